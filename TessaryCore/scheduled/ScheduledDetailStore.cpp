@@ -130,24 +130,36 @@ QCoro::Task<> ScheduledDetailStore::refreshStatus()
     const auto keep = shared_from_this();
     busy_ = true;
     emit changed();
-    auto guard = GenerationGuard(this, {}).account(tokens_);
+    // What the check found belongs to the account that asked; that it failed is said whoever is signed
+    // in now, since the notice is all it changes.
+    const auto sameAccount = GenerationGuard(this, {}).account(tokens_);
+    auto guard = GenerationGuard(this, {});
     auto asking = client_.scheduledTask(job().id, *token);
     auto fetched = co_await guardedAwait(std::move(guard), std::move(asking));
-    if (fetched && !fetched.failed()) {
-        if (onChange_)
-            onChange_();
-        updated_ = std::move(*fetched);
-        uncertain_ = false;
-        deleting_ = false;
-        error_.reset();
-    } else if (isNotFound(fetched.failure()) && deleting_) {
+    if (!fetched) {
+        // Cancelled: nothing was checked.
+        busy_ = false;
+        emit changed();
+        co_return;
+    }
+    const bool current = sameAccount.isCurrent();
+    if (!fetched.failed()) {
+        if (current) {
+            if (onChange_)
+                onChange_();
+            updated_ = std::move(*fetched);
+            uncertain_ = false;
+            deleting_ = false;
+            error_.reset();
+        }
+    } else if (current && deleting_ && isNotFound(fetched.failure())) {
         // A deletion that failed to report but did apply: the schedule is gone, which confirms it.
         uncertain_ = false;
         deleting_ = false;
         error_.reset();
         closeDeleted();
         co_return;
-    } else if (fetched.failed()) {
+    } else {
         error_ = QString::fromUtf8(checkFailedText);
     }
     busy_ = false;

@@ -110,6 +110,16 @@ QTime ScheduledTimingStore::pickerTime() const
     return date_.toTimeZone(device_.zone).time();
 }
 
+std::optional<Cadence> ScheduledTimingStore::shownCadence() const
+{
+    return kept_ ? std::nullopt : std::optional<Cadence>(cadence_);
+}
+
+std::optional<QTime> ScheduledTimingStore::shownTime() const
+{
+    return kept_ ? std::nullopt : std::optional<QTime>(pickerTime());
+}
+
 QString ScheduledTimingStore::title() const
 {
     return job_ ? QStringLiteral("Change timing") : QStringLiteral("Choose timing");
@@ -171,7 +181,8 @@ void ScheduledTimingStore::chose()
 
 void ScheduledTimingStore::setCadence(Cadence cadence)
 {
-    if (cadence == cadence_)
+    // While the kept timing shows, no cadence is shown: picking the one read from it is a choice too.
+    if (cadence == cadence_ && !kept_)
         return;
     chose();
     cadence_ = cadence;

@@ -56,8 +56,12 @@ public:
     QString zoneSubtitle() const;
     QString zoneRowLabel() const;
     QString footnote() const;
-    bool showsDays() const { return cadence_ == Cadence::weekly || cadence_ == Cadence::selected; }
-    bool showsDate() const { return cadence_ == Cadence::once; }
+    // What the Repeat and Time controls show: no choice while the schedule's own timing is kept, so
+    // that no timing it does not have reads as its own; the rows of a cadence show once one is chosen.
+    std::optional<Cadence> shownCadence() const;
+    std::optional<QTime> shownTime() const;
+    bool showsDays() const { return !kept_ && (cadence_ == Cadence::weekly || cadence_ == Cadence::selected); }
+    bool showsDate() const { return !kept_ && cadence_ == Cadence::once; }
     // Day toggles, 0 = Sunday: the very short symbol shown and the full name read out.
     QString dayShortSymbol(int day) const;
     QString dayName(int day) const;

@@ -296,9 +296,9 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
         const char* expression;
         bool kept;
     } cases[] = {
-        {"*/15 * * * *", true}, {"0 8 1 * *", true},        {"0 7 * * mon,3", true}, {"0 7 * * 7", true},
-        {"0 25 * * *", true},   {"0 0 7 * * 2", true},      {"15 6 * * 1-5", false}, {"0 7 * * 5,1", false},
-        {"30 7 * * *", false},  {"  0   7 * *  2 ", false},
+        {"*/15 * * * *", true}, {"0 8 1 * *", true},   {"0 9 * 6 *", true},        {"0 7 * * mon,3", true},
+        {"0 7 * * 7", true},    {"0 25 * * *", true},  {"0 0 7 * * 2", true},      {"15 6 * * 1-5", false},
+        {"0 7 * * 5,1", false}, {"30 7 * * *", false}, {"  0   7 * *  2 ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -307,8 +307,16 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
         job.timezone = QStringLiteral("Asia/Tokyo");
         auto model = editor(job);
         EXPECT_EQ(model->keptExpression().has_value(), c.kept);
-        if (!c.kept)
+        if (!c.kept) {
+            EXPECT_EQ(model->shownCadence(), model->cadence());
+            EXPECT_EQ(model->shownTime(), model->pickerTime());
             continue;
+        }
+        // The controls show no choice: what they read of the expression is not its timing.
+        EXPECT_FALSE(model->shownCadence());
+        EXPECT_FALSE(model->shownTime());
+        EXPECT_FALSE(model->showsDays());
+        EXPECT_FALSE(model->showsDate());
         // The top row reads the kept timing, as the schedule's own summary does.
         EXPECT_EQ(model->summary(), scheduledTimingSummary({QStringLiteral("periodic"), QStringLiteral("Asia/Tokyo"),
                                                             std::nullopt, QString::fromUtf8(c.expression)}));
@@ -321,6 +329,8 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
         EXPECT_EQ(moved->source->timing->timezone, QStringLiteral("Europe/Berlin"));
         model->setPickerTime(QTime(10, 30));
         EXPECT_FALSE(model->keptExpression());
+        EXPECT_EQ(model->shownCadence(), model->cadence());
+        EXPECT_EQ(model->shownTime(), QTime(10, 30));
         EXPECT_EQ(expressionOf(model->continueStep()).left(6), QStringLiteral("30 10 "));
     }
     // Each control is a choice: the cadence and a day as well.
@@ -329,9 +339,14 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
     auto cadence = editor(job);
     cadence->setCadence(Cadence::weekdays);
     EXPECT_EQ(expressionOf(cadence->continueStep()), QStringLiteral("0 9 * * 1,2,3,4,5"));
+    // No cadence shows while the timing is kept, so the one the expression was read as is a choice too.
+    auto read = editor(job);
+    ASSERT_EQ(read->cadence(), Cadence::daily);
+    read->setCadence(Cadence::daily);
+    EXPECT_FALSE(read->keptExpression());
+    EXPECT_EQ(read->shownCadence(), Cadence::daily);
+    EXPECT_EQ(expressionOf(read->continueStep()), QStringLiteral("0 9 * * *"));
     auto day = editor(job);
-    day->setCadence(Cadence::daily); // the cadence it shows already: no choice
-    EXPECT_TRUE(day->keptExpression());
     day->setDay(3, true);
     EXPECT_FALSE(day->keptExpression());
 }

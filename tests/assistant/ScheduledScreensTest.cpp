@@ -96,8 +96,14 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(waitUntil([&] { return detail->sheet() && detail->sheet()->isVisible(); }));
     ScheduledTimingSheet* sheet = detail->sheet();
     ScheduledTimingView* editor = sheet->editor();
-    // A wheel passing over the fields is left to the sheet and changes no timing; a field with the focus takes it.
+    // Every fifteen minutes is not a timing the pickers can show: they show no choice of their own.
+    ASSERT_EQ(first->value(u"expression").toString(), QStringLiteral("*/15 * * * *"));
     QComboBox* repeat = editor->repeatPicker();
+    EXPECT_TRUE(shows(sheet, QString::fromUtf8(ScheduledTimingStore::keptMessage)));
+    EXPECT_EQ(repeat->currentIndex(), -1);
+    EXPECT_EQ(repeat->currentText(), QString());
+    EXPECT_FALSE(editor->timePicker()->isVisible());
+    // A wheel passing over the fields is left to the sheet and changes no timing; a field with the focus takes it.
     const auto wheelOver = [&](QWidget* field) {
         const QPointF at = field->rect().center();
         QWheelEvent turn(at, field->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -108,7 +114,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     wheelOver(repeat);
     wheelOver(editor->timePicker());
     EXPECT_EQ(repeat->currentIndex(), shownCadence);
-    EXPECT_EQ(editor->model().cadence(), ScheduledTimingStore::cadences()[size_t(shownCadence)]);
+    EXPECT_TRUE(editor->model().keptExpression()) << "no timing was chosen";
     EXPECT_EQ(editor->timePicker()->time(), editor->model().pickerTime());
     const QTime shownTime = editor->timePicker()->time();
     QApplication::setActiveWindow(sheet);
@@ -118,6 +124,9 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     EXPECT_NE(repeat->currentIndex(), shownCadence);
     EXPECT_EQ(editor->timePicker()->time(), shownTime);
     repeat->setCurrentIndex(2);
+    // A cadence chosen, the time shows with it and the kept timing is gone.
+    EXPECT_TRUE(editor->timePicker()->isVisible());
+    EXPECT_FALSE(shows(sheet, QString::fromUtf8(ScheduledTimingStore::keptMessage)));
     editor->timePicker()->setTime(QTime(9, 0));
     QTest::mouseClick(editor->zoneButton(), Qt::LeftButton);
     auto* picker = qobject_cast<ScheduledTimeZonePickerView*>(sheet->pages()->top());

@@ -212,6 +212,93 @@ TEST_F(ScheduleDetail, AChangeRunsToItsEndAfterTheScreenWentButNotForAnotherAcco
     EXPECT_EQ(changes, 1);
 }
 
+// What a status check's answer may still do once the account changed or the screen went while it ran:
+// a failure is always said, and nothing the check found reaches a screen or a list of another account.
+TEST_F(ScheduleDetail, AFailedStatusCheckIsSaidWhoeverIsSignedInAndAStaleOneChangesNothingElse)
+{
+    using State = ScheduledDetailStore::State;
+    enum class Then { nothing, switched, signedOut, closed };
+    enum class Answer { found, failure, gone };
+    const struct {
+        const char* name;
+        Then then;
+        Answer answer;
+        State state; // none to read when the screen went
+        const char* status;
+        int changes;
+        int closes;
+    } cases[] = {
+        {"same account, found", Then::nothing, Answer::found, State::idle, "paused", 1, 0},
+        {"same account, failed", Then::nothing, Answer::failure, State::checkFailed, "active", 0, 0},
+        {"same account, gone after a delete", Then::nothing, Answer::gone, State::idle, "active", 1, 1},
+        {"switched, found", Then::switched, Answer::found, State::unconfirmed, "active", 0, 0},
+        {"switched, failed", Then::switched, Answer::failure, State::checkFailed, "active", 0, 0},
+        {"switched, gone after a delete", Then::switched, Answer::gone, State::checkFailed, "active", 0, 0},
+        {"signed out, found", Then::signedOut, Answer::found, State::unconfirmed, "active", 0, 0},
+        {"signed out, failed", Then::signedOut, Answer::failure, State::checkFailed, "active", 0, 0},
+        {"screen closed, found", Then::closed, Answer::found, State::idle, "paused", 1, 0},
+        {"screen closed, failed", Then::closed, Answer::failure, State::idle, "active", 0, 0},
+        {"screen closed, gone after a delete", Then::closed, Answer::gone, State::idle, "active", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.token = QStringLiteral("tok-a");
+        changes = 0;
+        closes = 0;
+        client.changes.clear();
+        client.deletes.clear();
+        client.reads.clear();
+        auto detail = open();
+        if (c.answer == Answer::gone) {
+            detail->perform(QStringLiteral("delete"));
+            client.deletes[0].failStatus(500);
+        } else {
+            detail->perform(QStringLiteral("pause"));
+            client.changes[0].failStatus(500);
+        }
+        settle();
+        ASSERT_EQ(detail->state(), State::unconfirmed);
+        detail->refreshStatus();
+        detail->refreshStatus(); // a second tap while it runs sends nothing
+        ASSERT_EQ(client.reads.size(), 1u);
+        std::weak_ptr<ScheduledDetailStore> held = detail;
+        switch (c.then) {
+        case Then::nothing: break;
+        case Then::switched: session.token = QStringLiteral("tok-b"); break;
+        case Then::signedOut: session.token.reset(); break;
+        case Then::closed: detail.reset(); break;
+        }
+        switch (c.answer) {
+        case Answer::found: client.reads[0].answer(schedule("s1", "paused")); break;
+        case Answer::failure: client.reads[0].failStatus(500); break;
+        case Answer::gone: client.reads[0].failStatus(404); break;
+        }
+        settle();
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(closes, c.closes);
+        if (!detail) {
+            EXPECT_TRUE(held.expired()) << "the check let the screen's store go once it ended";
+            continue;
+        }
+        EXPECT_EQ(detail->state(), c.state);
+        EXPECT_FALSE(detail->busy());
+        EXPECT_EQ(detail->job().status, QString::fromUtf8(c.status));
+        if (c.state == State::checkFailed)
+            EXPECT_EQ(detail->error(), QString::fromUtf8(ScheduledDetailStore::checkFailedText));
+        if (c.then != Then::switched)
+            continue;
+        // A newer check runs for the account signed in now, and what it finds is shown.
+        detail->refreshStatus();
+        ASSERT_EQ(client.reads.size(), 2u);
+        EXPECT_EQ(client.reads[1].get<1>(), QStringLiteral("tok-b"));
+        client.reads[1].answer(schedule("s1", "paused"));
+        settle();
+        EXPECT_EQ(detail->state(), State::idle);
+        EXPECT_EQ(detail->job().status, QStringLiteral("paused"));
+        EXPECT_EQ(changes, 1);
+    }
+}
+
 TEST_F(ScheduleDetail, AnEarlierScheduleCanOnlyBeDeleted)
 {
     const struct {

@@ -1,6 +1,6 @@
 // The assistant's own tools as a new user meets them: a schedule paused, its runs read to the end
 // and its timing changed for the chat, and one the editor cannot show kept as it is; then the assistant's mailbox set up with a username, a thread
-// read, its PDF previewed and its archive saved.
+// read, its PDF previewed and its archive saved. In a small window, a timing the editor cannot show handed on as it is.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/AssistantEmailModule.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 
 namespace tessary::e2e {
 namespace {
@@ -172,6 +173,77 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     ASSERT_TRUE(app.waitUntil([&] { return QFileInfo(saved).size() > 0; })) << app.dump().toStdString();
     EXPECT_TRUE(app.waitUntil([&] { return stagingFolders().isEmpty(); }));
     EXPECT_TRUE(app.running());
+}
+
+// A window of 800 × 600: a schedule whose timing the editor cannot show is read as written; its editor
+// offers no time of its own, keeps its controls in view between the summary and its action, and hands
+// the schedule's own expression to the chat in the zone chosen.
+class AssistantRoadsSmall : public AssistantRoads {
+protected:
+    QSize screenSize() const override { return {800, 600}; }
+};
+
+TEST_F(AssistantRoadsSmall, ATimingTheEditorCannotShowIsKeptAndHandedOnFromASmallWindow)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    auto& schedules = server->module<standin::ScheduledModule>();
+    const QString name = QStringLiteral("June mornings");
+    const QString june = QStringLiteral("0 9 * 6 *");
+    schedules.addSchedule(signedInUser(), QJsonObject{{"id", "june"},
+                                                      {"name", name},
+                                                      {"type", "cron"},
+                                                      {"status", "active"},
+                                                      {"expression", june},
+                                                      {"timezone", "Asia/Tokyo"},
+                                                      {"instructions", "Remind me to book the summer trip."},
+                                                      {"current_chat", true}});
+    ASSERT_TRUE(openTile(app, QStringLiteral("Scheduled")));
+    ASSERT_TRUE(app.click(Match::button(name))) << app.dump().toStdString();
+    // Nine every morning of June, never every day.
+    ASSERT_TRUE(app.waitFor(Match::containing(june))) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Daily at 9:00"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Change timing"))));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Custom timing")))) << app.dump().toStdString();
+    const auto sheet = app.find(Match::named(QStringLiteral("Change timing"), QStringLiteral("dialog")));
+    ASSERT_TRUE(sheet) << app.dump().toStdString();
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize()).contains(sheet->rect));
+    // Nothing reads as the schedule's timing but its expression: no time of the editor's own either, its
+    // row waits for a cadence to be chosen.
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Daily at"))));
+    EXPECT_FALSE(app.find(Match::named(QStringLiteral("Time"), QStringLiteral("label")))) << app.dump().toStdString();
+    // Without scrolling, the controls sit between the bar and the footnote over the action.
+    settle(500);
+    const auto cancel = app.find(Match::button(QStringLiteral("Cancel")));
+    const auto footnote = app.find(Match::containing(QStringLiteral("Next, describe the task in chat.")));
+    const Match zone = Match::containing(QStringLiteral("Time zone,"), QStringLiteral("push button"));
+    const Match proceed = Match::button(QStringLiteral("Continue in Quibb"));
+    const auto repeatRow = app.find(Match::named(QStringLiteral("Repeat"), QStringLiteral("combo box")));
+    const auto zoneRow = app.find(zone);
+    const auto action = app.find(proceed);
+    ASSERT_TRUE(cancel && footnote && repeatRow && zoneRow && action) << app.dump().toStdString();
+    for (const auto& control : {*repeatRow, *zoneRow}) {
+        EXPECT_GE(control.rect.top(), cancel->rect.bottom()) << control.name.toStdString();
+        EXPECT_LE(control.rect.bottom(), footnote->rect.top()) << control.name.toStdString();
+    }
+    EXPECT_TRUE(sheet->rect.contains(action->rect)) << app.dump().toStdString();
+    shot(QStringLiteral("scheduled-small-kept"));
+
+    // Another zone keeps the timing.
+    ASSERT_TRUE(app.click(zone));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search cities or time zones")), QStringLiteral("Berlin")));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Berlin ·")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Custom timing")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(proceed));
+    // The chat holds the schedule with its own expression, now in Berlin; nothing is scheduled yet.
+    EXPECT_TRUE(app.waitUntil([&] {
+        return app.shownText().contains(name + QStringLiteral(" · ") + june + QStringLiteral(" · Europe/Berlin"));
+    })) << app.dump().toStdString();
+    shot(QStringLiteral("scheduled-small-handed-on"));
+    const auto kept = schedules.schedule(signedInUser(), QStringLiteral("june"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value(u"expression").toString(), june);
+    EXPECT_EQ(kept->value(u"timezone").toString(), QStringLiteral("Asia/Tokyo"));
 }
 
 } // namespace

@@ -319,6 +319,62 @@ TEST_F(HealthSync, ABackgroundPassIsCutByTheWatchdogWithoutAnError)
     }
 }
 
+// The pass keeps its own time as well: a step that ran past the limit before the watchdog's timer had
+// its turn (the wall clock moved on; the timer fires from the event loop) ends the pass at its next
+// check, quietly, and nothing more goes out.
+TEST_F(HealthSync, ABackgroundPassWhoseStepRunsPastTheLimitStopsThereBeforeTheWatchdogFires)
+{
+    enum class Step { status, upload, summaries, records };
+    const struct {
+        const char* name;
+        Step step;
+    } cases[] = {{"the status answer", Step::status},
+                 {"the first upload's answer", Step::upload},
+                 {"a summaries read", Step::summaries},
+                 {"a records read", Step::records}};
+    const QDateTime floor = clock.now().addDays(-7);
+    for (int i = 0; i < 150; ++i)
+        store.addSample(workouts, workout(i, floor.addSecs(600LL * (i + 1))));
+    store.readings[steps] = {{clock.now().addSecs(-7200), 420}, {clock.now().addSecs(-3600), 80}};
+    const auto uploadCount = [&] { return requestsTo("POST", "/api/v1/health/sync/").size(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clearRequests();
+        sync->configure(std::nullopt, std::nullopt);
+        connectHere();
+        std::optional<qsizetype> sent; // the uploads when the step ran past the limit
+        const auto runPast = [&] {
+            clock.setNow(clock.now().addMSecs(AppleHealthSync::watchdogLimit.count() + 1000));
+            sent = uploadCount();
+        };
+        store.onRead = [&](const QString& type) {
+            if (!sent && type == (c.step == Step::summaries ? steps : workouts)
+                && (c.step == Step::summaries || c.step == Step::records))
+                runPast();
+        };
+        const bool onTheWire = c.step == Step::status || c.step == Step::upload;
+        if (onTheWire)
+            health->held().holdNext(c.step == Step::status ? "GET" : "POST");
+        auto task = sync->requestSync(std::nullopt, true, false);
+        if (onTheWire) {
+            ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1; }));
+            runPast();
+            health->held().release();
+        }
+        ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(sent) << "the step ran";
+        EXPECT_EQ(uploadCount(), *sent) << "nothing more goes out";
+        EXPECT_FALSE(sync->error());
+        EXPECT_FALSE(sync->lastCompletedSync());
+        EXPECT_EQ(clock.pendingSleepers(), 0) << "the watchdog went with the pass";
+        if (c.step == Step::records)
+            EXPECT_FALSE(sync->progressState().anchors.count(workouts)) << "the page is read again next time";
+    }
+    store.onRead = nullptr;
+}
+
 TEST_F(HealthSync, ADeviceThatNoLongerHoldsTheConnectionForgetsItsGeneration)
 {
     connectHere();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <variant>
@@ -43,6 +44,8 @@ public:
     std::vector<StatisticsCall> statisticsCalls;
     int stoppedReads = 0;
     std::vector<std::optional<QByteArray>> anchorsRead;
+    // Runs as a read of the type begins (anchored or statistics): where a test's slow step moves the clock.
+    std::function<void(const QString& type)> onRead;
 
     void addSample(const QString& type, HealthSample sample)
     {
@@ -64,6 +67,8 @@ public:
     {
         ++anchoredReads;
         anchorsRead.push_back(anchor);
+        if (onRead)
+            onRead(type);
         if (const auto error = readErrors.find(type); error != readErrors.end())
             throw HealthStoreError(error->second);
         if (hangingReads.count(type)) {
@@ -99,6 +104,8 @@ public:
     {
         ++statisticsReads;
         statisticsCalls.push_back({type, start, end, interval});
+        if (onRead)
+            onRead(type);
         if (const auto error = statisticsErrors.find(type); error != statisticsErrors.end())
             throw HealthStoreError(error->second);
         std::vector<HealthStatisticsBucket> buckets;

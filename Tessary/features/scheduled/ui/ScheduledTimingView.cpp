@@ -200,13 +200,15 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     repeat_->setAccessibleName(QStringLiteral("Repeat"));
     for (const Cadence cadence : ScheduledTimingStore::cadences())
         repeat_->addItem(ScheduledTimingStore::label(cadence));
+    // Read while the schedule's own timing is kept and no cadence is chosen.
+    repeat_->setPlaceholderText(QStringLiteral("Choose"));
     repeat_->setMinimumHeight(44);
-    rows->addWidget(field(QStringLiteral("Repeat"), repeat_, card));
+    repeatRow_ = field(QStringLiteral("Repeat"), repeat_, card);
+    rows->addWidget(repeatRow_);
 
     dayRow_ = new QWidget(card);
     auto* dayColumn = new QVBoxLayout(dayRow_);
-    dayColumn->setContentsMargins(8, 16, 8, 16);
-    dayColumn->setSpacing(12);
+    dayColumn_ = dayColumn;
     auto* daysLabel = new MiniDesignLabel(QStringLiteral("Days"), MiniDesignText::font(TextStyle::subheadline),
                                           Palette::secondaryText(), dayRow_);
     daysLabel->setContentsMargins(8, 0, 8, 0);
@@ -238,7 +240,8 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     time_->setAccessibleName(QStringLiteral("Time"));
     time_->setDisplayFormat(services_.device.locale.timeFormat(QLocale::ShortFormat));
     time_->setMinimumHeight(44);
-    rows->addWidget(field(QStringLiteral("Time"), time_, card));
+    timeRow_ = field(QStringLiteral("Time"), time_, card);
+    rows->addWidget(timeRow_);
     // The card scrolls with the sheet: a wheel passing over a field must not change the timing.
     for (QWidget* turning : std::initializer_list<QWidget*>{repeat_, date_, time_})
         passWheelUnlessFocused(turning);
@@ -251,16 +254,16 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     zoneButton->setObjectName(QStringLiteral("time-zone"));
     zoneButton->setMinimumHeight(44);
     zone_ = zoneButton;
-    auto* zoneField = new MiniDesignField(QStringLiteral("Time zone"), Qt::AlignVCenter, zoneButton, card);
-    zoneField->setContentsMargins(16, 10, 16, 10);
-    rows->addWidget(zoneField);
+    zoneRow_ = new MiniDesignField(QStringLiteral("Time zone"), Qt::AlignVCenter, zoneButton, card);
+    rows->addWidget(zoneRow_);
     connect(zoneButton, &QAbstractButton::clicked, this, &ScheduledTimingView::openZonePicker);
     kept_ = new MiniDesignNotice(QString::fromUtf8(ScheduledTimingStore::keptTitle),
                                  QString::fromUtf8(ScheduledTimingStore::keptMessage), QStringLiteral("clock"), page_);
     kept_->setObjectName(QStringLiteral("timing-kept"));
     kept_->hide();
-    column_->addWidget(kept_);
+    // The controls first: in a short sheet they stay in view and the notice under them scrolls.
     column_->addWidget(card);
+    column_->addWidget(kept_);
     column_->addStretch(1);
 
     connect(repeat_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -279,8 +282,7 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     // The footer: what comes next, and the hand-off.
     auto* bar = new QWidget;
     auto* barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(20, 20, 20, 20);
-    barColumn->setSpacing(14);
+    barColumn_ = barColumn;
     auto* footnote = new MiniAppFootnote(model_.footnote(), bar);
     auto* proceed = new MiniDesignAction(
         QStringLiteral("Continue in Quibb"), QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
@@ -289,14 +291,39 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     auto* footer = new QWidget(bar);
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(14);
+    footerColumn_ = footerColumn;
     footerColumn->addWidget(footnote);
     footerColumn->addWidget(proceed);
     barColumn->addWidget(readableWidth(footer, MiniDesignPageLayout::form));
     page_->setBottomBar(bar);
 
+    roomySpacing_ = column_->spacing();
+    space(false);
     connect(&model_, &ChangeNotifier::changed, this, &ScheduledTimingView::render);
     render();
+}
+
+void ScheduledTimingView::space(bool tight)
+{
+    tight_ = tight;
+    const int pad = tight ? 6 : 16;
+    for (QWidget* row : {repeatRow_, dateRow_, timeRow_})
+        row->setContentsMargins(16, pad, 16, pad);
+    zoneRow_->setContentsMargins(16, tight ? 4 : 10, 16, tight ? 4 : 10);
+    dayColumn_->setContentsMargins(8, tight ? 8 : 16, 8, tight ? 8 : 16);
+    dayColumn_->setSpacing(tight ? 8 : 12);
+    column_->setSpacing(tight ? 12 : roomySpacing_);
+    barColumn_->setContentsMargins(20, tight ? 12 : 20, 20, tight ? 12 : 20);
+    footerColumn_->setSpacing(tight ? 8 : 14);
+}
+
+void ScheduledTimingView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A short sheet (a small window) tightens the rows, so that the card's controls stay in view
+    // between the summary and the pinned action instead of below the fold.
+    if (const bool tight = height() < tightBelow; tight != tight_)
+        space(tight);
 }
 
 void ScheduledTimingView::showEvent(QShowEvent* event)
@@ -346,12 +373,15 @@ void ScheduledTimingView::render()
     column_->insertWidget(0, summary_);
     kept_->setVisible(model_.keptExpression().has_value());
     const auto& all = ScheduledTimingStore::cadences();
-    repeat_->setCurrentIndex(int(std::find(all.begin(), all.end(), model_.cadence()) - all.begin()));
+    const std::optional<Cadence> cadence = model_.shownCadence();
+    repeat_->setCurrentIndex(cadence ? int(std::find(all.begin(), all.end(), *cadence) - all.begin()) : -1);
     dayRow_->setVisible(model_.showsDays());
     for (int day = 0; day < 7; ++day)
         days_[size_t(day)]->setChecked(model_.days().count(day) > 0);
     dateRow_->setVisible(model_.showsDate());
     date_->setDate(model_.pickerDate());
+    // No time of the pickers' own under a kept timing: it comes with the cadence the user chooses.
+    timeRow_->setVisible(model_.shownTime().has_value());
     time_->setTime(model_.pickerTime());
     auto* zoneButton = static_cast<KitRowButton*>(zone_);
     static_cast<MiniDesignLabel*>(zoneButton->row())->setText(model_.zoneRowLabel() + QStringLiteral("  \u203A"));

@@ -81,9 +81,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
+    void space(bool tight);
+
+    // Below this height the editor lays its rows out tighter.
+    static constexpr int tightBelow = 480;
 
     ScheduledServices services_;
     ScheduledTimingStore model_;
@@ -92,12 +97,20 @@ private:
     QWidget* card_ = nullptr;
     QVBoxLayout* column_;
     QComboBox* repeat_;
+    QWidget* repeatRow_;
     QWidget* dayRow_;
     std::array<QAbstractButton*, 7> days_{};
     QWidget* dateRow_;
     QDateEdit* date_;
     QTimeEdit* time_;
+    QWidget* timeRow_;
     QAbstractButton* zone_;
+    QWidget* zoneRow_;
+    QVBoxLayout* dayColumn_;
+    QVBoxLayout* barColumn_;
+    QVBoxLayout* footerColumn_;
+    int roomySpacing_ = 0;
+    bool tight_ = false;
     QWidget* notice_ = nullptr;
     QWidget* kept_ = nullptr; // says the schedule's own timing stays until another is chosen
     bool loaded_ = false;
