@@ -114,7 +114,7 @@ private:
     QSpacerItem* gap_;
     QVBoxLayout* pinned_;
     // The amount's size before a long amount shrinks it to the width.
-    double amountPoints_;
+    double amountPoints_ = 76;
     NativeMoneyKeypad* grid_;
     QLabel* currency_;
     QLabel* amount_;
