@@ -30,24 +30,35 @@ QString NaturalMoneyStore::pendingKey(const QString& userID, const QString& base
     return QStringLiteral("natural.money.pending.") + baseURL + u'.' + userID;
 }
 
+void NaturalMoneyStore::edit(QString NaturalMoneyDraft::*field, const QString& value)
+{
+    if (m_draft.*field == value)
+        return;
+    m_draft.*field = value;
+    // The refusal spoke of the draft it refused, which this no longer is.
+    if (m_error == QString::fromUtf8(notSubmittedMessage))
+        m_error.reset();
+    emit changed();
+}
+
 void NaturalMoneyStore::setKind(const QString& kind)
 {
-    assign(m_draft.kind, kind);
+    edit(&NaturalMoneyDraft::kind, kind);
 }
 
 void NaturalMoneyStore::setAmount(const QString& amount)
 {
-    assign(m_draft.amount, amount);
+    edit(&NaturalMoneyDraft::amount, amount);
 }
 
 void NaturalMoneyStore::setRecipient(const QString& recipient)
 {
-    assign(m_draft.recipient, recipient);
+    edit(&NaturalMoneyDraft::recipient, recipient);
 }
 
 void NaturalMoneyStore::setWalletID(const QString& walletID)
 {
-    assign(m_draft.wallet_id, walletID);
+    edit(&NaturalMoneyDraft::wallet_id, walletID);
 }
 
 GenerationGuard NaturalMoneyStore::current() const
@@ -226,11 +237,11 @@ QCoro::Task<> NaturalMoneyStore::checkStatus(QString token)
 
 void NaturalMoneyStore::clearPending()
 {
-    if (m_key)
-        m_references.remove(*m_key);
+    // References that could not be read are set aside as they go; until that worked, they still hold.
+    if (!m_key || m_references.remove(*m_key))
+        m_referencesUnreadable = false;
     m_proposal.reset();
     m_savedID.reset();
-    // What could not be read cannot be forgotten: that block stays.
     m_recovering = m_referencesUnreadable;
     if (m_referencesUnreadable)
         m_error = QString::fromUtf8(unreadableMessage);

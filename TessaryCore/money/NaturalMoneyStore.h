@@ -40,12 +40,13 @@ public:
     bool submitting() const { return m_submitting; }
     const std::optional<QString>& savedID() const { return m_savedID; }
     // The saved references could not be read at binding: a movement of this account may be
-    // unconfirmed, so none is sent until they read again.
+    // unconfirmed, so none is sent until they read again or clearPending has set them aside.
     bool referencesUnreadable() const { return m_referencesUnreadable; }
     const std::optional<QString>& key() const { return m_key; }
     qint64 generation() const { return m_generation.value(); }
     bool hasSubmissionTask() const { return m_submission.has_value(); }
 
+    // A change of the draft takes away the refusal of the draft before it.
     void setKind(const QString& kind);
     void setAmount(const QString& amount);
     void setRecipient(const QString& recipient);
@@ -77,6 +78,7 @@ public:
 private:
     NaturalMoneyStore(NaturalClient& client, NaturalPendingReferences& references, const Clock& clock);
 
+    void edit(QString NaturalMoneyDraft::*field, const QString& value);
     // The work of this generation for this account: stale once either moved.
     GenerationGuard current() const;
 

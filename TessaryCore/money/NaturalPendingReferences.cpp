@@ -3,8 +3,12 @@
 #include "TessaryCore/base/PrivateFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +20,39 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPending, "tessary.money.pending")
 
+QLatin1String forgottenMember()
+{
+    return QLatin1String(NaturalPendingReferences::forgottenSinceSetAside);
+}
+
+// Whether a file set aside may hold the key's id: one was, and the key was not forgotten since.
+bool heldBySetAside(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue forgotten = object.value(forgottenMember());
+    return !forgotten.isUndefined() && !forgotten.toArray().contains(key);
+}
+
+// A file set aside is the user's alone, as the one it was.
+void keepPrivate(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 } // namespace
+
+NaturalPendingReferences::NaturalPendingReferences(QString path) : m_path(std::move(path))
+{
+    // Only this application writes the file, from its window's thread: a temporary file beside it
+    // is one a killed write left, approval ids and all.
+    const QFileInfo file(m_path);
+    PrivateFiles::removeInterruptedWrites(file.absolutePath(), file.fileName());
+}
 
 std::optional<QJsonObject> NaturalPendingReferences::load() const
 {
@@ -49,6 +85,39 @@ std::optional<QJsonObject> NaturalPendingReferences::load() const
     return document.object();
 }
 
+bool NaturalPendingReferences::setAside() const
+{
+    const QByteArray from = QFile::encodeName(m_path);
+    for (int n = 1; n <= 100; ++n) {
+        const QByteArray to = from + ".unreadable" + (n == 1 ? QByteArray() : QByteArray("-") + QByteArray::number(n));
+        // A second name for the very file (for a link, the link itself), never taking another's: the
+        // file stays at its path until the write that replaces it has succeeded.
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) == 0) {
+            keepPrivate(to);
+            qCWarning(lcPending) << "[NaturalMoney] The saved references that do not read were set aside.";
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    qCWarning(lcPending) << "[NaturalMoney] The saved references that do not read could not be set aside.";
+    return false;
+}
+
+std::optional<QJsonObject> NaturalPendingReferences::writable(const QString& key) const
+{
+    std::optional<QJsonObject> object = load();
+    if (object && (!object->contains(key) || object->value(key).isString()))
+        return object;
+    if (!setAside())
+        return std::nullopt;
+    if (object)
+        return object; // only the key's value did not read
+    QJsonObject fresh;
+    fresh.insert(forgottenMember(), QJsonArray());
+    return fresh;
+}
+
 bool NaturalPendingReferences::store(const QJsonObject& object) const
 {
     return PrivateFiles::write(m_path, QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -60,26 +129,37 @@ NaturalPendingReferences::Saved NaturalPendingReferences::saved(const QString& k
     if (!object)
         return {std::nullopt, true};
     const QJsonValue value = object->value(key);
-    if (value.isUndefined())
-        return {};
-    if (!value.isString())
+    if (value.isString())
+        return {value.toString(), false};
+    if (!value.isUndefined())
         return {std::nullopt, true};
-    return {value.toString(), false};
+    return {std::nullopt, heldBySetAside(*object, key)};
 }
 
 bool NaturalPendingReferences::setValue(const QString& key, const QString& approvalID)
 {
-    QJsonObject object = load().value_or(QJsonObject());
-    object.insert(key, approvalID);
-    return store(object);
+    auto object = writable(key);
+    if (!object)
+        return false;
+    object->insert(key, approvalID);
+    return store(*object);
 }
 
 bool NaturalPendingReferences::remove(const QString& key)
 {
-    auto object = load();
-    if (!object || !object->contains(key))
+    auto object = writable(key);
+    if (!object)
+        return false;
+    // After a file was set aside every key is held until forgotten, so its replacement is written.
+    const bool held = heldBySetAside(*object, key);
+    if (!object->contains(key) && !held)
         return true;
     object->remove(key);
+    if (held) {
+        QJsonArray forgotten = object->value(forgottenMember()).toArray();
+        forgotten.append(key);
+        object->insert(forgottenMember(), forgotten);
+    }
     return store(*object);
 }
 

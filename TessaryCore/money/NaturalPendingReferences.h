@@ -11,12 +11,17 @@ namespace tessary {
 // JSON object in a private file (0600, written atomically), keyed by the exact key text
 // ("natural.money.pending.<base URL>.<USER ID>"). A file that cannot be read (not JSON, too large,
 // not a regular file of this user) holds no id but reads as unreadable, so that what it may hold is
-// never taken for nothing; the next write replaces it. Main thread only.
+// never taken for nothing. It is never destroyed either: the write that replaces it first sets it
+// aside beside it ("<file>.unreadable", then "-2", "-3"…), and until each account has forgotten its
+// movement, that account still reads as unreadable, since its id may be in the file set aside.
+// Main thread only; opening it removes what interrupted writes left.
 class NaturalPendingReferences {
 public:
     static constexpr qint64 maxFileBytes = 256 * 1024;
+    // After a file was set aside: the keys forgotten since, whose hold the file set aside no longer is.
+    static constexpr const char* forgottenSinceSetAside = "natural.money.forgotten-since-set-aside";
 
-    explicit NaturalPendingReferences(QString path) : m_path(std::move(path)) { }
+    explicit NaturalPendingReferences(QString path);
 
     // What is saved under a key: the id, or none; `unreadable` when the file, or what it holds
     // under the key, cannot be read, so whether an id is saved is unknown.
@@ -31,10 +36,17 @@ public:
     std::optional<QString> value(const QString& key) const { return saved(key).id; }
     // False when the file could not be written.
     bool setValue(const QString& key, const QString& approvalID);
+    // Forgets the key's movement, also one that cannot be read; false when the file could not be
+    // written (or what cannot be read could not be set aside), so that what it holds still counts.
     bool remove(const QString& key);
 
 private:
     std::optional<QJsonObject> load() const;
+    // What a write under `key` starts from: the file's object, or, when the file or its value under
+    // `key` cannot be read, that object or a new one once the file was set aside; none when the
+    // setting aside failed.
+    std::optional<QJsonObject> writable(const QString& key) const;
+    bool setAside() const;
     bool store(const QJsonObject& object) const;
 
     QString m_path;

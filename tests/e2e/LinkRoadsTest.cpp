@@ -47,6 +47,21 @@ protected:
         desktop->key(QStringLiteral("Escape"));
         return app.waitGone(Match::button(QStringLiteral("Connections"))) || fail(app, "Settings stayed");
     }
+    // Whether all of the element shows: no area or window around it cuts any of it off.
+    bool whole(App& app, const Match& match)
+    {
+        const std::vector<Element> all = app.elements();
+        for (const Element& e : all) {
+            if (!match.accepts(e))
+                continue;
+            QRect area(QPoint(0, 0), desktop->screenSize());
+            for (int p = e.parent; p >= 0; p = all[static_cast<std::size_t>(p)].parent)
+                if (!all[static_cast<std::size_t>(p)].rect.isEmpty())
+                    area &= all[static_cast<std::size_t>(p)].rect;
+            return area.contains(e.rect);
+        }
+        return false;
+    }
     bool opened(const QString& part) const
     {
         for (const QString& url : desktop->openedLinks())
@@ -156,9 +171,12 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     const auto refused = app.find(Match::button(QStringLiteral("Continue in Link")));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->enabled);
+    const Match footnote = Match::containing(QStringLiteral("You’ll review and add the money in Link."));
+    EXPECT_TRUE(whole(app, footnote)) << "the footnote shows whole\n" << app.dump().toStdString();
     shot(QStringLiteral("link-setup-limit"));
     ASSERT_TRUE(app.typeInto(limit, QStringLiteral("25")));
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("The limit can be at most $500 per purchase."))));
+    EXPECT_TRUE(whole(app, footnote)) << app.dump().toStdString();
     shot(QStringLiteral("link-setup"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Link")).enabled()));
     ASSERT_TRUE(app.waitUntil([&] { return opened(baseUrl.toString() + QStringLiteral("/balance/setup?")); }))

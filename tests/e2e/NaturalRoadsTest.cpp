@@ -6,6 +6,12 @@
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/NaturalModule.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <iterator>
+#include <utility>
+
 namespace tessary::e2e {
 namespace {
 
@@ -160,24 +166,63 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     EXPECT_TRUE(again.running());
 }
 
-// A window of 800 × 600: the sheet opens under the menu bar with "Send" and "Request" in reach, and
-// the ledger refuses a payment past the balance, which the screen never shows as money available.
+// A window of 800 × 600, with saved references that no longer read and a write of them cut short:
+// the sheet holds every movement until the user says the earlier one was checked in Natural, and
+// from then on no more. It opens under the menu bar with every key and "Send" and "Request" in
+// reach, the keys stay put as the amount grows, and a payment past the balance is said before
+// "Send"; the ledger refuses it, and the screen never shows it as money available.
 class NaturalRoadsSmall : public NaturalRoads {
 protected:
     QSize screenSize() const override { return {800, 600}; }
+    // Presses the key where it shows, without scrolling to it first, and waits for the amount it gives.
+    bool pressInView(App& app, const QString& key, const QString& amount)
+    {
+        const auto shown = app.find(Match::button(key));
+        if (!shown)
+            return fail(app, "the key does not show");
+        desktop->click(shown->rect.center());
+        return app.waitFor(Match::named(QStringLiteral("Amount, ") + amount + QStringLiteral(" dollars")), 10000)
+                   .has_value()
+               || fail(app, "the press did not reach the key");
+    }
 };
 
 TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
 {
+    const QDir settings(desktop->environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tessary"));
+    ASSERT_TRUE(settings.mkpath(QStringLiteral(".")));
+    const auto plant = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(settings.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    plant(QStringLiteral("natural-money-pending.json"), "{\"natural.money.pending.");
+    plant(QStringLiteral("natural-money-pending.json.q7Rk2Z"), "{\"natural.money.pending.x\":\"nap_9\"}");
     App& app = launch();
     ASSERT_TRUE(signIn(app));
+    EXPECT_FALSE(settings.exists(QStringLiteral("natural-money-pending.json.q7Rk2Z")))
+        << "what a write cut short left goes when the application starts";
     server->module<standin::ConnectionsModule>().setConnection(signedInUser(), QStringLiteral("natural"),
                                                                QJsonObject{{"status", "connected"}});
     ASSERT_TRUE(openTile(app, QStringLiteral("Natural")));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Everyday, $12,500.00")))) << app.dump().toStdString();
+
+    // References that do not read hold the sheet at the gate until the user has checked in Natural.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Move money")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("saved payment reference can’t be read"))))
+        << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Send"))));
+    shot(QStringLiteral("natural-small-unreadable"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("I’ve checked it in Natural")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount, 0 dollars")))) << app.dump().toStdString();
+    EXPECT_TRUE(settings.exists(QStringLiteral("natural-money-pending.json.unreadable"))) << "set aside, not lost";
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Move money"), QStringLiteral("dialog"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Move money")).enabled())) << app.dump().toStdString();
+
     const auto sheet = app.waitFor(Match::named(QStringLiteral("Move money"), QStringLiteral("dialog")));
     ASSERT_TRUE(sheet) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount, 0 dollars")))) << "no longer held";
     const auto menu = app.find(Match::named(QStringLiteral("File"), QStringLiteral("menu item")));
     ASSERT_TRUE(menu);
     EXPECT_GT(sheet->rect.top(), menu->rect.bottom()) << "the sheet leaves the menu bar uncovered";
@@ -187,20 +232,71 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
         EXPECT_TRUE(sheet->rect.contains(button->rect)) << choice.toStdString() << " shows without scrolling";
     }
     shot(QStringLiteral("natural-small-keypad"));
+    // The lower rows take presses where they show.
+    const struct {
+        const char* key;
+        const char* amount;
+    } lower[] = {{"7", "7"},
+                 {"8", "78"},
+                 {"9", "789"},
+                 {"Decimal point", "789."},
+                 {"0", "789.0"},
+                 {"Delete last digit", "789."},
+                 {"Delete last digit", "789"},
+                 {"Delete last digit", "78"},
+                 {"Delete last digit", "7"},
+                 {"Delete last digit", "0"}};
+    for (const auto& k : lower)
+        ASSERT_TRUE(pressInView(app, QString::fromLatin1(k.key), QString::fromLatin1(k.amount))) << k.key;
 
-    // $1,000,000,000 out of $12,500: the proposal is refused and nothing moves.
-    for (const QChar c : QStringLiteral("1000000000"))
-        ASSERT_TRUE(app.click(Match::button(QString(c)))) << app.dump().toStdString();
+    // $1,000,000,000 out of $12,500: said before "Send", refused, and nothing moves. The keys stay
+    // where they are as the amount's digits shrink.
+    const auto firstKey = app.find(Match::button(QStringLiteral("1")));
+    ASSERT_TRUE(firstKey);
+    const char* const billion[] = {"1",       "10",        "100",        "1,000",       "10,000",
+                                   "100,000", "1,000,000", "10,000,000", "100,000,000", "1,000,000,000"};
+    for (const char* amount : billion)
+        ASSERT_TRUE(pressInView(app, amount == billion[0] ? QStringLiteral("1") : QStringLiteral("0"),
+                                QString::fromLatin1(amount)));
+    const auto keyNow = app.find(Match::button(QStringLiteral("1")));
+    ASSERT_TRUE(keyNow);
+    EXPECT_EQ(keyNow->rect, firstKey->rect) << "the keys stay put";
+    shot(QStringLiteral("natural-small-billion"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Recipient"), QStringLiteral("text")),
                              QStringLiteral("sam@example.com")));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $1000000000.00")).enabled())) << app.dump().toStdString();
-    ASSERT_TRUE(
-        app.waitFor(Match::named(QStringLiteral("Could not prepare the payment or request. Nothing was submitted."))))
+    EXPECT_TRUE(
+        app.waitFor(Match::named(QStringLiteral("The amount is more than the $12,500.00 available in Everyday."))))
         << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("$1,000,000,000.00"), QStringLiteral("label"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $1,000,000,000.00")).enabled()))
+        << app.dump().toStdString();
+    const Match refusal =
+        Match::named(QStringLiteral("Could not prepare the payment or request. Nothing was submitted."));
+    ASSERT_TRUE(app.waitFor(refusal)) << app.dump().toStdString();
+    // Both lines and the button stay in view over the scrolling details.
+    const auto send = app.find(Match::button(QStringLiteral("Send $1,000,000,000.00")));
+    ASSERT_TRUE(send);
+    EXPECT_TRUE(sheet->rect.contains(send->rect));
     shot(QStringLiteral("natural-small-refused"));
     EXPECT_TRUE(natural().movements(signedInUser()).empty());
     EXPECT_EQ(natural().available(signedInUser()), NaturalModule::startingBalance);
+
+    // Another amount: neither the refusal nor the balance's line stays, and the heading and the
+    // button write the amount alike.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit amount"))));
+    for (int i = static_cast<int>(std::size(billion)) - 2; i >= 0; --i)
+        ASSERT_TRUE(pressInView(app, QStringLiteral("Delete last digit"), QString::fromLatin1(billion[i])));
+    for (const auto& [key, amount] :
+         {std::pair{"Delete last digit", "0"}, {"1", "1"}, {"2", "12"}, {"Decimal point", "12."}, {"5", "12.5"}})
+        ASSERT_TRUE(pressInView(app, QString::fromLatin1(key), QString::fromLatin1(amount)));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Send $12.50")).enabled())) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("$12.50"), QStringLiteral("label"))));
+    EXPECT_FALSE(app.find(refusal));
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("available in Everyday"))));
+    shot(QStringLiteral("natural-small-edited"));
+
     // Meanwhile the wallet was overdrawn elsewhere: the screen, read again as the sheet closes, shows
     // nothing available and what the wallet owes.
     natural().setAvailable(signedInUser(), -99998750000);

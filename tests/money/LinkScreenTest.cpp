@@ -545,30 +545,46 @@ TEST_F(LinkScreen, PurchasesAreSearchedAndFilteredAndEachAttentionCardHasItsWayT
 }
 
 // The set-up sheet over a small window: no taller than the window, its actions inside it.
+// The actions stay in reach, and the footnote beside them shows whole, also once the form scrolls
+// to a limit's problem.
 TEST(LinkSetupSheet, FitsASmallWindowAndDrawsNoPresetAsChosen)
 {
     KitSheetFit fit;
-    QWidget window;
-    window.resize(800, 600);
-    window.show();
-    FakeLinkClient client;
-    CountingHaptics haptics;
-    auto* sheet = new NativeLinkBalanceSetupView(
-        NativeLinkBalanceSetupMode::setup, SetupSheet::setupable(), client,
-        [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {}, haptics, &window);
-    sheet->show();
-    QCoreApplication::processEvents();
-    EXPECT_LE(sheet->height(), window.height());
-    EXPECT_LE(sheet->width(), window.width());
-    const QRect inside = sheet->rect();
-    for (QWidget* action : {static_cast<QWidget*>(sheet->continueButton()),
-                            static_cast<QWidget*>(buttonNamed(*sheet, QStringLiteral("Cancel")))}) {
-        ASSERT_TRUE(action);
-        EXPECT_TRUE(inside.contains(QRect(action->mapTo(sheet, QPoint()), action->size())))
-            << action->accessibleName().toStdString();
+    for (const int height : {600, 500}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.resize(800, height);
+        window.show();
+        FakeLinkClient client;
+        CountingHaptics haptics;
+        auto* sheet = new NativeLinkBalanceSetupView(
+            NativeLinkBalanceSetupMode::setup, SetupSheet::setupable(), client,
+            [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {}, haptics, &window);
+        sheet->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(sheet->height(), window.height());
+        EXPECT_LE(sheet->width(), window.width());
+        const QRect inside = sheet->rect();
+        for (QWidget* action : {static_cast<QWidget*>(sheet->continueButton()),
+                                static_cast<QWidget*>(buttonNamed(*sheet, QStringLiteral("Cancel")))}) {
+            ASSERT_TRUE(action);
+            EXPECT_TRUE(inside.contains(QRect(action->mapTo(sheet, QPoint()), action->size())))
+                << action->accessibleName().toStdString();
+        }
+        for (auto* button : sheet->findChildren<QPushButton*>())
+            EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+
+        sheet->form().setLimit(QStringLiteral("600"));
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet->limitProblemLabel()->isVisible());
+        const QLabel* note = nullptr;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            if (label->text() == sheet->form().note())
+                note = label;
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->visibleRegion(), QRegion(note->rect())) << "no line of it cut off";
     }
-    for (auto* button : sheet->findChildren<QPushButton*>())
-        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -125,6 +126,69 @@ TEST(NaturalMoneyRules, EligibleWalletsDetailsAndKeypadTexts)
     EXPECT_TRUE(NativeMoneyKeypadRules::valid(QStringLiteral("0.01")));
 }
 
+TEST(NaturalMoneyRules, MoneyTextAndTheBalanceShortfall)
+{
+    const struct {
+        const char* typed;
+        const char* keypad; // as typed, grouped
+        const char* details; // canonical when it can be, grouped
+    } amounts[] = {
+        {"", "$0", "$0"},
+        {"5", "$5", "$5.00"},
+        {"12.", "$12.", "$12.00"},
+        {"12.5", "$12.5", "$12.50"},
+        {"1000", "$1,000", "$1,000.00"},
+        {"123456", "$123,456", "$123,456.00"},
+        {"1000000000", "$1,000,000,000", "$1,000,000,000.00"},
+        {"123456789012.34", "$123,456,789,012.34", "$123,456,789,012.34"},
+    };
+    for (const auto& a : amounts) {
+        const QString typed = QString::fromLatin1(a.typed);
+        EXPECT_EQ(NativeMoneyKeypadRules::amountText(typed), QString::fromLatin1(a.keypad)) << a.typed;
+        const NaturalMoneyDraft d{QStringLiteral("send"), typed, QStringLiteral("USD"), {}, {}};
+        EXPECT_EQ(NaturalMoneyDetailsRules::amountText(d), QString::fromLatin1(a.details)) << a.typed;
+        EXPECT_EQ(NaturalMoneyDetailsRules::submitTitle(d), QStringLiteral("Send ") + QString::fromLatin1(a.details))
+            << "the heading's amount and the button's are one text";
+    }
+    EXPECT_EQ(NativeMoneyKeypadRules::amountAccessibleText(QStringLiteral("1000.5")),
+              QStringLiteral("Amount, 1,000.5 dollars"));
+
+    const auto wallet = [](const char* id, std::optional<qint64> available) {
+        NativeNaturalWallet w{QString::fromLatin1(id), QStringLiteral("Everyday"), QStringLiteral("active"),
+                              QStringLiteral("wallet"), std::nullopt};
+        if (available)
+            w.balance = NativeNaturalWallet::Balance{*available, *available, QStringLiteral("USD")};
+        return w;
+    };
+    const std::vector<NativeNaturalWallet> wallets{wallet("w1", 1250000), wallet("w2", std::nullopt),
+                                                   wallet("w3", -500)};
+    const struct {
+        const char* kind;
+        const char* amount;
+        const char* walletID;
+        std::optional<const char*> said;
+    } cases[] = {
+        {"send", "12500", "w1", std::nullopt},
+        {"send", "12500.01", "w1", "The amount is more than the $12,500.00 available in Everyday."},
+        {"send", "12600", "w1", "The amount is more than the $12,500.00 available in Everyday."},
+        {"request", "12600", "w1", std::nullopt},
+        {"send", "12600", "w2", std::nullopt},
+        {"send", "12600", "w9", std::nullopt},
+        {"send", "0", "w3", std::nullopt},
+        {"send", "0.01", "w3", "The amount is more than the $0.00 available in Everyday."},
+    };
+    for (const auto& c : cases) {
+        const NaturalMoneyDraft d{QString::fromLatin1(c.kind),
+                                  QString::fromLatin1(c.amount),
+                                  QStringLiteral("USD"),
+                                  {},
+                                  QString::fromLatin1(c.walletID)};
+        const auto said = NaturalMoneyDetailsRules::balanceShortfall(d, wallets);
+        EXPECT_EQ(said, c.said ? std::optional(QString::fromLatin1(*c.said)) : std::nullopt)
+            << c.kind << " " << c.amount << " from " << c.walletID;
+    }
+}
+
 TEST(NaturalMoneyRules, ReviewCardTexts)
 {
     NaturalMoneyProposal request = proposal("REVIEW", "request");
@@ -210,6 +274,98 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
     form->editAmountButton()->click();
     EXPECT_EQ(sheet->pages()->currentWidget(), sheet->keypad());
     EXPECT_EQ(sheet->store().draft().amount, QStringLiteral("5.01")) << "the draft stays";
+}
+
+// However short the sheet (down to what it has over the smallest window), every key shows with the
+// choice row, without scrolling; with room, as designed. The keys stay put while a long amount shrinks.
+TEST_F(NaturalMoneySheetTest, TheKeypadFitsTheSheetAndStaysPutAsTheAmountGrows)
+{
+    auto sheet = opened();
+    NaturalMoneyKeypad* page = sheet->keypad();
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto at = [page](const QWidget* w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const int height : {720, 560, 444}) {
+        SCOPED_TRACE(height);
+        sheet->resize(460, height);
+        settle();
+        ASSERT_EQ(sheet->height(), height);
+        const QRect shown = at(scroll->viewport());
+        for (const NaturalMoneyKey* key : page->grid()->keys())
+            EXPECT_TRUE(shown.contains(at(key))) << key->key().toStdString();
+        for (const QWidget* choice : {page->sendButton(), page->requestButton()})
+            EXPECT_TRUE(page->rect().contains(at(choice)));
+        if (height == 720)
+            EXPECT_EQ(page->grid()->keys().front()->height(), 68) << "as designed";
+        else
+            EXPECT_GE(page->grid()->keys().front()->height(), 44);
+    }
+
+    sheet->resize(460, 720);
+    settle();
+    const QRect keys = at(page->grid());
+    for (const char* key : {"1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", ".", "9", "9"}) {
+        page->grid()->key(QString::fromLatin1(key))->click();
+        settle();
+        EXPECT_EQ(at(page->grid()), keys) << page->amountLabel()->text().toStdString();
+    }
+    EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$100,000,000,000.99"));
+}
+
+// A payment past the chosen wallet's balance is said before "Send". The refusal that follows goes
+// once the amount or the recipient changes; the heading and the button write the amount alike.
+TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalGoesWithItsDraft)
+{
+    auto sheet = opened({wallet("w1", "active", "wallet", "USD", QStringLiteral("Everyday"))});
+    NaturalMoneyKeypad* page = sheet->keypad();
+    for (const char* key : {"1", "2", "6", "0"})
+        page->grid()->key(QString::fromLatin1(key))->click();
+    EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$1,260"));
+    page->sendButton()->click();
+    NaturalMoneyDetails* form = sheet->detailsForm();
+    EXPECT_EQ(form->amountLabel()->text(), QStringLiteral("$1,260.00"));
+    EXPECT_EQ(form->submitButton()->text(), QStringLiteral("Send $1,260.00"));
+    EXPECT_FALSE(form->shortfallLabel()->isHidden());
+    EXPECT_EQ(form->shortfallLabel()->text(),
+              QStringLiteral("The amount is more than the $1,250.00 available in Everyday."));
+    EXPECT_TRUE(form->errorLabel()->isHidden());
+    form->recipientField()->setFocus();
+    QTest::keyClicks(form->recipientField(), QStringLiteral("sam@example.com"));
+    ASSERT_TRUE(form->submitButton()->isEnabled()) << "the backend decides";
+    const auto refused = [&] {
+        form->submitButton()->click();
+        ASSERT_FALSE(client.proposals.empty());
+        client.proposals.back().failStatus(422);
+        ASSERT_TRUE(waitUntil([&] { return !sheet->store().busy(); }));
+        EXPECT_FALSE(form->errorLabel()->isHidden());
+        EXPECT_EQ(form->errorLabel()->text(), QString::fromUtf8(NaturalMoneyStore::notSubmittedMessage));
+    };
+    ASSERT_NO_FATAL_FAILURE(refused());
+    QTest::keyClick(form->recipientField(), Qt::Key_Backspace);
+    EXPECT_TRUE(form->errorLabel()->isHidden()) << "another recipient";
+    ASSERT_NO_FATAL_FAILURE(refused());
+    // In a sheet as short as the smallest window gives, both lines and the button stay in view.
+    sheet->resize(460, 444);
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    for (const QWidget* w : {static_cast<QWidget*>(form->shortfallLabel()), static_cast<QWidget*>(form->errorLabel()),
+                             static_cast<QWidget*>(form->submitButton())})
+        EXPECT_EQ(w->visibleRegion(), QRegion(w->rect())) << w->metaObject()->className();
+
+    form->editAmountButton()->click();
+    for (const char* key : {"delete", "delete", "delete", "delete", "1", "2", ".", "5"})
+        page->grid()->key(QString::fromLatin1(key))->click();
+    EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$12.5"));
+    page->sendButton()->click();
+    EXPECT_TRUE(form->errorLabel()->isHidden()) << "another amount";
+    EXPECT_TRUE(form->shortfallLabel()->isHidden());
+    EXPECT_EQ(form->amountLabel()->text(), QStringLiteral("$12.50"));
+    EXPECT_EQ(form->submitButton()->text(), QStringLiteral("Send $12.50"));
+    EXPECT_TRUE(form->submitButton()->isEnabled());
 }
 
 TEST_F(NaturalMoneySheetTest, TheDetailsFormAuthorisesAndTheOutcomePageFollows)
@@ -336,7 +492,8 @@ TEST_F(NaturalMoneySheetTest, ASavedReferenceOpensAtTheGateAndOnlyCloseKeepsIt)
     checked(*again, proposal("SUBMITTED"));
     EXPECT_EQ(titles(NaturalMoneySheetPresentation::actions(again->store())), QStringList{"Done"});
 
-    // References that cannot be read open at the gate too, saying why, with nothing to send or check.
+    // References that cannot be read open at the gate too, saying why, with nothing to send or check
+    // until the user says the movement was checked in Natural: then the keypad, now and next time.
     QFile::remove(references->path());
     QFile damaged(references->path());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
@@ -347,7 +504,17 @@ TEST_F(NaturalMoneySheetTest, ASavedReferenceOpensAtTheGateAndOnlyCloseKeepsIt)
     EXPECT_EQ(unreadable->pages()->currentWidget(), unreadable->outcomePage());
     EXPECT_TRUE(
         labelTexts(*unreadable->outcomePage()).contains(QString::fromUtf8(NaturalMoneyStore::unreadableMessage)));
-    EXPECT_TRUE(unreadable->outcomeActions().empty());
+    EXPECT_EQ(client.statuses.size(), 3u);
+    actions = unreadable->outcomeActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("I’ve checked it in Natural"));
+    actions[0]->click();
+    EXPECT_EQ(unreadable->pages()->currentWidget(), unreadable->keypad());
+    EXPECT_EQ(unreadable->store().draft().wallet_id, QStringLiteral("w1"));
+    unreadable->closeButton()->click();
+    auto next = opened();
+    ASSERT_TRUE(waitUntil([&] { return next->initialized(); }));
+    EXPECT_EQ(next->pages()->currentWidget(), next->keypad());
     EXPECT_EQ(client.statuses.size(), 3u);
 }
 

@@ -1,8 +1,11 @@
 #include "Tessary/features/money/NaturalMoneySheet.h"
 
+#include "Tessary/features/money/ui/MoneyText.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -37,6 +40,8 @@ NaturalMoneySheetPresentation::actions(const NaturalMoneyStore& store)
     const bool busy = store.busy();
     const Button check{Action::checkStatus, QStringLiteral("Check confirmation state"), false, true, !busy};
     const auto& proposal = store.proposal();
+    if (!proposal && !store.savedID() && store.referencesUnreadable())
+        return {Button{Action::checkedInNatural, QStringLiteral("I’ve checked it in Natural"), false, false, !busy}};
     if (!proposal && !store.savedID())
         return {}; // nothing saved that a check could ask about
     if (!proposal)
@@ -106,10 +111,35 @@ QString NaturalMoneyDetailsRules::walletLabel(const NaturalMoneyDraft& draft)
     return sends(draft) ? QStringLiteral("Pay from") : QStringLiteral("Receive into");
 }
 
+QString NaturalMoneyDetailsRules::amountText(const NaturalMoneyDraft& draft)
+{
+    return dollarText(draft.canonicalAmount().value_or(draft.amount));
+}
+
 QString NaturalMoneyDetailsRules::submitTitle(const NaturalMoneyDraft& draft)
 {
-    return (sends(draft) ? QStringLiteral("Send $") : QStringLiteral("Request $"))
-           + draft.canonicalAmount().value_or(draft.amount);
+    return (sends(draft) ? QStringLiteral("Send ") : QStringLiteral("Request ")) + amountText(draft);
+}
+
+std::optional<QString> NaturalMoneyDetailsRules::balanceShortfall(const NaturalMoneyDraft& draft,
+                                                                  const std::vector<NativeNaturalWallet>& wallets)
+{
+    const auto amount = draft.canonicalAmount();
+    if (!sends(draft) || !amount)
+        return std::nullopt;
+    // At most twelve digits and two decimals: the cents fit a 64-bit count.
+    const qint64 cents = QString(*amount).remove(u'.').toLongLong();
+    for (const NativeNaturalWallet& w : wallets) {
+        if (w.id != draft.wallet_id || !w.balance)
+            continue;
+        if (cents <= w.balance->available)
+            return std::nullopt;
+        const qint64 available = std::max<qint64>(0, w.balance->available);
+        return QStringLiteral("The amount is more than the ")
+               + NativeFinanceFormat::money(available, w.balance->currency, true) + QStringLiteral(" available in ")
+               + w.name.value_or(w.id) + u'.';
+    }
+    return std::nullopt;
 }
 
 bool NaturalMoneyDetailsRules::canSubmit(const NaturalMoneyDraft& draft,
@@ -144,12 +174,13 @@ QString NativeMoneyKeypadRules::accessibleLabel(const QString& key)
 
 QString NativeMoneyKeypadRules::amountText(const QString& amount)
 {
-    return u'$' + (amount.isEmpty() ? QStringLiteral("0") : amount);
+    return dollarText(amount);
 }
 
 QString NativeMoneyKeypadRules::amountAccessibleText(const QString& amount)
 {
-    return QStringLiteral("Amount, ") + (amount.isEmpty() ? QStringLiteral("0") : amount) + QStringLiteral(" dollars");
+    // The digits as shown, without the sign that the word "dollars" says.
+    return QStringLiteral("Amount, ") + amountText(amount).mid(1) + QStringLiteral(" dollars");
 }
 
 bool NativeMoneyKeypadRules::valid(const QString& amount)

@@ -22,7 +22,7 @@ std::vector<NativeNaturalWallet> naturalEligibleWallets(const std::vector<Native
 // actions its proposal's state allows. Read by tests without widgets.
 struct NaturalMoneySheetPresentation {
     enum class Content { loading, details, outcome, keypad };
-    enum class Action { confirm, editDetails, checkStatus, done };
+    enum class Action { confirm, editDetails, checkStatus, done, checkedInNatural };
     struct Button {
         Action action;
         QString title;
@@ -33,7 +33,8 @@ struct NaturalMoneySheetPresentation {
     };
 
     static Content content(bool initialized, const NaturalMoneyStore& store, bool details);
-    // The outcome page's actions with a proposal; the gate without one has only the check.
+    // The outcome page's actions with a proposal; the gate without one has only the check, or, when
+    // the saved references cannot be read, the user's word that the movement was checked in Natural.
     static std::vector<Button> actions(const NaturalMoneyStore& store);
     // Whether coming back to the foreground starts a status check.
     static bool checksOnReturn(const NaturalMoneyStore& store, bool hasToken);
@@ -65,8 +66,14 @@ struct NaturalMoneyDetailsRules {
     static bool sends(const NaturalMoneyDraft& draft) { return draft.kind == u"send"; }
     static QString recipientHeader(const NaturalMoneyDraft& draft);
     static QString walletLabel(const NaturalMoneyDraft& draft);
-    // "Send $" or "Request $", then the canonical amount or, without one, the amount as typed.
+    // The amount in money text: the canonical amount or, without one, the amount as typed.
+    static QString amountText(const NaturalMoneyDraft& draft);
+    // "Send " or "Request ", then amountText: the heading's amount and the button's are the same.
     static QString submitTitle(const NaturalMoneyDraft& draft);
+    // For a payment, the sentence that its amount is more than the chosen wallet has available; none
+    // for a request, an amount that is not one, or a wallet not offered or without a balance.
+    static std::optional<QString> balanceShortfall(const NaturalMoneyDraft& draft,
+                                                   const std::vector<NativeNaturalWallet>& wallets);
     // A positive amount, a recipient that is not blank, an offered wallet chosen, and nothing running.
     static bool canSubmit(const NaturalMoneyDraft& draft, const std::vector<NativeNaturalWallet>& wallets, bool busy);
 };
@@ -76,7 +83,7 @@ struct NativeMoneyKeypadRules {
     // Row by row in three columns; the tenth key is "." or, without decimals, the empty text.
     static std::array<QString, 12> keys(bool allowsDecimal);
     static QString accessibleLabel(const QString& key);
-    // "$" and the amount, "0" while it is empty.
+    // The amount in money text as typed, "$0" while it is empty.
     static QString amountText(const QString& amount);
     static QString amountAccessibleText(const QString& amount);
     // The amount has a canonical form.

@@ -1,4 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "TessaryCore/money/NaturalPendingReferences.h"
 #include "tests/core/money/FakeNaturalClient.h"
@@ -167,6 +168,27 @@ TEST_F(NaturalMoneyStoreTest, FailuresKeepTheReferenceAndOnlyAStatusCheckAnswers
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
     EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::notSubmittedMessage));
     EXPECT_FALSE(saved()) << "nothing was prepared, so the user may try again";
+    // The refusal goes with the draft it refused; a draft set to what it was keeps it.
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        bool clears;
+    } edits[] = {
+        {"the same amount", [&] { store->setAmount(QStringLiteral("12.5")); }, false},
+        {"the amount", [&] { store->setAmount(QStringLiteral("12")); }, true},
+        {"the recipient", [&] { store->setRecipient(QStringLiteral("ana@example.org")); }, true},
+        {"the wallet", [&] { store->setWalletID(QStringLiteral("w2")); }, true},
+    };
+    for (const auto& e : edits) {
+        fill(store);
+        store->submit(QStringLiteral("tok"));
+        client.proposals.back().fail(APIError::httpError(422, {}));
+        ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->hasSubmissionTask(); }));
+        ASSERT_TRUE(store->error()) << e.name;
+        e.edit();
+        EXPECT_EQ(store->error().has_value(), !e.clears) << e.name;
+    }
+    fill(store);
 
     store->submit(QStringLiteral("tok"));
     answerProposal();
@@ -175,6 +197,9 @@ TEST_F(NaturalMoneyStoreTest, FailuresKeepTheReferenceAndOnlyAStatusCheckAnswers
     EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::unconfirmedMessage));
     EXPECT_TRUE(store->recovering());
     EXPECT_EQ(saved(), QStringLiteral("nap_1"));
+    store->setAmount(QStringLiteral("13"));
+    EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::unconfirmedMessage)) << "not the draft's refusal";
+    store->setAmount(QStringLiteral("12.5"));
     store->confirmReview(QStringLiteral("tok"));
     EXPECT_EQ(client.confirms.size(), 1u) << "no second confirmation while the outcome is unknown";
 
@@ -183,14 +208,14 @@ TEST_F(NaturalMoneyStoreTest, FailuresKeepTheReferenceAndOnlyAStatusCheckAnswers
     ASSERT_EQ(client.statuses.size(), 1u);
     EXPECT_EQ(client.statuses[0].get<0>(), QStringLiteral("nap_1"));
     client.statuses[0].answer(
-        proposalFor(client.proposals[1].get<0>(), QStringLiteral("COMPLETED"), QStringLiteral("nap_2")));
+        proposalFor(client.proposals.back().get<0>(), QStringLiteral("COMPLETED"), QStringLiteral("nap_2")));
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
     EXPECT_TRUE(store->recovering());
     EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::checkFailedMessage));
     EXPECT_EQ(store->proposal()->status, QStringLiteral("REVIEW"));
 
     store->checkStatus(QStringLiteral("tok"));
-    client.statuses[1].answer(proposalFor(client.proposals[1].get<0>(), QStringLiteral("COMPLETED")));
+    client.statuses[1].answer(proposalFor(client.proposals.back().get<0>(), QStringLiteral("COMPLETED")));
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
     EXPECT_FALSE(store->recovering());
     EXPECT_FALSE(store->error());
@@ -386,7 +411,9 @@ TEST_F(NaturalMoneyStoreTest, ALinkAtTheReferencesIsNeverWrittenThroughAndWhatCa
     EXPECT_TRUE(client.proposals.empty()) << "what may be saved there blocks a new movement";
     EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::unreadableMessage));
     store->clearPending();
-    EXPECT_TRUE(store->recovering()) << "what could not be read is not forgotten";
+    EXPECT_FALSE(store->recovering()) << "forgetting sets the link aside";
+    EXPECT_TRUE(QFileInfo(references->path() + ".unreadable").isSymLink()) << "the link itself, not its target";
+    EXPECT_EQ(contents(target), QByteArray("kept"));
 
     // Once the link is gone, the next save goes into a file of its own.
     QFile::remove(references->path());
@@ -431,4 +458,130 @@ TEST_F(NaturalMoneyStoreTest, ALinkAtTheReferencesIsNeverWrittenThroughAndWhatCa
         EXPECT_EQ(bound->referencesUnreadable(), f.blocks) << f.name;
         EXPECT_EQ(bound->recovering(), f.blocks) << f.name;
     }
+}
+
+// References that do not read hold every account until its movement is forgotten. Forgetting sets
+// the file aside beside it, byte for byte and private, and puts a readable one in its place: the
+// next start of that account is not held, while another account whose id the file may hold still is.
+TEST_F(NaturalMoneyStoreTest, ForgettingWhatCannotBeReadSetsItAsideAndLiftsTheHoldForGood)
+{
+    const QString anaKey = NaturalMoneyStore::pendingKey(ana, base);
+    const QString benKey = NaturalMoneyStore::pendingKey(ben, base);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool benReadable; // Ben's id reads; else the file may hold it
+    } files[] = {
+        {"corrupt", "{\"natural.money.pending", false},
+        {"an array", "[\"nap_1\"]", false},
+        {"huge", QByteArray("{\"") + anaKey.toUtf8() + "\":\"nap_1\",\"pad\":\"" + QByteArray(300 * 1024, 'x') + "\"}",
+         false},
+        {"a number for the key, Ben's id readable",
+         QByteArray("{\"") + anaKey.toUtf8() + "\":7,\"" + benKey.toUtf8() + "\":\"nap_ben\"}", true},
+    };
+    // A proposal is asked for, which a hold would refuse.
+    const auto sends = [&](std::shared_ptr<NaturalMoneyStore>& s) {
+        const size_t before = client.proposals.size();
+        fill(s);
+        s->submit(QStringLiteral("tok"));
+        ASSERT_EQ(client.proposals.size(), before + 1);
+        client.proposals.back().fail(APIError::networkError({}));
+        ASSERT_TRUE(waitUntil([&] { return !s->hasSubmissionTask(); }));
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QTemporaryDir home;
+        const QString path = home.filePath("natural-money-pending.json");
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(f.bytes);
+        }
+        auto first = std::make_unique<NaturalPendingReferences>(path);
+        auto held = NaturalMoneyStore::create(client, *first, clock);
+        held->bind(ana, base);
+        ASSERT_TRUE(held->referencesUnreadable());
+        held->clearPending();
+        EXPECT_FALSE(held->referencesUnreadable());
+        EXPECT_FALSE(held->recovering());
+        EXPECT_FALSE(held->error());
+        ASSERT_NO_FATAL_FAILURE(sends(held)) << "this run sends again";
+
+        QFile aside(path + ".unreadable");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), f.bytes) << "set aside whole";
+        struct stat info { };
+        ASSERT_EQ(::stat(QFile::encodeName(aside.fileName()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+        // The next start: a new store on the same folder.
+        held.reset();
+        first.reset();
+        NaturalPendingReferences again(path);
+        auto next = NaturalMoneyStore::create(client, again, clock);
+        next->bind(ana, base);
+        EXPECT_FALSE(next->referencesUnreadable());
+        EXPECT_FALSE(next->recovering());
+        ASSERT_NO_FATAL_FAILURE(sends(next)) << "the next start sends too";
+        EXPECT_TRUE(QFileInfo::exists(aside.fileName())) << "opening the file again keeps what was set aside";
+
+        auto other = NaturalMoneyStore::create(client, again, clock);
+        other->bind(ben, base);
+        EXPECT_EQ(other->referencesUnreadable(), !f.benReadable) << "Ben's movement may be in the file set aside";
+        EXPECT_EQ(other->savedID(), f.benReadable ? std::optional(QStringLiteral("nap_ben")) : std::nullopt);
+        EXPECT_TRUE(other->recovering());
+        other->clearPending();
+        EXPECT_FALSE(other->recovering());
+        auto benAgain = NaturalMoneyStore::create(client, again, clock);
+        benAgain->bind(ben, base);
+        EXPECT_FALSE(benAgain->recovering());
+        auto anaAgain = NaturalMoneyStore::create(client, again, clock);
+        anaAgain->bind(ana, base);
+        EXPECT_FALSE(anaAgain->recovering()) << "one account forgetting keeps the other's forgotten";
+    }
+
+    // A second file that does not read is set aside under a name of its own.
+    QTemporaryDir home;
+    const QString path = home.filePath("natural-money-pending.json");
+    NaturalPendingReferences twice(path);
+    for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
+        QFile::remove(path);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        EXPECT_TRUE(twice.setValue(anaKey, QStringLiteral("nap_1"))) << "a save sets it aside as well";
+        EXPECT_EQ(twice.value(anaKey), QStringLiteral("nap_1"));
+        EXPECT_TRUE(twice.saved(benKey).unreadable);
+    }
+    const auto kept = [&](const QString& name) {
+        QFile f(home.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    EXPECT_EQ(kept("natural-money-pending.json.unreadable"), QByteArray("first"));
+    EXPECT_EQ(kept("natural-money-pending.json.unreadable-2"), QByteArray("second"));
+}
+
+// A write killed before its rename leaves a temporary file with approval ids in it; the next
+// opening removes it, and nothing else.
+TEST(NaturalPendingReferences, OpeningRemovesWhatInterruptedWritesLeft)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        bool removed;
+    } files[] = {
+        {"natural-money-pending.json.aB3xYz", true},
+        {"natural-money-pending.json.000000", true},
+        {"natural-money-pending.json", false},
+        {"natural-money-pending.json.unreadable", false},
+        {"natural-money-pending.json.unreadable-2", false},
+        {"other.json.aB3xYz", false},
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE(PrivateFiles::write(folder.filePath(f.name), "{\"natural.money.pending.x\":\"nap_1\"}"));
+    NaturalPendingReferences references(folder.filePath("natural-money-pending.json"));
+    for (const auto& f : files)
+        EXPECT_EQ(!QFileInfo::exists(folder.filePath(f.name)), f.removed) << f.name;
+    EXPECT_EQ(references.value(QStringLiteral("natural.money.pending.x")), QStringLiteral("nap_1"));
 }

@@ -1,5 +1,6 @@
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 
+#include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/KitScrim.h"
@@ -20,15 +21,6 @@
 namespace tessary {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    return label;
-}
 
 void clearLayout(QLayout* layout)
 {
@@ -77,13 +69,12 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
         return edit;
     };
     if (mode == NativeLinkBalanceSetupMode::limit) {
-        layout->addWidget(plainLabel(QStringLiteral("Choose Quibb’s limit."),
-                                     MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+        layout->addWidget(moneyText(QStringLiteral("Choose Quibb’s limit."),
+                                    MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+        layout->addWidget(moneyText(QStringLiteral("Choose the amount below which Quibb can pay without asking again."),
+                                    MiniDesignText::font(TextStyle::subheadline), this));
         layout->addWidget(
-            plainLabel(QStringLiteral("Choose the amount below which Quibb can pay without asking again."),
-                       MiniDesignText::font(TextStyle::subheadline), this));
-        layout->addWidget(
-            plainLabel(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
+            moneyText(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
         target_ = field(QStringLiteral("Dollars"), QStringLiteral("Per-purchase limit in dollars"));
         layout->addWidget(target_);
         connect(target_, &QLineEdit::textEdited, form_, &NativeLinkBalanceSetupForm::setTarget);
@@ -92,11 +83,11 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
         entry_ = new QWidget(this);
         auto* entry = new QVBoxLayout(entry_);
         entry->setContentsMargins(0, 0, 0, 0);
-        auto* question = plainLabel(QStringLiteral("How much would you like to add?"),
-                                    MiniDesignText::font(TextStyle::title2, QFont::DemiBold), entry_);
+        auto* question = moneyText(QStringLiteral("How much would you like to add?"),
+                                   MiniDesignText::font(TextStyle::title2, QFont::DemiBold), entry_);
         question->setAlignment(Qt::AlignCenter);
         entry->addWidget(question);
-        amount_ = plainLabel(QString(), MiniDesignText::font(TextStyle::largeTitle, QFont::Medium), entry_);
+        amount_ = moneyText(QString(), MiniDesignText::font(TextStyle::largeTitle, QFont::Medium), entry_);
         QFont big = amount_->font();
         big.setPointSizeF(big.pointSizeF() * 2);
         amount_->setFont(big);
@@ -122,7 +113,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
         layout->addWidget(entry_);
         if (mode == NativeLinkBalanceSetupMode::setup) {
             layout->addWidget(
-                plainLabel(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
+                moneyText(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
             limit_ = field(QStringLiteral("Dollars"), QStringLiteral("Per-purchase limit in dollars"));
             limit_->setText(form_->limit());
             layout->addWidget(limit_);
@@ -130,15 +121,12 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
             layout->addWidget(limitProblem_ = limitProblem());
         }
     }
-    unavailable_ = plainLabel(
-        QStringLiteral("Your balance is unavailable. Close this sheet and refresh Link before adding money."),
-        MiniDesignText::font(TextStyle::subheadline), this);
+    unavailable_ =
+        moneyText(QStringLiteral("Your balance is unavailable. Close this sheet and refresh Link before adding money."),
+                  MiniDesignText::font(TextStyle::subheadline), this);
     layout->addWidget(unavailable_);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), this);
     layout->addWidget(error_);
-    note_ = plainLabel(QString(), MiniDesignText::font(TextStyle::footnote), this);
-    note_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(note_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -147,6 +135,10 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(12);
     outer->addWidget(scroll_, 1);
+    // The footnote says what "Continue in Link" leads to: it stays whole beside it, never cut by the scroll.
+    note_ = moneyText(QString(), MiniDesignText::font(TextStyle::footnote), this);
+    note_->setAlignment(Qt::AlignCenter);
+    outer->addWidget(note_);
     continue_ = new MiniDesignAction(
         QStringLiteral("Continue in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt, [this] { form_->submit(); }, this);
@@ -161,14 +153,20 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
 
 void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
 {
-    // As tall as the form wants, within the window below once the actions and margins are taken off.
-    const int margins =
-        layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
-    const int actions = continue_->sizeHint().height() + cancel_->sizeHint().height() + margins;
-    const auto room = MoneySheet::contentRoom(this);
-    const int height = room ? room->height() - actions : content_->sizeHint().height();
-    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), height)));
+    fit();
     MoneySheet::showEvent(event);
+}
+
+void NativeLinkBalanceSetupView::fit()
+{
+    // As tall as the form wants, within the window below once the footnote, the actions and the
+    // margins are taken off.
+    const QMargins margins = layout()->contentsMargins();
+    const int below = note_->heightForWidth(width() - margins.left() - margins.right()) + continue_->sizeHint().height()
+                      + cancel_->sizeHint().height() + margins.top() + margins.bottom() + 3 * layout()->spacing();
+    const auto room = MoneySheet::contentRoom(this);
+    const int height = room ? room->height() - below : content_->sizeHint().height();
+    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), height)));
 }
 
 void NativeLinkBalanceSetupView::reject()
@@ -182,9 +180,9 @@ void NativeLinkBalanceSetupView::refresh()
 {
     const QString target = form_->target();
     if (amount_) {
-        const QString shown = target.isEmpty() ? QStringLiteral("0") : target;
-        amount_->setText(u'$' + shown);
-        amount_->setAccessibleName(QStringLiteral("Amount to add, ") + shown + QStringLiteral(" dollars"));
+        const QString shown = dollarText(target);
+        amount_->setText(shown);
+        amount_->setAccessibleName(QStringLiteral("Amount to add, ") + shown.mid(1) + QStringLiteral(" dollars"));
     }
     if (target_ && target_->text() != target)
         target_->setText(target);
@@ -206,7 +204,12 @@ void NativeLinkBalanceSetupView::refresh()
     unavailable_->setVisible(form_->balanceUnavailable());
     error_->setVisible(form_->error().has_value());
     error_->setText(form_->error().value_or(QString()));
-    note_->setText(form_->note());
+    if (note_->text() != form_->note()) {
+        note_->setText(form_->note());
+        // A footnote of more lines takes them from the form above it, not from the actions.
+        if (isVisible())
+            fit();
+    }
     continue_->setBusy(form_->busy());
     continue_->setEnabled(!form_->continueDisabled());
     cancel_->setEnabled(!form_->busy());
@@ -257,15 +260,15 @@ void NativeLinkBalanceView::refresh()
                                              ? NativeFinanceFormat::money(available->amount, available->currency, false)
                                              : QStringLiteral("Unavailable")));
             body_->addWidget(metric);
-            body_->addWidget(plainLabel(s.permissionText(), MiniDesignText::font(TextStyle::subheadline), this));
+            body_->addWidget(moneyText(s.permissionText(), MiniDesignText::font(TextStyle::subheadline), this));
         } else {
-            body_->addWidget(plainLabel(QStringLiteral("Link balance"),
-                                        MiniDesignText::font(TextStyle::subheadline, QFont::Medium), this));
-            body_->addWidget(plainLabel(QStringLiteral("Let Quibb buy\nwhile you’re away."),
-                                        MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
-            body_->addWidget(plainLabel(QStringLiteral("Add money and choose a spending limit. Quibb can finish "
-                                                       "purchases you ask for, without another approval."),
-                                        MiniDesignText::font(TextStyle::subheadline), this));
+            body_->addWidget(moneyText(QStringLiteral("Link balance"),
+                                       MiniDesignText::font(TextStyle::subheadline, QFont::Medium), this));
+            body_->addWidget(moneyText(QStringLiteral("Let Quibb buy\nwhile you’re away."),
+                                       MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+            body_->addWidget(moneyText(QStringLiteral("Add money and choose a spending limit. Quibb can finish "
+                                                      "purchases you ask for, without another approval."),
+                                       MiniDesignText::font(TextStyle::subheadline), this));
         }
         if (model_.verificationURL()) {
             action(QStringLiteral("Finish setup in Link"), QStringLiteral("arrow.up.right"),
@@ -282,25 +285,25 @@ void NativeLinkBalanceView::refresh()
             action(QStringLiteral("Set up in Link"), QStringLiteral("arrow.up.right"),
                    [this] { model_.present(NativeLinkBalanceSetupMode::setup); });
         } else {
-            body_->addWidget(plainLabel(s.eligible == false
-                                            ? QStringLiteral("Link balance isn’t available for this account.")
-                                            : QStringLiteral("Balance setup isn’t available right now."),
-                                        MiniDesignText::font(TextStyle::footnote), this));
+            body_->addWidget(moneyText(s.eligible == false
+                                           ? QStringLiteral("Link balance isn’t available for this account.")
+                                           : QStringLiteral("Balance setup isn’t available right now."),
+                                       MiniDesignText::font(TextStyle::footnote), this));
         }
         if (model_.waiting())
-            body_->addWidget(plainLabel(QStringLiteral("Checking for changes in Link…"),
-                                        MiniDesignText::font(TextStyle::caption), this));
+            body_->addWidget(moneyText(QStringLiteral("Checking for changes in Link…"),
+                                       MiniDesignText::font(TextStyle::caption), this));
     } else if (model_.embedded()) {
-        body_->addWidget(plainLabel(model_.error() && !model_.loading() ? QStringLiteral("Link balance unavailable")
-                                                                        : QStringLiteral("Link balance"),
-                                    MiniDesignText::font(TextStyle::subheadline), this));
+        body_->addWidget(moneyText(model_.error() && !model_.loading() ? QStringLiteral("Link balance unavailable")
+                                                                       : QStringLiteral("Link balance"),
+                                   MiniDesignText::font(TextStyle::subheadline), this));
     } else if (model_.loading() || !model_.error()) {
         body_->addWidget(
-            plainLabel(QStringLiteral("Updating Link balance…"), MiniDesignText::font(TextStyle::subheadline), this));
+            moneyText(QStringLiteral("Updating Link balance…"), MiniDesignText::font(TextStyle::subheadline), this));
     }
     if (model_.error() && !model_.loading() && !model_.embedded()) {
-        body_->addWidget(plainLabel(QStringLiteral("Link balance couldn’t refresh."),
-                                    MiniDesignText::font(TextStyle::subheadline), this));
+        body_->addWidget(moneyText(QStringLiteral("Link balance couldn’t refresh."),
+                                   MiniDesignText::font(TextStyle::subheadline), this));
         auto* retry = new QPushButton(QStringLiteral("Try again"), this);
         retry->setMinimumHeight(44);
         connect(retry, &QPushButton::clicked, this, [this] { model_.retry(); });

@@ -38,6 +38,8 @@ protected:
 
 private:
     void refresh();
+    // The form's scrolled height: all it wants, or what the window leaves it.
+    void fit();
 
     NativeLinkBalanceSetupForm* form_;
     QLabel* amount_ = nullptr;

@@ -17,10 +17,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -29,13 +31,19 @@ namespace {
 constexpr double kDigitDefault = 32;
 constexpr double kDigitLargest = 46;
 
-// The amount's font: 76 points, shrunk (down to 35%) until the text fits the width.
-QFont amountFont(const QString& text, int width)
+QFont amountFont(double points)
 {
-    QFont font = MiniDesignText::systemFont(76, QFont::Medium);
+    QFont font = MiniDesignText::systemFont(points, QFont::Medium);
     font.setStyleHint(QFont::SansSerif);
-    for (double points = 76; points > 76 * 0.35; points -= 2) {
-        font.setPointSizeF(points);
+    return font;
+}
+
+// The amount's font: `points`, shrunk (down to 35%) until the text fits the width.
+QFont amountFont(const QString& text, int width, double points)
+{
+    QFont font = amountFont(points);
+    for (double p = points; p > points * 0.35; p -= 2) {
+        font.setPointSizeF(p);
         if (QFontMetricsF(font).horizontalAdvance(text) <= width)
             break;
     }
@@ -119,6 +127,12 @@ NaturalMoneyKey::NaturalMoneyKey(QString key, int height, QWidget* parent)
     });
 }
 
+void NaturalMoneyKey::setKeyHeight(int height)
+{
+    height_ = height;
+    setFixedHeight(height);
+}
+
 double NaturalMoneyKey::digitPoints() const
 {
     // The body text's size relative to its default follows the user's text size.
@@ -172,11 +186,11 @@ NativeMoneyKeypad::NativeMoneyKeypad(KitBinding<QString> amount, bool allowsDeci
         const QString& text = keys[size_t(i)];
         if (text.isEmpty()) {
             // Keeps the fourth row full: a clear cell without action, unseen by assistive technologies.
-            auto* blank = new QWidget(this);
-            blank->setFixedHeight(keyHeight);
-            blank->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            blank->setFocusPolicy(Qt::NoFocus);
-            grid->addWidget(blank, i / 3, i % 3);
+            blank_ = new QWidget(this);
+            blank_->setFixedHeight(keyHeight);
+            blank_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            blank_->setFocusPolicy(Qt::NoFocus);
+            grid->addWidget(blank_, i / 3, i % 3);
             continue;
         }
         auto* key = new NaturalMoneyKey(text, keyHeight, this);
@@ -186,6 +200,14 @@ NativeMoneyKeypad::NativeMoneyKeypad(KitBinding<QString> amount, bool allowsDeci
     }
     for (int c = 0; c < 3; ++c)
         grid->setColumnStretch(c, 1);
+}
+
+void NativeMoneyKeypad::setKeyHeight(int height)
+{
+    for (NaturalMoneyKey* k : keys_)
+        k->setKeyHeight(height);
+    if (blank_)
+        blank_->setFixedHeight(height);
 }
 
 NaturalMoneyKey* NativeMoneyKeypad::key(const QString& text) const
@@ -211,6 +233,40 @@ void NativeMoneyKeypad::press(const QString& key)
 
 // ---- the amount page ----
 
+namespace {
+
+// The page's sizes.
+struct KeypadFit {
+    int key; // the keys' height
+    double amount; // the amount's points
+    int spacing; // between the currency, the amount and the keys
+    int margin; // above and below the column
+    int top; // the least space above the currency
+    int gap; // the least space between the amount and the keys
+    int pinnedTop; // above and below the choice row
+    int pinnedBottom;
+};
+
+// As designed, and the closest a short sheet draws it: keys a pointer still finds at once.
+constexpr KeypadFit kRoomy{68, 76, 20, 24, 20, 24, 16, 24};
+constexpr KeypadFit kClose{44, 40, 6, 10, 0, 4, 8, 10};
+constexpr int kFitSteps = 8;
+
+KeypadFit between(double t)
+{
+    const auto round = [t](int close, int roomy) { return int(std::lround(close + (roomy - close) * t)); };
+    return {round(kClose.key, kRoomy.key),
+            kClose.amount + (kRoomy.amount - kClose.amount) * t,
+            round(kClose.spacing, kRoomy.spacing),
+            round(kClose.margin, kRoomy.margin),
+            round(kClose.top, kRoomy.top),
+            round(kClose.gap, kRoomy.gap),
+            round(kClose.pinnedTop, kRoomy.pinnedTop),
+            round(kClose.pinnedBottom, kRoomy.pinnedBottom)};
+}
+
+} // namespace
+
 NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent,
                                        std::function<void(const QString& kind)> onChoose, HapticFeedback& haptics,
                                        QWidget* parent)
@@ -233,10 +289,10 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
-    column->addSpacing(20);
+    column_ = new QVBoxLayout(content);
+    QVBoxLayout* column = column_;
+    top_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addSpacerItem(top_);
     column->addStretch(1);
     currency_ = new QLabel(QStringLiteral("USD"), content);
     currency_->setTextFormat(Qt::PlainText);
@@ -248,7 +304,8 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
     amount_->setAlignment(Qt::AlignCenter);
     amount_->setMinimumWidth(40);
     column->addWidget(amount_);
-    column->addSpacing(24);
+    gap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addSpacerItem(gap_);
     column->addStretch(1);
     grid_ = new NativeMoneyKeypad(std::move(amount), true, 68, haptics, content);
     connect(grid_, &NativeMoneyKeypad::amountChanged, this, &NaturalMoneyKeypad::refresh);
@@ -274,15 +331,42 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
         if (onChoose_)
             onChoose_(QStringLiteral("request"));
     });
-    auto* pinned = new QVBoxLayout;
-    pinned->setContentsMargins(24, 16, 24, 24);
-    pinned->addWidget(choices_);
-    outer->addLayout(pinned);
+    pinned_ = new QVBoxLayout;
+    pinned_->addWidget(choices_);
+    outer->addLayout(pinned_);
+    apply(1);
     // Black or white against the keypad's own fill, white or black by the appearance.
     const DynamicColour ink{Qt::black, Qt::white, Qt::black, Qt::white};
     setPaletteColour(amount_, QPalette::WindowText, ink);
     setPaletteColour(currency_, QPalette::WindowText, KitPainting::faded(ink, 0.7));
     refresh();
+}
+
+void NaturalMoneyKeypad::apply(double roominess)
+{
+    const KeypadFit fit = between(roominess);
+    grid_->setKeyHeight(fit.key);
+    column_->setSpacing(fit.spacing);
+    column_->setContentsMargins(24, fit.margin, 24, fit.margin);
+    top_->changeSize(0, fit.top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    gap_->changeSize(0, fit.gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    pinned_->setContentsMargins(24, fit.pinnedTop, 24, fit.pinnedBottom);
+    amountPoints_ = fit.amount;
+    // As tall as the amount at its full size: a long amount shrinks in it, moving nothing below.
+    amount_->setFixedHeight(QFontMetrics(amountFont(amountPoints_)).height());
+    column_->invalidate();
+    pinned_->invalidate();
+}
+
+void NaturalMoneyKeypad::fit()
+{
+    // The roomiest sizes with which the column and the choice row fit the page, unless even the
+    // closest do not: then the column scrolls.
+    for (int step = kFitSteps; step >= 0; --step) {
+        apply(double(step) / kFitSteps);
+        if (column_->minimumSize().height() + pinned_->minimumSize().height() <= height())
+            return;
+    }
 }
 
 double NaturalMoneyKeypad::choiceOpacity() const
@@ -296,7 +380,7 @@ void NaturalMoneyKeypad::refresh()
     const QString text = NativeMoneyKeypadRules::amountText(amount);
     amount_->setText(text);
     amount_->setAccessibleName(NativeMoneyKeypadRules::amountAccessibleText(amount));
-    amount_->setFont(amountFont(text, std::max(40, width() - 48)));
+    amount_->setFont(amountFont(text, std::max(40, width() - 48), amountPoints_));
     const bool valid = NativeMoneyKeypadRules::valid(amount);
     choices_->setEnabled(valid);
     // Dimmed as a whole while the amount is not valid.
@@ -320,6 +404,8 @@ void NaturalMoneyKeypad::paintEvent(QPaintEvent*)
 void NaturalMoneyKeypad::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (event->size().height() != event->oldSize().height())
+        fit();
     refresh();
 }
 

@@ -12,6 +12,8 @@
 
 class QLabel;
 class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
 
 namespace tessary {
 
@@ -34,6 +36,7 @@ public:
     NaturalMoneyKey(QString key, int height, QWidget* parent = nullptr);
 
     const QString& key() const { return key_; }
+    void setKeyHeight(int height);
     // The size the digit is drawn at: the body text's size scaled from 32 points, at most 46.
     double digitPoints() const;
     double pressProgress() const { return progress_; }
@@ -58,6 +61,8 @@ public:
                       QWidget* parent = nullptr);
 
     void press(const QString& key);
+    // Every key, and the empty cell, this tall.
+    void setKeyHeight(int height);
     int feedback() const { return feedback_; }
     const std::vector<NaturalMoneyKey*>& keys() const { return keys_; }
     NaturalMoneyKey* key(const QString& text) const;
@@ -69,11 +74,14 @@ private:
     KitBinding<QString> amount_;
     HapticFeedback& haptics_;
     std::vector<NaturalMoneyKey*> keys_;
+    QWidget* blank_ = nullptr;
     int feedback_ = 0;
 };
 
 // The first page of the money sheet: the amount large over a page tinted in the assistant's
 // colour, the key grid, and "Send" and "Request", which work once the amount is a positive amount.
+// A page too short for it as designed draws its keys, amount and spaces smaller, so that every key
+// shows with the choice row; the keys stay where they are however long the amount grows.
 class NaturalMoneyKeypad : public QWidget {
     Q_OBJECT
 public:
@@ -94,9 +102,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fit();
+    // The page's sizes from its closest (0) to as designed (1).
+    void apply(double roominess);
+
     KitBinding<QString> binding_;
     QColor accent_;
     std::function<void(const QString&)> onChoose_;
+    QVBoxLayout* column_;
+    QSpacerItem* top_;
+    QSpacerItem* gap_;
+    QVBoxLayout* pinned_;
+    // The amount's size before a long amount shrinks it to the width.
+    double amountPoints_ = 76;
     NativeMoneyKeypad* grid_;
     QLabel* currency_;
     QLabel* amount_;

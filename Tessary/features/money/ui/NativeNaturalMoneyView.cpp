@@ -2,6 +2,7 @@
 
 #include "Tessary/features/money/NaturalMoneySheet.h"
 #include "Tessary/features/money/NaturalSession.h"
+#include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -34,15 +35,6 @@
 namespace tessary {
 
 namespace {
-
-QLabel* plainText(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    return label;
-}
 
 QLabel* secondaryText(const QString& text, QWidget* parent)
 {
@@ -92,7 +84,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     amountColumn->setContentsMargins(0, 0, 0, 0);
     QFont large = MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold);
     large.setStyleHint(QFont::Monospace);
-    amount_ = plainText(QString(), large, amountBox);
+    amount_ = moneyText(QString(), large, amountBox);
     editAmount_ = new QPushButton(QStringLiteral("Edit amount"), amountBox);
     editAmount_->setFlat(true);
     connect(editAmount_, &QPushButton::clicked, this, [onEditAmount = std::move(onEditAmount)] {
@@ -116,7 +108,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     auto* walletColumn = new QVBoxLayout(walletBox);
     walletColumn->setContentsMargins(0, 0, 0, 0);
     auto* pickerRow = new QHBoxLayout;
-    walletLabel_ = plainText(QString(), MiniDesignText::font(TextStyle::body), walletBox);
+    walletLabel_ = moneyText(QString(), MiniDesignText::font(TextStyle::body), walletBox);
     picker_ = new QComboBox(walletBox);
     for (const NativeNaturalWallet& w : wallets_)
         picker_->addItem(w.name.value_or(w.id), w.id);
@@ -134,10 +126,24 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
         QStringLiteral("USD only. Check the amount, recipient, and wallet. Fees are not quoted."), false, walletBox));
     column->addWidget(walletBox);
 
-    error_ =
-        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), form_);
-    column->addWidget(error_);
-
+    // What speaks of sending and the button that authorises stay in view under the scrolling
+    // details, however short the sheet.
+    auto* bar = new QWidget;
+    auto* barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(24, 12, 24, 20);
+    auto* actions = new QWidget(bar);
+    auto* actionColumn = new QVBoxLayout(actions);
+    actionColumn->setContentsMargins(0, 0, 0, 0);
+    actionColumn->setSpacing(16);
+    const auto redLine = [actions, actionColumn] {
+        auto* line = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
+                                         Palette::destructive(), actions);
+        actionColumn->addWidget(line);
+        return line;
+    };
+    // Said before "Send", since the screen knows the wallet's balance; the backend still decides.
+    shortfall_ = redLine();
+    error_ = redLine();
     submit_ = new MiniDesignAction(
         QString(), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
         [this] {
@@ -145,8 +151,10 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
             if (token)
                 store_->submit(*token);
         },
-        form_);
-    column->addWidget(submit_);
+        actions);
+    actionColumn->addWidget(submit_);
+    barColumn->addWidget(readableWidth(actions, MiniDesignPageLayout::form));
+    page->setBottomBar(bar);
     connect(store_.get(), &ChangeNotifier::changed, this, &NaturalMoneyDetails::refresh);
     refresh();
 }
@@ -154,7 +162,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
 void NaturalMoneyDetails::refresh()
 {
     const NaturalMoneyDraft& draft = store_->draft();
-    amount_->setText(u'$' + draft.amount);
+    amount_->setText(NaturalMoneyDetailsRules::amountText(draft));
     recipientHeader_->setText(NaturalMoneyDetailsRules::recipientHeader(draft));
     walletLabel_->setText(NaturalMoneyDetailsRules::walletLabel(draft));
     picker_->setAccessibleName(walletLabel_->text());
@@ -163,6 +171,9 @@ void NaturalMoneyDetails::refresh()
     const int chosen = picker_->findData(draft.wallet_id);
     if (picker_->currentIndex() != chosen)
         picker_->setCurrentIndex(chosen);
+    const auto shortfall = NaturalMoneyDetailsRules::balanceShortfall(draft, wallets_);
+    shortfall_->setVisible(shortfall.has_value());
+    shortfall_->setText(shortfall.value_or(QString()));
     error_->setVisible(store_->error().has_value());
     error_->setText(store_->error().value_or(QString()));
     submit_->setTitle(NaturalMoneyDetailsRules::submitTitle(draft));
@@ -185,7 +196,7 @@ NaturalMoneyReview::NaturalMoneyReview(const NaturalMoneyProposal& proposal, con
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(plainText(text.headline, MiniDesignText::font(TextStyle::title2, QFont::Bold), content));
+    column->addWidget(moneyText(text.headline, MiniDesignText::font(TextStyle::title2, QFont::Bold), content));
     column->addWidget(new MiniDesignMetric(text.metricLabel, text.metricValue, QString(), false, content));
     column->addWidget(new MiniAppFact(text.partyLabel, text.party, content));
     column->addWidget(new MiniAppFact(text.walletLabel, text.wallet, content));
@@ -219,7 +230,7 @@ NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> 
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
-    auto* title = plainText(QStringLiteral("Move money"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
+    auto* title = moneyText(QStringLiteral("Move money"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
     title->setAlignment(Qt::AlignCenter);
     close_ = new QPushButton(QStringLiteral("Close"), this);
     close_->setFlat(true);
@@ -425,18 +436,19 @@ void NativeNaturalMoneyView::renderOutcome()
     }
     if (store_->error())
         outcomeColumn_->addWidget(secondaryText(*store_->error(), page));
+    // Forgets the movement and starts a new one on the details or on the keypad.
+    const auto startOver = [this](bool details) {
+        store_->clearPending();
+        details_ = details;
+        render();
+    };
     for (const auto& button : actions) {
         std::function<void()> run;
         switch (button.action) {
         case Action::confirm: run = [this] { confirm(); }; break;
         case Action::checkStatus: run = [this] { check(); }; break;
-        case Action::editDetails:
-            run = [this] {
-                store_->clearPending();
-                details_ = true;
-                render();
-            };
-            break;
+        case Action::editDetails: run = [startOver] { startOver(true); }; break;
+        case Action::checkedInNatural: run = [startOver] { startOver(false); }; break;
         case Action::done:
             run = [this] {
                 store_->clearPending();

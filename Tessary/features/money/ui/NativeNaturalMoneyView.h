@@ -43,6 +43,8 @@ public:
     QLabel* walletLabel() const { return walletLabel_; }
     QComboBox* walletPicker() const { return picker_; }
     QLabel* noWallet() const { return noWallet_; }
+    // That a payment's amount is more than the chosen wallet has available.
+    QLabel* shortfallLabel() const { return shortfall_; }
     QLabel* errorLabel() const { return error_; }
     MiniDesignAction* submitButton() const { return submit_; }
     void refresh();
@@ -59,6 +61,7 @@ private:
     QLabel* walletLabel_;
     QComboBox* picker_;
     QLabel* noWallet_;
+    QLabel* shortfall_;
     QLabel* error_;
     MiniDesignAction* submit_;
 };
@@ -74,7 +77,8 @@ public:
 
 // The send-or-request sheet. While a reference is saved no new movement starts: it shows the
 // outcome page of the saved movement, or a gate that asks for a status check, until "Done" or
-// "Edit details" clears it. It cannot be closed while a request is in flight, except by a change
+// "Edit details" clears it (or, when the saved references cannot be read, the user's word that the
+// movement was checked in Natural). It cannot be closed while a request is in flight, except by a change
 // of session, and keeps the movement store of its presentation.
 class NativeNaturalMoneyView : public MoneySheet {
     Q_OBJECT
