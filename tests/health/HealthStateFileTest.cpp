@@ -1,5 +1,6 @@
 #include "TessaryCore/health/AppleHealthLocalState.h"
 #include "TessaryCore/health/AppleHealthSync.h"
+#include "tests/support/InterruptedWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,8 @@ TEST(HealthStateFile, FilesArePrivateAndOnlyOursAreRead)
 TEST(HealthStateFile, AKilledWriterLeavesTheOldFileOrTheNewOne)
 {
     QTemporaryDir dir;
-    const QString path = AppleHealthStateFiles::file(dir.path(), QUuid::createUuid(), QUuid::createUuid());
+    const QUuid user = QUuid::createUuid();
+    const QString path = AppleHealthStateFiles::file(dir.path(), user, QUuid::createUuid());
     AppleHealthLocalState old = sampleState();
     AppleHealthStateFiles::write(path, old);
     AppleHealthLocalState big = sampleState();
@@ -139,7 +141,19 @@ TEST(HealthStateFile, AKilledWriterLeavesTheOldFileOrTheNewOne)
         const auto read = AppleHealthStateFiles::read(path);
         ASSERT_TRUE(read) << "round " << round;
         EXPECT_TRUE(*read == old || *read == big);
+        // What the killed write had in its temporary file goes once the file is read.
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(path).fileName()})
+            << "round " << round;
     }
+    // So does what a write of the user's file of another generation left, and nothing of another user.
+    const QString earlier =
+        test::leaveInterruptedWrite(AppleHealthStateFiles::file(dir.path(), user, QUuid::createUuid()));
+    const QString otherUser =
+        test::leaveInterruptedWrite(AppleHealthStateFiles::file(dir.path(), QUuid::createUuid(), QUuid::createUuid()));
+    ASSERT_TRUE(AppleHealthStateFiles::read(path));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo::exists(otherUser));
 }
 
 TEST(HealthStateFile, TheFloorIsSevenCalendarDaysBeforeTheConnection)
