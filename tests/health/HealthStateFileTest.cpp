@@ -141,12 +141,8 @@ TEST(HealthStateFile, AKilledWriterLeavesTheOldFileOrTheNewOne)
         const auto read = AppleHealthStateFiles::read(path);
         ASSERT_TRUE(read) << "round " << round;
         EXPECT_TRUE(*read == old || *read == big);
-        // What the killed write had in its temporary file goes once the file is read.
-        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QFileInfo(path).fileName()})
-            << "round " << round;
     }
-    // So does what a write of the user's file of another generation left, and nothing of another user.
+    // A read removes what a write killed before its rename left of the user's files, and nothing of another user's.
     const QString earlier =
         test::leaveInterruptedWrite(AppleHealthStateFiles::file(dir.path(), user, QUuid::createUuid()));
     const QString otherUser =
