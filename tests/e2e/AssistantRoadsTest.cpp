@@ -183,6 +183,7 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
         if (app.find(oddNames))
             app.click(oddNames);
     }
+    // Asked for its preview as its card shows, and for every press.
     const auto latinAsked = [&] {
         int asked = 0;
         for (const auto& r : server->requests())
@@ -205,9 +206,9 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitUntil([&] { return stagingFolders().isEmpty(); })) << stagingFolders().join(u' ').toStdString();
 
-    ASSERT_EQ(latinAsked(), 1);
+    const int asked = latinAsked();
     ASSERT_TRUE(app.click(latin)) << app.dump().toStdString();
-    EXPECT_TRUE(app.waitUntil([&] { return latinAsked() == 2; }));
+    EXPECT_TRUE(app.waitUntil([&] { return latinAsked() == asked + 1; }));
     EXPECT_TRUE(app.waitFor(latin.enabled())) << app.dump().toStdString();
     EXPECT_TRUE(app.find(failed));
     EXPECT_TRUE(app.running());

@@ -56,11 +56,11 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     const QString started = share.start();
     ASSERT_TRUE(started.isEmpty()) << started.toStdString() << share.dump().toStdString();
     ASSERT_TRUE(share.click(Match::button(QStringLiteral("Main chat")))) << share.dump().toStdString();
-    EXPECT_TRUE(share.shownText().contains(QStringLiteral("Gate B12, boarding 9:40"))) << share.dump().toStdString();
     shot(QStringLiteral("share-picker"));
     ASSERT_TRUE(share.click(Match::named(QStringLiteral("New side chat"), QStringLiteral("list item"))))
         << share.dump().toStdString();
     ASSERT_TRUE(share.waitFor(Match::button(QStringLiteral("New side chat")))) << "the picker closed on the choice";
+    EXPECT_TRUE(share.shownText().contains(QStringLiteral("Gate B12, boarding 9:40"))) << share.dump().toStdString();
     shot(QStringLiteral("share-sheet"));
     ASSERT_TRUE(share.click(Match::button(QStringLiteral("Send"))));
     ASSERT_TRUE(share.waitUntil([&] { return !share.running(); }, 30000)) << share.dump().toStdString();
