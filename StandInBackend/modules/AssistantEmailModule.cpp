@@ -86,7 +86,8 @@ std::vector<Attachment> attachmentsOf(int index)
                 {"b3", std::nullopt, "image/jpeg"},
                 {"b4", QStringLiteral("con"), "application/octet-stream"},
                 {"b5", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt"), "text/plain"},
-                {"b6", QString(296, u'n') + QStringLiteral(".txt"), "text/plain"}};
+                {"b6", QString(296, u'n') + QStringLiteral(".txt"), "text/plain"},
+                {"b7", QStringLiteral("latin-1.txt"), "text/plain"}};
     return {};
 }
 
@@ -225,6 +226,8 @@ QUrl AssistantEmailModule::serveFiles(const QSslConfiguration& tls)
     m_files.putAnswer(QStringLiteral("/files/0/a7"), tracked);
     for (const char* id : {"b1", "b2", "b3", "b4", "b5", "b6"})
         m_files.put(QStringLiteral("/files/1/") + QLatin1StringView(id), "text/plain", "Nothing to see here.\n");
+    // Text in another encoding than UTF-8: no text file can be made of it.
+    m_files.put(QStringLiteral("/files/1/b7"), "text/plain", "Caf\xe9 cr\xe8me\n");
     m_files.putEndless(QStringLiteral("/files/endless"), "application/octet-stream");
     return base;
 }

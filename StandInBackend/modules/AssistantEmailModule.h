@@ -18,7 +18,8 @@ namespace tessary::standin {
 // user chooses a username, which proposes the address, and activation makes both permanent. Then
 // the inbox holds made-up threads in pages, from senders of whom some are saved contacts, with
 // attachments of every kind whose files come from download links on a TLS port of their own (a PDF,
-// a picture, text, an archive, one over 32 MiB, one that redirects, one that sets a cookie). The
+// a picture, text, an archive, one over 32 MiB, one that redirects, one that sets a cookie, text that
+// is not UTF-8, names no folder should take). The
 // mailbox can be disabled (the inbox kept) and its inbox deleted (the username kept).
 class AssistantEmailModule : public StandInModule {
 public:

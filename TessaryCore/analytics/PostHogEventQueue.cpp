@@ -187,6 +187,9 @@ double PostHogEventQueue::backoffSeconds(int attempts, double base, double cap)
 
 std::optional<QByteArray> PostHogQueueFile::read(const QString& path)
 {
+    // Read as the uploader starts, before it writes: a temporary file is one a killed write left.
+    const QFileInfo info(path);
+    PrivateFiles::removeInterruptedWrites(info.absolutePath(), info.fileName());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

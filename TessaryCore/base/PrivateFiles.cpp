@@ -47,6 +47,33 @@ bool matchesWildcard(QStringView pattern, QStringView text)
     return p == pattern.size();
 }
 
+// What a temporary file's name adds to the file's: a dot and six characters.
+constexpr qsizetype temporaryTail = 7;
+// The most bytes one character takes in UTF-8, and so the most a cut falls short of its room.
+constexpr qsizetype longestCharacter = 4;
+
+// The start of a temporary file's name: the file's own name, cut at a character's end when the
+// whole would pass the longest name a folder holds.
+QByteArray temporaryStem(const QByteArray& name)
+{
+    qsizetype size = PrivateFiles::maxNameBytes - temporaryTail;
+    if (name.size() <= size)
+        return name;
+    while (size > 0 && (uchar(name[size]) & 0xC0) == 0x80)
+        --size;
+    return name.left(size);
+}
+
+// Whether `text` is the start of something `pattern` matches.
+bool beginsAMatch(QStringView pattern, QStringView text)
+{
+    const qsizetype star = pattern.indexOf(u'*');
+    if (star < 0)
+        return pattern.startsWith(text);
+    const QStringView head = pattern.first(star);
+    return text.startsWith(head) || head.startsWith(text);
+}
+
 } // namespace
 
 bool PrivateFiles::makeFolder(const QString& path)
@@ -72,7 +99,9 @@ bool PrivateFiles::write(const QString& path, const QByteArray& bytes)
 {
     // A new file beside `path` (its name, a dot and six characters, made exclusively), renamed over
     // it: a link at `path` is replaced by the file, never followed to its target.
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const QByteArray target = QFile::encodeName(path);
+    const qsizetype nameStart = target.lastIndexOf('/') + 1;
+    QByteArray temporary = target.left(nameStart) + temporaryStem(target.mid(nameStart)) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -86,7 +115,7 @@ bool PrivateFiles::write(const QString& path, const QByteArray& bytes)
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
     if (!ok)
         ::unlink(temporary.constData());
     return ok;
@@ -157,8 +186,13 @@ void PrivateFiles::removeInterruptedWrites(const QString& folder, const QString&
     while (entries.hasNext()) {
         const QString path = entries.next();
         const QString name = entries.fileName();
-        if (name.size() < 7 || name[name.size() - 7] != u'.'
-            || !matchesWildcard(fileName, QStringView(name).chopped(7)))
+        if (name.size() < temporaryTail || name[name.size() - temporaryTail] != u'.')
+            continue;
+        const QStringView stem = QStringView(name).chopped(temporaryTail);
+        // A long name's temporary holds only its start, cut within a character of the longest name.
+        const bool cut =
+            QFile::encodeName(name).size() > maxNameBytes - longestCharacter && beginsAMatch(fileName, stem);
+        if (!cut && !matchesWildcard(fileName, stem))
             continue;
         struct stat info { };
         if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))

@@ -9,6 +9,9 @@ namespace tessary {
 
 // Files the application writes for the user alone: folders 0700, files 0600, written atomically.
 struct PrivateFiles {
+    // The longest name a file can have, in bytes.
+    static constexpr qsizetype maxNameBytes = 255;
+
     // Creates the folder with mode 0700 (parents as needed). A folder that already exists is used
     // only when it is ours, a real folder and closed to others.
     static bool makeFolder(const QString& path);
@@ -16,7 +19,9 @@ struct PrivateFiles {
     // exclusively with mode 0700; empty when that fails.
     static QString newTemporaryFolder(const QString& prefix);
     // Writes all of `bytes` to `path` in one atomic step, mode 0600; false on any failure. A link at
-    // `path` is replaced by the file, never written through.
+    // `path` is replaced by the file, never written through. The bytes go first into a temporary file
+    // beside it, "<name>.XXXXXX", the name cut at a character's end where the whole would pass
+    // `maxNameBytes`.
     static bool write(const QString& path, const QByteArray& bytes);
     // Copies the regular file `from` into a new file `to` (never replacing one), mode 0600.
     static bool copy(const QString& from, const QString& to);
@@ -30,8 +35,8 @@ struct PrivateFiles {
     // a pipe or device is never waited on.
     static std::variant<QByteArray, ReadRefusal> readRegular(const QString& path, qint64 maxBytes);
     // Removes what an interrupted `write` of `fileName` in `folder` left behind (its temporary
-    // files, "<fileName>.XXXXXX"); `fileName` may be a wildcard pattern ("*-history.json"). Only
-    // call it where no other writer can be at work.
+    // files, "<fileName>.XXXXXX", a long name cut as `write` cuts it); `fileName` may be a wildcard
+    // pattern ("*-history.json"). Only call it where no other writer can be at work.
     static void removeInterruptedWrites(const QString& folder, const QString& fileName);
 };
 

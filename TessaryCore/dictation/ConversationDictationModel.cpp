@@ -1,6 +1,7 @@
 #include "TessaryCore/dictation/ConversationDictationModel.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/PrivateFiles.h"
 
 #include "TessaryCore/net/APIError.h"
 
@@ -187,6 +188,8 @@ void ConversationDictationModel::restoreTake(const std::optional<QUuid>& account
     assign(m_token, token);
 
     m_writer.wait();
+    // The writer is idle: a temporary file here is one a killed write left.
+    PrivateFiles::removeInterruptedWrites(directory(), QLatin1String(ConversationDictationFiles::takeFileName));
     std::optional<Take> take = ConversationDictationFiles::read(directory());
     if (!take || take->scope != key) {
         m_writer.remove();

@@ -159,6 +159,8 @@ std::optional<AppleHealthLocalState> AppleHealthStateFiles::read(const QString& 
     const QString folder = QFileInfo(path).absolutePath();
     if (!PrivateFiles::makeFolder(QFileInfo(folder).absolutePath()) || !PrivateFiles::makeFolder(folder))
         fail("the health sync folder is not ours");
+    // The sync alone writes here, and never while it reads: a temporary file is one a killed write left.
+    PrivateFiles::removeInterruptedWrites(folder, QStringLiteral("*.json"));
     struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::getuid())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/mailbox/AssistantEmailRecords.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 inline constexpr qint64 maxThumbnailBytes = 16384;
 inline constexpr qint64 maxTextBytes = 1024 * 1024;
 // The longest file name the system can write, in UTF-8 bytes.
-inline constexpr qsizetype maxNameBytes = 255;
+inline constexpr qsizetype maxNameBytes = PrivateFiles::maxNameBytes;
 
 // The last path component of a name; "Attachment" for one that would leave its folder or name no file.
 QString safeFilename(QStringView name);

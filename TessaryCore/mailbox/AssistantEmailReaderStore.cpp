@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <exception>
+
 namespace tessary {
 
 AssistantEmailReaderStore::AssistantEmailReaderStore(AssistantEmailClient& client, QString id,
@@ -126,11 +128,16 @@ QCoro::Task<> AssistantEmailReaderStore::fetch(AssistantEmailAttachment attachme
     if (bytes.failed()) {
         error_ = QString::fromUtf8(openFailedText);
     } else if (bytes) {
-        const QString path = AssistantEmailFiles::saveTemporaryFile(*bytes, attachment, directory_);
-        if (canPreview(path))
-            previewPath_ = path;
-        else
-            unsupportedPath_ = path;
+        // Staging is the rest of the open: a file it refuses or cannot write fails as a download does.
+        try {
+            const QString path = AssistantEmailFiles::saveTemporaryFile(*bytes, attachment, directory_);
+            if (canPreview(path))
+                previewPath_ = path;
+            else
+                unsupportedPath_ = path;
+        } catch (const std::exception&) {
+            error_ = QString::fromUtf8(openFailedText);
+        }
     }
     // Only the task that set the mark clears it; a newer one keeps its card busy.
     if (openingTask_ == task)

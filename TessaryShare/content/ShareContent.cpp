@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QUuid>
 
 #include <stdexcept>
+#include <variant>
 
 namespace tessary {
 
@@ -35,6 +37,29 @@ std::optional<FileKind> fileKind(const QStringList& types)
             return FileKind::pdf;
     }
     return std::nullopt;
+}
+
+bool offersPlainText(const QStringList& types)
+{
+    const QMimeDatabase db;
+    for (const QString& name : types)
+        if (db.mimeTypeForName(name).inherits(QStringLiteral("text/plain")))
+            return true;
+    return false;
+}
+
+// A text file's text, as UTF-8: a file that can't be read or isn't UTF-8 is no text.
+QString readText(const QString& path)
+{
+    // The file the path names, links followed; a pipe or device is never waited on.
+    const auto read = PrivateFiles::readRegular(QFileInfo(path).canonicalFilePath(), ShareContent::largestTextFile);
+    if (const auto* refusal = std::get_if<PrivateFiles::ReadRefusal>(&read))
+        throw ShareError(*refusal == PrivateFiles::ReadRefusal::tooLarge ? Kind::tooLarge : Kind::unsupported);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(std::get<QByteArray>(read));
+    if (decoder.hasError())
+        throw ShareError(Kind::unsupported);
+    return text;
 }
 
 // A fresh folder of its own for one file, removed whatever happens to the file.
@@ -120,8 +145,9 @@ ShareAttachment ShareAttachment::ofFile(const QString& path)
     ShareAttachment attachment;
     attachment.types = {type.name()};
     attachment.file = path;
-    // Any other file is offered as its address, which is no link the chat takes.
-    attachment.url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+    // A plain-text file is offered as its text; any other file as its address, which is no link the chat takes.
+    if (!type.inherits(QStringLiteral("text/plain")))
+        attachment.url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
     return attachment;
 }
 
@@ -161,6 +187,8 @@ QCoro::Task<ShareContent> ShareContent::load(std::vector<ShareAttachment> attach
                 texts.append(link);
         } else if (attachment.text) {
             texts.append(*attachment.text);
+        } else if (!attachment.file.isEmpty() && offersPlainText(attachment.types)) {
+            texts.append(readText(attachment.file));
         } else {
             throw ShareError(Kind::unsupported);
         }

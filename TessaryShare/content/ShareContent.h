@@ -40,10 +40,11 @@ public:
 // offered as, in order, and what it holds.
 struct ShareAttachment {
     QStringList types; // MIME type names, first registered first
-    QString file; // a file to read, for the image and PDF types
+    QString file; // a file to read, for the image and PDF types and for a plain-text type without `text`
     std::optional<QString> url; // a link, for the URL type ("text/uri-list")
     std::optional<QString> text; // plain text, for "text/plain"
 
+    // A file offers its type; a plain-text file offers its text, any other file its address too.
     static ShareAttachment ofFile(const QString& path);
     static ShareAttachment ofURL(const QString& url);
     static ShareAttachment ofText(const QString& text);
@@ -55,6 +56,8 @@ struct ShareContent {
     static constexpr int mostFiles = 4;
     static constexpr qint64 largestPdf = 3'145'728;
     static constexpr qsizetype longestText = 4000; // UTF-16 units
+    // A text file read at most: any longer could make a message of `longestText` only by white space.
+    static constexpr qint64 largestTextFile = 64 * 1024;
 
     QString text;
     std::vector<ConversationPreparedImage> files;

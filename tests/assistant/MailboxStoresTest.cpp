@@ -1,3 +1,4 @@
+#include "TessaryCore/mailbox/AssistantEmailFiles.h"
 #include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
 #include "TessaryCore/mailbox/AssistantEmailReaderStore.h"
 #include "TessaryCore/mailbox/AssistantEmailSettingsStore.h"
@@ -7,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -357,6 +360,63 @@ TEST_F(Reader, AttachmentsOpenOneAtATimeAndTheirFilesGoWhenNothingShowsThem)
     client.downloads[4].answer("\xff\xfe not text");
     settle();
     EXPECT_FALSE(reader.previewPath());
+}
+
+// Whatever stops the staging once the file came, the card is free again, the error line says so
+// under the thread, and the file can be asked for again. A name as long as a folder takes is staged.
+TEST_F(Reader, AFileThatCannotBeStagedSaysSoAndCanBeOpenedAgain)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        QByteArray bytes;
+        bool folderTaken;
+    } cases[] = {
+        {"text that is not UTF-8", "bad.txt", "caf\xe9 au lait\n", false},
+        {"a staging folder that cannot be made", "report.pdf", "%PDF-1.4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own;
+        const QString staging = own.filePath(QStringLiteral("email-reader"));
+        if (c.folderTaken) {
+            QFile taken(staging);
+            ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        }
+        AssistantEmailReaderStore reader(client, QStringLiteral("th/1"), std::nullopt, session.source(), staging);
+        reader.load();
+        client.threads.back().answer(threadWith({file("a1", c.name)}));
+        settle();
+        reader.open(file("a1", c.name));
+        client.downloads.back().answer(c.bytes);
+        settle();
+        EXPECT_EQ(reader.error(), QString::fromUtf8(AssistantEmailReaderStore::openFailedText));
+        EXPECT_FALSE(reader.opening());
+        EXPECT_FALSE(reader.previewPath());
+        EXPECT_FALSE(reader.unsupportedPath());
+        EXPECT_TRUE(reader.thread());
+        const size_t asked = client.downloads.size();
+        reader.open(file("a1", c.name));
+        EXPECT_EQ(reader.opening(), QStringLiteral("a1"));
+        EXPECT_EQ(client.downloads.size(), asked + 1);
+        client.downloads.back().fail(APIError::networkError({}));
+        settle();
+        EXPECT_FALSE(reader.opening());
+    }
+
+    AssistantEmailReaderStore reader(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
+    AssistantEmailAttachment longName;
+    longName.attachment_id = QStringLiteral("a2");
+    longName.filename = QString(296, u'n') + QStringLiteral(".txt");
+    reader.open(longName);
+    client.downloads.back().answer("Nothing to see here.\n");
+    settle();
+    EXPECT_FALSE(reader.error());
+    ASSERT_TRUE(reader.previewPath());
+    EXPECT_EQ(QFileInfo(*reader.previewPath()).fileName().toUtf8().size(), AssistantEmailFiles::maxNameBytes);
+    QFile staged(*reader.previewPath());
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(staged.readAll(), "Nothing to see here.\n");
 }
 
 TEST_F(Reader, AnotherAccountCancelsTheFileClosesWhatShowsAndRemovesTheFolder)

@@ -1,6 +1,7 @@
 // The assistant's own tools as a new user meets them: a schedule paused, its runs read to the end
 // and its timing changed for the chat, and one the editor cannot show kept as it is; then the assistant's mailbox set up with a username, a thread
-// read, its PDF previewed and its archive saved. In a small window, a timing the editor cannot show handed on as it is.
+// read, its PDF previewed and its archive saved, and in another thread a file that can't be opened and one
+// with a very long name. In a small window, a timing the editor cannot show handed on as it is.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/AssistantEmailModule.h"
@@ -172,6 +173,45 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.waitUntil([&] { return QFileInfo(saved).size() > 0; })) << app.dump().toStdString();
     EXPECT_TRUE(app.waitUntil([&] { return stagingFolders().isEmpty(); }));
+
+    // Another thread: text that is not UTF-8 can't be opened, and the reader says so and lets the card be
+    // pressed again; a name as long as a folder takes opens in the preview.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back")))) << app.dump().toStdString();
+    const Match oddNames = Match::containing(QStringLiteral("Odd names"), QStringLiteral("push button"));
+    const Match latin = Match::button(QStringLiteral("latin-1.txt"));
+    ASSERT_TRUE(app.click(oddNames)) << app.dump().toStdString();
+    for (int again = 0; again < 3 && !app.waitFor(latin, 20000); ++again) {
+        if (app.find(oddNames))
+            app.click(oddNames);
+    }
+    // Asked for its preview as its card shows, and for every press.
+    const auto latinAsked = [&] {
+        int asked = 0;
+        for (const auto& r : server->requests())
+            asked += r.target.endsWith("/attachments/b7");
+        return asked;
+    };
+    const Match failed = Match::containing(QStringLiteral("Could not open this attachment. Please try again."));
+    ASSERT_TRUE(app.click(latin)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(failed)) << app.dump().toStdString();
+    const auto latinCard = app.waitFor(latin.enabled());
+    ASSERT_TRUE(latinCard) << app.dump().toStdString();
+    EXPECT_NE(latinCard->description, QStringLiteral("Opening…"));
+    shot(QStringLiteral("email-attachment-failed"));
+
+    const QString longName = QString(296, u'n') + QStringLiteral(".txt");
+    ASSERT_TRUE(app.click(Match::button(longName))) << app.dump().toStdString();
+    // Staged under the longest name a folder takes, its extension kept.
+    const QString staged = QString(251, u'n') + QStringLiteral(".txt");
+    ASSERT_TRUE(app.waitFor(Match::named(staged, QStringLiteral("filler")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitUntil([&] { return stagingFolders().isEmpty(); })) << stagingFolders().join(u' ').toStdString();
+
+    const int asked = latinAsked();
+    ASSERT_TRUE(app.click(latin)) << app.dump().toStdString();
+    EXPECT_TRUE(app.waitUntil([&] { return latinAsked() == asked + 1; }));
+    EXPECT_TRUE(app.waitFor(latin.enabled())) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(failed));
     EXPECT_TRUE(app.running());
 }
 

@@ -42,15 +42,16 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     App& app = launch();
     ASSERT_TRUE(signIn(app));
 
-    // tessary-share photo.jpg notes.pdf, to a new side chat.
+    // tessary-share photo.jpg notes.pdf gate.txt, to a new side chat: the text file is shared as its text.
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(QColor(0x3C, 0x8D, 0x5A));
     const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(picture.save(photo, "JPEG"));
     const QString notes = write(QStringLiteral("notes.pdf"), "%PDF-1.4\n% the notes\n");
+    const QString gate = write(QStringLiteral("gate.txt"), "Gate B12, boarding 9:40\n");
     // The share talks to the backend the application is configured for, and trusts what it trusts.
-    apps.push_back(std::make_unique<App>(*desktop, QStringLiteral(TESSARY_SHARE_EXECUTABLE), QStringList{photo, notes},
-                                         appEnvironment()));
+    apps.push_back(std::make_unique<App>(*desktop, QStringLiteral(TESSARY_SHARE_EXECUTABLE),
+                                         QStringList{photo, notes, gate}, appEnvironment()));
     App& share = *apps.back();
     const QString started = share.start();
     ASSERT_TRUE(started.isEmpty()) << started.toStdString() << share.dump().toStdString();
@@ -59,6 +60,7 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     ASSERT_TRUE(share.click(Match::named(QStringLiteral("New side chat"), QStringLiteral("list item"))))
         << share.dump().toStdString();
     ASSERT_TRUE(share.waitFor(Match::button(QStringLiteral("New side chat")))) << "the picker closed on the choice";
+    EXPECT_TRUE(share.shownText().contains(QStringLiteral("Gate B12, boarding 9:40"))) << share.dump().toStdString();
     shot(QStringLiteral("share-sheet"));
     ASSERT_TRUE(share.click(Match::button(QStringLiteral("Send"))));
     ASSERT_TRUE(share.waitUntil([&] { return !share.running(); }, 30000)) << share.dump().toStdString();
@@ -77,6 +79,7 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     EXPECT_EQ(turns[0].body.count("name=\"attachments\""), 2);
     EXPECT_TRUE(turns[0].body.contains("filename=\"notes.pdf\""));
     EXPECT_TRUE(turns[0].body.contains("Content-Type: image/jpeg"));
+    EXPECT_TRUE(turns[0].body.contains("Gate B12, boarding 9:40"));
 
     // Settings › "Show Quibb on the desktop": the companion floats on the desktop.
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))))

@@ -1,5 +1,6 @@
 #include "TessaryCore/health/AppleHealthLocalState.h"
 #include "TessaryCore/health/AppleHealthSync.h"
+#include "tests/support/InterruptedWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,8 @@ TEST(HealthStateFile, FilesArePrivateAndOnlyOursAreRead)
 TEST(HealthStateFile, AKilledWriterLeavesTheOldFileOrTheNewOne)
 {
     QTemporaryDir dir;
-    const QString path = AppleHealthStateFiles::file(dir.path(), QUuid::createUuid(), QUuid::createUuid());
+    const QUuid user = QUuid::createUuid();
+    const QString path = AppleHealthStateFiles::file(dir.path(), user, QUuid::createUuid());
     AppleHealthLocalState old = sampleState();
     AppleHealthStateFiles::write(path, old);
     AppleHealthLocalState big = sampleState();
@@ -140,6 +142,14 @@ TEST(HealthStateFile, AKilledWriterLeavesTheOldFileOrTheNewOne)
         ASSERT_TRUE(read) << "round " << round;
         EXPECT_TRUE(*read == old || *read == big);
     }
+    // A read removes what a write killed before its rename left of the user's files, and nothing of another user's.
+    const QString earlier =
+        test::leaveInterruptedWrite(AppleHealthStateFiles::file(dir.path(), user, QUuid::createUuid()));
+    const QString otherUser =
+        test::leaveInterruptedWrite(AppleHealthStateFiles::file(dir.path(), QUuid::createUuid(), QUuid::createUuid()));
+    ASSERT_TRUE(AppleHealthStateFiles::read(path));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo::exists(otherUser));
 }
 
 TEST(HealthStateFile, TheFloorIsSevenCalendarDaysBeforeTheConnection)

@@ -123,7 +123,7 @@ TEST_F(ContentFixture, LimitsAndFormatsRefuseTheWholeShare)
         {"a picture that is not one",
          {typed({"image/png"}, write("broken.png", "not a picture"))},
          ConversationImagePreparationError(ConversationImagePreparationError::Kind::unreadableImage).message()},
-        {"a text file", {ShareAttachment::ofFile(write("notes.txt", "notes"))}, unsupported},
+        {"a file of none of the types", {ShareAttachment::ofFile(write("notes.zip", "PK\x05\x06"))}, unsupported},
         {"a file link", {ShareAttachment::ofURL("file:///etc/passwd")}, unsupported},
         {"a script link", {ShareAttachment::ofURL("javascript:alert(1)")}, unsupported},
         {"a mail link", {ShareAttachment::ofURL("mailto:a@example.com")}, unsupported},
@@ -157,6 +157,57 @@ TEST_F(ContentFixture, TextsAreJoinedTrimmedAndLinksKeptOnce)
     EXPECT_EQ(ShareContent::message("   ", "shared"), QStringLiteral("shared"));
     EXPECT_EQ(ShareContent::message("  mine \n", ""), QStringLiteral("mine"));
     EXPECT_EQ(ShareContent::message(" mine ", "shared"), QStringLiteral("mine\n\nshared"));
+}
+
+// A plain-text file offers its text: it is shared as text beside the files, in attachment order, while
+// a file of a type none of the four covers still fails the whole share.
+TEST_F(ContentFixture, APlainTextFileIsSharedAsItsText)
+{
+    const QString itinerary = pdf("itin.pdf", 64);
+    const QString note = write("note.txt", "Gate B12, boarding 9:40\n");
+    const ShareContent both = load({ShareAttachment::ofFile(note), ShareAttachment::ofFile(itinerary)});
+    EXPECT_EQ(both.text, QStringLiteral("Gate B12, boarding 9:40"));
+    ASSERT_EQ(both.files.size(), 1u);
+    EXPECT_EQ(both.files[0].filename, QStringLiteral("itin.pdf"));
+    EXPECT_TRUE(staging().isEmpty());
+
+    const QString linked = dir.filePath("linked.txt");
+    ASSERT_TRUE(QFile::link(note, linked));
+    const QString tooLarge = ShareError::text(Kind::tooLarge);
+    const QString unsupported = ShareError::text(Kind::unsupported);
+    const struct {
+        const char* what;
+        std::vector<ShareAttachment> attachments;
+        QString text; // or the failure, as the sheet says it
+    } cases[] = {
+        {"texts in attachment order, each as it is",
+         {ShareAttachment::ofText("First"), ShareAttachment::ofFile(note),
+          ShareAttachment::ofURL("https://a.example/")},
+         "First\n\nGate B12, boarding 9:40\n\n\nhttps://a.example/"}, // the file's own line end kept
+        {"a text type of its own", {ShareAttachment::ofFile(write("plan.md", "# Plan\n"))}, "# Plan"},
+        {"a link to a text file", {ShareAttachment::ofFile(linked)}, "Gate B12, boarding 9:40"},
+        {"a file of no type beside it",
+         {ShareAttachment::ofFile(note), ShareAttachment::ofFile(write("a.zip", "PK\x05\x06"))},
+         unsupported},
+        {"text that is not UTF-8", {ShareAttachment::ofFile(write("latin.txt", "caf\xe9\n"))}, unsupported},
+        {"a text file that is gone", {ShareAttachment::ofFile(dir.filePath("gone.txt"))}, unsupported},
+        {"the largest text file",
+         {ShareAttachment::ofFile(write("wide.txt", "x" + QByteArray(ShareContent::largestTextFile - 1, ' ')))},
+         "x"},
+        {"a byte more",
+         {ShareAttachment::ofFile(write("wider.txt", QByteArray(ShareContent::largestTextFile + 1, 'x')))},
+         tooLarge},
+    };
+    for (const auto& c : cases) {
+        QString said;
+        try {
+            said = load(c.attachments).text;
+        } catch (const std::exception& error) {
+            said = ShareContent::describe(error);
+        }
+        EXPECT_EQ(said, c.text) << c.what;
+        EXPECT_TRUE(staging().isEmpty()) << c.what;
+    }
 }
 
 TEST_F(ContentFixture, StagingIsPrivateAndACancelledLoadStopsBeforeTheNextItem)

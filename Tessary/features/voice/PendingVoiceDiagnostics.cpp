@@ -21,6 +21,9 @@ PendingVoiceDiagnostics& PendingVoiceDiagnostics::shared()
 
 std::optional<QByteArray> PendingVoiceDiagnostics::read() const
 {
+    // Saves and reads take turns on the window's thread: a temporary file is one a killed save left.
+    const QFileInfo info(m_path);
+    PrivateFiles::removeInterruptedWrites(info.absolutePath(), info.fileName());
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

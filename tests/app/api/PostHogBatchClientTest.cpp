@@ -2,6 +2,7 @@
 #include "Tessary/api/PostHogBatchClient.h"
 #include "StandInBackend/modules/AnalyticsModule.h"
 #include "tests/app/api/APIClientFixture.h"
+#include "tests/support/InterruptedWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,11 +197,13 @@ TEST_F(PostHogUploader, ACorruptQueueFileStartsEmptyAndIsReplacedByTheNextCaptur
     ASSERT_EQ(stored->size(), 1);
     EXPECT_EQ(stored->at(0).event.event, QStringLiteral("after"));
 
-    // What a restart finds is what was queued.
+    // What a restart finds is what was queued; what a write killed before its rename left goes.
     client.reset();
+    const QString left = leaveInterruptedWrite(queuePath());
     auto restarted = start();
     restarted->setNetworkAvailable(false);
     EXPECT_EQ(restarted->snapshot().queued.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(left));
 }
 
 TEST_F(PostHogUploader, IdentifyResetAndSuperProperties)

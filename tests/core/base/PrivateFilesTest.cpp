@@ -68,11 +68,15 @@ TEST(PrivateFiles, AFolderOpenToOthersIsNotTaken)
 }
 
 // What an interrupted save leaves is the file's name, a dot and six characters; nothing else goes.
+// A name too long for that leaves its start, cut at a character's end to fit the longest name.
 TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
 {
+    const QString longName = QString(300, u'n') + QStringLiteral(".json");
+    const QString longWide = QString(150, u'\u00e9') + QStringLiteral(".json"); // two bytes each
+    const QString longMark = QString(123, u'\u00e9') + QStringLiteral("a\u20ac.json"); // the cut falls in the euro
     const struct {
-        const char* pattern;
-        const char* name;
+        QString pattern;
+        QString name;
         bool removed;
     } cases[] = {
         {"state.json", "state.json.a1B2c3", true},
@@ -88,13 +92,21 @@ TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
         {"*-history.json", "history.json.QWErty", false},
         {"*-history.json", "4f2c-history.json", false},
         {"*-history.json", "4f2c-history.jsonx.QWErty", false},
+        {longName, QString(248, u'n') + ".a1B2c3", true},
+        {longName, QString(247, u'n') + "x.a1B2c3", false},
+        {longName, QString(200, u'n') + ".a1B2c3", false},
+        {longName, QString(248, u'n'), false},
+        {longWide, QString(124, u'\u00e9') + ".a1B2c3", true},
+        {longMark, QString(123, u'\u00e9') + "a.a1B2c3", true},
+        {"*-" + longName, "4f2c-" + QString(243, u'n') + ".QWErty", true},
+        {"state-*", "other-" + QString(242, u'n') + ".QWErty", false},
     };
     for (const auto& c : cases) {
         QTemporaryDir root;
-        const QString path = root.filePath(QString::fromLatin1(c.name));
-        ASSERT_TRUE(PrivateFiles::write(path, "x"));
-        PrivateFiles::removeInterruptedWrites(root.path(), QString::fromLatin1(c.pattern));
-        EXPECT_EQ(!QFileInfo::exists(path), c.removed) << c.pattern << " " << c.name;
+        const QString path = root.filePath(c.name);
+        ASSERT_TRUE(PrivateFiles::write(path, "x")) << c.name.toStdString();
+        PrivateFiles::removeInterruptedWrites(root.path(), c.pattern);
+        EXPECT_EQ(!QFileInfo::exists(path), c.removed) << c.pattern.toStdString() << " " << c.name.toStdString();
     }
 
     // A link under a temporary file's name is left, and so is what it points at.
@@ -135,4 +147,34 @@ TEST(PrivateFiles, AWriteReplacesALinkAndNeverWritesItsTarget)
         EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), targetExists ? 2 : 1)
             << "no temporary file is left";
     }
+}
+
+// However long the name the folder takes, the write goes through: the temporary beside it is cut to
+// fit, at a character's end, and nothing of it is left.
+TEST(PrivateFiles, AFileWithTheLongestNameIsWritten)
+{
+    const QString names[] = {
+        QString(PrivateFiles::maxNameBytes, u'a'), // one byte a character
+        QString(127, u'\u00e9') + u'a', // two bytes a character
+        u'a' + QString::fromUtf8("\xF0\x9F\x93\x84").repeated(63) + QStringLiteral("ab"), // four, cut in the 62nd
+        QString(247, u'a') + QString::fromUtf8("\xE2\x82\xAC") + u'b', // the cut falls inside the euro sign
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_LE(name.toUtf8().size(), PrivateFiles::maxNameBytes);
+        QTemporaryDir root;
+        const QString path = root.filePath(name);
+        ASSERT_TRUE(PrivateFiles::write(path, "first"));
+        ASSERT_TRUE(PrivateFiles::write(path, "second"));
+        EXPECT_EQ(modeOf(path), 0600);
+        const auto read = PrivateFiles::readRegular(path, 16);
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(read));
+        EXPECT_EQ(std::get<QByteArray>(read), QByteArray("second"));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name})
+            << "no temporary file is left";
+    }
+    // A name past the limit is still refused, and leaves nothing behind.
+    QTemporaryDir root;
+    EXPECT_FALSE(PrivateFiles::write(root.filePath(QString(PrivateFiles::maxNameBytes + 1, u'a')), "x"));
+    EXPECT_TRUE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "tests/app/features/dictation/ComposerDictationFixture.h"
 
 #include "TessaryCore/base/UuidText.h"
+#include "tests/support/InterruptedWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -375,9 +376,13 @@ TEST_F(ConversationDictationModelTest, RestoreBindsOnceAndBringsTheTakeBack)
     const QUuid turn = model->turnID();
     model->setDraft(QStringLiteral("kept"));
 
-    // Relaunch: the first binding finds the saved recording with its text and turn.
+    // Relaunch: the first binding finds the saved recording with its text and turn, and removes what
+    // a write killed before its rename left.
+    model->waitForFiles();
+    const QString left = leaveInterruptedWrite(folder + QStringLiteral("/take.json"));
     model = makeModel(folder);
     bind(*model);
+    EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_EQ(model->state(), State::saved);
     EXPECT_EQ(model->draft(), QStringLiteral("kept"));
     EXPECT_EQ(model->turnID(), turn);

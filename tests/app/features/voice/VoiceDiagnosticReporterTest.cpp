@@ -3,6 +3,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/app/features/voice/LiveVoiceFakes.h"
+#include "tests/support/InterruptedWrite.h"
 #include "tests/support/RecordingAnalytics.h"
 
 #include <QFile>
@@ -207,6 +208,20 @@ TEST(PendingVoiceDiagnostics, RemovesOnlyTheReportItRead)
     EXPECT_EQ(saved.read(), QByteArray("first"));
     saved.remove("first");
     EXPECT_EQ(saved.read(), std::nullopt);
+}
+
+// A save killed before its rename leaves a temporary file with the report in it: the next read of
+// the report removes it, and nothing else beside it.
+TEST(PendingVoiceDiagnostics, AReadRemovesWhatAKilledSaveLeft)
+{
+    QTemporaryDir dir;
+    const PendingVoiceDiagnostics saved(dir.path() + QStringLiteral("/pending.json"));
+    ASSERT_TRUE(saved.save("kept"));
+    const QString left = leaveInterruptedWrite(saved.path());
+    const QString neighbour = leaveInterruptedWrite(dir.path() + QStringLiteral("/other.json"));
+    EXPECT_EQ(saved.read(), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(neighbour));
 }
 
 } // namespace

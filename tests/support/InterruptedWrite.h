@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace tessary::test {
+
+// What a private file's write leaves beside `path` when it is killed between writing and renaming:
+// its temporary file, the name, a dot and six characters, holding what was being written.
+inline QString leaveInterruptedWrite(const QString& path, const QByteArray& bytes = "half a secret")
+{
+    const QString temporary = path + QStringLiteral(".k1LLd9");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(temporary);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return temporary;
+}
+
+} // namespace tessary::test
