@@ -78,7 +78,11 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     EXPECT_TRUE(app.waitUntil([&] { return desktop->screenshot() != still; }, 10000));
 
     // Closed without a choice: the page says what to do, and connecting shows the chooser again.
+    // Nothing syncs while the chooser waits.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Contacts"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
+    EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("Syncing your contacts"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
     ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Choose an address book or a vCard file, then try again."))))
         << app.dump().toStdString();
@@ -94,9 +98,16 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     // The first sync shows its progress, uploads the whole file, then the synced page says when.
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Syncing your contacts"))))
         << app.dump().toStdString() << received().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Synced "))))
+    const auto syncLine = [&] {
+        const auto line = app.find(Match::containing(QStringLiteral("Synced ")));
+        return line ? line->shown() : QString();
+    };
+    ASSERT_TRUE(app.waitUntil([&] { return syncLine().endsWith(QStringLiteral(" ago")); }))
         << app.dump().toStdString() << app.output().toStdString() << received().toStdString();
-    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral(" ago"))));
+    // The line follows the clock while it shows.
+    const QString firstLine = syncLine();
+    EXPECT_TRUE(app.waitUntil([&] { return syncLine().endsWith(QStringLiteral(" ago")) && syncLine() != firstLine; }))
+        << firstLine.toStdString();
     EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("500 contacts connected"))));
     shot(QStringLiteral("contacts-synced"));
     auto& module = server->module<standin::PhoneContactsModule>();
