@@ -78,7 +78,8 @@ private:
 };
 
 // Reads one vCard file within what is left of the choice's budget. A file that is no regular file
-// (a pipe, a device, a folder) is refused when it was chosen itself, and left out inside a folder.
+// (a pipe, a device, a folder, a broken link) or cannot be opened is refused when it was chosen
+// itself, and left out inside a folder.
 void readVCardFile(const QString& path, Collector& collector, bool inFolder)
 {
     // A link is read as the file it names; the reader itself never follows one.
@@ -144,9 +145,12 @@ void readOrThrow(const AddressBookChoice& choice, Collector& collector)
     if (choice.kind == AddressBookChoice::Kind::vcard) {
         const QFileInfo info(choice.path);
         if (info.isDir()) {
-            const QStringList names = QDir(choice.path)
-                                          .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                                     QDir::Files | QDir::System | QDir::Readable, QDir::Name);
+            // Every entry of a vCard's name: what is not read of them (a link that leads nowhere or
+            // round in a loop, a folder, a pipe, a file that cannot be opened) is left out and counted.
+            const QStringList names =
+                QDir(choice.path)
+                    .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                               QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString& name : names) {
                 readVCardFile(QDir(choice.path).filePath(name), collector, true);
                 if (collector.done())

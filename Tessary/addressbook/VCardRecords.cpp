@@ -290,6 +290,101 @@ PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallback
     return record;
 }
 
+namespace {
+
+// Where the line that starts at `from` ends: past its line feed, or at `to`.
+qsizetype lineEnd(const QByteArray& stream, qsizetype from, qsizetype to)
+{
+    const qsizetype feed = stream.indexOf('\n', from);
+    return feed < 0 || feed >= to ? to : feed + 1;
+}
+
+bool containsNoCase(QByteArrayView text, QByteArrayView word)
+{
+    for (qsizetype i = 0; i + word.size() <= text.size(); ++i) {
+        if (qstrnicmp(text.data() + i, word.size(), word.data(), word.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+// One property of a card: its first line and every line folded into it.
+struct CardProperty {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    bool photo = false;
+};
+
+// Hands each property of the card in [from, to) of `stream` to `visit`, in order, until it answers
+// false. Nothing is copied: a picture of any size is only walked past. A line folds into the one
+// before when it starts with a blank (vCard 3 and 4), follows a quoted-printable soft break, or has
+// no colon (vCard 2.1 writes Base64 on lines of its own).
+template <typename Visit>
+void forEachCardProperty(const QByteArray& stream, qsizetype from, qsizetype to, Visit&& visit)
+{
+    qsizetype position = from;
+    while (position < to) {
+        CardProperty property{position, lineEnd(stream, position, to), false};
+        const QByteArrayView first(stream.constData() + property.from, property.to - property.from);
+        const qsizetype colon = first.indexOf(':');
+        const QByteArrayView head = colon < 0 ? first : first.first(colon);
+        const qsizetype semicolon = head.indexOf(';');
+        QByteArrayView name = semicolon < 0 ? head : head.first(semicolon);
+        if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+            name = name.sliced(dot + 1);
+        property.photo = name.compare("PHOTO", Qt::CaseInsensitive) == 0;
+        const bool quotedPrintable = containsNoCase(head, "QUOTED-PRINTABLE");
+        const auto softBreak = [&](qsizetype lineFrom, qsizetype lineTo) {
+            const QByteArrayView line = QByteArrayView(stream.constData() + lineFrom, lineTo - lineFrom).trimmed();
+            return quotedPrintable && line.endsWith('=');
+        };
+        bool folded = softBreak(property.from, property.to);
+        while (property.to < to) {
+            const qsizetype next = lineEnd(stream, property.to, to);
+            const char lead = stream.at(property.to);
+            const bool colonless =
+                QByteArrayView(stream.constData() + property.to, next - property.to).indexOf(':') < 0;
+            if (!folded && lead != ' ' && lead != '\t' && !colonless)
+                break;
+            folded = softBreak(property.to, next);
+            property.to = next;
+        }
+        if (!visit(property))
+            return;
+        position = property.to;
+    }
+}
+
+// The card in [from, to) as the text the parser gets, or none when it is past one card's budget. A
+// picture is what may be too big: one that would take the card past its budget is left out, and
+// the card is read without it.
+std::optional<QByteArray> cardWithinBudget(const QByteArray& stream, qsizetype from, qsizetype to)
+{
+    qsizetype others = 0;
+    forEachCardProperty(stream, from, to, [&](const CardProperty& property) {
+        if (!property.photo)
+            others += property.to - property.from;
+        return others <= addressBookMaxCardBytes;
+    });
+    if (others > addressBookMaxCardBytes)
+        return std::nullopt;
+    qsizetype room = addressBookMaxCardBytes - others;
+    QByteArray card;
+    forEachCardProperty(stream, from, to, [&](const CardProperty& property) {
+        const qsizetype size = property.to - property.from;
+        if (property.photo) {
+            if (size > room)
+                return true;
+            room -= size;
+        }
+        card.append(stream.constData() + property.from, size);
+        return true;
+    });
+    return card;
+}
+
+} // namespace
+
 VCardStreamRead readVCardStream(const QByteArray& input, const std::function<bool(PhoneContactRecord)>& keep)
 {
     QByteArray stream = input;
@@ -300,12 +395,12 @@ VCardStreamRead readVCardStream(const QByteArray& input, const std::function<boo
     const auto take = [&](qsizetype from, qsizetype to) {
         ++read.cards;
         // Left out before it is parsed: a card's size bounds the parser's time and memory.
-        if (to - from > addressBookMaxCardBytes) {
+        const std::optional<QByteArray> chunk = cardWithinBudget(stream, from, to);
+        if (!chunk) {
             ++read.skipped;
             return true;
         }
-        const QByteArray chunk = stream.mid(from, to - from);
-        EContact* contact = e_contact_new_from_vcard(chunk.constData());
+        EContact* contact = e_contact_new_from_vcard(chunk->constData());
         if (!contact)
             return true;
         if (!phoneContactCardWithinBudget(contact)) {
@@ -313,9 +408,13 @@ VCardStreamRead readVCardStream(const QByteArray& input, const std::function<boo
             ++read.skipped;
             return true;
         }
+        // Named by the card as written, its picture included, so a card reads as the same contact.
         const QString fallback =
             QStringLiteral("vcard:")
-            + QString::fromLatin1(QCryptographicHash::hash(chunk, QCryptographicHash::Sha1).toHex().left(24));
+            + QString::fromLatin1(
+                QCryptographicHash::hash(QByteArrayView(stream).sliced(from, to - from), QCryptographicHash::Sha1)
+                    .toHex()
+                    .left(24));
         PhoneContactRecord record = phoneContactRecord(contact, fallback);
         g_object_unref(contact);
         return keep(std::move(record));

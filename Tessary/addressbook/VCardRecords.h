@@ -27,8 +27,9 @@ QString postalAddressText(const QString& street, const QString& locality, const 
 std::optional<QString> phoneContactPhoto(const QByteArray& imageData);
 
 // Each card of a vCard stream (a file holds one or more) as one record, in order, until `keep`
-// answers false. A card past one card's budget (its text or its fields) is left out and counted.
-// NUL bytes are dropped before parsing.
+// answers false. A card past one card's budget (its text or its fields) is left out and counted;
+// a picture that would take its card past the budget is dropped unread, and the card kept. NUL
+// bytes are dropped before parsing.
 struct VCardStreamRead {
     qsizetype cards = 0; // seen, the left-out ones included
     qsizetype skipped = 0;

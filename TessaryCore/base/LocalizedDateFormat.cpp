@@ -166,24 +166,26 @@ QString formatDatePattern(const QDateTime& dateTime, QStringView pattern, const 
     return fromIcu(out);
 }
 
+namespace {
+
+// The unit, in seconds, that formatElapsed words `seconds` in.
+qint64 elapsedUnit(qint64 seconds)
+{
+    return seconds < 60 ? 1 : seconds < 3600 ? 60 : seconds < 86400 ? 3600 : 86400;
+}
+
+} // namespace
+
 QString formatElapsed(qint64 seconds, const QLocale& locale)
 {
     seconds = std::max<qint64>(0, seconds);
     UErrorCode status = U_ZERO_ERROR;
-    icu::MeasureUnit* unit = nullptr;
-    qint64 amount = seconds;
-    if (seconds < 60) {
-        unit = icu::MeasureUnit::createSecond(status);
-    } else if (seconds < 3600) {
-        unit = icu::MeasureUnit::createMinute(status);
-        amount = seconds / 60;
-    } else if (seconds < 86400) {
-        unit = icu::MeasureUnit::createHour(status);
-        amount = seconds / 3600;
-    } else {
-        unit = icu::MeasureUnit::createDay(status);
-        amount = seconds / 86400;
-    }
+    const qint64 unitSeconds = elapsedUnit(seconds);
+    const qint64 amount = seconds / unitSeconds;
+    icu::MeasureUnit* unit = unitSeconds == 1      ? icu::MeasureUnit::createSecond(status)
+                             : unitSeconds == 60   ? icu::MeasureUnit::createMinute(status)
+                             : unitSeconds == 3600 ? icu::MeasureUnit::createHour(status)
+                                                   : icu::MeasureUnit::createDay(status);
     const std::string name = locale.name().toStdString();
     thread_local std::map<std::string, std::unique_ptr<icu::MeasureFormat>> formats;
     auto found = formats.find(name);
@@ -206,6 +208,15 @@ QString formatElapsed(qint64 seconds, const QLocale& locale)
     icu::FieldPosition position;
     found->second->formatMeasures(&measure, 1, out, position, status);
     return U_FAILURE(status) ? QString::number(amount) : fromIcu(out);
+}
+
+std::chrono::milliseconds elapsedWordsChangeIn(qint64 elapsedMs)
+{
+    // Seconds are counted as whole ones: under a second, or before the start, it reads 0 seconds.
+    if (elapsedMs < 1000)
+        return std::chrono::milliseconds(1000 - elapsedMs);
+    const qint64 unitMs = elapsedUnit(elapsedMs / 1000) * 1000;
+    return std::chrono::milliseconds((elapsedMs / unitMs + 1) * unitMs - elapsedMs);
 }
 
 } // namespace tessary

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QTimeZone>
 
+#include <chrono>
+
 namespace tessary {
 
 // Formats `dateTime`, as seen in `zone`, with the locale's own pattern for a
@@ -35,5 +37,7 @@ QString formatDatePattern(const QDateTime& dateTime, QStringView pattern, const 
 // The time elapsed in words of the locale, in its largest whole unit ("5 minutes", "2 days");
 // under a minute in seconds, never negative.
 QString formatElapsed(qint64 seconds, const QLocale& locale = QLocale());
+// How long after `elapsedMs` formatElapsed's words for the elapsed time next change.
+std::chrono::milliseconds elapsedWordsChangeIn(qint64 elapsedMs);
 
 } // namespace tessary

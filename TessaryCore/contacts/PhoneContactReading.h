@@ -7,7 +7,7 @@
 namespace tessary {
 
 // One read of the address book: the upload body, and what was left out of it: contacts too large
-// to read, and entries of a chosen folder that are no regular files.
+// to read, and entries of a chosen folder that were not read.
 struct PhoneContactUpload {
     QByteArray body;
     qsizetype skippedContacts = 0;

@@ -105,6 +105,7 @@ void PhoneContactSync::configure(std::optional<QString> token, std::optional<QUu
     clearContacts();
     lastSyncedAt_.reset();
     busy_ = false;
+    awaitingAccess_ = false;
     refreshPending_ = false;
     error_.reset();
     skippedContacts_ = 0;
@@ -300,11 +301,13 @@ QCoro::Task<> PhoneContactSync::connect()
     const GenerationGuard guard(this, {&epoch_});
     const qint64 epoch = epoch_;
     const QString token = *token_;
+    const bool ask = provider_.authorization() == AddressBookAuthorization::notDetermined;
+    awaitingAccess_ = ask;
     setBusy(true);
     setError(std::nullopt);
 
     std::exception_ptr failure;
-    if (provider_.authorization() == AddressBookAuthorization::notDetermined) {
+    if (ask) {
         auto request = provider_.requestAccess();
         auto asked = co_await guardedAwait(guard, std::move(request));
         if (!asked.ownerAlive())
@@ -313,6 +316,8 @@ QCoro::Task<> PhoneContactSync::connect()
             finishAction(epoch);
             co_return;
         }
+        awaitingAccess_ = false;
+        notify();
         failure = asked.failure();
     }
     if (!failure) {
@@ -335,10 +340,9 @@ QCoro::Task<> PhoneContactSync::connect()
             const std::optional<PhoneContactSource> source = currentSource();
             storeGeneration(source ? std::optional<QUuid>(source->generation) : std::nullopt);
             setBusy(false);
+            // The closing pass ends the connect: it clears `busy`, or the pass it owes holds it.
             auto pending = sync();
             co_await std::move(pending);
-            if (guard.ownerAlive())
-                finishAction(epoch);
             co_return;
         }
     }
@@ -346,8 +350,6 @@ QCoro::Task<> PhoneContactSync::connect()
     setBusy(false);
     auto pending = sync();
     co_await std::move(pending);
-    if (guard.ownerAlive())
-        finishAction(epoch);
 }
 
 QCoro::Task<bool> PhoneContactSync::disconnect()

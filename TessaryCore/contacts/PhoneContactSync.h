@@ -58,12 +58,14 @@ public:
     const std::optional<QUuid>& generation() const { return generation_; }
     const std::optional<PhoneContactStatus>& status() const { return status_; }
     bool busy() const { return busy_; }
+    // A connect waits on the user's answer to the access request (busy, but nothing read yet).
+    bool awaitingAccess() const { return awaitingAccess_; }
     const std::vector<PhoneContactRecord>& contacts() const { return contacts_; }
     const std::optional<QDateTime>& lastSyncedAt() const { return lastSyncedAt_; }
     qint64 syncVersion() const { return syncVersion_; }
     const std::optional<QString>& error() const { return error_; }
     // What the last accepted upload left out: contacts too large to read, and entries of a chosen
-    // folder that are no regular files.
+    // folder that were not read.
     qsizetype skippedContacts() const { return skippedContacts_; }
     qsizetype skippedFiles() const { return skippedFiles_; }
 
@@ -103,6 +105,7 @@ private:
     std::optional<QUuid> generation_;
     std::optional<PhoneContactStatus> status_;
     bool busy_ = false;
+    bool awaitingAccess_ = false;
     std::vector<PhoneContactRecord> contacts_;
     std::optional<QDateTime> lastSyncedAt_;
     qint64 syncVersion_ = 0;

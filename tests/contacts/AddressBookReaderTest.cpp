@@ -3,6 +3,7 @@
 #include "Tessary/addressbook/VCardRecords.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 #include "tests/contacts/UploadedRecords.h"
+#include "tests/support/PipeWait.h"
 #include "tests/support/RunTask.h"
 
 #include <QBuffer>
@@ -191,16 +192,25 @@ TEST(AddressBookReader, StopsPastTenThousandContacts)
 {
     QTemporaryDir dir;
     EXPECT_EQ(readFile(writeFile(dir, QStringLiteral("full.vcf"), cards(10000))).size(), 10000u);
-    const QString over = writeFile(dir, QStringLiteral("over.vcf"), cards(10050));
-    try {
-        readFile(over);
-        FAIL() << "10,001 contacts must fail";
-    } catch (const CodedError& error) {
-        EXPECT_EQ(error.domain(), QStringLiteral("Contacts"));
-        EXPECT_EQ(error.code(), 1);
-        EXPECT_EQ(
-            error.value().localizedDescription,
-            QStringLiteral("Your address book is too large to sync. Choose a smaller address book or vCard file."));
+    for (const int count : {10001, 10050}) {
+        SCOPED_TRACE(count);
+        const QString over = writeFile(dir, QStringLiteral("over.vcf"), cards(count));
+        std::vector<PhoneContactRecord> handed;
+        try {
+            DesktopAddressBook::readChoice(AddressBookChoice{AddressBookChoice::Kind::vcard, {}, over, {}},
+                                           [&](PhoneContactRecord record) {
+                                               handed.push_back(std::move(record));
+                                               return true;
+                                           });
+            FAIL() << "10,001 contacts must fail";
+        } catch (const CodedError& error) {
+            EXPECT_EQ(error.domain(), QStringLiteral("Contacts"));
+            EXPECT_EQ(error.code(), 1);
+            EXPECT_EQ(
+                error.value().localizedDescription,
+                QStringLiteral("Your address book is too large to sync. Choose a smaller address book or vCard file."));
+        }
+        EXPECT_EQ(handed.size(), 10000u) << "nothing past the limit is handed on";
     }
     const VCardStreamRead seen =
         readVCardStream(cards(10050), [n = 0](PhoneContactRecord) mutable { return ++n <= 10000; });
@@ -315,6 +325,40 @@ QByteArray repeated(const QByteArray& line, int times)
     return out;
 }
 
+// A read of a choice through the part on a thread of its own, as the sync makes it, that a pipe
+// cannot hold: see returnsWithoutWaitingOnPipes.
+struct OffThreadRead {
+    bool returned = false;
+    std::vector<PhoneContactRecord> records;
+    AddressBookReadOutcome outcome;
+    std::exception_ptr failure;
+
+    QStringList identifiers() const
+    {
+        QStringList ids;
+        for (const auto& r : records)
+            ids << r.identifier;
+        return ids;
+    }
+};
+
+OffThreadRead readOffThread(const AddressBookChoice& choice, const QStringList& pipes)
+{
+    AddressBookPart* part = AddressBookPart::shared(); // found on the window's thread
+    OffThreadRead read;
+    read.returned = test::returnsWithoutWaitingOnPipes(pipes, [&] {
+        try {
+            read.outcome = DesktopAddressBook::readChoice(choice, part, [&](PhoneContactRecord r) {
+                read.records.push_back(std::move(r));
+                return true;
+            });
+        } catch (...) {
+            read.failure = std::current_exception();
+        }
+    });
+    return read;
+}
+
 TEST(AddressBookReader, CardsPastTheirBudgetAreLeftOutAndCounted)
 {
     struct Case {
@@ -326,7 +370,11 @@ TEST(AddressBookReader, CardsPastTheirBudgetAreLeftOutAndCounted)
         {"a million phone numbers", repeated("TEL:1\r\n", 1'000'000), false},
         {"a name of 2 MB", "N:" + QByteArray(2 * 1024 * 1024, 'n') + "\r\n", false},
         {"grouped labels past the field cap", repeated("item1.TEL:1\r\nitem1.X-ABLABEL:Boat\r\n", 600), false},
+        // VERSION, UID and FN are three of the card's fields.
         {"at the field cap", repeated("TEL:1\r\n", int(addressBookMaxCardFields) - 3), true},
+        {"one field past the cap", repeated("TEL:1\r\n", int(addressBookMaxCardFields) - 2), false},
+        // 900 fields of one-byte values, their text past the card's budget in parameters.
+        {"text past the budget, values small", repeated("TEL;X-PAD=" + QByteArray(600, 'p') + ":1\r\n", 900), false},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -344,6 +392,99 @@ TEST(AddressBookReader, CardsPastTheirBudgetAreLeftOutAndCounted)
     }
 }
 
+// Lines of at most 75 characters, each after the first starting with a blank, as vCard 3 and 4 fold.
+QByteArray folded(const QByteArray& line)
+{
+    QByteArray out = line.left(75);
+    for (qsizetype at = 75; at < line.size(); at += 74)
+        out += "\r\n " + line.mid(at, 74);
+    return out + "\r\n";
+}
+
+// A solid square as an uncompressed bitmap: large as text, small as a 96 × 96 JPEG.
+QByteArray squareBitmap(int side)
+{
+    QImage square(side, side, QImage::Format_RGB888);
+    square.fill(QColor(0, 160, 0));
+    return imageBytes(square, "BMP");
+}
+
+// A picture is what may be too large: one that would take its card past the card's budget is left
+// out unread, and the contact is read without it, its name, numbers and addresses whole.
+TEST(AddressBookReader, APictureTooLargeForItsCardIsDroppedAndTheContactKept)
+{
+    const QByteArray fields = "N:Okafor;Ada;;;\r\nTEL;TYPE=CELL:+15550000001\r\n"
+                              "ADR;TYPE=HOME:;;12 Long Road;Springfield;IL;62701;USA\r\n";
+    const QByteArray large = squareBitmap(800).toBase64(); // 2.5 MB of Base64
+    const QByteArray fits = squareBitmap(300).toBase64(); // 360 KB
+    ASSERT_GT(large.size(), 2 * addressBookMaxCardBytes);
+    ASSERT_LT(fits.size(), addressBookMaxCardBytes * 3 / 4);
+    const QByteArray note = "NOTE:" + QByteArray(200 * 1024, 'n') + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray card;
+        bool photo;
+    };
+    const Case cases[] = {
+        {"folded, after the fields",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields
+             + folded("PHOTO;ENCODING=b;TYPE=BMP:" + large) + "END:VCARD\r\n",
+         false},
+        {"before the fields, in a group",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nitem1.PHOTO;ENCODING=b;TYPE=BMP:" + large + "\r\nFN:Ada Okafor\r\n"
+             + fields + "END:VCARD\r\n",
+         false},
+        {"a data address on one line",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields + "PHOTO:data:image/bmp;base64," + large
+             + "\r\nEND:VCARD\r\n",
+         false},
+        {"Base64 lines of their own, as vCard 2.1 writes",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields + "PHOTO;ENCODING=BASE64;TYPE=BMP:\r\n"
+             + repeated(large.left(76) + "\r\n", 30000) + "\r\nEND:VCARD\r\n",
+         false},
+        {"one that fits the card",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields
+             + folded("PHOTO;ENCODING=b;TYPE=BMP:" + fits) + "END:VCARD\r\n",
+         true},
+        {"one that fits alone, not beside a long note",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields + note
+             + folded("PHOTO;ENCODING=b;TYPE=BMP:" + fits) + "END:VCARD\r\n",
+         false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray stream = card(QStringLiteral("before"), QStringLiteral("Before")) + c.card
+                                  + card(QStringLiteral("after"), QStringLiteral("After"));
+        const WitnessedRead read = readWitnessed(vcardChoice(writeFile(dir, QStringLiteral("p.vcf"), stream)));
+        EXPECT_EQ(read.outcome.failure, AddressBookReadOutcome::Failure::none);
+        EXPECT_EQ(read.outcome.skippedContacts, 0);
+        ASSERT_EQ(read.records.size(), 3u);
+        EXPECT_EQ(read.records[0].identifier, QStringLiteral("before"));
+        EXPECT_EQ(read.records[2].identifier, QStringLiteral("after"));
+        const PhoneContactRecord& ada = read.records[1];
+        EXPECT_EQ(ada.identifier, QStringLiteral("ada"));
+        EXPECT_EQ(ada.name, QStringLiteral("Ada Okafor"));
+        EXPECT_EQ(ada.given_name, QStringLiteral("Ada"));
+        EXPECT_EQ(ada.phones,
+                  (std::vector<PhoneContactValue>{{QStringLiteral("Mobile"), QStringLiteral("+15550000001")}}));
+        EXPECT_EQ(ada.addresses,
+                  (std::vector<PhoneContactValue>{
+                      {QStringLiteral("Home"), QStringLiteral("12 Long Road\nSpringfield IL 62701\nUSA")}}));
+        EXPECT_EQ(ada.photo.has_value(), c.photo);
+    }
+
+    // The sync sends the contact, without its picture.
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    DesktopAddressBook book(settings);
+    book.setChoice(vcardChoice(writeFile(dir, QStringLiteral("one.vcf"), cases[0].card)));
+    const auto uploaded =
+        test::uploadedRecords(runTask(book.readSnapshot({QUuid::createUuid(), 1, QStringLiteral("full")})));
+    ASSERT_EQ(uploaded.size(), 1u);
+    EXPECT_EQ(uploaded[0].name, QStringLiteral("Ada Okafor"));
+    EXPECT_FALSE(uploaded[0].photo);
+}
+
 TEST(AddressBookReader, OnlyRegularFilesAreOpenedAndAPipeNeverHoldsTheRead)
 {
     QTemporaryDir dir;
@@ -354,24 +495,67 @@ TEST(AddressBookReader, OnlyRegularFilesAreOpenedAndAPipeNeverHoldsTheRead)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("d-device.vcf"))));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a.vcf")), dir.filePath(QStringLiteral("e-same.vcf"))));
 
-    // In a folder: the pipe, the link to it and the device are left out and counted; a link to a
-    // card is read as that card.
-    std::vector<PhoneContactRecord> folder;
-    const AddressBookReadOutcome outcome =
-        DesktopAddressBook::readChoice(vcardChoice(dir.path()), [&](PhoneContactRecord r) {
-            folder.push_back(std::move(r));
-            return true;
-        });
-    EXPECT_EQ(outcome.skippedFiles, 3);
-    QStringList ids;
-    for (const auto& r : folder)
-        ids << r.identifier;
-    EXPECT_EQ(ids, QStringList({"a", "a", "z"}));
+    // In a folder: the pipe, the link to it and the device are left out and counted, without
+    // waiting on the pipe; a link to a card is read as that card.
+    const QStringList pipes{dir.filePath(QStringLiteral("b-pipe.vcf"))};
+    const OffThreadRead folder = readOffThread(vcardChoice(dir.path()), pipes);
+    EXPECT_TRUE(folder.returned) << "the read waited on the pipe";
+    ASSERT_FALSE(folder.failure);
+    EXPECT_EQ(folder.outcome.skippedFiles, 3);
+    EXPECT_EQ(folder.identifiers(), QStringList({"a", "a", "z"}));
 
     // Chosen itself, a pipe is a read error, at once.
     for (const char* name : {"b-pipe.vcf", "c-link.vcf", "d-device.vcf"}) {
         SCOPED_TRACE(name);
-        EXPECT_THROW(readFile(dir.filePath(QString::fromLatin1(name))), CodedError);
+        const OffThreadRead chosen = readOffThread(vcardChoice(dir.filePath(QString::fromLatin1(name))), pipes);
+        EXPECT_TRUE(chosen.returned) << "the read waited on the pipe";
+        EXPECT_TRUE(chosen.failure);
+        EXPECT_TRUE(chosen.records.empty());
+    }
+}
+
+// Every entry of a chosen folder under a vCard's name that is not read is left out and counted.
+TEST(AddressBookReader, EveryEntryOfAFolderThatIsNotReadIsCounted)
+{
+    const auto symlink = [](const QString& target, const QString& link) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const QDir&)> make;
+    };
+    const Case cases[] = {
+        {"a broken link",
+         [&](const QDir& d) {
+             return symlink(d.filePath(QStringLiteral("gone")), d.filePath(QStringLiteral("b.vcf")));
+         }},
+        {"a link loop",
+         [&](const QDir& d) {
+             return symlink(d.filePath(QStringLiteral("b.vcf")), d.filePath(QStringLiteral("b.vcf")));
+         }},
+        {"a link to a folder",
+         [&](const QDir& d) {
+             return d.mkdir(QStringLiteral("cards"))
+                    && symlink(d.filePath(QStringLiteral("cards")), d.filePath(QStringLiteral("b.vcf")));
+         }},
+        {"a folder", [](const QDir& d) { return d.mkdir(QStringLiteral("b.vcard")); }},
+        {"a named pipe",
+         [](const QDir& d) {
+             return ::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("b.vcf"))).constData(), 0600) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        writeFile(dir, QStringLiteral("a.vcf"), card(QStringLiteral("a"), QStringLiteral("A")));
+        writeFile(dir, QStringLiteral("c.vcf"), card(QStringLiteral("c"), QStringLiteral("C")));
+        ASSERT_TRUE(c.make(QDir(dir.path())));
+        const OffThreadRead read = readOffThread(vcardChoice(dir.path()), {dir.filePath(QStringLiteral("b.vcf"))});
+        EXPECT_TRUE(read.returned) << "the read waited on the pipe";
+        ASSERT_FALSE(read.failure);
+        EXPECT_EQ(read.outcome.skippedFiles, 1);
+        EXPECT_EQ(read.outcome.skippedContacts, 0);
+        EXPECT_EQ(read.identifiers(), QStringList({"a", "c"}));
     }
 }
 

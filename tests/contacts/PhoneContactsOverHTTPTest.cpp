@@ -194,6 +194,30 @@ TEST_F(PhoneContactsOverHTTP, AUserIDAfterTheTokenResumesThatUsersProgress)
     EXPECT_FALSE(store->error());
 }
 
+// A pass asked for while a connect runs is owed, and runs once the connect's own pass ended: the
+// store stays busy until that one ended too, so nothing reads it as idle while it works.
+TEST_F(PhoneContactsOverHTTP, APassAskedForDuringAConnectKeepsTheStoreBusyUntilItEnds)
+{
+    runTask(store->connect());
+    const int accepted = module().snapshotsAccepted;
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the connect refused" : "the connect accepted");
+        const int before = module().snapshotsAccepted;
+        if (refused)
+            server->script("POST", QStringLiteral("/api/v1/contacts/connect"), standin::Scripted{.status = 503});
+        // The connect waits on its answer when the pass is asked for.
+        auto connecting = store->connect();
+        runTask(store->sync());
+        EXPECT_TRUE(store->refreshPending());
+        runTask(std::move(connecting));
+        EXPECT_TRUE(store->busy()) << "the owed pass runs";
+        ASSERT_TRUE(test::waitUntil([&] { return !store->busy(); }));
+        EXPECT_EQ(module().snapshotsAccepted, before + 2) << "both passes uploaded before the store was idle";
+        EXPECT_FALSE(store->refreshPending());
+    }
+    EXPECT_GT(module().snapshotsAccepted, accepted);
+}
+
 TEST_F(PhoneContactsOverHTTP, AProxyErrorPageIsCutToAShortText)
 {
     server->script("GET", QStringLiteral("/api/v1/contacts"),

@@ -10,6 +10,8 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/style/Theme.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/PhoneContactSync.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedLocale.h"
@@ -17,6 +19,9 @@
 #include "tests/support/Wait.h"
 
 #include <QFile>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,19 +52,26 @@ TEST(PhoneContactsPresentation, TextsOfTheScreen)
     EXPECT_FALSE(P::skippedLine(0, 0));
     EXPECT_EQ(P::skippedLine(1, 0), QStringLiteral("1 contact was too large to sync and was left out."));
     EXPECT_EQ(P::skippedLine(3, 2), QStringLiteral("3 contacts were too large to sync and were left out. 2 files in "
-                                                   "the folder are not regular files and were left out."));
-    EXPECT_EQ(P::skippedLine(0, 1), QStringLiteral("1 file in the folder is not a regular file and was left out."));
+                                                   "the folder could not be read and were left out."));
+    EXPECT_EQ(P::skippedLine(0, 1), QStringLiteral("1 file in the folder could not be read and was left out."));
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
     EXPECT_FALSE(P::syncLine(std::nullopt, now, english));
+    // The words, and how long until they next change.
     const struct {
         qint64 ago;
         const char* shown;
-    } elapsed[] = {{0, "Synced 0 seconds ago"},  {1, "Synced 1 second ago"},       {300, "Synced 5 minutes ago"},
-                   {7200, "Synced 2 hours ago"}, {86400 * 3, "Synced 3 days ago"}, {-40, "Synced 0 seconds ago"}};
-    for (const auto& c : elapsed)
+        qint64 changesIn;
+    } elapsed[] = {{0, "Synced 0 seconds ago", 1},          {1, "Synced 1 second ago", 1},
+                   {59, "Synced 59 seconds ago", 1},        {300, "Synced 5 minutes ago", 60},
+                   {3599, "Synced 59 minutes ago", 1},      {7200, "Synced 2 hours ago", 3600},
+                   {86400 * 3, "Synced 3 days ago", 86400}, {-40, "Synced 0 seconds ago", 41}};
+    for (const auto& c : elapsed) {
         EXPECT_EQ(P::syncLine(now.addSecs(-c.ago), now, english), QString::fromUtf8(c.shown)) << c.ago;
+        EXPECT_EQ(elapsedWordsChangeIn(c.ago * 1000), std::chrono::seconds(c.changesIn)) << c.ago;
+    }
+    EXPECT_EQ(elapsedWordsChangeIn(59'500), std::chrono::milliseconds(500));
     EXPECT_EQ(P::syncLine(now.addSecs(-120), now, QLocale(QLocale::German, QLocale::Germany)),
               QStringLiteral("Synced 2 Minuten ago"));
 }
@@ -185,7 +197,8 @@ protected:
         QObject::connect(book.get(), &AddressBookProvider::changed, store.get(), [this] { store->sync(); });
         const QString token = server->accounts().signIn(QStringLiteral("+15550166"));
         store->configure(token, *server->accounts().userForToken(token));
-        view.reset(ContactsConnectionScreen::view(*store, *book, [] { return QStringLiteral("Quibb"); }));
+        view.reset(ContactsConnectionScreen::view(
+            *store, *book, [] { return QStringLiteral("Quibb"); }, nullptr, clock));
         view->resize(700, 900);
         view->show();
     }
@@ -194,6 +207,8 @@ protected:
     {
         view.reset();
         store.reset();
+        // Waits the screen cancelled end at the next turn.
+        QCoreApplication::processEvents();
         StandInFixture::TearDown();
     }
 
@@ -214,6 +229,8 @@ protected:
     int rows() const { return view->list()->rowCount(); }
 
     QTemporaryDir dir;
+    // The screen's clock: the time the backend writes, moved only by the test.
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<APIClient> client;
     std::unique_ptr<PhoneContactsAPI> api;
     std::unique_ptr<QSettings> settings;
@@ -242,8 +259,8 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     // "Load more" appends: the rows already shown are not measured again.
     QPushButton* more = button(QStringLiteral("Load more"));
     ASSERT_TRUE(more);
-    // The screen draws at the end of the turn: the button is pressed once it is drawn enabled. A reload the
-    // sync set off may still be on its way; what it measures is not the append's.
+    // The screen draws at the end of the turn: the button is pressed once it is drawn enabled, with no pass
+    // and no page on its way (a pass owed by the connect keeps the store busy until it ended).
     ASSERT_TRUE(waitUntil([&] {
         return more->isVisibleTo(view.get()) && more->isEnabled() && !store->busy() && !store->directoryLoading();
     }));
@@ -283,6 +300,94 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     EXPECT_TRUE(runTask(store->disconnect()));
     // The screen falls back to the onboarding page, the contact with it.
     ASSERT_TRUE(waitUntil([&] { return !view->detail() && shows(QStringLiteral("Just say\ntheir name.")); }));
+}
+
+// "Synced … ago" follows the clock: drawn again when its words change, while it shows and only then.
+TEST_F(PhoneContactsScreen, TheSyncLineFollowsTheClockWhileItShows)
+{
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    runTask(store->connect());
+    const auto idle = [&] { return !store->busy() && !store->directoryLoading() && rows() == 50; };
+    ASSERT_TRUE(waitUntil(idle));
+    // Hidden, nothing waits; shown again, the pass of the opening ends with the line and one wait.
+    view->hide();
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return idle() && clock.pendingSleepers() == 1; }));
+    ASSERT_TRUE(store->lastSyncedAt());
+
+    // The wait ends five seconds after the sync.
+    const auto due = clock.sleeps().back();
+    clock.setNow(store->lastSyncedAt()->addSecs(5).addMSecs(-due.count()));
+    clock.advance(due);
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Synced 5 seconds ago")); }));
+    EXPECT_EQ(clock.pendingSleepers(), 1);
+    EXPECT_EQ(clock.sleeps().back(), std::chrono::seconds(1));
+
+    // Each change of the words comes when it is due: by the second, then by the minute.
+    const struct {
+        std::chrono::seconds by;
+        const char* shown;
+        std::chrono::seconds next;
+    } steps[] = {{std::chrono::seconds(1), "Synced 6 seconds ago", std::chrono::seconds(1)},
+                 {std::chrono::seconds(53), "Synced 59 seconds ago", std::chrono::seconds(1)},
+                 {std::chrono::seconds(1), "Synced 1 minute ago", std::chrono::seconds(60)},
+                 {std::chrono::minutes(4), "Synced 5 minutes ago", std::chrono::seconds(60)}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown);
+        clock.advance(step.by);
+        EXPECT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(step.shown)); }));
+        EXPECT_EQ(clock.pendingSleepers(), 1);
+        EXPECT_EQ(clock.sleeps().back(), step.next);
+    }
+
+    // Under a contact's page, or while "Updating contacts…" shows, the line waits for nothing.
+    view->openContact(3);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    view->closeContact();
+    EXPECT_TRUE(shows(QStringLiteral("Synced 5 minutes ago")));
+    EXPECT_EQ(clock.pendingSleepers(), 1);
+    server->module<standin::PhoneContactsModule>().held.holdNext("GET");
+    auto pass = store->sync();
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Updating contacts…")); }));
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    server->module<standin::PhoneContactsModule>().held.release();
+    runTask(std::move(pass));
+    EXPECT_TRUE(waitUntil([&] { return !store->busy() && clock.pendingSleepers() == 1; }));
+}
+
+// While the chooser waits on the user, the page stays as it was: the sync shows once one runs.
+TEST_F(PhoneContactsScreen, SyncingShowsOnceAChoiceIsMadeNotUnderTheChooser)
+{
+    QPromise<void> answer;
+    answer.start();
+    book->setChooser(
+        [this, &answer,
+         path = dir.filePath(QStringLiteral("people.vcf"))]() -> QCoro::Task<std::optional<AddressBookChoice>> {
+            ++shown;
+            co_await answer.future();
+            std::optional<AddressBookChoice> choice(AddressBookChoice{AddressBookChoice::Kind::vcard, {}, path, {}});
+            co_return choice;
+        });
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && shows(QStringLiteral("Just say\ntheir name.")); }));
+    QPushButton* connect = button(QStringLiteral("Connect Contacts"));
+    connect->click();
+    ASSERT_TRUE(waitUntil([&] { return shown == 1 && !connect->isEnabled(); }));
+    EXPECT_TRUE(store->busy());
+    EXPECT_FALSE(shows(QStringLiteral("Syncing your contacts…")));
+    EXPECT_TRUE(shows(QStringLiteral("Just say\ntheir name.")));
+    EXPECT_TRUE(connect->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->orbit()->syncing());
+
+    // Chosen: the connection runs, and the page says so.
+    auto& held = server->module<standin::PhoneContactsModule>().held;
+    held.holdNext("POST");
+    answer.finish();
+    ASSERT_TRUE(waitUntil([&] { return held.heldCount() == 1 && shows(QStringLiteral("Syncing your contacts…")); }));
+    EXPECT_TRUE(shows(QStringLiteral("Bringing your people\ntogether")));
+    EXPECT_FALSE(connect->isVisibleTo(view.get()));
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy(); }));
 }
 
 TEST_F(PhoneContactsScreen, AContactPageClosedWhileItsAnswerIsHeldTakesNothingOfIt)

@@ -15,7 +15,8 @@ namespace {
 
 class PhoneContactsRoads : public Road {
 protected:
-    // 500 people; the last has a photo: a green square.
+    // 500 people; the last has a photo: a green square. Person 7's picture, 2.5 MB as text, is too
+    // large for a card: the contact is read without it.
     QString writeCards()
     {
         QImage photo(120, 120, QImage::Format_RGB32);
@@ -24,12 +25,21 @@ protected:
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         photo.save(&buffer, "JPEG", 90);
+        QImage large(800, 800, QImage::Format_RGB888);
+        large.fill(QColor(0, 160, 0));
+        QByteArray bitmap;
+        QBuffer bitmapBuffer(&bitmap);
+        bitmapBuffer.open(QIODevice::WriteOnly);
+        large.save(&bitmapBuffer, "BMP");
         QByteArray cards;
         for (int i = 0; i < 499; ++i)
             cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:person-%1\r\nFN:Person "
-                                    "%1\r\nTEL;TYPE=CELL:+1555%2\r\nEND:VCARD\r\n")
+                                    "%1\r\nTEL;TYPE=CELL:+1555%2\r\n%3END:VCARD\r\n")
                          .arg(i)
                          .arg(i, 7, 10, QLatin1Char('0'))
+                         .arg(i == 7 ? QStringLiteral("PHOTO;ENCODING=b;TYPE=BMP:%1\r\n")
+                                           .arg(QString::fromLatin1(bitmap.toBase64()))
+                                     : QString())
                          .toUtf8();
         cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Green\r\nORG:Analytical Engines\r\n"
                  "EMAIL;TYPE=WORK:ada@example.com\r\nPHOTO;ENCODING=b;TYPE=JPEG:"
@@ -78,7 +88,12 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     EXPECT_TRUE(app.waitUntil([&] { return desktop->screenshot() != still; }, 10000));
 
     // Closed without a choice: the page says what to do, and connecting shows the chooser again.
+    // Nothing syncs while the chooser waits.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Contacts"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
+    EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("Syncing your contacts"))))
+        << app.dump().toStdString();
+    shot(QStringLiteral("contacts-chooser"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
     ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Choose an address book or a vCard file, then try again."))))
         << app.dump().toStdString();
@@ -94,9 +109,16 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     // The first sync shows its progress, uploads the whole file, then the synced page says when.
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Syncing your contacts"))))
         << app.dump().toStdString() << received().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Synced "))))
+    const auto syncLine = [&] {
+        const auto line = app.find(Match::containing(QStringLiteral("Synced ")));
+        return line ? line->shown() : QString();
+    };
+    ASSERT_TRUE(app.waitUntil([&] { return syncLine().endsWith(QStringLiteral(" ago")); }))
         << app.dump().toStdString() << app.output().toStdString() << received().toStdString();
-    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral(" ago"))));
+    // The line follows the clock while it shows.
+    const QString firstLine = syncLine();
+    EXPECT_TRUE(app.waitUntil([&] { return syncLine().endsWith(QStringLiteral(" ago")) && syncLine() != firstLine; }))
+        << firstLine.toStdString();
     EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("500 contacts connected"))));
     shot(QStringLiteral("contacts-synced"));
     auto& module = server->module<standin::PhoneContactsModule>();
@@ -106,6 +128,9 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     const QJsonArray uploaded = account->sources.begin()->second.contacts;
     ASSERT_EQ(uploaded.size(), 500);
     EXPECT_FALSE(uploaded.last().toObject().value(QStringLiteral("photo")).toString().isEmpty());
+    EXPECT_EQ(uploaded.at(7).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Person 7"));
+    EXPECT_FALSE(uploaded.at(7).toObject().contains(QStringLiteral("photo")));
+    EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("left out")))) << "nothing was left out";
 
     // Searching the directory narrows it to the people whose name matches.
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Person 0,"), QStringLiteral("list item"))));

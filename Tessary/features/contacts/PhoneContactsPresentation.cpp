@@ -93,9 +93,9 @@ std::optional<QString> skippedLine(qsizetype contacts, qsizetype files)
     else if (contacts > 1)
         parts << QStringLiteral("%1 contacts were too large to sync and were left out.").arg(contacts);
     if (files == 1)
-        parts << QStringLiteral("1 file in the folder is not a regular file and was left out.");
+        parts << QStringLiteral("1 file in the folder could not be read and was left out.");
     else if (files > 1)
-        parts << QStringLiteral("%1 files in the folder are not regular files and were left out.").arg(files);
+        parts << QStringLiteral("%1 files in the folder could not be read and were left out.").arg(files);
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(u' ');

@@ -5,6 +5,7 @@
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/contacts/PhoneContactSync.h"
 
 namespace tessary {
@@ -12,8 +13,8 @@ namespace tessary {
 // ---- the connection screen ----
 
 ContactsConnectionScreen::ContactsConnectionScreen(PhoneContactSync& sync, DesktopAddressBook& book,
-                                                   std::function<QString()> assistantName)
-    : sync_(sync), book_(book), assistantName_(std::move(assistantName))
+                                                   std::function<QString()> assistantName, Clock& clock)
+    : sync_(sync), book_(book), assistantName_(std::move(assistantName)), clock_(clock)
 {
     connect(&sync_, &PhoneContactSync::changed, this, [this] {
         if (connectWhenIdle_ && !sync_.busy()) {
@@ -23,10 +24,15 @@ ContactsConnectionScreen::ContactsConnectionScreen(PhoneContactSync& sync, Deskt
     });
 }
 
-PhoneContactsView* ContactsConnectionScreen::view(PhoneContactSync& sync, DesktopAddressBook& book,
-                                                  std::function<QString()> assistantName, QWidget* parent)
+ContactsConnectionScreen::~ContactsConnectionScreen()
 {
-    auto* screen = new ContactsConnectionScreen(sync, book, std::move(assistantName));
+    followSyncLine(false);
+}
+
+PhoneContactsView* ContactsConnectionScreen::view(PhoneContactSync& sync, DesktopAddressBook& book,
+                                                  std::function<QString()> assistantName, QWidget* parent, Clock& clock)
+{
+    auto* screen = new ContactsConnectionScreen(sync, book, std::move(assistantName), clock);
     auto* view = new PhoneContactsView(*screen, parent);
     screen->setParent(view);
     return view;
@@ -87,6 +93,34 @@ QCoro::Task<> ContactsConnectionScreen::chooseAndConnect()
 PhoneContactDetailView* ContactsConnectionScreen::contact(QString identifier, QWidget* parent)
 {
     return SyncedContactScreen::page(sync_, std::move(identifier), parent);
+}
+
+std::optional<QString> ContactsConnectionScreen::syncLine() const
+{
+    return PhoneContactsPresentation::syncLine(sync_.lastSyncedAt(), clock_.now());
+}
+
+void ContactsConnectionScreen::followSyncLine(bool shown)
+{
+    if (syncLineWait_) {
+        syncLineWait_->cancel();
+        syncLineWait_.reset();
+    }
+    if (!shown || !sync_.lastSyncedAt())
+        return;
+    syncLineWait_.emplace();
+    announceSyncLineChange(elapsedWordsChangeIn(sync_.lastSyncedAt()->msecsTo(clock_.now())), *syncLineWait_);
+}
+
+QCoro::Task<> ContactsConnectionScreen::announceSyncLineChange(std::chrono::milliseconds after,
+                                                               CancellationToken cancel)
+{
+    // A wait followed anew, or the line hidden, cancels this one; so does the screen going.
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto waiting = clock_.sleep(after, cancel);
+    auto waited = co_await guardedAwait(std::move(guard), std::move(waiting));
+    if (waited && !waited.failed())
+        emit syncLineChanged();
 }
 
 // ---- a synced contact ----

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/contacts/AddressBookProvider.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
@@ -21,14 +23,18 @@ class PhoneContactsView;
 
 // The contacts connection screen outside its widgets: the pass when the screen opens, the
 // directory's pages as the search and Load more ask, connecting (a refused choice offered again
-// first), Sync now and disconnecting. The view owns its screen.
+// first), Sync now and disconnecting, and when the words of the sync line change. The view owns its
+// screen.
 class ContactsConnectionScreen : public QObject {
     Q_OBJECT
 public:
-    ContactsConnectionScreen(PhoneContactSync& sync, DesktopAddressBook& book, std::function<QString()> assistantName);
+    ContactsConnectionScreen(PhoneContactSync& sync, DesktopAddressBook& book, std::function<QString()> assistantName,
+                             Clock& clock = Clock::system());
+    ~ContactsConnectionScreen() override;
     // The connection screen's view; it takes the screen.
     static PhoneContactsView* view(PhoneContactSync& sync, DesktopAddressBook& book,
-                                   std::function<QString()> assistantName, QWidget* parent = nullptr);
+                                   std::function<QString()> assistantName, QWidget* parent = nullptr,
+                                   Clock& clock = Clock::system());
 
     PhoneContactSync& sync() const { return sync_; }
     DesktopAddressBook& book() const { return book_; }
@@ -48,12 +54,24 @@ public:
     // The synced contact's page.
     PhoneContactDetailView* contact(QString identifier, QWidget* parent = nullptr);
 
+    // "Synced 5 minutes ago", as of now; none before the first sync.
+    std::optional<QString> syncLine() const;
+    // While the sync line is on screen, syncLineChanged comes when its words change; hidden, no
+    // wait is left running.
+    void followSyncLine(bool shown);
+
+signals:
+    void syncLineChanged();
+
 private:
     QCoro::Task<> chooseAndConnect();
+    QCoro::Task<> announceSyncLineChange(std::chrono::milliseconds after, CancellationToken cancel);
 
     PhoneContactSync& sync_;
     DesktopAddressBook& book_;
     std::function<QString()> assistantName_;
+    Clock& clock_;
+    std::optional<CancellationToken> syncLineWait_;
     // A choice was made while a pass ran: connecting follows once it ended.
     bool connectWhenIdle_ = false;
 };

@@ -32,7 +32,7 @@ struct AddressBookChoice {
 
 // How one read of a choice ended: the records went to the reader's `keep` as they were read; here
 // is why there are no more, and what was left out (cards past their budget, entries of a chosen
-// folder that are no regular files).
+// folder that were not read).
 struct AddressBookReadOutcome {
     enum class Failure { none, tooLarge, tooMany, failed };
     Failure failure = Failure::none;
@@ -54,7 +54,8 @@ struct AddressBookReader {
 
 // All the vCard files of one choice together; a larger choice is too large.
 inline constexpr qint64 addressBookMaxReadBytes = 64 * 1024 * 1024;
-// One card: its text, and its fields. A larger card is left out, and counted.
+// One card: its text, and its fields. A larger card is left out, and counted; a picture that would
+// take its card past the budget is left out alone, and the card read without it.
 inline constexpr qsizetype addressBookMaxCardBytes = 512 * 1024;
 inline constexpr qsizetype addressBookMaxCardFields = 1000;
 

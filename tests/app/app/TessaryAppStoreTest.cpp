@@ -12,11 +12,17 @@
 #include "Tessary/features/chat/ConversationScreen.h"
 #include "Tessary/features/chat/ui/ConversationPresentationHost.h"
 #include "Tessary/features/chat/ConversationView.h"
+#include "Tessary/features/contacts/PhoneContactsFeature.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/PhoneContactsAPI.h"
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 #include "tests/app/api/APIClientFixture.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/PhoneContactsModule.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/net/AppEnvironment.h"
 #include "tests/support/LogCapture.h"
@@ -202,6 +208,71 @@ TEST_F(TessaryAppStore, TheChatReachesTheCallsAndTheVoiceFeatures)
     qunsetenv("TESSARY_VOICE_MICROPHONE");
     qunsetenv("TESSARY_VOICE_SPEAKER");
     playback.setMediaFactory({});
+}
+
+// The application with settings of the test's own, which outlive it.
+class TessaryAppSettings : public TessaryAppStore {
+protected:
+    void SetUp() override
+    {
+        TessaryAppStore::SetUp();
+        app->store()->stop();
+        app = std::make_unique<TessaryApp>(nullptr, TessaryApp::Services{&keychain, &settings});
+    }
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+};
+
+// Signing in, the address-book sync binds to the account once both its token and its user id are
+// known, whichever comes first, and takes up that user's stored progress: the pass uploads under
+// the generation this installation stored for the user.
+TEST_F(TessaryAppSettings, TheAddressBookSyncResumesTheSignedInUsersGeneration)
+{
+    const QString token = server->accounts().signIn(QStringLiteral("+15550173"));
+    const QUuid user = *server->accounts().userForToken(token);
+    const QUuid installation = QUuid::createUuid();
+    APIClient client(baseUrl);
+    PhoneContactsAPI api(client);
+    const PhoneContactStatus connected = runTask(api.connectContacts(installation, token));
+    ASSERT_EQ(connected.sources.size(), 1u);
+    const QUuid generation = connected.sources[0].generation;
+
+    QFile cards(dir.filePath(QStringLiteral("people.vcf")));
+    ASSERT_TRUE(cards.open(QIODevice::WriteOnly));
+    cards.write("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\nEND:VCARD\r\n");
+    cards.close();
+    settings.setValue(QString::fromLatin1(PhoneContactSync::installationKey), uuidUpper(installation));
+    const QString accountKey = QString::fromLatin1(PhoneContactSync::accountKeyPrefix) + uuidUpper(user);
+    settings.setValue(accountKey, uuidUpper(generation));
+    settings.setValue(QStringLiteral("addressBook/kind"), QStringLiteral("vcard"));
+    settings.setValue(QStringLiteral("addressBook/path"), cards.fileName());
+    ASSERT_TRUE(processEventsUntil([&] { return app->appState()->sessionLoaded(); }));
+
+    auto& module = server->module<standin::PhoneContactsModule>();
+    enum class First { token, user };
+    for (const First first : {First::token, First::user}) {
+        SCOPED_TRACE(first == First::token ? "the token first, as a stored session loads"
+                                           : "the user first, as a verified code signs in");
+        const int accepted = module.snapshotsAccepted;
+        AppState& state = *app->appState();
+        if (first == First::token) {
+            state.setToken(token);
+            state.setUserID(user);
+        } else {
+            state.setUserID(user);
+            state.setToken(token);
+        }
+        ASSERT_TRUE(processEventsUntil([&] {
+            return module.snapshotsAccepted > accepted && !PhoneContactsFeature::sync().busy();
+        })) << "no upload under the stored generation";
+        const PhoneContactSync& sync = PhoneContactsFeature::sync();
+        EXPECT_EQ(sync.accountKey(), std::optional<QString>(accountKey));
+        EXPECT_EQ(sync.generation(), std::optional<QUuid>(generation));
+        EXPECT_EQ(module.account(user)->sources.at(installation).generation, generation);
+        EXPECT_EQ(module.account(user)->sources.at(installation).contacts.size(), 1);
+        state.signOut();
+        EXPECT_FALSE(PhoneContactsFeature::sync().token());
+    }
 }
 
 // The application with its settings and data under throwaway XDG folders.

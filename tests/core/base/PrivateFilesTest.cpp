@@ -1,4 +1,5 @@
 #include "TessaryCore/base/PrivateFiles.h"
+#include "tests/support/PipeWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,4 +178,21 @@ TEST(PrivateFiles, AFileWithTheLongestNameIsWritten)
     QTemporaryDir root;
     EXPECT_FALSE(PrivateFiles::write(root.filePath(QString(PrivateFiles::maxNameBytes + 1, u'a')), "x"));
     EXPECT_TRUE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+// What is no regular file is refused as unreadable, and a pipe with no writer is never waited on.
+TEST(PrivateFiles, APipeOrADeviceReadAsARegularFileIsUnreadableAtOnce)
+{
+    QTemporaryDir root;
+    const QString pipe = root.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = root.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null"), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        std::variant<QByteArray, PrivateFiles::ReadRefusal> read;
+        EXPECT_TRUE(test::returnsWithoutWaitingOnPipes({pipe}, [&] { read = PrivateFiles::readRegular(path, 16); }));
+        ASSERT_TRUE(std::holds_alternative<PrivateFiles::ReadRefusal>(read));
+        EXPECT_EQ(std::get<PrivateFiles::ReadRefusal>(read), PrivateFiles::ReadRefusal::unreadable);
+    }
 }

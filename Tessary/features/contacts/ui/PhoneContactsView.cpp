@@ -206,6 +206,7 @@ PhoneContactsView::PhoneContactsView(ContactsConnectionScreen& screen, QWidget* 
         });
     };
     connect(&sync_, &PhoneContactSync::changed, this, [this] { queueRender_(); });
+    connect(&screen_, &ContactsConnectionScreen::syncLineChanged, this, &PhoneContactsView::showSyncLine);
     connect(&book_, &AddressBookProvider::changed, this, [this] { queueRender_(); });
     connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(),
             qOverload<>(&QWidget::update));
@@ -370,12 +371,30 @@ void PhoneContactsView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         screen_.opened();
+    // The time since the last sync went on while the screen was away.
+    render();
+}
+
+void PhoneContactsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    screen_.followSyncLine(false);
+}
+
+void PhoneContactsView::showSyncLine()
+{
+    const auto line = screen_.syncLine();
+    syncedAt_->setText(line.value_or(QString()));
+    syncedAt_->setVisible(!sync_.busy() && line.has_value());
+    screen_.followSyncLine(syncedAt_->isVisible());
 }
 
 void PhoneContactsView::render()
 {
     using namespace PhoneContactsPresentation;
     const bool busy = sync_.busy();
+    // Waiting on the user's choice of an address book is no sync yet.
+    const bool syncing = busy && !sync_.awaitingAccess();
     const bool onSynced = page(sync_) == Page::synced;
     const QString error = sync_.error() ? errorLine(*sync_.error()) : QString();
 
@@ -385,12 +404,13 @@ void PhoneContactsView::render()
         closeContact();
 
     // Onboarding.
-    orbit_->setSyncing(busy);
-    title_->setText(onboardingTitle(busy));
-    pitch_->setText(onboardingPitch(busy, screen_.assistantName()));
-    syncing_->setVisible(busy);
-    connect_->setVisible(!busy);
-    note_->setVisible(!busy);
+    orbit_->setSyncing(syncing);
+    title_->setText(onboardingTitle(syncing));
+    pitch_->setText(onboardingPitch(syncing, screen_.assistantName()));
+    syncing_->setVisible(syncing);
+    connect_->setVisible(!syncing);
+    connect_->setEnabled(!busy);
+    note_->setVisible(!syncing);
     const AddressBookAuthorization access = book_.authorization();
     chooseAgain_->setVisible(!busy && ContactsConnectionScreen::refused(access));
     onboardingError_->setText(error);
@@ -402,9 +422,7 @@ void PhoneContactsView::render()
     strip_->update();
     count_->setText(countLine(sync_.status() ? sync_.status()->count : 0));
     updating_->setVisible(busy);
-    const auto line = syncLine(sync_.lastSyncedAt(), QDateTime::currentDateTimeUtc());
-    syncedAt_->setText(line.value_or(QString()));
-    syncedAt_->setVisible(!busy && line.has_value());
+    showSyncLine();
     const auto left = skippedLine(sync_.skippedContacts(), sync_.skippedFiles());
     skipped_->setText(left.value_or(QString()));
     skipped_->setVisible(left.has_value());
@@ -460,6 +478,7 @@ void PhoneContactsView::openContact(int row)
     detail_ = screen_.contact(identifier, detailHolder_);
     detailHolder_->layout()->addWidget(detail_);
     pages_->setCurrentWidget(detailHolder_);
+    showSyncLine();
     setWindowTitle(detail_->windowTitle());
     // The bar's back control leaves the contact first.
     if (NavigationStack* navigation = NavigationStack::of(this))

@@ -69,11 +69,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildOnboarding();
     void buildSynced();
     void render();
+    // The sync line as of now, followed while it shows.
+    void showSyncLine();
     void fitList();
     void confirmDisconnect();
 
