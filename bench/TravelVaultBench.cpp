@@ -8,6 +8,7 @@
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "bench/BenchStall.h"
+#include "tests/core/travel/TripFixtures.h"
 #include "tests/support/HostileMedia.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
@@ -150,28 +151,6 @@ void BM_ItineraryPDF(benchmark::State& state)
 }
 BENCHMARK(BM_ItineraryPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A stay whose address is one value of `characters`: words, or a run without a space.
-NativeTripDetail longValueOf(qsizetype characters, bool words)
-{
-    QString address;
-    if (words) {
-        address.reserve(characters + 8);
-        while (address.size() < characters)
-            address += QStringLiteral("Harbor ");
-        address.truncate(characters);
-    } else {
-        address.fill(u'x', characters);
-    }
-    NativeTripDetail d{QStringLiteral("t"), QStringLiteral("LONG"), QStringLiteral("completed"), {}};
-    d.items.push_back(NativeTripItem{QStringLiteral("h"),
-                                     QStringLiteral("hotel"),
-                                     QStringLiteral("Stay"),
-                                     QStringLiteral("completed"),
-                                     std::nullopt,
-                                     {{QStringLiteral("Stay"), {{QStringLiteral("Address"), address}}}}});
-    return d;
-}
-
 // One value far past the page limit, 30,000,000 characters of words (Arg 1) or 3,000,000 without a
 // space (Arg 0), shared as a PDF and as pictures: only what the 50 pages hold is laid out, so each
 // costs what a booking of 50 full pages does (compare BM_ItineraryPDF at 50), whatever the value's
@@ -180,7 +159,7 @@ void BM_ItineraryOfOneLongValue(benchmark::State& state)
 {
     bench::application();
     const bool words = state.range(0) != 0;
-    const NativeTripDetail detail = longValueOf(words ? 30'000'000 : 3'000'000, words);
+    const NativeTripDetail detail = test::longAddressStay(words ? 30'000'000 : 3'000'000, words);
     QTemporaryDir folder;
     test::PeakMemory::reset();
     const auto before = test::PeakMemory::residentBytes().value_or(0);

@@ -1,6 +1,6 @@
 #include "TessaryCore/base/TransientNotice.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -27,12 +27,14 @@ void TransientNotice::end()
 
 QCoro::Task<> TransientNotice::wait(CancellationToken cancel)
 {
-    const QPointer<TransientNotice> self(this);
-    co_await clock_.sleep(showFor, cancel);
-    if (!self || cancel.isCancelled())
+    // Shown again, ended or gone meanwhile: the wait was cancelled and ends nothing.
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto waiting = clock_.sleep(showFor, cancel);
+    auto waited = co_await guardedAwait(std::move(guard), std::move(waiting));
+    if (!waited || waited.failed())
         co_return;
-    self->waiting_.reset();
-    emit self->ended();
+    waiting_.reset();
+    emit ended();
 }
 
 } // namespace tessary

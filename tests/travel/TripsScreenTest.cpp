@@ -8,6 +8,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/TransientNotice.h"
 #include "tests/core/travel/FakeTripsClient.h"
+#include "tests/core/travel/TripFixtures.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/Wait.h"
@@ -367,32 +368,6 @@ TEST(TripItinerary, AVeryLongBookingIsCutAtThePageLimitAndSaysTheRestIsLeftOut)
     EXPECT_EQ(short_.blocks, NativeTripShareContent(stays(3)).blocks.size());
 }
 
-// A stay whose address is `characters` long: words, or one run without a space.
-NativeTripDetail longAddress(qsizetype characters, bool words)
-{
-    QString address;
-    if (words) {
-        address.reserve(characters + 8);
-        while (address.size() < characters)
-            address += QStringLiteral("Harbor ");
-        address.truncate(characters);
-    } else {
-        address.fill(u'x', characters);
-    }
-    return NativeTripDetail{QStringLiteral("t"),
-                            QStringLiteral("LONG1"),
-                            QStringLiteral("completed"),
-                            {NativeTripItem{QStringLiteral("h"),
-                                            QStringLiteral("hotel"),
-                                            QStringLiteral("Stay"),
-                                            QStringLiteral("completed"),
-                                            std::nullopt,
-                                            {{QStringLiteral("Stay"),
-                                              {{QStringLiteral("Hotel"), QStringLiteral("Harbor Inn")},
-                                               {QStringLiteral("Address"), address},
-                                               {QStringLiteral("Check-in"), QStringLiteral("2025-03-04")}}}}}}};
-}
-
 TEST(TripItinerary, AValueLongerThanThePagesIsCutWhereTheyEndAndTheTextSaysTheRestIsLeftOut)
 {
     const struct {
@@ -401,7 +376,7 @@ TEST(TripItinerary, AValueLongerThanThePagesIsCutWhereTheyEndAndTheTextSaysTheRe
     } cases[] = {{30'000'000, true}, {3'000'000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words ? "words" : "no spaces");
-        const NativeTripDetail detail = longAddress(c.characters, c.words);
+        const NativeTripDetail detail = longAddressStay(c.characters, c.words);
         const NativeTripShareContent content(detail);
         const NativeTripShareLayout laid = NativeTripShareRenderer::layout(content);
         ASSERT_TRUE(laid.cut);
@@ -557,16 +532,7 @@ TEST(TripItinerary, LongItinerariesBreakIntoNumberedPagesAndImagesAtScaleTwo)
 
 TEST(TripItinerary, LineBreaksInsideAValueGiveLinesWithoutTheBreak)
 {
-    NativeTripDetail d{QStringLiteral("t"),
-                       QStringLiteral("R"),
-                       QStringLiteral("completed"),
-                       {NativeTripItem{QStringLiteral("h"),
-                                       QStringLiteral("hotel"),
-                                       QStringLiteral("Stay"),
-                                       QStringLiteral("completed"),
-                                       std::nullopt,
-                                       {{QStringLiteral("Stay"),
-                                         {{QStringLiteral("Address"), QStringLiteral("1 Main St\nSpringfield")}}}}}}};
+    const NativeTripDetail d = hotelStay({{QStringLiteral("Address"), QStringLiteral("1 Main St\nSpringfield")}});
     const auto pages = NativeTripShareRenderer::pages(NativeTripShareContent(d));
     QStringList lines;
     for (const auto& line : pages[0])
