@@ -141,6 +141,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Remove attached context"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Undo")))) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Context removed"), QStringLiteral("label"))));
+    shot(QStringLiteral("link-context-removed"));
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Undo")), 30000)) << app.dump().toStdString();
     EXPECT_FALSE(app.find(Match::named(QStringLiteral("Context removed"), QStringLiteral("label"))));
 

@@ -119,6 +119,7 @@ TEST_F(TravelVaultRoads, ABookingIsScrolledToCopiedSavedAsPDFAndRechecked)
         << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy booking reference")))) << app.dump().toStdString();
     EXPECT_FALSE(app.find(said)) << app.dump().toStdString();
+    shot(QStringLiteral("trip-detail-again"));
     EXPECT_TRUE(app.running());
 }
 

@@ -82,13 +82,7 @@ QCoro::Task<> FileThumbnailStore::load()
     if (!bytes || bytes.failed())
         co_return;
     if (kind == u"text") {
-        // Outside text is read off the window's thread, as pictures are.
-        auto reading = DecodingService::shared().run(
-            [bytes = *bytes] { return ConversationLibraryItem::textSnippet(bytes); }, this);
-        std::optional<QString> text = co_await std::move(reading);
-        if (!guard.isCurrent())
-            co_return;
-        text_ = std::move(text);
+        text_ = ConversationLibraryItem::textSnippet(*bytes);
         emit changed();
         co_return;
     }
