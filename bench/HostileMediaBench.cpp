@@ -3,8 +3,13 @@
 // time until the result is on screen (decode_ms), the growth of this process's peak memory
 // (peak_MB), the PDF renderer's largest memory seen (renderer_MB), the longest the window's thread
 // went without running its event loop (stall_ms), and what was shown (shown = 1, refused or cut
-// off = 0).
+// off = 0). A files card and a chat's library tile showing a text of endless marks report how long
+// one paint takes (paint_ms).
 #include "BenchApplication.h"
+#include "Tessary/features/chat/ConversationLibraryThumbnailStore.h"
+#include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
+#include "Tessary/features/files/FileThumbnailStore.h"
+#include "Tessary/features/files/ui/NativeFileThumbnailView.h"
 #include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
 #include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/platform/media/DecodingService.h"
@@ -196,5 +201,80 @@ void BM_Text1MiBOfShortLinesInThePreview(benchmark::State& state)
     preview(state, QStringLiteral("lines.txt"), text);
 }
 BENCHMARK(BM_Text1MiBOfShortLinesInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TextOfEndlessMarksInThePreview(benchmark::State& state)
+{
+    preview(state, QStringLiteral("marks.txt"), HostileMedia::combiningMarks());
+}
+BENCHMARK(BM_TextOfEndlessMarksInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Hands every thumbnail the same bytes.
+struct OneThumbnail : tessary::FilesClient {
+    QByteArray bytes;
+    QCoro::Task<tessary::AccountFilePage> filePage(QString, QString, QString, std::optional<QString>) override
+    {
+        co_return tessary::AccountFilePage{};
+    }
+    QCoro::Task<tessary::FileMutationResult> mutateFile(QString, QString, bool) override
+    {
+        co_return tessary::FileMutationResult{};
+    }
+    QCoro::Task<QByteArray> accountFileData(tessary::NativeRetainedFile, QString) override { co_return bytes; }
+    QCoro::Task<QByteArray> fileThumbnail(tessary::NativeRetainedFile, QString, tessary::CancellationToken) override
+    {
+        co_return bytes;
+    }
+};
+
+// One paint of a view once its text has arrived: 500 letters under 999 accents each, on a files
+// card (Arg 0) or a chat's library tile (Arg 1).
+void BM_TextOfEndlessMarksPainted(benchmark::State& state)
+{
+    application();
+    const QByteArray marks = HostileMedia::combiningMarks();
+    const auto token = [] { return std::optional<QString>(QStringLiteral("tok")); };
+    OneThumbnail files;
+    files.bytes = marks;
+    std::unique_ptr<QWidget> view;
+    std::function<bool()> arrived;
+    if (state.range(0) == 0) {
+        tessary::NativeRetainedFile file;
+        file.id = QStringLiteral("f1");
+        file.filename = QStringLiteral("marks.txt");
+        file.url = QStringLiteral("/api/v1/files/f1");
+        file.thumbnail = tessary::NativeRetainedFile::Thumbnail{QStringLiteral("text"), QStringLiteral("/t/f1")};
+        auto* card = new tessary::NativeFileThumbnailView(new tessary::FileThumbnailStore(file, files, token));
+        card->resize(160, 188);
+        arrived = [card] { return card->model().text().has_value(); };
+        view.reset(card);
+    } else {
+        tessary::ConversationFile file;
+        file.filename = QStringLiteral("marks.txt");
+        file.url = QStringLiteral("https://files.example.com/marks.txt");
+        tessary::ConversationLibraryThumbnailStore::Fetch fetch;
+        fetch.downloadFile = [](QUrl, QString, QUuid) -> QCoro::Task<QByteArray> {
+            co_return HostileMedia::combiningMarks();
+        };
+        auto* tile = new tessary::ConversationLibraryThumbnailView(
+            new tessary::ConversationLibraryThumbnailStore({file, true}, false, token, fetch), {});
+        arrived = [tile] { return tile->shownPageText().has_value(); };
+        view.reset(tile);
+    }
+    view->show();
+    QDeadlineTimer deadline(60000);
+    while (!arrived() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view->repaint();
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer painting;
+        painting.start();
+        view->repaint();
+        seconds += double(painting.nsecsElapsed()) / 1e9;
+    }
+    state.counters["paint_ms"] = seconds / double(state.iterations()) * 1e3;
+    state.counters["shown"] = arrived() ? 1 : 0;
+}
+BENCHMARK(BM_TextOfEndlessMarksPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

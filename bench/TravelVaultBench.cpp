@@ -1,12 +1,15 @@
 // Trips and the vault as they grow: a page of 8 bookings merged into 100 and into 10,000 listed
 // ones; the vault list's sort and search for one keystroke at 1,000 and 10,000 items; a 10- and a
-// 50-page itinerary PDF; a booking of 2,000 items shared as pictures and as a PDF from its page,
-// with the window's longest stall; the heap a listed booking and a vault item hold.
+// 50-page itinerary PDF; one value of 30,000,000 characters shared; a booking of 2,000 items shared
+// as pictures and as a PDF from its page, with the window's longest stall; the heap a listed
+// booking and a vault item hold.
 #include "Tessary/features/travel/NativeTripShare.h"
 #include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "bench/BenchStall.h"
+#include "tests/core/travel/TripFixtures.h"
+#include "tests/support/HostileMedia.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
 #include "TessaryCore/vault/VaultListRules.h"
@@ -147,6 +150,31 @@ void BM_ItineraryPDF(benchmark::State& state)
         double(NativeTripShareRenderer::pages(NativeTripShareContent(itineraryOf(legsFor(50)))).size());
 }
 BENCHMARK(BM_ItineraryPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One value far past the page limit, 30,000,000 characters of words (Arg 1) or 3,000,000 without a
+// space (Arg 0), shared as a PDF and as pictures: only what the 50 pages hold is laid out, so each
+// costs what a booking of 50 full pages does (compare BM_ItineraryPDF at 50), whatever the value's
+// length. peak_MB is the growth of the process's peak memory.
+void BM_ItineraryOfOneLongValue(benchmark::State& state)
+{
+    bench::application();
+    const bool words = state.range(0) != 0;
+    const NativeTripDetail detail = test::longAddressStay(words ? 30'000'000 : 3'000'000, words);
+    QTemporaryDir folder;
+    test::PeakMemory::reset();
+    const auto before = test::PeakMemory::residentBytes().value_or(0);
+    size_t pages = 0;
+    for (auto _ : state) {
+        auto pdf = NativeTripSharePresentation::make(detail, true, folder.filePath(QStringLiteral("i")));
+        auto pictures = NativeTripSharePresentation::make(detail, false, QString());
+        pages = pictures ? pictures->images.size() : 0;
+        if (pdf)
+            pdf->removeTemporaryFile();
+    }
+    state.counters["pictures"] = double(pages);
+    state.counters["peak_MB"] = double(test::PeakMemory::peakBytes().value_or(0) - before) / 1e6;
+}
+BENCHMARK(BM_ItineraryOfOneLongValue)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A booking of `count` hotel stays.
 NativeTripDetail staysOf(int count)

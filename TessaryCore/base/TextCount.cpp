@@ -122,6 +122,41 @@ GraphemePrefix graphemePrefix(QStringView text, qsizetype limit)
     return prefix;
 }
 
+QString boundedClusters(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    forEachGraphemeEnd(text, [&](qsizetype end) {
+        // A short cluster is within both bounds, whatever it holds.
+        if (end - start <= maxClusterMarks + 1) {
+            out += text.sliced(start, end - start);
+            start = end;
+            return true;
+        }
+        qsizetype kept = 0;
+        qsizetype marks = 0;
+        for (qsizetype i = start; i < end;) {
+            const qsizetype width = scalarWidth(text, i);
+            const char32_t scalar = width == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+            const auto category = QChar::category(scalar);
+            const bool mark = i > start
+                              && (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                                  || category == QChar::Mark_Enclosing);
+            if (kept + width > maxClusterUnits)
+                break;
+            if (!mark || marks++ < maxClusterMarks) {
+                out += text.sliced(i, width);
+                kept += width;
+            }
+            i += width;
+        }
+        start = end;
+        return true;
+    });
+    return out;
+}
+
 QStringView firstGrapheme(QStringView text)
 {
     qsizetype end = 0;

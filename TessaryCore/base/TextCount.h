@@ -24,6 +24,14 @@ struct GraphemePrefix {
 };
 GraphemePrefix graphemePrefix(QStringView text, qsizetype limit);
 
+// What one user-perceived character of outside text may carry: the marks past `maxClusterMarks`
+// and whatever runs past `maxClusterUnits` UTF-16 units are dropped, as text renderers do, so that
+// laying the text out costs what its characters are. Real scripts and emoji sequences stay whole.
+inline constexpr qsizetype maxClusterMarks = 8;
+inline constexpr qsizetype maxClusterUnits = 32;
+// `text` with each grapheme cluster bounded so, in whole scalars; its first scalar always stays.
+QString boundedClusters(QStringView text);
+
 // The first and the last grapheme cluster of `text` (empty for empty text).
 QStringView firstGrapheme(QStringView text);
 QStringView lastGrapheme(QStringView text);

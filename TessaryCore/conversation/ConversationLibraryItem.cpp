@@ -78,7 +78,7 @@ std::optional<QString> ConversationLibraryItem::textSnippet(QByteArrayView bytes
     const QString text = decoder.decode(bytes);
     if (decoder.hasError() || text.contains(QChar(u'\0')))
         return std::nullopt;
-    return leftGraphemes(text, snippetCharacters);
+    return boundedClusters(QStringView(text).first(graphemePrefix(text, snippetCharacters).units));
 }
 
 std::vector<ConversationLibraryItem> ConversationLibraryItem::collect(const ConversationPage& page)

@@ -34,7 +34,8 @@ struct ConversationLibraryItem {
     static constexpr qsizetype snippetCharacters = 600;
 
     // The first 600 user-perceived characters of a text file of at most 1 MiB of
-    // valid UTF-8 without NUL; nothing for anything else. Empty bytes give "".
+    // valid UTF-8 without NUL, each bounded as outside text is (`boundedClusters`); nothing for
+    // anything else. Empty bytes give "".
     static std::optional<QString> textSnippet(QByteArrayView bytes);
 
     // The page's files that are safe to open: message attachments (page order),

@@ -250,6 +250,22 @@ NativeTripCardText NativeTripCardText::make(const NativeTripReference& reference
     return card;
 }
 
+namespace {
+
+// A section's value as the itinerary takes it: at most `maxValueCharacters`, a pair kept whole.
+std::optional<QString> shareValue(const NativeTripSection& section, QStringView label)
+{
+    std::optional<QString> value = section.value(label);
+    if (!value || value->size() <= NativeTripShareContent::maxValueCharacters)
+        return value;
+    qsizetype end = NativeTripShareContent::maxValueCharacters;
+    if (value->at(end - 1).isHighSurrogate())
+        --end;
+    return value->left(end);
+}
+
+} // namespace
+
 NativeTripShareContent::NativeTripShareContent(const NativeTripDetail& detail)
 {
     const auto add = [this](const QString& text, bool heading) {
@@ -263,8 +279,8 @@ NativeTripShareContent::NativeTripShareContent(const NativeTripDetail& detail)
             add(tripKindLabel(item) + QStringLiteral(" · ") + tripStatusLabel(item.status), true);
         QString route;
         for (const auto& section : item.sections) {
-            const auto from = section.value(u"From");
-            const auto to = section.value(u"To");
+            const auto from = shareValue(section, u"From");
+            const auto to = shareValue(section, u"To");
             if (section.title == u"Journey") {
                 if (from && to) {
                     route = *from + QStringLiteral(" → ") + *to;
@@ -272,11 +288,11 @@ NativeTripShareContent::NativeTripShareContent(const NativeTripDetail& detail)
                 }
             } else if (section.title == u"Flight") {
                 QStringList carrier;
-                if (const auto name = section.value(u"Airline name"))
+                if (const auto name = shareValue(section, u"Airline name"))
                     carrier << *name;
-                else if (const auto airline = section.value(u"Airline"))
+                else if (const auto airline = shareValue(section, u"Airline"))
                     carrier << *airline;
-                if (const auto number = section.value(u"Flight number"))
+                if (const auto number = shareValue(section, u"Flight number"))
                     carrier << QStringLiteral("Flight ") + *number;
                 add(carrier.join(QStringLiteral(" · ")), true);
                 if (from && to) {
@@ -285,24 +301,26 @@ NativeTripShareContent::NativeTripShareContent(const NativeTripDetail& detail)
                         add(leg, false);
                 }
                 for (const char16_t* label : {u"Departs", u"Arrives"})
-                    if (const auto value = section.value(QStringView(label)))
+                    if (const auto value = shareValue(section, QStringView(label)))
                         add(QString::fromUtf16(label) + u' ' + tripDateText(*value), false);
-                if (const auto operated = section.value(u"Operated by"))
+                if (const auto operated = shareValue(section, u"Operated by"))
                     add(QStringLiteral("Operated by ") + *operated, false);
             } else if (section.title == u"Stay" && item.kind == u"hotel") {
                 for (const char16_t* label : {u"Hotel", u"Address", u"Check-in", u"Check-out", u"Room", u"Meals"})
-                    if (const auto value = section.value(QStringView(label)))
+                    if (const auto value = shareValue(section, QStringView(label)))
                         add(QString::fromUtf16(label) + QStringLiteral(": ") + tripDateText(*value), false);
             }
         }
     }
 }
 
-QString NativeTripShareContent::text(size_t count, const std::optional<QString>& note) const
+QString NativeTripShareContent::text(size_t count, const std::optional<QString>& note, qsizetype partial) const
 {
     QStringList parts{title()};
     for (size_t i = 0; i < std::min(count, blocks.size()); ++i)
         parts << blocks[i].text;
+    if (count < blocks.size() && partial > 0)
+        parts << blocks[count].text.left(partial);
     if (note)
         parts << *note;
     parts << footer();

@@ -63,13 +63,18 @@ struct NativeTripShareBlock {
 
 // The itinerary as text blocks, in order.
 struct NativeTripShareContent {
+    // More than the itinerary's pages can ever show of one value: a longer value is cut here, so
+    // what follows is never copied.
+    static constexpr qsizetype maxValueCharacters = 4 * 1024 * 1024;
+
     std::vector<NativeTripShareBlock> blocks;
 
     explicit NativeTripShareContent(const NativeTripDetail& detail);
     // "Travel itinerary", every block and "All times are local.", a blank line between each two.
     QString text() const { return text(blocks.size(), std::nullopt); }
-    // The same with the first `count` blocks only, and a note after them.
-    QString text(size_t count, const std::optional<QString>& note) const;
+    // The same with the first `count` blocks only, then the first `partial` characters of the next
+    // one when there are any, and a note after them.
+    QString text(size_t count, const std::optional<QString>& note, qsizetype partial = 0) const;
 
     static QString title() { return QStringLiteral("Travel itinerary"); }
     static QString footer() { return QStringLiteral("All times are local."); }

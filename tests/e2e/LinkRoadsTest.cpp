@@ -1,8 +1,9 @@
 // Link and QuickBooks as a newcomer meets them: Link connected from its own screen through the
 // browser's Link sign-in, the wallet's balance card and payment methods, a purchase approved on
 // the stand-in's Link page, a past month's transactions narrowed, searched and read off the chart,
-// one handed to the chat, a balance set up in Link that the card shows once Link has it; QuickBooks
-// connected the same way and opened from its connection page, and its status.
+// one handed to the chat and its context removed there (the Undo gone after a while), a balance
+// set up in Link that the card shows once Link has it; QuickBooks connected the same way and
+// opened from its connection page, and its status.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -151,6 +152,13 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Blue Bottle Cafe"), QStringLiteral("label"))));
     EXPECT_TRUE(app.find(Match::containing(QStringLiteral("2026-02-01 – 2026-02-28"), QStringLiteral("label"))));
     shot(QStringLiteral("link-handoff"));
+    // Removed, the context may be brought back for a short while; then the Undo goes.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Remove attached context"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Undo")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("Context removed"), QStringLiteral("label"))));
+    shot(QStringLiteral("link-context-removed"));
+    EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Undo")), 30000)) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::named(QStringLiteral("Context removed"), QStringLiteral("label"))));
 
     // A balance of $50 set up in Link: the card shows it once Link has it, without a click.
     ASSERT_TRUE(openTile(app, QStringLiteral("Link")));

@@ -1,6 +1,6 @@
 // Trips and the vault as a new user meets them: the bookings scrolled to their end, a flight's
-// reference copied, its itinerary saved as a PDF through the file dialog and its eligibility
-// checked again; then the vault searched, a login's password revealed and copied, a field edited,
+// reference copied, its itinerary saved as a PDF through the file dialog, its eligibility
+// checked again and the page's note of the save gone after a while; then the vault searched, a login's password revealed and copied, a field edited,
 // a card's picture held to the scanner, a card typed in through the new-item flow and an item
 // deleted after the confirmation; and the vault's colours as the desktop's appearance changes.
 #include "tests/e2e/support/E2ERoad.h"
@@ -110,6 +110,16 @@ TEST_F(TravelVaultRoads, ABookingIsScrolledToCopiedSavedAsPDFAndRechecked)
     EXPECT_TRUE(app.waitUntil([&] { return app.shownText().contains(QStringLiteral("Eligibility checked ")); }, 20000))
         << app.dump().toStdString();
     shot(QStringLiteral("trip-detail"));
+
+    // What the share said goes after a short while, and the booking opened again does not say it.
+    const Match said = Match::named(QString::fromUtf8("Saved “Trip.pdf” in home."));
+    EXPECT_TRUE(app.waitGone(said, 30000)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Booking ") + reference, QStringLiteral("list item"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy booking reference")))) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(said)) << app.dump().toStdString();
+    shot(QStringLiteral("trip-detail-again"));
     EXPECT_TRUE(app.running());
 }
 

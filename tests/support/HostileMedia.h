@@ -14,7 +14,8 @@ namespace tessary::test {
 
 // Files that cost far more to show than they weigh, made on the spot (nothing large is kept in the
 // repository): pictures whose header promises an enormous decode, JPEGs with endless scans, PDFs
-// with a huge page tree or a page of millions of drawing operations, one-line text.
+// with a huge page tree or a page of millions of drawing operations, one-line text, letters under
+// endless marks.
 struct HostileMedia {
     // A zlib stream, as PNG's IDAT and PDF's FlateDecode hold it.
     static QByteArray deflate(const QByteArray& raw, int level = 9) { return qCompress(raw, level).mid(4); }
@@ -185,6 +186,20 @@ struct HostileMedia {
 
     // Text of `bytes` bytes on one line, without a space to break it at.
     static QByteArray oneLine(qsizetype bytes) { return QByteArray(bytes, 'x'); }
+
+    // `letters` letters, each under `marks` combining acute accents: 500 under 999 make 1 MB of
+    // UTF-8 that holds only 500 characters as the user sees them.
+    static QByteArray combiningMarks(int letters = 500, int marks = 999)
+    {
+        QByteArray text;
+        text.reserve(qsizetype(letters) * (1 + 2 * qsizetype(marks)));
+        for (int i = 0; i < letters; ++i) {
+            text += char('a' + i % 26);
+            for (int m = 0; m < marks; ++m)
+                text += "\xCC\x81";
+        }
+        return text;
+    }
 
     static bool write(const QString& path, const QByteArray& bytes)
     {

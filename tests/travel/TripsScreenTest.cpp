@@ -5,7 +5,10 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/base/TransientNotice.h"
 #include "tests/core/travel/FakeTripsClient.h"
+#include "tests/core/travel/TripFixtures.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/Wait.h"
@@ -38,6 +41,7 @@ protected:
         services.pasteboard = &pasteboard;
         services.onAsk = [this](const QuibbHandoff& h) { asked.push_back(h); };
         services.shareRoot = [this] { return folder.filePath(QStringLiteral("itineraries")); };
+        services.clock = &clock;
         session = std::make_unique<TripsSession>(token, std::move(services));
         app = std::make_unique<TripsApp>(*session);
         view = app->list;
@@ -58,6 +62,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    ManualClock clock;
     RecordingPasteboard pasteboard;
     std::vector<QuibbHandoff> asked;
     std::unique_ptr<TripsSession> session;
@@ -277,6 +282,53 @@ TEST_F(TripsScreen, ABookingIsSharedFromOffTheWindowsThreadAndOnlyWhileItIsStill
     EXPECT_EQ(madeFolders(), 0);
 }
 
+TEST_F(TripsScreen, WhatAShareSaidGoesAfterAShortWhileAndIsNotSaidAgainOnTheWayBack)
+{
+    using std::chrono::milliseconds;
+    const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
+    std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
+    detail->resize(820, 700);
+    detail->show();
+    ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+    const QString where = QDir(folder.path()).dirName();
+    const auto share = [&](bool pdf, const QString& name) {
+        detail->prepareShare(pdf);
+        ASSERT_TRUE(waitUntil([&] { return detail->shareDialog() != nullptr; }));
+        emit detail->shareDialog()->fileSelected(folder.filePath(name));
+        detail->shareDialog()->reject();
+        ASSERT_TRUE(waitUntil([&] { return detail->shareDialog() == nullptr; }));
+    };
+    const auto says = [&](const QString& note) {
+        return detail->shareNote() == note && detail->shownTexts().contains(note);
+    };
+
+    share(false, QStringLiteral("Trip.png"));
+    const QString saved = QStringLiteral("Itinerary copied. Saved “Trip.png” in %1.").arg(where);
+    EXPECT_TRUE(says(saved));
+    clock.advance(TransientNotice::showFor - milliseconds(1));
+    EXPECT_TRUE(says(saved));
+    clock.advance(milliseconds(1));
+    EXPECT_FALSE(detail->shareNote());
+    EXPECT_FALSE(detail->shownTexts().contains(saved));
+
+    // A later share's note has its own while, from when it was said.
+    share(true, QStringLiteral("Trip.pdf"));
+    const QString pdf = QStringLiteral("Saved “Trip.pdf” in %1.").arg(where);
+    clock.advance(TransientNotice::showFor / 2);
+    EXPECT_TRUE(says(pdf));
+    clock.advance(TransientNotice::showFor / 2);
+    EXPECT_FALSE(detail->shareNote());
+
+    // Leaving the page ends it: back on it, nothing is said again.
+    share(true, QStringLiteral("Trip.pdf"));
+    ASSERT_TRUE(says(pdf));
+    detail->hide();
+    detail->show();
+    EXPECT_FALSE(detail->shareNote());
+    EXPECT_FALSE(detail->shownTexts().contains(pdf));
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
 TEST(TripItinerary, AVeryLongBookingIsCutAtThePageLimitAndSaysTheRestIsLeftOut)
 {
     const NativeTripShareContent content(stays(2000));
@@ -314,6 +366,60 @@ TEST(TripItinerary, AVeryLongBookingIsCutAtThePageLimitAndSaysTheRestIsLeftOut)
     const NativeTripShareLayout short_ = NativeTripShareRenderer::layout(NativeTripShareContent(stays(3)));
     EXPECT_FALSE(short_.cut);
     EXPECT_EQ(short_.blocks, NativeTripShareContent(stays(3)).blocks.size());
+}
+
+TEST(TripItinerary, AValueLongerThanThePagesIsCutWhereTheyEndAndTheTextSaysTheRestIsLeftOut)
+{
+    const struct {
+        qsizetype characters;
+        bool words;
+    } cases[] = {{30'000'000, true}, {3'000'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words ? "words" : "no spaces");
+        const NativeTripDetail detail = longAddressStay(c.characters, c.words);
+        const NativeTripShareContent content(detail);
+        const NativeTripShareLayout laid = NativeTripShareRenderer::layout(content);
+        ASSERT_TRUE(laid.cut);
+        ASSERT_EQ(int(laid.pages.size()), NativeTripShareRenderer::maxPages);
+        // The address fills the pages, the last one too, up to the note.
+        const NativeTripSharePage& last = laid.pages.back();
+        ASSERT_GE(last.size(), 2u);
+        EXPECT_EQ(last.back().text, NativeTripShareRenderer::cutNote());
+        EXPECT_LE(last.back().frame.bottom(), NativeTripShareRenderer::lastLineBottom);
+        QString shown;
+        for (const auto& page : laid.pages)
+            for (const auto& line : page)
+                if (line.text.startsWith(u"Address: ") || !shown.isEmpty())
+                    shown += line.text;
+        shown.chop(NativeTripShareRenderer::cutNote().size());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Address: ")
+                                     + (c.words ? QStringLiteral("Harbor Harbor") : QStringLiteral("xxxxxxxxxxxxx"))));
+        EXPECT_GT(shown.size(), 20000);
+        EXPECT_EQ(laid.partial, shown.size());
+
+        // The text holds what the pages hold, then says the rest is left out; the PDF and the
+        // pictures are the pages.
+        QTemporaryDir folder;
+        auto pdf = NativeTripSharePresentation::make(detail, true, folder.filePath(QStringLiteral("i")));
+        ASSERT_TRUE(pdf && pdf->pdfPath);
+        EXPECT_EQ(pdf->text, (QStringList{NativeTripShareContent::title(), QStringLiteral("Confirmed"),
+                                          QStringLiteral("Hotel: Harbor Inn"), shown,
+                                          NativeTripShareRenderer::cutNote(), NativeTripShareContent::footer()})
+                                 .join(QStringLiteral("\n\n")));
+        QPdfDocument document;
+        ASSERT_EQ(document.load(*pdf->pdfPath), QPdfDocument::Error::None);
+        EXPECT_EQ(document.pageCount(), NativeTripShareRenderer::maxPages);
+        EXPECT_TRUE(document.getAllText(NativeTripShareRenderer::maxPages - 1)
+                        .text()
+                        .contains(NativeTripShareRenderer::cutNote()));
+        pdf->removeTemporaryFile();
+        auto pictures = NativeTripSharePresentation::make(detail, false, QString());
+        ASSERT_TRUE(pictures);
+        EXPECT_EQ(pictures->images.size(), NativeTripShareRenderer::imageLayout(content).pages.size());
+        EXPECT_FALSE(pictures->images.empty());
+        EXPECT_TRUE(pictures->text.endsWith(NativeTripShareRenderer::cutNote() + QStringLiteral("\n\n")
+                                            + NativeTripShareContent::footer()));
+    }
 }
 
 TEST(TripEligibility, TheLineGivesTheCheckInTheUsersZoneOrAsksForARefresh)
@@ -426,16 +532,7 @@ TEST(TripItinerary, LongItinerariesBreakIntoNumberedPagesAndImagesAtScaleTwo)
 
 TEST(TripItinerary, LineBreaksInsideAValueGiveLinesWithoutTheBreak)
 {
-    NativeTripDetail d{QStringLiteral("t"),
-                       QStringLiteral("R"),
-                       QStringLiteral("completed"),
-                       {NativeTripItem{QStringLiteral("h"),
-                                       QStringLiteral("hotel"),
-                                       QStringLiteral("Stay"),
-                                       QStringLiteral("completed"),
-                                       std::nullopt,
-                                       {{QStringLiteral("Stay"),
-                                         {{QStringLiteral("Address"), QStringLiteral("1 Main St\nSpringfield")}}}}}}};
+    const NativeTripDetail d = hotelStay({{QStringLiteral("Address"), QStringLiteral("1 Main St\nSpringfield")}});
     const auto pages = NativeTripShareRenderer::pages(NativeTripShareContent(d));
     QStringList lines;
     for (const auto& line : pages[0])

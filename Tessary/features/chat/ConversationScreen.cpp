@@ -3,6 +3,7 @@
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/PrivateFiles.h"
+#include "TessaryCore/base/TransientNotice.h"
 
 #include <QDir>
 #include <QTimer>
@@ -41,6 +42,11 @@ ConversationScreen::ConversationScreen(Ports ports, std::optional<QUuid> chatID,
 {
     Q_ASSERT(ports_.appState && ports_.store && ports_.voice && ports_.dictation);
     wasActive_ = isActive();
+    removalUndo_ = new TransientNotice(ports_.clock ? *ports_.clock : Clock::system(), this);
+    connect(removalUndo_, &TransientNotice::ended, this, [this] {
+        composerContext_.invalidateUndo();
+        set();
+    });
     lastVoiceSessionID_ = ports_.store->voiceSessionID();
     lastSessionID_ = ports_.store->sessionID();
     if (ports_.companion)
@@ -223,6 +229,8 @@ void ConversationScreen::disappear()
     cancelFileTask();
     fileOpening_ = {};
     removePreviewDirectory();
+    // A removal's Undo does not outlive the page's time on screen.
+    composerContext_.invalidateUndo();
     set();
 }
 
@@ -537,8 +545,22 @@ void ConversationScreen::takeHandoff()
     set();
 }
 
+void ConversationScreen::followRemoval()
+{
+    const auto& removed = composerContext_.removed();
+    const std::optional<QUuid> id = removed ? std::optional(removed->id) : std::nullopt;
+    if (id == undoFor_)
+        return;
+    undoFor_ = id;
+    if (id)
+        removalUndo_->show();
+    else
+        removalUndo_->end();
+}
+
 void ConversationScreen::reevaluate()
 {
+    followRemoval();
     if (appeared_) {
         const std::optional<QUuid> focus = pendingFocusRequestID();
         if (focus != focusKey_) {

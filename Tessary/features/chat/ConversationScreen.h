@@ -7,6 +7,7 @@
 #include "Tessary/features/chat/ConversationScreenPorts.h"
 
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 namespace tessary {
 
 class AppState;
+class TransientNotice;
 
 // One chat page's state and decisions: when its stream starts and stops, what its chrome shows,
 // where a tapped link goes, sending, retry and stop, dropped files and opened files. Reads and
@@ -34,6 +36,7 @@ public:
         ConversationScreenVoice* voice = nullptr;
         ConversationScreenDictation* dictation = nullptr;
         ConversationScreenCompanion* companion = nullptr; // none: no desktop companion
+        Clock* clock = nullptr; // none: the system's
     };
 
     ConversationScreen(Ports ports, std::optional<QUuid> chatID, ConversationScreenEffects effects,
@@ -184,6 +187,8 @@ private:
     std::optional<QString> writeCopy(const QString& filename, const QByteArray& bytes) const;
 
     void set();
+    // A new removal's Undo shows for a short while; then, or once it is gone, it is forgotten.
+    void followRemoval();
 
     Ports ports_;
     std::optional<QUuid> chatID_;
@@ -198,6 +203,8 @@ private:
 
     // The page's own state.
     QuibbComposerContext composerContext_{std::nullopt, std::nullopt};
+    TransientNotice* removalUndo_ = nullptr;
+    std::optional<QUuid> undoFor_; // the hand-off whose removal's Undo shows
     std::vector<ConversationPreparedImage> preparedImages_;
     std::optional<QString> previewPath_;
     std::optional<ConversationFileActionPresentation> fileActionSheet_;

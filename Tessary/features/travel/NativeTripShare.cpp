@@ -61,60 +61,120 @@ QString shareTrimmedBreaks(QString text)
     return text.mid(start, end - start);
 }
 
+// Each line laid out is the start of at most this much of its value: a line costs what the window
+// holds, never what follows it (a value without spaces is otherwise looked through to its end for
+// every line), and a line of marks or invisible characters breaks there.
+constexpr qsizetype lineWindow = 256;
+// A laid line is at least a point high plus its 3 points: no page holds more lines than this.
+constexpr int mostLinesOnAPage = int(NativeTripShareRenderer::lastLineBottom - NativeTripShareRenderer::firstLineY) / 4;
+static_assert(qsizetype(NativeTripShareRenderer::maxPages) * mostLinesOnAPage * lineWindow
+                  <= NativeTripShareContent::maxValueCharacters,
+              "a value is cut only past what the pages can show");
+
+// Calls `visit(text, end, height)` with each line of `text` in order, where `end` is where the line
+// ends in `text`, until it answers false; false then.
+template <typename Visit>
+bool forEachLine(const QString& text, const QFont& font, Visit visit)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The whole value's direction, which a window's own start could tell otherwise.
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + lineWindow);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            --end; // a pair stays whole
+        const bool last = end == text.size();
+        // A line break inside a value starts a new line; it is never drawn.
+        QString window = text.mid(at, end - at);
+        window.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(window, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qsizetype next = end;
+        bool going = true;
+        for (QTextLine line = layout.createLine(); line.isValid() && going; line = layout.createLine()) {
+            line.setLineWidth(NativeTripShareRenderer::columnWidth);
+            const qsizetype lineEnd = line.textStart() + line.textLength();
+            // The window may have cut its last line short: that line is laid out again with what
+            // follows it, unless it is all the window holds.
+            if (!last && lineEnd >= window.size() && line.textStart() > 0) {
+                next = at + line.textStart();
+                break;
+            }
+            going = visit(QStringView(window).sliced(line.textStart(), line.textLength()), at + lineEnd,
+                          std::ceil(line.height()) + 3);
+        }
+        layout.endLayout();
+        if (!going)
+            return false;
+        at = next;
+    }
+    return true;
+}
+
 } // namespace
 
 NativeTripShareLayout NativeTripShareRenderer::layout(const NativeTripShareContent& content, int pageLimit)
 {
     NativeTripShareLayout out;
     out.pages.resize(1);
-    // The block each laid line belongs to, page by page, to take whole blocks back at a cut.
-    std::vector<std::vector<size_t>> owners(1);
+    // Whose each laid line is, page by page, to take blocks back at a cut: the block, where the
+    // line ends in it and the page the block began on.
+    struct Owner {
+        size_t block;
+        qsizetype end;
+        size_t firstPage;
+    };
+    std::vector<std::vector<Owner>> owners(1);
     double y = firstLineY;
-    for (size_t index = 0; index < content.blocks.size() && !out.cut; ++index) {
+    for (size_t index = 0; index < content.blocks.size(); ++index) {
         const auto& block = content.blocks[index];
-        // A line break inside a value starts a new line; it is never drawn.
-        QString text = block.text;
-        text.replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(text, block.heading ? headingFont() : bodyFont());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(columnWidth);
-            const double height = std::ceil(line.height()) + 3;
+        std::optional<size_t> firstPage;
+        const auto place = [&](QStringView line, qsizetype end, double height) {
             if (y + height > lastLineBottom) {
-                if (int(out.pages.size()) >= std::max(1, pageLimit)) {
-                    out.cut = true;
-                    break;
-                }
+                if (int(out.pages.size()) >= std::max(1, pageLimit))
+                    return false;
                 out.pages.emplace_back();
                 owners.emplace_back();
                 y = firstLineY;
             }
-            const QString piece =
-                shareTrimmedBreaks(text.mid(line.textStart(), line.textLength()).replace(QChar::LineSeparator, u'\n'));
+            firstPage = firstPage.value_or(out.pages.size() - 1);
+            const QString piece = shareTrimmedBreaks(line.toString().replace(QChar::LineSeparator, u'\n'));
             out.pages.back().push_back({piece, QRectF(columnX, y, columnWidth, height), block.heading});
-            owners.back().push_back(index);
+            owners.back().push_back({index, end, *firstPage});
             y += height;
+            return true;
+        };
+        if (!forEachLine(block.text, block.heading ? headingFont() : bodyFont(), place)) {
+            out.cut = true;
+            break;
         }
-        layout.endLayout();
-        if (!out.cut)
-            out.blocks = index + 1;
+        out.blocks = index + 1;
         y += block.heading ? 12 : 8;
     }
     if (!out.cut)
         return out;
-    // Whole blocks only, and room on the last page for the note.
+    // Room on the last page for the note. A block that began on it is taken back whole; one that
+    // runs over from an earlier page keeps what the pages hold of it.
+    const size_t lastPage = out.pages.size() - 1;
     NativeTripSharePage& last = out.pages.back();
-    std::vector<size_t>& lastOwners = owners.back();
+    std::vector<Owner>& lastOwners = owners.back();
     const double noteHeight = std::ceil(QFontMetricsF(bodyFont()).height()) + 3;
     const auto noteTop = [&] { return last.empty() ? firstLineY : last.back().frame.bottom() + 8; };
-    while (!last.empty() && (lastOwners.back() >= out.blocks || noteTop() + noteHeight > lastLineBottom)) {
-        out.blocks = std::min(out.blocks, lastOwners.back());
+    while (!last.empty()
+           && ((lastOwners.back().block >= out.blocks && lastOwners.back().firstPage == lastPage)
+               || noteTop() + noteHeight > lastLineBottom)) {
+        out.blocks = std::min(out.blocks, lastOwners.back().block);
         last.pop_back();
         lastOwners.pop_back();
     }
+    for (auto page = owners.rbegin(); page != owners.rend(); ++page)
+        if (!page->empty()) {
+            if (page->back().block == out.blocks)
+                out.partial = page->back().end;
+            break;
+        }
     last.push_back({cutNote(), QRectF(columnX, noteTop(), columnWidth, noteHeight), false});
     return out;
 }
@@ -213,8 +273,8 @@ std::optional<NativeTripSharePresentation> NativeTripSharePresentation::make(con
     const NativeTripShareLayout laid =
         asPDF ? NativeTripShareRenderer::layout(content) : NativeTripShareRenderer::imageLayout(content);
     NativeTripSharePresentation presentation;
-    presentation.text =
-        content.text(laid.blocks, laid.cut ? std::optional(NativeTripShareRenderer::cutNote()) : std::nullopt);
+    presentation.text = content.text(
+        laid.blocks, laid.cut ? std::optional(NativeTripShareRenderer::cutNote()) : std::nullopt, laid.partial);
     if (!asPDF) {
         presentation.images = NativeTripShareRenderer::images(laid);
         return presentation;

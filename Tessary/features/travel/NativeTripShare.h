@@ -23,11 +23,13 @@ struct NativeTripShareLine {
 };
 using NativeTripSharePage = std::vector<NativeTripShareLine>;
 
-// The itinerary laid out on its pages. Past the page limit the rest is left out: the blocks after
-// `blocks` are not on any page, and the last page ends with the note that says so.
+// The itinerary laid out on its pages. Past the page limit the rest is left out: of the blocks
+// after `blocks` only the first `partial` characters of the next are on the pages, and the last
+// page ends with the note that says so.
 struct NativeTripShareLayout {
     std::vector<NativeTripSharePage> pages;
     size_t blocks = 0; // the blocks laid out whole, from the first
+    qsizetype partial = 0;
     bool cut = false;
 };
 

@@ -10,11 +10,12 @@
 
 namespace tessary {
 
+class Clock;
 class ConnectorArtworkCache;
 class Pasteboard;
 
 // What the trips screens are handed beside the account and the hand-off to the chat: the reads,
-// the clipboard, the artwork fetcher and where itinerary PDFs go.
+// the clipboard, the artwork fetcher, where itinerary PDFs go and the clock their notes go by.
 class TripsSession : public MiniAppSession {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
         Ask onAsk;
         // A private folder for itinerary PDFs; made when first needed.
         std::function<QString()> shareRoot;
+        Clock* clock = nullptr; // none: the system's
     };
 
     TripsSession(std::optional<QString> token, Services services, QObject* parent = nullptr)

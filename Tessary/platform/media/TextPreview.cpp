@@ -1,5 +1,7 @@
 #include "Tessary/platform/media/TextPreview.h"
 
+#include "TessaryCore/base/TextCount.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -8,7 +10,7 @@ namespace tessary {
 QString TextPreview::shown(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
+    const QString text = boundedClusters(QString(utf8(bytes)));
     QString out;
     out.reserve(text.size() + text.size() / maxLineLength * 3);
     const qsizetype size = text.size();

@@ -7,8 +7,10 @@
 
 namespace tessary {
 
-// The text a preview shows of a file: its start, as UTF-8, with every line over `maxLineLength`
-// characters broken into pieces of that length, each further piece starting with a visible mark.
+// The text a preview shows of a file: its start, as UTF-8, each character bounded as outside text
+// is (`boundedClusters`: a letter under a thousand marks would take seconds to lay out), every line
+// over `maxLineLength` characters broken into pieces of that length, each further piece starting
+// with a visible mark.
 // Laying out a line costs far more than its length once it is long, so no line the preview lays
 // out is longer than this; and every line costs a text block however short it is, so after
 // `maxLines` lines the rest is left out behind one more line that is only `cut`. Any file up to

@@ -74,3 +74,41 @@ TEST(TextCount, FirstLastAndEachGraphemeKeepClustersWhole)
     });
     EXPECT_EQ(clusters, (QStringList{"a", man, flag}));
 }
+
+TEST(TextCount, BoundedClustersDropWhatOneCharacterCarriesPastItsBounds)
+{
+    const auto repeated = [](const QString& piece, int times) {
+        QString out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const QString acute = QString::fromUtf16(u"\u0301");
+    const QString family = QString::fromUtf16(u"\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467"
+                                              u"\U0001F3FB\u200D\U0001F466\U0001F3FB");
+    const QString man = QString::fromUtf16(u"\U0001F468");
+    const QString zwj = QString::fromUtf16(u"\u200D");
+    const struct {
+        const char* what;
+        QString text;
+        QString bounded;
+    } cases[] = {
+        {"plain text", QStringLiteral("Packing list\n- socks"), QStringLiteral("Packing list\n- socks")},
+        {"a letter with two marks", QString::fromUtf16(u"e\u0323\u0302t"), QString::fromUtf16(u"e\u0323\u0302t")},
+        {"eight marks stay", u'a' + repeated(acute, 8) + u'b', u'a' + repeated(acute, 8) + u'b'},
+        {"the ninth goes", u'a' + repeated(acute, 999) + u'b', u'a' + repeated(acute, 8) + u'b'},
+        {"each letter keeps its own", repeated(u'a' + repeated(acute, 20), 3), repeated(u'a' + repeated(acute, 8), 3)},
+        {"marks without a letter", repeated(acute, 20), repeated(acute, 9)},
+        {"marks past the plane", QString::fromUtf16(u"x") + repeated(QString::fromUtf16(u"\U0001D165"), 12),
+         QString::fromUtf16(u"x") + repeated(QString::fromUtf16(u"\U0001D165"), 8)},
+        {"an emoji family with skin tones", family, family},
+        {"a flag", QString::fromUtf16(u"\U0001F1E9\U0001F1EA"), QString::fromUtf16(u"\U0001F1E9\U0001F1EA")},
+        {"a keycap", QString::fromUtf16(u"1\uFE0F\u20E3"), QString::fromUtf16(u"1\uFE0F\u20E3")},
+        {"an endless joined sequence", repeated(man + zwj, 1000) + man, repeated(man + zwj, 10) + man},
+        {"nothing", QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(boundedClusters(c.text), c.bounded) << c.what;
+        EXPECT_EQ(graphemeCount(boundedClusters(c.text)), graphemeCount(c.text)) << c.what;
+    }
+}

@@ -5,7 +5,6 @@
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -14,6 +13,13 @@ namespace tessary {
 namespace {
 
 using Thumbnail = ConversationLibraryThumbnail;
+
+// The miniature page: 44 × 40 points about the tile's centre, its text 2 points inside.
+QRectF miniaturePage(const QRectF& tile)
+{
+    return QRectF(tile.center().x() - 22, tile.center().y() - 20, 44, 40);
+}
+constexpr double pageMargin = 2;
 
 } // namespace
 
@@ -28,6 +34,7 @@ ConversationLibraryThumbnailView::ConversationLibraryThumbnailView(ConversationL
     connect(store_, &ConversationLibraryThumbnailStore::changed, this, [this] {
         if (natural())
             updateGeometry();
+        layOutPage();
         update();
     });
     connect(store_, &ConversationLibraryThumbnailStore::imageReady, this, [this] {
@@ -36,6 +43,21 @@ ConversationLibraryThumbnailView::ConversationLibraryThumbnailView(ConversationL
     });
     if (!natural())
         setFixedSize(Thumbnail::fixedSize.toSize());
+    layOutPage();
+}
+
+void ConversationLibraryThumbnailView::layOutPage()
+{
+    const auto text = shownPageText();
+    if (!text) {
+        page_.clear();
+        return;
+    }
+    // A 3.5-point monospaced font.
+    QFont font(QStringLiteral("monospace"));
+    font.setPointSizeF(3.5);
+    const QRectF page = miniaturePage(QRectF(0, 0, 44, 40)).adjusted(pageMargin, pageMargin, -pageMargin, -pageMargin);
+    page_.set(*text, font, page.size(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 bool ConversationLibraryThumbnailView::showsImage() const
@@ -101,18 +123,12 @@ void ConversationLibraryThumbnailView::paintEvent(QPaintEvent*)
         const QImage& image = store_->image();
         const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
-    } else if (const auto text = shownPageText()) {
-        // A miniature page: 40 × 36 points of the text in a 3.5-point monospaced font.
-        const QRectF page(tile.center().x() - 22, tile.center().y() - 20, 44, 40);
+    } else if (!page_.isEmpty()) {
+        // Laid out when the text came, never here.
+        const QRectF page = miniaturePage(tile);
         KitPainting::fill(p, page, 2, Palette::background().current());
-        QFont font(QStringLiteral("monospace"));
-        font.setPointSizeF(3.5);
-        p.setFont(font);
         p.setPen(Palette::secondaryText().current());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        p.setClipRect(page.adjusted(2, 2, -2, -2));
-        p.drawText(page.adjusted(2, 2, -2, -2), *text, option);
+        page_.draw(p, page.topLeft() + QPointF(pageMargin, pageMargin));
     } else {
         SystemSymbol::paint(p, tile, placeholderSymbol(), Palette::secondaryText().current(), 20);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/chat/ConversationLibraryThumbnailStore.h"
+#include "Tessary/ui/kit/PreviewTextLayout.h"
 
 #include <QWidget>
 
@@ -25,6 +26,8 @@ public:
     // What the tile shows now: a picture, a miniature page, or the placeholder's symbol.
     bool showsImage() const;
     std::optional<QString> shownPageText() const;
+    // The miniature page's text as the tile lays it out.
+    const PreviewTextLayout& pageLayout() const { return page_; }
     QString placeholderSymbol() const { return ConversationLibraryThumbnail::placeholderSymbol(kind()); }
     double aspectRatio() const;
 
@@ -39,9 +42,11 @@ protected:
 
 private:
     bool natural() const { return ConversationLibraryThumbnail::natural(store_->naturalRatio(), kind()); }
+    void layOutPage();
 
     ConversationLibraryThumbnailStore* store_;
     std::function<void()> onImageReady_;
+    PreviewTextLayout page_;
 };
 
 } // namespace tessary

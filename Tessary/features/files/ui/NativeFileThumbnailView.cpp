@@ -7,7 +7,6 @@
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tessary {
 
@@ -17,7 +16,10 @@ NativeFileThumbnailView::NativeFileThumbnailView(FileThumbnailStore* store, QWid
     model_->setParent(this);
     setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(model_, &FileThumbnailStore::changed, this, qOverload<>(&QWidget::update));
+    connect(model_, &FileThumbnailStore::changed, this, [this] {
+        layOutText();
+        update();
+    });
 }
 
 int NativeFileThumbnailView::heightForWidth(int width) const
@@ -34,6 +36,30 @@ QRectF NativeFileThumbnailView::cardRect() const
 {
     const QSizeF card = QSizeF(FilesStyle::cardAspect, 1.0).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - card.width()) / 2, (height() - card.height()) / 2), card);
+}
+
+QRectF NativeFileThumbnailView::textPage() const
+{
+    return cardRect().adjusted(FilesStyle::textInset, FilesStyle::textInset, -FilesStyle::textInset,
+                               -FilesStyle::textInset);
+}
+
+void NativeFileThumbnailView::layOutText()
+{
+    const auto& text = model_->text();
+    if (!text || model_->image()) {
+        text_.clear();
+        return;
+    }
+    const QRectF page = textPage().adjusted(FilesStyle::textPadding, FilesStyle::textPadding, -FilesStyle::textPadding,
+                                            -FilesStyle::textPadding);
+    text_.set(*text, MiniDesignText::font(TextStyle::caption), page.size(), QTextOption::WordWrap);
+}
+
+void NativeFileThumbnailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOutText();
 }
 
 void NativeFileThumbnailView::refreshKey()
@@ -65,17 +91,14 @@ void NativeFileThumbnailView::paintEvent(QPaintEvent*)
                                           -FilesStyle::imagePadding);
         const QSizeF fitted = QSizeF(image->size()).scaled(area.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), *image);
-    } else if (const auto& text = model_->text()) {
-        const QRectF page =
-            card.adjusted(FilesStyle::textInset, FilesStyle::textInset, -FilesStyle::textInset, -FilesStyle::textInset);
+    } else if (model_->text()) {
+        const QRectF page = textPage();
         KitPainting::fill(p, page, FilesStyle::textRadius, Palette::background().current());
         p.setPen(QPen(KitPainting::faded(Palette::separator().current(), 0.4), 1));
         p.drawPath(KitPainting::continuousRect(page, FilesStyle::textRadius));
         p.setPen(Palette::primaryText().current());
-        p.setFont(MiniDesignText::font(TextStyle::caption));
-        p.drawText(page.adjusted(FilesStyle::textPadding, FilesStyle::textPadding, -FilesStyle::textPadding,
-                                 -FilesStyle::textPadding),
-                   Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, *text);
+        // Laid out when the text or the card's size came, never here.
+        text_.draw(p, page.topLeft() + QPointF(FilesStyle::textPadding, FilesStyle::textPadding));
     } else {
         SystemSymbol::paint(p, card, model_->symbol(), Palette::secondaryText().current(), 30);
     }

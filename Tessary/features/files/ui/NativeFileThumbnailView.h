@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/files/FileThumbnailStore.h"
+#include "Tessary/ui/kit/PreviewTextLayout.h"
 
 #include <QWidget>
 
@@ -21,6 +22,9 @@ public:
     // The session token may have changed: reloads when the card's key did.
     void refreshKey();
 
+    // The text file's start as the card lays it out.
+    const PreviewTextLayout& textLayout() const { return text_; }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -28,9 +32,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text's page inside the card.
+    QRectF textPage() const;
+    void layOutText();
+
     FileThumbnailStore* model_ = nullptr;
+    PreviewTextLayout text_;
 };
 
 } // namespace tessary

@@ -14,6 +14,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/base/TransientNotice.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/travel/NativeTripText.h"
 
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -191,6 +193,9 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
     shareStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shareStatus_->setWordWrap(false);
     shareStatus_->hide();
+    shareNoteWhile_ =
+        new TransientNotice(session_.services().clock ? *session_.services().clock : Clock::system(), this);
+    connect(shareNoteWhile_, &TransientNotice::ended, this, [this] { setShareNote(std::nullopt); });
     share_ = new QToolButton(this);
     setSymbolIcon(share_, QStringLiteral("square.and.arrow.up"), Palette::primaryText(), 17);
     share_->setAccessibleName(QStringLiteral("Share trip"));
@@ -254,6 +259,24 @@ void NativeTripDetailView::resizeEvent(QResizeEvent* event)
     placeShareStatus();
 }
 
+void NativeTripDetailView::hideEvent(QHideEvent* event)
+{
+    MiniAppPage::hideEvent(event);
+    // Closed, or left for the list: what the share said is not said again on the way back.
+    if (!event->spontaneous())
+        setShareNote(std::nullopt);
+}
+
+void NativeTripDetailView::setShareNote(std::optional<QString> note)
+{
+    shareNote_ = std::move(note);
+    if (shareNote_)
+        shareNoteWhile_->show();
+    else
+        shareNoteWhile_->end();
+    syncShare();
+}
+
 void NativeTripDetailView::placeShareStatus()
 {
     const QRect button = share_->geometry();
@@ -272,6 +295,7 @@ void NativeTripDetailView::reset()
     shareGeneration_.advance();
     preparingShare_ = false;
     shareNote_.reset();
+    shareNoteWhile_->end();
     if (shareDialog_)
         shareDialog_->reject();
     clearPreparedShare();
@@ -299,7 +323,7 @@ void NativeTripDetailView::prepareShare(bool asPDF)
     if (!screen_.data() || !session_.token() || screen_.loading() || preparingShare_)
         return;
     clearPreparedShare();
-    shareNote_.reset();
+    setShareNote(std::nullopt);
     makeShare(asPDF);
 }
 
@@ -361,10 +385,8 @@ void NativeTripDetailView::presentShare(std::optional<NativeTripSharePresentatio
         this, *preparedShare_, *session_.services().pasteboard,
         QStringLiteral("Trip ") + screen_.data()->bookingReference,
         [alive](const QString& note) {
-            if (!alive)
-                return;
-            alive->shareNote_ = note;
-            alive->syncShare();
+            if (alive)
+                alive->setShareNote(note);
         },
         [alive] {
             if (alive)

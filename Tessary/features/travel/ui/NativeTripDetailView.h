@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class MiniDesignAction;
+class TransientNotice;
 class TripScreen;
 class TripsSession;
 
@@ -44,7 +45,8 @@ public:
     const std::optional<NativeTripSharePresentation>& preparedShare() const { return preparedShare_; }
     // Whether an itinerary is being made (off the window's thread) for the share menu.
     bool preparingShare() const { return preparingShare_; }
-    // What the last share did ("Saved “Trip AB12.pdf” in Documents."), until the next one.
+    // What the last share did ("Saved “Trip AB12.pdf” in Documents."), for a short while and while
+    // the page stays on screen.
     const std::optional<QString>& shareNote() const { return shareNote_; }
     bool shareEnabled() const;
     QToolButton* shareButton() const { return share_; }
@@ -66,11 +68,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QCoro::Task<> makeShare(bool asPDF);
     void presentShare(std::optional<NativeTripSharePresentation> made);
     void syncShare();
+    void setShareNote(std::optional<QString> note);
     void placeShareStatus();
     void render();
 
@@ -82,6 +86,7 @@ private:
     bool preparingShare_ = false;
     Generation shareGeneration_;
     std::optional<QString> shareNote_;
+    TransientNotice* shareNoteWhile_;
 
     QLabel* shareStatus_;
     QToolButton* share_;

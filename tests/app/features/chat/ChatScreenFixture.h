@@ -3,6 +3,7 @@
 #include "Tessary/features/chat/ConversationScreen.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/ManualClock.h"
 #include "tests/support/Wait.h"
 #include "tests/support/FakeConversationScreenStore.h"
 
@@ -189,8 +190,8 @@ protected:
         effects.copyImage = [this](const QImage& image) { copied = image; };
         effects.openMiniApp = [this](const NativeConnectorDestination& d) { miniApps.push_back(d); };
         page = std::make_unique<ConversationScreen>(
-            ConversationScreen::Ports{appState.get(), &store, &voice, &dictation, &companion}, chatID, effects, network,
-            parsers);
+            ConversationScreen::Ports{appState.get(), &store, &voice, &dictation, &companion, &clock}, chatID, effects,
+            network, parsers);
         return *page;
     }
     ConversationScreen& shown(std::optional<QUuid> chatID = std::nullopt)
@@ -208,6 +209,7 @@ protected:
     FakeVoice voice;
     FakeDictation dictation;
     FakeCompanion companion;
+    ManualClock clock;
     ConversationScreenEffects effects;
     ConversationScreenNetwork network;
     ConversationLinkParsers parsers;

@@ -8,8 +8,10 @@
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
 #include "tests/support/Wait.h"
+#include "tests/support/HostileMedia.h"
 #include "tests/support/ImageFixtures.h"
 #include "TessaryCore/base/PrivateFiles.h"
+#include "TessaryCore/base/TextCount.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -258,6 +260,23 @@ TEST_F(ThumbnailTile, TextFilesShowAMiniaturePageAndFailuresThePlaceholder)
     EXPECT_FALSE(absent->showsImage());
     EXPECT_EQ(ready, 0) << "no picture, no callback";
     EXPECT_EQ(absent->placeholderSymbol(), QStringLiteral("doc.text"));
+}
+
+TEST_F(ThumbnailTile, ATextOfEndlessMarksShowsItsLettersLaidOutOnceAsFarAsThePageShows)
+{
+    // 500 letters under 999 accents each: each letter keeps as many as one may carry.
+    auto marked = tile(item(QStringLiteral("marks.txt"), HostileMedia::combiningMarks()));
+    ASSERT_TRUE(waitUntil([&] { return marked->shownPageText().has_value(); }));
+    const QString text = *marked->shownPageText();
+    EXPECT_EQ(text.size(), 500 * (1 + maxClusterMarks));
+    EXPECT_EQ(graphemeCount(text), 500);
+    // Laid out when it came, and only the lines the miniature page shows.
+    const PreviewTextLayout& page = marked->pageLayout();
+    EXPECT_EQ(page.text(), text);
+    EXPECT_GT(page.lineCount(), 0);
+    EXPECT_LT(page.laidLength(), text.size());
+    marked->repaint();
+    EXPECT_EQ(page.text(), text);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/app/features/chat/ChatScreenFixture.h"
 
+#include "TessaryCore/base/TransientNotice.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -227,6 +229,51 @@ TEST_F(ChatScreenLifecycle, AChangeOfAccountClosesEverythingTheOldAccountOpenedT
     EXPECT_TRUE(dictation.log.contains(QStringLiteral("reset")));
     EXPECT_TRUE(voice.log.contains(QStringLiteral("end:true")));
     EXPECT_FALSE(QFileInfo::exists(page->previewDirectory()));
+}
+
+TEST_F(ChatScreenLifecycle, ARemovalsUndoGoesAfterAShortWhileAndWhenThePageIsLeft)
+{
+    using std::chrono::milliseconds;
+    shown();
+    const auto attach = [&] {
+        QuibbComposerContext context = page->composerContext();
+        context.active = QuibbHandoff{};
+        page->setComposerContext(context);
+    };
+    const auto undoShown = [&] { return page->composerContext().removed().has_value(); };
+    attach();
+    page->removeContext();
+    ASSERT_TRUE(undoShown());
+    clock.advance(TransientNotice::showFor - milliseconds(1));
+    EXPECT_TRUE(undoShown());
+    clock.advance(milliseconds(1));
+    EXPECT_FALSE(undoShown());
+    EXPECT_FALSE(page->composerContext().active) << "what was removed stays removed";
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+
+    // Undone within its while: nothing waits on. A removal after that has a while of its own.
+    attach();
+    page->removeContext();
+    clock.advance(TransientNotice::showFor / 2);
+    QuibbComposerContext restored = page->composerContext();
+    restored.undoRemoval();
+    page->setComposerContext(restored);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    page->removeContext();
+    clock.advance(TransientNotice::showFor / 2);
+    EXPECT_TRUE(undoShown());
+    clock.advance(TransientNotice::showFor / 2);
+    EXPECT_FALSE(undoShown());
+
+    // Leaving the page forgets it: coming back shows no Undo.
+    attach();
+    page->removeContext();
+    ASSERT_TRUE(undoShown());
+    page->disappear();
+    page->appear();
+    settle();
+    EXPECT_FALSE(undoShown());
+    EXPECT_EQ(clock.pendingSleepers(), 0);
 }
 
 TEST_F(ChatScreenLifecycle, AResetRequestClearsTheChatsLocalState)

@@ -4,13 +4,16 @@
 #include "Tessary/features/files/FileThumbnailStore.h"
 #include "Tessary/features/files/FilesStore.h"
 #include "Tessary/features/files/ui/NativeFileDetailView.h"
+#include "Tessary/features/files/ui/NativeFileThumbnailView.h"
 #include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/base/TextCount.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/AppStateForTests.h"
+#include "tests/support/HostileMedia.h"
 #include "tests/support/ImageFixtures.h"
 
 #include "StandInBackend/modules/AccountModule.h"
@@ -261,6 +264,20 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
     stored(QStringLiteral("Notes.txt")).content = QByteArray("bad\0text", 8);
     auto nul = thumbnail(seeded(QStringLiteral("Notes.txt")));
     EXPECT_FALSE(nul->text());
+
+    // A text file without a thumbnail of its own, 500 letters under 999 accents each: each letter
+    // keeps as many as one may carry, and the card lays the text out when it comes.
+    stored(QStringLiteral("Notes.txt")).content = HostileMedia::combiningMarks();
+    NativeRetainedFile marked = seeded(QStringLiteral("Notes.txt"));
+    marked.thumbnail.reset();
+    NativeFileThumbnailView card(new FileThumbnailStore(marked, *files, [this] { return app->get()->token(); }));
+    card.resize(160, 188);
+    runTask(card.model().load());
+    ASSERT_TRUE(card.model().text());
+    EXPECT_EQ(card.model().text()->size(), 500 * (1 + maxClusterMarks));
+    EXPECT_EQ(graphemeCount(*card.model().text()), 500);
+    EXPECT_EQ(card.textLayout().text(), *card.model().text());
+    EXPECT_GT(card.textLayout().lineCount(), 0);
 
     const QImage large = ImageFixtures::solid(1000, 400);
     const auto scaled = FileThumbnailStore::thumbnailImage(ImageFixtures::encode(large, "png"));

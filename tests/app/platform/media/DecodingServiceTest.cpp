@@ -1,6 +1,7 @@
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/HelperProcess.h"
 #include "Tessary/platform/media/TextPreview.h"
+#include "TessaryCore/base/TextCount.h"
 #include "tests/support/HostileMedia.h"
 
 #include <QCoreApplication>
@@ -302,6 +303,17 @@ TEST(TextPreview, LongLinesShowInMarkedPiecesAndNothingIsLost)
         joined.replace(u'\n' + mark, QString());
         EXPECT_EQ(joined, c.text) << c.name;
     }
+}
+
+TEST(TextPreview, ALetterKeepsOnlyAFewOfItsMarks)
+{
+    // 500 letters under 999 accents each: the same 500 letters, each under as many as one may carry.
+    QString expected;
+    for (int i = 0; i < 500; ++i)
+        expected += QChar(u'a' + i % 26) + QString(maxClusterMarks, QChar(0x301));
+    QString shown = TextPreview::shown(HostileMedia::combiningMarks());
+    shown.replace(u'\n' + QString(TextPreview::continuation) + u' ', QString());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(TextPreview, ManyLinesAreCutBehindAMarkAndAFileThatFitsIsWhole)

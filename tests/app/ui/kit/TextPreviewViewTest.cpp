@@ -1,8 +1,11 @@
+#include "Tessary/ui/kit/PreviewTextLayout.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "tests/support/Wait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QSignalSpy>
@@ -91,6 +94,63 @@ TEST(TextPreviewView, ALongLineIsShownInBlocksAndCopiedAsItWas)
     view.setTextCursor(part);
     view.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(10));
+}
+
+TEST(PreviewTextLayout, LaysOutOnlyWhatItsBoxShowsAndOnlyWhenSomethingChanged)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(10);
+    const QSizeF box(120, 60);
+    PreviewTextLayout layout;
+    EXPECT_TRUE(layout.isEmpty());
+
+    // A short text is laid out whole; a line break starts a line.
+    ASSERT_TRUE(layout.set(QStringLiteral("Packing list\nsocks"), font, box, QTextOption::WordWrap));
+    EXPECT_EQ(layout.lineCount(), 2);
+    EXPECT_EQ(layout.laidLength(), 18);
+
+    // A long one only as far as the box shows, the last line perhaps in part.
+    QString words;
+    while (words.size() < 100000)
+        words += QStringLiteral("word ");
+    ASSERT_TRUE(layout.set(words, font, box, QTextOption::WordWrap));
+    const int lines = layout.lineCount();
+    EXPECT_GT(lines, 1);
+    EXPECT_LE(lines, int(box.height() / QFontMetricsF(font).height()) + 1);
+    EXPECT_LT(layout.laidLength(), 1000);
+
+    // Nothing changed: nothing is laid out again. Any change lays out.
+    EXPECT_FALSE(layout.set(words, font, box, QTextOption::WordWrap));
+    EXPECT_TRUE(layout.set(words, font, QSizeF(120, 120), QTextOption::WordWrap));
+    EXPECT_GT(layout.lineCount(), lines);
+    EXPECT_TRUE(layout.set(words, font, QSizeF(120, 120), QTextOption::WrapAtWordBoundaryOrAnywhere));
+    QFont larger = font;
+    larger.setPixelSize(20);
+    EXPECT_TRUE(layout.set(words, larger, QSizeF(120, 120), QTextOption::WrapAtWordBoundaryOrAnywhere));
+    EXPECT_TRUE(
+        layout.set(QStringLiteral("other"), larger, QSizeF(120, 120), QTextOption::WrapAtWordBoundaryOrAnywhere));
+
+    // Drawn inside its box only.
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(layout.set(QString(5000, u'x'), font, box, QTextOption::WrapAtWordBoundaryOrAnywhere));
+    {
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        layout.draw(p, QPointF(40, 40));
+    }
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                ++(QRectF(QPointF(40, 40), box).contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+
+    layout.clear();
+    EXPECT_TRUE(layout.isEmpty());
+    EXPECT_EQ(layout.lineCount(), 0);
 }
 
 } // namespace
