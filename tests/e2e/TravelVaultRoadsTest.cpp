@@ -136,7 +136,7 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
         app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("mail")));
     // The search, selected, is the desktop's primary selection; copying a secret leaves it so.
     desktop->key(QStringLiteral("ctrl+a"));
-    ASSERT_EQ(desktop->selection(QStringLiteral("PRIMARY")), QStringLiteral("mail"));
+    ASSERT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"mail"; }, 20000));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Mail, Login"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Reveal Password")))) << app.dump().toStdString();
@@ -225,7 +225,8 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     // What the field holds, selected, is the primary selection.
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Expiration"), QStringLiteral("text"))));
     desktop->key(QStringLiteral("ctrl+a"));
-    EXPECT_EQ(desktop->selection(QStringLiteral("PRIMARY")), QStringLiteral("12/28"));
+    EXPECT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"12/28"; }, 20000))
+        << desktop->selection(QStringLiteral("PRIMARY")).value_or(QString()).toStdString();
     EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("Discard unsaved changes?"))))
         << app.dump().toStdString();
 
