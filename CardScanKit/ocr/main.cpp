@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,55 @@ bool plainLanguage(const std::string& language)
     return true;
 }
 
+// The recogniser reads a line best at a moderate height: glyphs much taller than this (a card held
+// close to the camera) come out wrong, a leading "4" as an "A". Such a line is read again from its
+// own pixels scaled down to this height.
+constexpr int comfortableLineHeight = 32;
+constexpr int tallestWellReadLine = 40;
+
+struct Grey {
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// The pixels of `left, top, width × height` scaled by `scale`, each the mean of the source pixels it
+// covers; outside the picture the nearest edge pixel stands in, so a margin can reach past the edge.
+Grey scaledRegion(const std::vector<unsigned char>& pixels, int width, int height, int left, int top, int regionWidth,
+                  int regionHeight, double scale)
+{
+    Grey out;
+    out.width = std::max(1, int(regionWidth * scale + 0.5));
+    out.height = std::max(1, int(regionHeight * scale + 0.5));
+    out.pixels.resize(size_t(out.width) * size_t(out.height));
+    const double step = 1.0 / scale;
+    for (int oy = 0; oy < out.height; ++oy) {
+        const int y0 = top + int(oy * step);
+        const int y1 = std::max(y0 + 1, top + int((oy + 1) * step));
+        for (int ox = 0; ox < out.width; ++ox) {
+            const int x0 = left + int(ox * step);
+            const int x1 = std::max(x0 + 1, left + int((ox + 1) * step));
+            unsigned sum = 0;
+            unsigned count = 0;
+            for (int y = y0; y < y1; ++y) {
+                const int sy = std::clamp(y, 0, height - 1);
+                for (int x = x0; x < x1; ++x) {
+                    sum += pixels[size_t(sy) * size_t(width) + size_t(std::clamp(x, 0, width - 1))];
+                    ++count;
+                }
+            }
+            out.pixels[size_t(oy) * size_t(out.width) + size_t(ox)] = static_cast<unsigned char>(sum / count);
+        }
+    }
+    return out;
+}
+
+struct Line {
+    QString text;
+    double confidence = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One engine for the run, started again only when the languages change. Dictionaries are not
 // loaded: a card's number and date are no words, and correcting them would only do harm.
 class Recognizer {
@@ -83,41 +133,71 @@ public:
 
     QJsonArray recognise(const std::vector<unsigned char>& pixels, int width, int height, float minimumTextHeight)
     {
+        m_api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
         m_api->SetImage(pixels.data(), width, height, 1, width);
         m_api->SetSourceResolution(150);
-        QJsonArray lines;
-        if (m_api->Recognize(nullptr) != 0)
-            return lines;
-        std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
-        if (!it)
-            return lines;
-        const auto level = tesseract::RIL_TEXTLINE;
-        do {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!it->BoundingBox(level, &left, &top, &right, &bottom))
-                continue;
-            const double boxHeight = double(bottom - top) / height;
-            // The smallest text looked for, as a share of the picture's height.
-            if (boxHeight < double(minimumTextHeight))
-                continue;
-            std::unique_ptr<char[]> text(it->GetUTF8Text(level));
-            if (!text)
-                continue;
-            QString line = QString::fromUtf8(text.get()).trimmed();
-            if (line.isEmpty())
-                continue;
-            QJsonObject entry;
-            entry.insert(QStringLiteral("text"), line);
-            entry.insert(QStringLiteral("confidence"), double(it->Confidence(level)) / 100.0);
-            entry.insert(QStringLiteral("box"), QJsonArray{double(left) / width, 1.0 - double(bottom) / height,
-                                                           double(right - left) / width, boxHeight});
-            lines.append(entry);
-        } while (it->Next(level));
+        std::vector<Line> found;
+        if (m_api->Recognize(nullptr) == 0) {
+            std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+            const auto level = tesseract::RIL_TEXTLINE;
+            if (it) {
+                do {
+                    Line line;
+                    if (!it->BoundingBox(level, &line.left, &line.top, &line.right, &line.bottom))
+                        continue;
+                    // The smallest text looked for, as a share of the picture's height.
+                    if (double(line.bottom - line.top) / height < double(minimumTextHeight))
+                        continue;
+                    std::unique_ptr<char[]> text(it->GetUTF8Text(level));
+                    if (!text)
+                        continue;
+                    line.text = QString::fromUtf8(text.get()).trimmed();
+                    line.confidence = double(it->Confidence(level)) / 100.0;
+                    if (!line.text.isEmpty())
+                        found.push_back(std::move(line));
+                } while (it->Next(level));
+            }
+        }
         m_api->Clear();
+        for (Line& line : found)
+            if (line.bottom - line.top > tallestWellReadLine)
+                readAgainSmaller(pixels, width, height, line);
+        QJsonArray lines;
+        for (const Line& line : found) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("text"), line.text);
+            entry.insert(QStringLiteral("confidence"), line.confidence);
+            entry.insert(QStringLiteral("box"),
+                         QJsonArray{double(line.left) / width, 1.0 - double(line.bottom) / height,
+                                    double(line.right - line.left) / width, double(line.bottom - line.top) / height});
+            lines.append(entry);
+        }
         return lines;
     }
 
 private:
+    // The line's pixels, with a margin of half its height, read as one line at a comfortable height;
+    // what is read there replaces the first reading, unless nothing is.
+    void readAgainSmaller(const std::vector<unsigned char>& pixels, int width, int height, Line& line)
+    {
+        const int lineHeight = line.bottom - line.top;
+        const int margin = lineHeight / 2;
+        const double scale = double(comfortableLineHeight) / lineHeight;
+        const Grey smaller = scaledRegion(pixels, width, height, line.left - margin, line.top - margin,
+                                          line.right - line.left + 2 * margin, lineHeight + 2 * margin, scale);
+        m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        m_api->SetImage(smaller.pixels.data(), smaller.width, smaller.height, 1, smaller.width);
+        m_api->SetSourceResolution(150);
+        std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+        const QString read = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+        if (!read.isEmpty()) {
+            line.text = read;
+            line.confidence = double(m_api->MeanTextConf()) / 100.0;
+        }
+        m_api->Clear();
+        m_api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    }
+
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     std::string m_language;
 };

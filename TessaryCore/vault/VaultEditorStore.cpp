@@ -153,9 +153,14 @@ NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
         item.title = m_draft.presetTitle();
     if (isCardDraft())
         item = NativeVaultCard::prepared(NativeVaultCard::canonicalized(std::move(item)));
-    if (item.kind == u"login")
+    if (item.kind == u"login") {
+        // "example.com" is sent as the https address it means.
+        for (NativeVaultField& field : item.fields)
+            if (field.role == u"website" && field.value)
+                if (const auto meant = NativeVaultItem::meantWebsite(*field.value))
+                    field.value = *meant;
         item.additional_websites = websiteLines(m_additional);
-    else
+    } else
         item.additional_websites.reset();
     return item;
 }
@@ -169,6 +174,16 @@ bool VaultEditorStore::saveDisabled(const QDateTime& now) const
     if (!hasChanges() || removesProtectionWithoutValue())
         return true;
     return isCardDraft() && !cardAccessGranted();
+}
+
+std::optional<QString> VaultEditorStore::problem(const NativeVaultField& field, const QDateTime& now) const
+{
+    if (isCardDraft())
+        return NativeVaultCard::problem(m_draft, field, now);
+    if (m_draft.kind == u"login" && field.role == u"website" && !editorBlank(field.value)
+        && !NativeVaultItem::meantWebsite(*field.value))
+        return websiteProblem();
+    return std::nullopt;
 }
 
 QString VaultEditorStore::navigationTitle() const

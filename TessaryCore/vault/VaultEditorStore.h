@@ -45,6 +45,10 @@ public:
     bool removesProtectionWithoutValue() const;
     NativeVaultItem itemToSave(const QDateTime& now = QDateTime::currentDateTime()) const;
     bool saveDisabled(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // Why a field keeps the item from being saved, said under it: a card's number, code or expiry
+    // typed but not valid, a login's website that is no secure address. Nothing for an empty field.
+    std::optional<QString> problem(const NativeVaultField& field,
+                                   const QDateTime& now = QDateTime::currentDateTime()) const;
     // "Add login", "Add wi-fi", or the stored item's title.
     QString navigationTitle() const;
     // The preset form's id: the draft's template, "login" for a login, else the editor's template.
@@ -86,6 +90,10 @@ public:
         return QStringLiteral("Check Vault before saving again. Your non-sensitive edits are kept here.");
     }
     static QString formFailed() { return QStringLiteral("Couldn’t load this form. Close and try again."); }
+    static QString websiteProblem()
+    {
+        return QStringLiteral("Enter a secure web address, such as example.com or https://example.com.");
+    }
 
 signals:
     void saved(const NativeVaultItem& item);

@@ -271,6 +271,26 @@ std::optional<QUrl> NativeVaultItem::website(const QString& text)
     return url;
 }
 
+std::optional<QString> NativeVaultItem::meantWebsite(const QString& typed)
+{
+    const QString text = trimmedWhitespaceAndNewlines(typed).toString();
+    if (website(text))
+        return text;
+    // After a host only a port may follow a colon: anything else there is a scheme ("http://",
+    // "mailto:"), which stays as typed.
+    const qsizetype colon = text.indexOf(u':');
+    const qsizetype slash = text.indexOf(u'/');
+    if (colon >= 0 && (slash < 0 || colon < slash)) {
+        const QStringView port = QStringView(text).mid(colon + 1, (slash < 0 ? text.size() : slash) - colon - 1);
+        if (port.isEmpty() || !std::all_of(port.begin(), port.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return std::nullopt;
+    }
+    if (text.isEmpty() || text.startsWith(u'/'))
+        return std::nullopt;
+    const QString secure = QStringLiteral("https://") + text;
+    return website(secure) ? std::optional<QString>(secure) : std::nullopt;
+}
+
 void NativeVaultItem::clearProtectedValues()
 {
     for (NativeVaultField& field : fields)

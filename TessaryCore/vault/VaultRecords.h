@@ -95,6 +95,10 @@ struct NativeVaultItem {
 
     // A secure sign-in address: "https" as written, a host, no user name or password.
     static std::optional<QUrl> website(const QString& text);
+    // The secure address a person means by what they typed: the text without the spaces around it,
+    // or a host typed without a scheme ("example.com") as its https address; none when neither is
+    // a secure sign-in address.
+    static std::optional<QString> meantWebsite(const QString& typed);
 
     // Card members.
     bool isCard() const { return template_ == u"card"; }

@@ -110,7 +110,7 @@ TEST(CameraPart, APictureReachesTheScannerInItsOwnColours)
     }
 }
 
-TEST(CameraPart, ASourcePastThePixelBudgetIsRefusedBeforeItIsConverted)
+TEST(CameraPart, ASourcePastItsBudgetIsRefusedBeforeItIsConverted)
 {
     QTemporaryDir dir;
     // 30 megapixels: past the budget. 12 megapixels: within it, and handed on scaled.
@@ -118,6 +118,11 @@ TEST(CameraPart, ASourcePastThePixelBudgetIsRefusedBeforeItIsConverted)
     const QString fair = saved(dir, "fair.png", filled({4000, 3000}, QImage::Format_Grayscale8, Qt::gray));
     ASSERT_FALSE(large.isEmpty());
     ASSERT_FALSE(fair.isEmpty());
+    // A small picture that decodes whole, in a file grown past the 128 MiB a picture file may hold
+    // (a sparse tail, which the decoder would never read).
+    const QString padded = saved(dir, "padded.png", filled({64, 40}, QImage::Format_RGB32, Qt::gray));
+    ASSERT_FALSE(padded.isEmpty());
+    ASSERT_TRUE(QFile::resize(padded, 128LL * 1024 * 1024 + 1));
     struct Case {
         const char* name;
         QString camera;
@@ -125,6 +130,7 @@ TEST(CameraPart, ASourcePastThePixelBudgetIsRefusedBeforeItIsConverted)
     };
     const Case cases[] = {
         {"a large picture file", large, true},
+        {"a picture file past 128 MiB", padded, true},
         {"a large picture decoded by GStreamer",
          QStringLiteral("filesrc location=%1 ! pngdec ! imagefreeze").arg(large), true},
         {"a large generated picture", QStringLiteral("videotestsrc ! video/x-raw,width=6000,height=5000"), true},

@@ -131,6 +131,47 @@ TEST(CardScannerView, ShowsStatusChipsAndControls)
     EXPECT_EQ(run.outcomes[0], ScanOutcome::manualEntryRequested());
 }
 
+// A chip of what was read lies over the camera picture in its own colour, alpha and all: the card
+// stays visible through a translucent chip.
+TEST(CardScannerView, AChipOnATranslucentColourShowsThePictureThroughIt)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t previewColor;
+        QColor overWhite; // the chip's fill as it shows over a white picture
+    };
+    const Case cases[] = {
+        {"the default", 0xDD000000, QColor(34, 34, 34)},
+        {"half red", 0x80FF0000, QColor(255, 127, 127)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardScannerConfiguration configuration;
+        configuration.appearance.previewColor = c.previewColor;
+        ScriptedView run(configuration);
+        ASSERT_TRUE(run.camera->events.frame);
+        QImage white(1280, 720, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        run.camera->events.frame(white, 0);
+        run.frame({line(grouped(visa), 0.45, 0.25)});
+        ASSERT_EQ(run.view->numberChip(), QStringLiteral("4242 4242 4242 4242"));
+        QLabel* chip = nullptr;
+        for (QLabel* label : run.view->findChildren<QLabel*>())
+            if (label->isVisibleTo(run.view.get()) && label->text() == run.view->numberChip())
+                chip = label;
+        ASSERT_TRUE(chip);
+        const QImage shown = run.view->grab().toImage();
+        const QRectF guide = run.view->guideRect();
+        EXPECT_EQ(shown.pixelColor(int(guide.left()) + 4, int(guide.bottom()) - 4), QColor(Qt::white));
+        // Above the chip's text, inside its rounded fill.
+        const QPoint fill = chip->mapTo(run.view.get(), QPoint(chip->width() / 2, 2));
+        const QColor seen = shown.pixelColor(fill);
+        EXPECT_NEAR(seen.red(), c.overWhite.red(), 3) << seen.name().toStdString();
+        EXPECT_NEAR(seen.green(), c.overWhite.green(), 3) << seen.name().toStdString();
+        EXPECT_NEAR(seen.blue(), c.overWhite.blue(), 3) << seen.name().toStdString();
+    }
+}
+
 TEST(CardScannerView, SlotsPlacementAndHiddenParts)
 {
     CardScannerConfiguration top;
@@ -186,7 +227,8 @@ TEST(CardScannerView, AnInvalidConfigurationDrawsTheDefaultsAndFailsOnce)
 TEST(CardScannerView, ScansAStillPictureThroughTheCameraPartAndTesseract)
 {
     // The card held inside the guide of an 800 × 600 view over a 1280 × 720 picture, and the card
-    // held close, filling the picture, its number wider than the guide.
+    // held close, filling the picture, its number wider than the guide, then nearly as wide as the
+    // picture.
     struct Case {
         const char* name;
         QRect card;
@@ -197,6 +239,7 @@ TEST(CardScannerView, ScansAStillPictureThroughTheCameraPartAndTesseract)
     const Case cases[] = {
         {"inside the guide", QRect(424, 180, 432, 288), 26, QPoint(448, 320), QPoint(520, 380)},
         {"filling the picture", QRect(0, 0, 1280, 720), 64, QPoint(90, 370), QPoint(420, 450)},
+        {"held closer, its number across the picture", QRect(0, 0, 1280, 720), 96, QPoint(20, 370), QPoint(300, 470)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

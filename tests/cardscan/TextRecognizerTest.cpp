@@ -92,24 +92,37 @@ TEST(TextRecognizer, TheHelperReadsACardAndRefusesAMalformedFrame)
     const QString program = CardScanParts::recognizerProgram();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the helper is not built";
-    RecognitionRequest request = greyFrame(640, 200);
-    {
+    // A card's number at a size the recogniser reads as it is, and as a card held close shows it,
+    // its glyphs so tall that read as they are its first "4" comes out an "A".
+    const auto drawn = [](QSize frame, int pixels, QPoint at) {
+        RecognitionRequest request = greyFrame(frame.width(), frame.height());
         QPainter painter(&request.grey);
         QFont mono(QStringLiteral("DejaVu Sans Mono"));
-        mono.setPixelSize(40);
+        mono.setPixelSize(pixels);
         painter.setFont(mono);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(40, 110), QStringLiteral("4242 4242 4242 4242"));
-    }
+        painter.drawText(at, QStringLiteral("4242 4242 4242 4242"));
+        return request;
+    };
     TesseractHelper helper(program);
-    Answer answer;
-    helper.recognise(request, into(answer));
-    ASSERT_TRUE(test::waitUntil([&] { return answer.done; }));
-    ASSERT_TRUE(answer.lines);
-    ASSERT_EQ(answer.lines->size(), 1u);
-    EXPECT_EQ((*answer.lines)[0].text, QStringLiteral("4242 4242 4242 4242"));
-    EXPECT_GT((*answer.lines)[0].top, 0.2);
-    EXPECT_LT((*answer.lines)[0].top, 0.5);
+    struct Case {
+        int pixels;
+        QSize frame;
+        QPoint at;
+    };
+    const Case cases[] = {{40, {640, 200}, {40, 110}}, {96, {1280, 300}, {20, 190}}, {110, {1320, 320}, {20, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        Answer answer;
+        helper.recognise(drawn(c.frame, c.pixels, c.at), into(answer));
+        ASSERT_TRUE(test::waitUntil([&] { return answer.done; }));
+        ASSERT_TRUE(answer.lines);
+        ASSERT_EQ(answer.lines->size(), 1u);
+        EXPECT_EQ((*answer.lines)[0].text, QStringLiteral("4242 4242 4242 4242"));
+        EXPECT_GT((*answer.lines)[0].top, 0.2);
+        EXPECT_LT((*answer.lines)[0].top, 0.5);
+    }
+    RecognitionRequest request = drawn(cases[0].frame, cases[0].pixels, cases[0].at);
 
     // Text smaller than the minimum height is left out.
     request.minimumTextHeight = 0.5f;

@@ -1,8 +1,9 @@
 // Trips and the vault as a new user meets them: the bookings scrolled to their end, a flight's
 // reference copied, its itinerary saved as a PDF through the file dialog, its eligibility
-// checked again and the page's note of the save gone after a while; then the vault searched, a login's password revealed and copied, a field edited,
-// a card's picture held to the scanner, a card typed in through the new-item flow and an item
-// deleted after the confirmation; and the vault's colours as the desktop's appearance changes.
+// checked again and the page's note of the save gone after a while; then the vault searched, a login's
+// password revealed and copied, a field edited, a card's picture held to the scanner and the scanner left
+// with Escape, a card typed in through the new-item flow and an item deleted after the confirmation; and
+// the vault's colours as the desktop's appearance changes, and a new login whose website is typed as a host.
 #include "tests/e2e/support/E2ERoad.h"
 #include "tests/e2e/support/E2ESettingsPortal.h"
 
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QPdfDocument>
 
@@ -142,6 +144,9 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     ASSERT_TRUE(openTile(app, QStringLiteral("Vault")));
     ASSERT_TRUE(
         app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("mail")));
+    // The search, selected, is the desktop's primary selection; copying a secret leaves it so.
+    desktop->key(QStringLiteral("ctrl+a"));
+    ASSERT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"mail"; }, 20000));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Mail, Login"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Reveal Password")))) << app.dump().toStdString();
@@ -150,6 +155,8 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy Password"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copied Password"))));
     EXPECT_EQ(server->module<standin::VaultModule>().reveals(user), 1); // the shown value, copied without a request
+    EXPECT_EQ(desktop->selection(QStringLiteral("CLIPBOARD")), QStringLiteral("tr0ub4dor&3"));
+    EXPECT_EQ(desktop->selection(QStringLiteral("PRIMARY")), QStringLiteral("mail"));
     // A plain value copied says so under it.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy Username"))));
     EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("Copied"), QStringLiteral("label"))))
@@ -199,33 +206,58 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Card number"), QStringLiteral("password text"))))
         << app.dump().toStdString();
 
-    // Held close, the card fills the picture and its number runs past the guide: it still reads whole.
-    {
-        QImage close(1280, 720, QImage::Format_RGB32);
-        close.fill(QColor(0x2a, 0x3b, 0x5c));
-        QPainter painter(&close);
+    // A card drawn with its number and expiry, its number this size and this far from the left.
+    const auto card = [&](int pixels, int left, const QString& number, const QString& expiry, QPoint expiryAt) {
+        QImage picture(1280, 720, QImage::Format_RGB32);
+        picture.fill(QColor(0x2a, 0x3b, 0x5c));
+        QPainter painter(&picture);
         QFont mono(QStringLiteral("DejaVu Sans Mono"));
-        mono.setPixelSize(64);
+        mono.setPixelSize(pixels);
         painter.setFont(mono);
         painter.setPen(QColor(0xe8, 0xe8, 0xe8));
-        painter.drawText(QPoint(90, 370), QStringLiteral("4242 4242 4242 4242"));
+        painter.drawText(QPoint(left, 370), number);
         mono.setPixelSize(44);
         painter.setFont(mono);
-        painter.drawText(QPoint(420, 450), QStringLiteral("VALID THRU 12/35"));
+        painter.drawText(expiryAt, QStringLiteral("VALID THRU ") + expiry);
         painter.end();
-        ASSERT_TRUE(close.save(cardPicture));
-    }
+        return picture.save(cardPicture);
+    };
+    // A number that fails its check beside a good expiry: Escape closes the scanner, not the card,
+    // and the expiry it read is in the form.
+    ASSERT_TRUE(card(40, 260, QStringLiteral("4242 4242 4242 4241"), QStringLiteral("12/28"), QPoint(420, 430)));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return app.findAnywhere(Match::named(QStringLiteral("Expiry detected"))).has_value(); }, 40000))
+        << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Close scanner")))) << app.dump().toStdString();
+    shot(QStringLiteral("vault-scanner-left"));
+    // What the field holds, selected, is the primary selection.
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Expiration"), QStringLiteral("text"))));
+    desktop->key(QStringLiteral("ctrl+a"));
+    EXPECT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"12/28"; }, 20000))
+        << desktop->selection(QStringLiteral("PRIMARY")).value_or(QString()).toStdString();
+    EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("Discard unsaved changes?"))))
+        << app.dump().toStdString();
+
+    // Held close, the card fills the picture and its number runs nearly across it: it still reads whole.
+    ASSERT_TRUE(card(96, 20, QStringLiteral("4242 4242 4242 4242"), QStringLiteral("12/35"), QPoint(300, 470)));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
     const Match scanned = Match::named(QString::fromUtf8("Check the scanned details, then save when you’re ready."));
     ASSERT_TRUE(app.waitUntil([&] { return app.findAnywhere(scanned).has_value(); }, 40000))
         << app.dump().toStdString();
-    // Save waits for the rest, and says what it waits for.
+    // Save waits for the rest, and says what it waits for; it stays where it is as that goes.
     EXPECT_TRUE(app.findAnywhere(Match::named(QStringLiteral("Enter the security code and name on card to save."))))
         << app.dump().toStdString();
+    const auto waiting = app.find(Match::button(QStringLiteral("Save to vault")));
+    ASSERT_TRUE(waiting) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")),
                              QStringLiteral("321")));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Name on card"), QStringLiteral("text")),
                              QStringLiteral("Ada Lovelace")));
+    const auto ready = app.waitFor(Match::button(QStringLiteral("Save to vault")).enabled());
+    ASSERT_TRUE(ready) << app.dump().toStdString();
+    EXPECT_EQ(ready->rect, waiting->rect);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] {
         for (const auto& r : server->requests())
@@ -305,7 +337,46 @@ TEST_F(TravelVaultRoads, TheVaultDrawsInItsOwnColoursAndFollowsTheDesktopsAppear
     }
     for (const char* gone : {"Custom item", "Known Traveler Number"})
         EXPECT_FALSE(app.findAnywhere(Match::button(QString::fromLatin1(gone)))) << gone;
+    // The card and login tiles open a page here: no arrow of leaving the application in their corner.
+    const QImage chooser = desktop->screenshot();
+    for (size_t i : {size_t(0), size_t(1)}) {
+        const QRect corner(places[i].right() - 20 - 24, places[i].top() + 20, 24, 24);
+        int low = 255, high = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x) {
+                low = std::min(low, qGray(chooser.pixel(x, y)));
+                high = std::max(high, qGray(chooser.pixel(x, y)));
+            }
+        EXPECT_LT(high - low, 12) << tiles[int(i)].toStdString();
+    }
     shot(QStringLiteral("vault-chooser-dark"));
+
+    // A login's website typed as a host is saved as its https address; an http one is refused, and
+    // the form says why.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Login"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Username"), QStringLiteral("text")), QStringLiteral("ada")))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Password"), QStringLiteral("password text")),
+                             QStringLiteral("c0rrect-h0rse")));
+    const Match website = Match::named(QStringLiteral("Website"), QStringLiteral("text"));
+    ASSERT_TRUE(app.typeInto(website, QStringLiteral("http://example.com")));
+    const Match why =
+        Match::named(QStringLiteral("Enter a secure web address, such as example.com or https://example.com."));
+    EXPECT_TRUE(app.waitFor(why, 10000)) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Save to vault")).enabled()));
+    ASSERT_TRUE(app.typeInto(website, QStringLiteral("example.com")));
+    EXPECT_TRUE(app.waitGone(why, 10000));
+    shot(QStringLiteral("vault-new-login"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
+    const QUuid user = signedInUser();
+    const auto stored = [&] {
+        for (const auto& item : server->module<standin::VaultModule>().items(user))
+            for (const auto& field : item.value("fields").toArray())
+                if (field.toObject().value("value").toString() == u"https://example.com")
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(app.waitUntil(stored)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 

@@ -17,6 +17,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
+#include "tests/cardscan/CardScanFixtures.h"
 #include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/ModelMirror.h"
 #include "tests/support/RecordingPasteboard.h"
@@ -27,6 +28,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,7 @@ protected:
         services.scanner.makeSource = [this] { return std::make_unique<ScriptedCamera>(camera); };
         services.scanner.makeRecognizer = [this] { return std::make_unique<ScriptedRecognizer>(recognition); };
         services.scanner.clock = &clock;
+        services.scanner.today = [] { return YearMonth{2025, 6}; };
         services.clock = &clock;
         services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<NativeContactPage> {
             ++contactRequests;
@@ -213,6 +216,20 @@ TEST_F(VaultScreen, TheChooserOffersTheCardAndTheLoginThenFiveKindsButNoCustomIt
                     knownTraveler = tile;
             }
         EXPECT_EQ(shown, c.tiles);
+        // The featured tiles open a page here: no arrow of leaving the application in their corner.
+        for (auto* tile : view->chooser()->findChildren<QAbstractButton*>()) {
+            if (tile->objectName() != u"vault-template-card" && tile->objectName() != u"vault-template-login")
+                continue;
+            const QImage face = tile->grab().toImage();
+            const QRect corner(face.width() - 20 - 24, 20, 24, 24);
+            int low = 255, high = 0;
+            for (int y = corner.top(); y <= corner.bottom(); ++y)
+                for (int x = corner.left(); x <= corner.right(); ++x) {
+                    low = std::min(low, qGray(face.pixel(x, y)));
+                    high = std::max(high, qGray(face.pixel(x, y)));
+                }
+            EXPECT_LT(high - low, 12) << tile->objectName().toStdString();
+        }
         ASSERT_TRUE(knownTraveler);
         knownTraveler->click();
         ASSERT_TRUE(view->editor());
@@ -273,6 +290,16 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
     clock.advance(std::chrono::seconds(59));
     QCoreApplication::processEvents();
     EXPECT_TRUE(board.text());
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return !board.text(); }));
+    // Copied again 30 seconds after a copy, the secret stays its full minute from the second copy:
+    // the first copy's minute does not take it.
+    password->copyButton()->click();
+    clock.advance(std::chrono::seconds(30));
+    password->copyButton()->click();
+    clock.advance(std::chrono::seconds(59));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board.text(), QStringLiteral("tr0ub4dor&3"));
     clock.advance(std::chrono::seconds(1));
     ASSERT_TRUE(waitUntil([&] { return !board.text(); }));
 
@@ -363,6 +390,12 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     };
     const auto hint = [&] { return editor->saveHint()->isHidden() ? QString() : editor->saveHint()->text(); };
     EXPECT_EQ(hint(), u"Enter the card number, security code, expiration and name on card to save.");
+    // Save stays where it is as the hint under it comes and goes.
+    const auto savePlace = [&] {
+        QCoreApplication::processEvents();
+        return QRect(editor->saveButton()->mapTo(editor, QPoint()), editor->saveButton()->size());
+    };
+    const QRect saveAt = savePlace();
     struct Step {
         const char* label;
         const char* typed;
@@ -388,6 +421,7 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
         EXPECT_EQ(noteOf(QString::fromUtf8(step.label)), QString::fromUtf8(step.note));
         EXPECT_EQ(hint(), QString::fromUtf8(step.hint));
         EXPECT_EQ(editor->model().saveDisabled(), std::string(step.note).size() + std::string(step.hint).size() > 0);
+        EXPECT_EQ(savePlace(), saveAt);
     }
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
@@ -572,6 +606,38 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
     EXPECT_FALSE(editor->model().draft().contact_id);
 }
 
+// A login's website typed as a host is saved as its https address; one that cannot be a secure
+// address is said under the field while Save waits.
+TEST_F(VaultScreen, ANewLoginTakesAHostAsItsSecureAddressAndSaysWhatItCannotTake)
+{
+    view->openNewItem();
+    view->chooseTemplate(NativeVaultTemplate::login);
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
+    ASSERT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Password"), QStringLiteral("c0rrect-h0rse")));
+    QString website;
+    for (const auto& field : editor->model().draft().fields)
+        if (field.role == u"website")
+            website = field.id;
+    ASSERT_FALSE(website.isEmpty());
+    ASSERT_TRUE(type(editor, QStringLiteral("Website"), QStringLiteral("http://example.com")));
+    EXPECT_EQ(editor->presetFields()->note(website), VaultEditorStore::websiteProblem());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    ASSERT_TRUE(type(editor, QStringLiteral("Website"), QStringLiteral("example.com")));
+    EXPECT_EQ(editor->presetFields()->note(website), QString());
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
+    bool stored = false;
+    for (const auto& item : vaultModule().items(user))
+        for (const auto& field : item.value("fields").toArray())
+            if (field.toObject().value("role").toString() == u"website"
+                && field.toObject().value("value").toString() == u"https://example.com")
+                stored = item.value("title").toString() == u"Login";
+    EXPECT_TRUE(stored);
+}
+
 TEST_F(VaultScreen, TheContactPickerReadsOnceAsItShowsAndAgainForEachNewSearch)
 {
     view->openNewItem();
@@ -688,7 +754,67 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
 }
 
-TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
+// The way back over the scanner closes the scanner, not the card, and what it had read reaches the
+// card however it closes: an expiry read beside a number that failed its check, a confirmed number
+// whose expiry was seen once.
+TEST_F(VaultScreen, TheWayBackClosesTheScannerAndWhatItReadReachesTheCard)
+{
+    view->openNewItem();
+    view->chooseTemplate(NativeVaultTemplate::card);
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
+    const auto scan = [&](const std::vector<std::vector<OCRLine>>& frames) {
+        editor->scanButton()->click();
+        if (!editor->scanner())
+            return false;
+        ScannerModel& model = editor->scanner()->scanner()->model();
+        if (!waitUntil([&] { return model.active() && !model.previewSize().isEmpty(); }))
+            return false;
+        const QSizeF preview = model.previewSize();
+        for (const auto& lines : frames)
+            model.receiveFrame(lines, int(preview.width()), int(preview.height()));
+        return editor->scanner() != nullptr;
+    };
+    const auto asked = [&] {
+        for (KitAlert* alert : editor->findChildren<KitAlert*>())
+            if (alert->isVisible())
+                return true;
+        return false;
+    };
+
+    ASSERT_TRUE(
+        scan({{line(grouped(visa).chopped(1), 0.45, 0.25), line(QStringLiteral("VALID THRU 12/28"), 0.55, 0.25)}}));
+    EXPECT_EQ(editor->scanner()->scanner()->expiryChip(), u"EXP 12/28");
+    QTest::keyClick(editor->scanner(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->scanner());
+    EXPECT_EQ(view->editor(), editor);
+    EXPECT_FALSE(asked());
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/28");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), QString());
+    EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
+
+    const std::vector<OCRLine> number{line(grouped(visa), 0.45, 0.25)};
+    ASSERT_TRUE(scan({number,
+                      number,
+                      number,
+                      {line(grouped(visa), 0.45, 0.25), line(QStringLiteral("VALID THRU 11/29"), 0.55, 0.25)}}));
+    // The card leaves the frame: its chips go, what was read stays.
+    clock.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(waitUntil([&] { return editor->scanner()->scanner()->expiryChip().isEmpty(); }));
+    auto* close = editor->scanner()->findChild<QAbstractButton*>(QStringLiteral("vault-scan-close"));
+    ASSERT_TRUE(close);
+    close->click();
+    ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
+    EXPECT_FALSE(asked());
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), visa);
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"11/29");
+
+    // With the scanner gone the way back is the card's again, which asks before its values go.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(asked());
+}
+
+TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessItsFaceEndsInTheLastFourAndItsNumberReadsInGroups)
 {
     view->openRow(rowTitled(QStringLiteral("Everyday Visa")));
     NativeVaultDetailView* detail = view->detail();
@@ -697,6 +823,18 @@ TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
     EXPECT_TRUE(detail->contentShown());
     ASSERT_TRUE(detail->cardPreview());
     EXPECT_TRUE(detail->cardPreview()->accessibleName().startsWith(QStringLiteral("Visa, ending in ")));
+    // Revealed, the number reads in the card's groups; copied, it is the digits alone.
+    NativeVaultFieldView* number = rowLabelled(QStringLiteral("Card number"));
+    ASSERT_TRUE(number);
+    number->revealButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return number->secret().value().has_value(); }));
+    EXPECT_EQ(number->shownValue(), u"4242 4242 4242 4242");
+    bool drawn = false;
+    for (QLabel* label : number->findChildren<QLabel*>())
+        drawn = drawn || label->text() == u"4242 4242 4242 4242";
+    EXPECT_TRUE(drawn);
+    number->copyButton()->click();
+    EXPECT_EQ(board.text(), u"4242424242424242");
     view->back();
 
     // Without the capability the page goes as soon as the check says so.
@@ -733,7 +871,7 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
     EXPECT_TRUE(view->contactPage());
 }
 
-TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
+TEST(VaultCardScanner, AnOutcomeAndWhatWasReadChangeOnlyTheCardsNumberAndExpiry)
 {
     NativeVaultItem card;
     card.title = QStringLiteral("Card");
@@ -745,26 +883,40 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
         return ScanOutcome::completed({CardValidationStatus::valid, QString::fromLatin1(number), std::move(expiry)});
     };
     const QString check = QStringLiteral("Check the scanned details, then save when you’re ready.");
+    const QString timedOut = QStringLiteral("No clear scan yet. Try again or enter the details below.");
+    // What the scanner had read before it ended.
+    const NativeVaultCardScanner::Reading nothing;
+    const NativeVaultCardScanner::Reading expiry{std::nullopt, QStringLiteral("12/28")};
+    const NativeVaultCardScanner::Reading both{QStringLiteral("4242424242424242"), QStringLiteral("11/29")};
     const struct {
         ScanOutcome outcome;
+        NativeVaultCardScanner::Reading read;
         std::optional<QString> notice;
         QString number;
         QString expiry;
     } cases[] = {
-        {done("4111 1111 1111 1111", QStringLiteral("09/29")), check, QStringLiteral("4111111111111111"),
+        {done("4111 1111 1111 1111", QStringLiteral("09/29")), nothing, check, QStringLiteral("4111111111111111"),
          QStringLiteral("09/29")},
-        {done("4111 1111 1111 1111", QStringLiteral("  ")), check, QStringLiteral("4111111111111111"), QString()},
-        {done("", std::nullopt), check, QString(), QString()},
-        {ScanOutcome::cancelled(CancelReason::user), std::nullopt, QString(), QString()},
-        {ScanOutcome::manualEntryRequested(), std::nullopt, QString(), QString()},
-        {ScanOutcome::failed(ScannerFailure::cameraUnavailable),
-         QStringLiteral("The camera is unavailable. Enter your card details below."), QString(), QString()},
-        {ScanOutcome::timedOut(), QStringLiteral("No clear scan yet. Try again or enter the details below."), QString(),
+        {done("4111 1111 1111 1111", QStringLiteral("  ")), nothing, check, QStringLiteral("4111111111111111"),
          QString()},
+        {done("", std::nullopt), nothing, check, QString(), QString()},
+        {ScanOutcome::cancelled(CancelReason::user), nothing, std::nullopt, QString(), QString()},
+        {ScanOutcome::manualEntryRequested(), nothing, std::nullopt, QString(), QString()},
+        {ScanOutcome::failed(ScannerFailure::cameraUnavailable), nothing,
+         QStringLiteral("The camera is unavailable. Enter your card details below."), QString(), QString()},
+        {ScanOutcome::timedOut(), nothing, timedOut, QString(), QString()},
+        // A scan left before it completed keeps what it read; a completed one's own values come first.
+        {ScanOutcome::cancelled(CancelReason::user), expiry, check, QString(), QStringLiteral("12/28")},
+        {ScanOutcome::manualEntryRequested(), both, check, QStringLiteral("4242424242424242"), QStringLiteral("11/29")},
+        {ScanOutcome::timedOut(), expiry, timedOut, QString(), QStringLiteral("12/28")},
+        {done("4111 1111 1111 1111", std::nullopt), both, check, QStringLiteral("4111111111111111"),
+         QStringLiteral("11/29")},
+        {done("4111 1111 1111 1111", QStringLiteral("09/29")), both, check, QStringLiteral("4111111111111111"),
+         QStringLiteral("09/29")},
     };
     for (const auto& c : cases) {
         NativeVaultItem draft = card;
-        EXPECT_EQ(NativeVaultCardScanner::apply(c.outcome, draft), c.notice);
+        EXPECT_EQ(NativeVaultCardScanner::apply(c.outcome, draft, c.read), c.notice);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
         if (!c.number.isEmpty()) {

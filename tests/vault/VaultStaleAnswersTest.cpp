@@ -178,6 +178,40 @@ TEST_F(VaultStaleAnswers, AListReadStoppedByHidingIsReadAgainOnShowing)
     EXPECT_EQ(view->items().size(), 9u);
 }
 
+// Every return of the window to use reads the vault once, and leaving it reads nothing. A read under
+// way when the window goes to the background is given up, and the return reads the list anew.
+TEST_F(VaultStaleAnswers, EachReturnToTheWindowReadsTheVaultOnce)
+{
+    const auto reads = [&] { return sent("GET", "/api/v1/vault/items"); };
+    for (const ScenePhase away : {ScenePhase::background, ScenePhase::inactive, ScenePhase::background}) {
+        SCOPED_TRACE(scenePhaseName(away).toStdString());
+        const qsizetype before = reads();
+        session->setPhase(away);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reads(), before);
+        session->setPhase(ScenePhase::active);
+        ASSERT_TRUE(waitUntil([&] { return reads() == before + 1 && !view->loading(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reads(), before + 1);
+    }
+
+    // The held answer still holds the extra item; the read after the return no longer does.
+    ASSERT_TRUE(hold("GET", [&] { view->screen().retry(); }));
+    const qsizetype held = reads();
+    session->setPhase(ScenePhase::background);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads(), held);
+    runTask(vault->deleteVaultItem(extraID, token));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Only the first account's")));
+    const qsizetype before = reads(); // the release read the list once itself
+    session->setPhase(ScenePhase::active);
+    ASSERT_TRUE(waitUntil([&] { return !view->loading() && !titles().contains(u"Only the first account's"); }));
+    EXPECT_EQ(reads(), before + 1);
+    EXPECT_EQ(view->items().size(), 9u);
+}
+
 TEST_F(VaultStaleAnswers, ARevealedValueShowsOnlyTheAnswerStillWanted)
 {
     for (const Late late : {Late::anotherAccount, Late::newerRequest, Late::screenClosed}) {

@@ -151,17 +151,19 @@ bool VaultListScreen::hasRead(const QString& key) const
 
 void VaultListScreen::read(bool again, CancellationToken cancel)
 {
+    // The key is noted even when nothing is read (the window in the background), so that the key
+    // of the window back in use differs from it and reads the vault again.
+    if (!again) {
+        readKey_ = readKey();
+        readToken_ = cancel;
+        answered_ = false;
+    }
     // A keyed read waits for the window to be active; the refresh gesture reads whatever its state.
     if (!again && !session_.active())
         return;
     const auto token = session_.token();
     if (!token || !session_.services().client)
         return;
-    if (!again) {
-        readKey_ = readKey();
-        readToken_ = cancel;
-        answered_ = false;
-    }
     store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
 }
 

@@ -148,6 +148,52 @@ TEST_F(VaultEditorModelTest, SaveStaysDisabledForTheFirstRuleThatFails)
     }
 }
 
+// A login's website is sent as the secure address its text means: a host typed alone is its https
+// address. What cannot be a secure address keeps Save waiting and is said under the field.
+TEST_F(VaultEditorModelTest, ALoginsWebsiteIsSentAsTheSecureAddressItsTextMeans)
+{
+    struct Case {
+        const char* typed;
+        const char* sent; // none: refused
+    };
+    const Case cases[] = {
+        {"example.com", "https://example.com"},
+        {"  https://example.com/sign-in ", "https://example.com/sign-in"},
+        {"accounts.example.com:8443/login", "https://accounts.example.com:8443/login"},
+        {"http://example.com", nullptr},
+        {"ftp://example.com", nullptr},
+        {"mailto:ada@example.com", nullptr},
+        {"https://ada@example.com", nullptr},
+        {"example .com", nullptr},
+        {"/example.com", nullptr},
+        {"example.com:login", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
+        editor.setDraft(withValue(editor.draft(), 2, c.typed));
+        const NativeVaultField& website = editor.draft().fields[2];
+        EXPECT_EQ(editor.saveDisabled(), !c.sent);
+        EXPECT_EQ(editor.problem(website),
+                  c.sent ? std::nullopt : std::optional<QString>(VaultEditorStore::websiteProblem()));
+        if (!c.sent)
+            continue;
+        EXPECT_EQ(editor.itemToSave().fields[2].value, QString::fromUtf8(c.sent));
+        // The draft keeps what was typed; the save sends what it means.
+        EXPECT_EQ(editor.draft().fields[2].value, QString::fromUtf8(c.typed));
+        save(editor);
+        ASSERT_EQ(client.saves.size(), 1u);
+        EXPECT_EQ(client.saves.back().get<0>().fields[2].value, QString::fromUtf8(c.sent));
+        client.settleAll();
+        client.saves.clear();
+    }
+    // An empty website says nothing; Save waits for it.
+    VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
+    editor.setDraft(withValue(editor.draft(), 2, ""));
+    EXPECT_TRUE(editor.saveDisabled());
+    EXPECT_EQ(editor.problem(editor.draft().fields[2]), std::nullopt);
+}
+
 TEST_F(VaultEditorModelTest, ARefusalAllowsAnotherTryButAnUnknownOutcomeNeverSendsAgain)
 {
     struct Case {

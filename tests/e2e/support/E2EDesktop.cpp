@@ -421,6 +421,38 @@ QImage Desktop::screenshot() const
     return out;
 }
 
+std::optional<QString> Desktop::selection(const QString& name) const
+{
+    Display* display = m_x->display;
+    const Atom which = XInternAtom(display, name.toLatin1().constData(), False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom into = XInternAtom(display, "TESSARY_E2E_SELECTION", False);
+    // A window of our own, never shown, that the owner answers to.
+    const Window asker = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display, which, utf8, into, asker, CurrentTime);
+    XFlush(display);
+    std::optional<QString> text;
+    XEvent event;
+    const bool answered =
+        waitFor([&] { return XCheckTypedWindowEvent(display, asker, SelectionNotify, &event); }, 5000);
+    if (answered && event.xselection.property != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, asker, into, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                               &data)
+                == Success
+            && data && format == 8)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+        if (data)
+            XFree(data);
+    }
+    XDestroyWindow(display, asker);
+    XFlush(display);
+    return text;
+}
+
 // ---- App ----
 
 // The application's side of the accessibility bus, read with plain D-Bus calls sent in batches:

@@ -109,6 +109,9 @@ public:
 
     // The whole screen as it is now.
     QImage screenshot() const;
+    // The text the named X selection ("PRIMARY", "CLIPBOARD") holds now, as its owner answers;
+    // none when nobody owns it or the owner gives no text.
+    std::optional<QString> selection(const QString& name) const;
 
 private:
     struct X;

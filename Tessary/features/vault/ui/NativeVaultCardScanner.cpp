@@ -225,20 +225,33 @@ void NativeVaultCardScanner::setCardField(QStringView label, const QString& valu
     draft.fields.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
 }
 
-std::optional<QString> NativeVaultCardScanner::apply(const ScanOutcome& outcome, NativeVaultItem& draft)
+std::optional<QString> NativeVaultCardScanner::apply(const ScanOutcome& outcome, NativeVaultItem& draft,
+                                                     const Reading& read)
 {
-    if (const CardScanResult* result = outcome.result()) {
-        const QString digits = NativeVaultCard::digits(result->cardNumber);
-        if (!digits.isEmpty())
-            setCardField(NativeVaultCard::number, digits, true, draft);
-        if (result->expiry && !trimmedWhitespaceAndNewlines(*result->expiry).isEmpty())
-            setCardField(NativeVaultCard::expiry, *result->expiry, false, draft);
-        return QStringLiteral("Check the scanned details, then save when you’re ready.");
+    Reading carried = read;
+    const CardScanResult* result = outcome.result();
+    if (result) {
+        carried.number = result->cardNumber;
+        // A scan that ended without waiting for the expiry keeps the one it had seen.
+        if (result->expiry)
+            carried.expiry = *result->expiry;
+    }
+    bool filled = false;
+    const QString digits = NativeVaultCard::digits(carried.number.value_or(QString()));
+    if (!digits.isEmpty()) {
+        setCardField(NativeVaultCard::number, digits, true, draft);
+        filled = true;
+    }
+    if (carried.expiry && !trimmedWhitespaceAndNewlines(*carried.expiry).isEmpty()) {
+        setCardField(NativeVaultCard::expiry, *carried.expiry, false, draft);
+        filled = true;
     }
     if (std::holds_alternative<ScanOutcome::Failed>(outcome.value))
         return QStringLiteral("The camera is unavailable. Enter your card details below.");
     if (std::holds_alternative<ScanOutcome::TimedOut>(outcome.value))
         return QStringLiteral("No clear scan yet. Try again or enter the details below.");
+    if (result || filled)
+        return QStringLiteral("Check the scanned details, then save when you’re ready.");
     return std::nullopt;
 }
 
@@ -257,6 +270,34 @@ NativeVaultCardScanner::NativeVaultCardScanner(std::function<void(const ScanOutc
         configuration(), std::move(sections), nullptr, [](const ScannerProgress&) {}, std::move(onOutcome),
         std::move(services), this);
     layout->addWidget(scanner_);
+    connect(&scanner_->model(), &ScannerModel::stateChanged, this, &NativeVaultCardScanner::noteReading);
+}
+
+NativeVaultCardScanner::~NativeVaultCardScanner()
+{
+    for (std::optional<QString>* value : {&reading_.number, &reading_.expiry})
+        if (*value) {
+            (*value)->fill(QChar(u'\0'));
+            value->reset();
+        }
+}
+
+void NativeVaultCardScanner::close()
+{
+    scanner_->model().handle(ScannerAction::close);
+}
+
+void NativeVaultCardScanner::noteReading()
+{
+    const ScanEngine* engine = scanner_->model().engine();
+    // An ended scan has forgotten what it read; what was noted before stays.
+    if (!engine || engine->outcome())
+        return;
+    if (engine->confirmed() && engine->candidateNumber())
+        reading_.number = *engine->candidateNumber();
+    const ScannerState& state = engine->state();
+    if (state.expiryPreview && !state.expiryPreviewInvalid)
+        reading_.expiry = *state.expiryPreview;
 }
 
 } // namespace tessary

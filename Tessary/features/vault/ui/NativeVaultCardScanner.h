@@ -23,21 +23,37 @@ struct NativeVaultCardScanSession {
 class NativeVaultCardScanner : public QWidget {
     Q_OBJECT
 public:
+    // What the scanner has read of the card so far: the number once confirmed, the expiry once read
+    // valid. Kept while the card moves out of the frame, so that it reaches the form however the
+    // sheet closes.
+    struct Reading {
+        std::optional<QString> number;
+        std::optional<QString> expiry;
+    };
+
     NativeVaultCardScanner(std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services = {},
                            QWidget* parent = nullptr);
+    ~NativeVaultCardScanner() override;
 
     CardScannerView* scanner() const { return scanner_; }
+    const Reading& reading() const { return reading_; }
+    // Ends the scan as the sheet's close button does.
+    void close();
 
     static CardScannerConfiguration configuration();
-    // Puts a completed scan into the card draft; the notice for the editor, or none.
-    static std::optional<QString> apply(const ScanOutcome& outcome, NativeVaultItem& draft);
+    // Puts a scan into the card draft: a completed scan's number and expiry, else what was read before
+    // the sheet closed. The notice for the editor, or none.
+    static std::optional<QString> apply(const ScanOutcome& outcome, NativeVaultItem& draft, const Reading& read = {});
     // The first field with the label, or with the label's role, gets the value; else a new field.
     static void setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft);
     // The status line: the vault's own sentence for a refused camera, else the scanner's text.
     static QString statusText(ScannerMessage message);
 
 private:
+    void noteReading();
+
     CardScannerView* scanner_;
+    Reading reading_;
 };
 
 } // namespace tessary

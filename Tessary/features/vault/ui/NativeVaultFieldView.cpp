@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +85,14 @@ QString NativeVaultFieldView::shownValue() const
 {
     if (!field_.concealed)
         return field_.value.value_or(QString());
-    return secret_.value() ? *secret_.value() : bullets();
+    if (!secret_.value())
+        return bullets();
+    // A card number reads in the groups printed on the card; a copy takes the digits alone.
+    const QString& value = *secret_.value();
+    if (field_.role == u"card_number" && NativeVaultCard::digits(value) == value && value.size() >= 12
+        && value.size() <= 19)
+        return NativeVaultCard::formattedNumber(value);
+    return value;
 }
 
 void NativeVaultFieldView::reveal()

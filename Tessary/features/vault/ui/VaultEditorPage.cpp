@@ -69,11 +69,9 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
                                     [this](const NativeVaultItem& d) { model_.setDraft(d); }},
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
+    // Save waits for valid values: what is wrong is said under the field.
+    presetFields_->setNotes([this](const NativeVaultField& field) { return model_.problem(field); });
     if (model_.isCardDraft()) {
-        // A card's Save waits for valid values: what is wrong is said beside the field.
-        presetFields_->setNotes([this](const NativeVaultField& field) {
-            return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
-        });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
@@ -114,6 +112,13 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     // What a card still needs before Save can be pressed.
     saveHint_ = editorCaption(QString(), formPage_);
     saveHint_->setAlignment(Qt::AlignHCenter);
+    if (model_.isCardDraft()) {
+        // Its line stays when it goes, so Save does not move under the pointer.
+        QSizePolicy policy = saveHint_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        saveHint_->setSizePolicy(policy);
+        saveHint_->setMinimumHeight(saveHint_->fontMetrics().lineSpacing());
+    }
     saveHint_->hide();
     outer->addWidget(saveHint_);
 
@@ -164,8 +169,14 @@ std::optional<MiniAppBackPlace> VaultEditorPage::backPlace() const
 
 bool VaultEditorPage::takeBack()
 {
-    if (canCancel())
+    // Over the scanner the way back closes the scanner, with what it read, and nothing more.
+    if (scanner_) {
+        scanner_->close();
+        // A scanner that had ended already hands nothing more: it goes all the same.
+        closeScanner();
+    } else if (canCancel()) {
         cancel();
+    }
     return true;
 }
 
@@ -258,7 +269,8 @@ void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid&
         return;
     if (session_.active() && model_.cardAccessGranted()) {
         NativeVaultItem draft = model_.draft();
-        scanNotice_ = NativeVaultCardScanner::apply(outcome, draft);
+        scanNotice_ = NativeVaultCardScanner::apply(outcome, draft,
+                                                    scanner_ ? scanner_->reading() : NativeVaultCardScanner::Reading{});
         model_.setDraft(std::move(draft));
         presetFields_->refresh();
     }

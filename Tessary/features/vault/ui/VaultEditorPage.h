@@ -50,7 +50,8 @@ public:
     bool canCancel() const { return !model_.busy(); }
     QString title() const override { return accessibleName(); }
     std::optional<MiniAppBackPlace> backPlace() const override;
-    // The back place and Escape run cancel(), never while it saves.
+    // The back place and Escape close the scanner while it is up, else run cancel(), never while it
+    // saves.
     bool takeBack() override;
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
     // Null for a card, which has no further options.

@@ -97,11 +97,6 @@ protected:
         const double side = SystemSymbol::side(look_.symbolPoints);
         SystemSymbol::paint(p, QRectF(inner.left(), inner.top() + (look_.symbolHeight - side) / 2, side, side),
                             tile_.symbol, accent, look_.symbolPoints);
-        if (tile_.featured) {
-            const double arrow = SystemSymbol::side(14);
-            SystemSymbol::paint(p, QRectF(inner.right() - arrow, inner.top(), arrow, arrow),
-                                QStringLiteral("arrow.up.right"), KitPainting::faded(accent, 0.65), 14);
-        }
         const QFont title = titleFont();
         const double titleTop = inner.top() + look_.symbolHeight + look_.gap;
         const double titleHeight = QFontMetricsF(title).height();
