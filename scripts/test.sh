@@ -42,10 +42,31 @@ if [[ "$cxx" == clang* ]]; then
   JOBS="$jobs" bash scripts/check-tidy.sh build/test
 fi
 
+# Whatever this run starts carries its mark, and ends with it: the keyring below puts itself in the
+# background and would outlive its session bus, and a test's own sweeper may not have finished.
+run_mark="$$-$RANDOM$RANDOM"
+export TESSARY_TEST_RUN="$run_mark"
+end_what_this_run_started() {
+  local entry="TESSARY_TEST_RUN=$run_mark" signal pid left
+  for signal in TERM TERM TERM TERM TERM TERM TERM TERM TERM TERM KILL; do
+    left=()
+    for pid in /proc/[0-9]*; do
+      pid="${pid#/proc/}"
+      [[ "$pid" == "$$" ]] && continue
+      if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "$entry"; then left+=("$pid"); fi
+    done
+    ((${#left[@]})) || return 0
+    kill "-$signal" "${left[@]}" 2>/dev/null || true
+    sleep 0.5
+  done
+}
+
 # Tests that need a desktop session bus or keyring start them here: every test runs inside a
 # private D-Bus session with an unlocked, throwaway gnome-keyring (Secret Service).
 keyring_home="$(mktemp -d)"
-trap 'rm -rf "$keyring_home"' EXIT
+trap 'end_what_this_run_started; rm -rf "$keyring_home"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 mkdir -p "$keyring_home/data" "$keyring_home/runtime"
 chmod 700 "$keyring_home/runtime"
 cat > "$keyring_home/resources.json" <<JSON

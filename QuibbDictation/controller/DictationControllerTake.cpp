@@ -89,7 +89,9 @@ void DictationController::startTake()
     }
     if (busy())
         return;
-    if (m_env.accessibility && FocusedInsertion::isSecureInput(*m_env.accessibility)) {
+    // Where the keyboard's focus is, read before the focused window can give it up to the trigger's grab.
+    const std::optional<qint64> focusOwner = m_env.keyboard ? m_env.keyboard->focusOwner() : std::nullopt;
+    if (m_env.accessibility && FocusedInsertion::isSecureInput(*m_env.accessibility, focusOwner)) {
         fail(QStringLiteral("Dictation is unavailable in secure input fields."), false);
         return;
     }
@@ -104,7 +106,7 @@ void DictationController::startTake()
     resetPill();
     m_generation = QUuid::createUuid();
     m_takeStarted.restart();
-    const auto captured = FocusedInsertion::capture(m_env.accessibility, m_env.paste, m_env.typing);
+    const auto captured = FocusedInsertion::capture(m_env.accessibility, m_env.paste, m_env.typing, focusOwner);
     m_target = captured ? std::make_shared<FocusedInsertion>(*captured) : nullptr;
     m_practiceTarget.reset();
     if (m_practiceField && m_practiceField->window()->isActiveWindow() && m_practiceField->hasFocus()) {

@@ -83,6 +83,15 @@ qint64 utf16Offset(const QString& text, qint64 codePoints)
     return units;
 }
 
+// A reference of its own in `slot`, in place of the one it held.
+void holdReference(AtspiAccessible*& slot, AtspiAccessible* element)
+{
+    g_object_ref(element);
+    if (slot)
+        g_object_unref(slot);
+    slot = element;
+}
+
 QDBusInterface statusInterface()
 {
     return QDBusInterface(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -112,6 +121,8 @@ AtspiAccessibility::AtspiAccessibility()
         g_object_unref(m_listener);
         m_listener = nullptr;
     }
+    // Where the focus is already: no event tells of a focus set before we started.
+    focus();
 }
 
 AtspiAccessibility::~AtspiAccessibility()
@@ -124,14 +135,14 @@ AtspiAccessibility::~AtspiAccessibility()
         g_object_unref(m_evented);
     if (m_last)
         g_object_unref(m_last);
+    if (m_lastFocused)
+        g_object_unref(m_lastFocused);
 }
 
 void AtspiAccessibility::focused(AtspiAccessible* element)
 {
-    g_object_ref(element);
-    if (m_evented)
-        g_object_unref(m_evented);
-    m_evented = element;
+    holdReference(m_evented, element);
+    holdReference(m_lastFocused, element);
 }
 
 bool AtspiAccessibility::trusted()
@@ -230,7 +241,15 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
     g_object_unref(desktop);
     if (!found)
         return std::nullopt;
+    holdReference(m_lastFocused, found);
     return describe(found);
+}
+
+std::optional<AccessibleFocus> AtspiAccessibility::lastFocus()
+{
+    if (!m_ready || !m_lastFocused)
+        return std::nullopt;
+    return describe(static_cast<AtspiAccessible*>(g_object_ref(m_lastFocused)));
 }
 
 std::optional<AccessibleFocus> AtspiAccessibility::describe(AtspiAccessible* found)

@@ -19,6 +19,7 @@ public:
 
     bool trusted() override;
     std::optional<AccessibleFocus> focus() override;
+    std::optional<AccessibleFocus> lastFocus() override;
     std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& element) override;
     std::optional<QString> text(const AccessibleFocus& element) override;
     bool editable(const AccessibleFocus& element) override;
@@ -39,6 +40,7 @@ private:
     AtspiEventListener* m_listener = nullptr;
     AtspiAccessible* m_evented = nullptr;
     AtspiAccessible* m_last = nullptr;
+    AtspiAccessible* m_lastFocused = nullptr; // the latest element an event or a look found focused
     AccessibleFocus m_lastFocus;
 };
 

@@ -11,13 +11,26 @@ namespace tessary {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+std::optional<AccessibleFocus> focusOrGrabbedFrom(AccessibilityBackend& accessibility, std::optional<qint64> focusOwner)
+{
+    if (auto focus = accessibility.focus())
+        return focus;
+    auto last = focusOwner ? accessibility.lastFocus() : std::nullopt;
+    return last && last->pid == *focusOwner ? last : std::nullopt;
+}
+
+} // namespace
+
 std::optional<FocusedInsertion> FocusedInsertion::capture(std::shared_ptr<AccessibilityBackend> accessibility,
                                                           std::shared_ptr<PasteBackend> paste,
-                                                          std::shared_ptr<TypingBackend> typing)
+                                                          std::shared_ptr<TypingBackend> typing,
+                                                          std::optional<qint64> focusOwner)
 {
     if (!accessibility || !paste || !accessibility->trusted())
         return std::nullopt;
-    const auto focus = accessibility->focus();
+    const auto focus = focusOrGrabbedFrom(*accessibility, focusOwner);
     if (!focus || focus->secure || focus->pid == ::getpid())
         return std::nullopt;
     const auto selection = accessibility->selection(*focus);
@@ -36,9 +49,9 @@ std::optional<FocusedInsertion> FocusedInsertion::capture(std::shared_ptr<Access
     return insertion;
 }
 
-bool FocusedInsertion::isSecureInput(AccessibilityBackend& accessibility)
+bool FocusedInsertion::isSecureInput(AccessibilityBackend& accessibility, std::optional<qint64> focusOwner)
 {
-    const auto focus = accessibility.focus();
+    const auto focus = focusOrGrabbedFrom(accessibility, focusOwner);
     return focus && focus->secure;
 }
 

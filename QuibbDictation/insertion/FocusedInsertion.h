@@ -34,6 +34,9 @@ public:
     // The bus answers: what "trusted for accessibility" means here.
     virtual bool trusted() = 0;
     virtual std::optional<AccessibleFocus> focus() = 0;
+    // The element that had the focus last as far as the bus has told, whether it has it now or not; none
+    // when unknown.
+    virtual std::optional<AccessibleFocus> lastFocus() { return std::nullopt; }
     // The selection in UTF-16 units; a caret is an empty selection.
     virtual std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& element) = 0;
     virtual std::optional<QString> text(const AccessibleFocus& element) = 0;
@@ -81,12 +84,16 @@ public:
     static constexpr qsizetype clipboardLimit = 8 * 1024 * 1024;
 
     // None when nothing suitable has the focus: no accessibility, a password field, the helper
-    // itself, or a field whose selection or text cannot be read.
+    // itself, or a field whose selection or text cannot be read. `focusOwner` is the process whose window
+    // has the keyboard's focus as the display server has it: the trigger's own grab of the keyboard takes
+    // the focus from that window, which may give it up before the field is read, and then the field
+    // focused last is the one, when it is that process's.
     static std::optional<FocusedInsertion> capture(std::shared_ptr<AccessibilityBackend> accessibility,
                                                    std::shared_ptr<PasteBackend> paste,
-                                                   std::shared_ptr<TypingBackend> typing = nullptr);
-    // The focused element is a password field.
-    static bool isSecureInput(AccessibilityBackend& accessibility);
+                                                   std::shared_ptr<TypingBackend> typing = nullptr,
+                                                   std::optional<qint64> focusOwner = std::nullopt);
+    // The element focused, or the one `capture` would take, is a password field.
+    static bool isSecureInput(AccessibilityBackend& accessibility, std::optional<qint64> focusOwner = std::nullopt);
 
     bool isCurrent() const;
 

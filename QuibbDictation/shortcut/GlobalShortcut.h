@@ -59,6 +59,9 @@ public:
     virtual void take(bool space, bool escape) = 0;
     // The trigger the rules will read; a hook that grabs only the trigger's keys grabs these.
     virtual void setTrigger(DictationTrigger) { }
+    // The process whose window has the keyboard's focus as the display server has it, where the hook can
+    // tell: while a grab of the hook holds the keyboard, that window counts itself unfocused.
+    virtual std::optional<qint64> focusOwner() { return std::nullopt; }
 };
 
 // The global shortcut: feeds the hook's events through the rules and reports begin, stop and cancel.

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -213,6 +214,48 @@ void X11KeyboardHook::ungrabTrigger()
         XUngrabKey(m_display, static_cast<int>(grab.keycode), grab.modifiers, root);
     XSync(m_display, False);
     m_grabs.clear();
+}
+
+std::optional<qint64> X11KeyboardHook::focusOwner()
+{
+    if (!m_display)
+        return std::nullopt;
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &window, &revert);
+    const Window root = DefaultRootWindow(m_display);
+    const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+    std::optional<qint64> owner;
+    // A window that goes away meanwhile answers BadWindow, which must not end the helper.
+    const auto previous = XSetErrorHandler(noteError);
+    // The focus may sit on a child of the program's top-level window, which names the process.
+    for (int depth = 0; !owner && window != None && window != PointerRoot && window != root && depth < 32; ++depth) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data)
+                == Success
+            && data) {
+            if (type == XA_CARDINAL && format == 32 && count == 1)
+                owner = qint64(*reinterpret_cast<const unsigned long*>(data));
+            XFree(data);
+        }
+        Window rootOfTree = 0;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!owner && !XQueryTree(m_display, window, &rootOfTree, &parent, &children, &childCount))
+            parent = None;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
+    return owner;
 }
 
 bool X11KeyboardHook::isTriggerGrab(unsigned keycode) const

@@ -29,6 +29,9 @@ public:
     bool running() const override { return m_display != nullptr; }
     void take(bool space, bool escape) override;
     void setTrigger(DictationTrigger trigger) override;
+    // The program of the window the server gives the keyboard's focus to (its _NET_WM_PID). A kept
+    // Menu key grabs the keyboard, and that window takes itself for unfocused until the release.
+    std::optional<qint64> focusOwner() override;
 
     // Whether this session can have the shortcut at all.
     static bool available();

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 namespace tessary {
 
 namespace FennickLineProtocol {
@@ -135,31 +137,40 @@ CompanionMessage companionMessage(const QJsonObject& message, const std::functio
 QList<QJsonObject> FennickLineReader::feed(QByteArrayView chunk)
 {
     QList<QJsonObject> messages;
-    if (skipping_) {
-        const qsizetype end = chunk.indexOf('\n');
-        if (end < 0)
-            return messages;
-        chunk = chunk.sliced(end + 1);
-        skipping_ = false;
-    }
-    if (buffer_.size() + chunk.size() > FennickLineProtocol::bufferLimit) {
-        // The line that outgrew the buffer goes to its end: its tail is no line of its own.
-        skipping_ = !chunk.endsWith('\n');
-        buffer_.clear();
-        return messages;
-    }
-    const qsizetype searchFrom = buffer_.size();
-    buffer_.append(chunk);
-    qsizetype start = 0;
-    for (qsizetype end = buffer_.indexOf('\n', searchFrom); end >= 0; end = buffer_.indexOf('\n', start)) {
-        const QByteArrayView line(buffer_.constData() + start, end - start);
-        start = end + 1;
+    const auto handle = [&messages](QByteArrayView line) {
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
         if (error.error == QJsonParseError::NoError && document.isObject())
             messages.append(document.object());
+    };
+    qsizetype start = 0;
+    for (qsizetype end = chunk.indexOf('\n'); end >= 0; end = chunk.indexOf('\n', start)) {
+        const QByteArrayView piece = chunk.sliced(start, end - start);
+        start = end + 1;
+        // The end of a line that outgrew the limit is no line of its own.
+        if (std::exchange(skipping_, false))
+            continue;
+        if (buffer_.isEmpty()) {
+            if (piece.size() < FennickLineProtocol::bufferLimit)
+                handle(piece);
+        } else {
+            if (buffer_.size() + piece.size() < FennickLineProtocol::bufferLimit) {
+                buffer_.append(piece);
+                handle(buffer_);
+            }
+            buffer_.clear();
+        }
     }
-    buffer_.remove(0, start);
+    // Only the line still unfinished waits, within the limit; past it, it is dropped to its line feed.
+    const QByteArrayView rest = chunk.sliced(start);
+    if (skipping_ || rest.isEmpty())
+        return messages;
+    if (buffer_.size() + rest.size() > FennickLineProtocol::bufferLimit) {
+        buffer_.clear();
+        skipping_ = true;
+    } else {
+        buffer_.append(rest);
+    }
     return messages;
 }
 

@@ -18,7 +18,7 @@ namespace tessary {
 // message means depends on who reads it.
 namespace FennickLineProtocol {
 
-// The most a reader holds between chunks.
+// The longest line a reader takes, its line feed included, and so the most it holds between chunks.
 inline constexpr qsizetype bufferLimit = 65536;
 // The most UTF-8 bytes of reply text the bridge sends: far below the reader's limit once escaped,
 // and far above what the bubble shows.
@@ -76,9 +76,9 @@ CompanionMessage companionMessage(const QJsonObject& message, const std::functio
 
 } // namespace FennickLineProtocol
 
-// Splits a stream into messages. A chunk that takes the buffer past its limit empties it, complete
-// lines included, and what is left of the line it cut is dropped up to its line feed; lines that are
-// not JSON objects are skipped.
+// Splits a stream into messages, whatever a read's size: the complete lines of a chunk are taken first, and
+// only the unfinished line waits for the next. A line longer than the buffer's limit, its line feed
+// included, is dropped up to its line feed; lines that are not JSON objects are skipped.
 class FennickLineReader {
 public:
     QList<QJsonObject> feed(QByteArrayView chunk);

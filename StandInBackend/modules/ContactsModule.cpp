@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace tessary::standin {
 
 namespace {
@@ -117,14 +119,21 @@ qsizetype encodedSize(const QJsonObject& contact)
 } // namespace
 
 std::optional<Response> ContactsModule::tooLarge(const Account& account, const Request& request,
-                                                 const QJsonObject* replaced)
+                                                 const QJsonObject* replaced) const
 {
     if (request.body.size() > maxContactBytes)
         return Response::error(413, QStringLiteral("The contact is too large."));
     const qsizetype freed = replaced ? encodedSize(*replaced) : 0;
-    if (account.savedBytes - freed + request.body.size() > maxAccountBytes)
+    if (account.savedBytes - freed + request.body.size() > maxAccountBytes
+        || m_totalBytes - freed + request.body.size() > maxTotalBytes)
         return Response::error(413, QStringLiteral("There is no room for more contacts."));
     return std::nullopt;
+}
+
+void ContactsModule::addSavedBytes(Account& account, qsizetype bytes)
+{
+    account.savedBytes += bytes;
+    m_totalBytes += bytes;
 }
 
 QJsonObject ContactsModule::savedContact(const QString& id, qint64 version, const QJsonObject& fields, bool owner)
@@ -155,9 +164,21 @@ ContactsModule::Account& ContactsModule::account(const QUuid& user)
 {
     auto it = m_accounts.find(user);
     if (it == m_accounts.end()) {
-        it = m_accounts.emplace(user, Account{}).first;
-        seed(it->second);
+        Account fresh;
+        seed(fresh);
+        // Room for one more account and its seeds: the accounts asked for least recently go.
+        while (!m_accounts.empty()
+               && (qsizetype(m_accounts.size()) >= maxAccounts || m_totalBytes + fresh.savedBytes > maxTotalBytes)) {
+            const auto oldest =
+                std::min_element(m_accounts.begin(), m_accounts.end(),
+                                 [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+            m_totalBytes -= oldest->second.savedBytes;
+            m_accounts.erase(oldest);
+        }
+        m_totalBytes += fresh.savedBytes;
+        it = m_accounts.emplace(user, std::move(fresh)).first;
     }
+    it->second.lastUse = ++m_uses;
     return it->second;
 }
 
@@ -248,7 +269,7 @@ Response ContactsModule::create(const Request& request)
         return Response::error(422, QStringLiteral("The body must be a contact."));
     const QJsonObject contact = savedContact(QStringLiteral("c%1").arg(a.nextID++), 1, *body);
     a.saved.push_back(contact);
-    a.savedBytes += encodedSize(contact);
+    addSavedBytes(a, encodedSize(contact));
     if (std::exchange(failAfterApplying, false))
         return Response::error(500, QStringLiteral("The contact was stored, the answer was lost."));
     return Response::json(contact, 201);
@@ -275,9 +296,9 @@ Response ContactsModule::change(const Request& request)
             return Response::error(409, QStringLiteral("This contact changed elsewhere."));
         if (auto refused = tooLarge(a, request, &contact))
             return *refused;
-        a.savedBytes -= encodedSize(contact);
+        const qsizetype before = encodedSize(contact);
         contact = savedContact(id, version + 1, *body, contact.value(u"is_owner").toBool());
-        a.savedBytes += encodedSize(contact);
+        addSavedBytes(a, encodedSize(contact) - before);
         if (std::exchange(failAfterApplying, false))
             return Response::error(500, QStringLiteral("The change was stored, the answer was lost."));
         return Response::json(contact);
@@ -292,7 +313,8 @@ Response ContactsModule::remove(const Request& request)
     if (!user)
         return refusal;
     const QString id = request.params.value(QStringLiteral("id"));
-    auto& contacts = account(*user).saved;
+    Account& a = account(*user);
+    auto& contacts = a.saved;
     for (auto it = contacts.begin(); it != contacts.end(); ++it) {
         if (it->value(u"id").toString() != id)
             continue;
@@ -302,7 +324,7 @@ Response ContactsModule::remove(const Request& request)
             return Response::error(403, QStringLiteral("Your own card stays."));
         if (!given || version != it->value(u"version").toInteger())
             return Response::error(409, QStringLiteral("This contact changed elsewhere."));
-        account(*user).savedBytes -= encodedSize(*it);
+        addSavedBytes(a, -encodedSize(*it));
         contacts.erase(it);
         return Response::empty();
     }

@@ -20,15 +20,21 @@ class ContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
     static constexpr int googlePageSize = 50;
-    // A saved contact's body, and all of one account's saved contacts together; past them, 413.
+    // A saved contact's body, all of one account's saved contacts together, and those of every account;
+    // past them, 413.
     static constexpr qsizetype maxContactBytes = 2 * 1024 * 1024;
     static constexpr qsizetype maxAccountBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype maxTotalBytes = 2 * maxAccountBytes;
+    // Accounts are free to make: past this many, or when a new one's seeds would pass the total, the one
+    // asked for least recently is forgotten (it starts from its seeds again if it comes back).
+    static constexpr int maxAccounts = 16;
 
     struct Account {
         std::vector<QJsonObject> saved; // in the order they were made; the owner's card first
         std::vector<QJsonObject> google;
         qint64 nextID = 1;
         qsizetype savedBytes = 0; // the saved contacts' encoded size
+        quint64 lastUse = 0;
     };
 
     void install(StandInServer& server) override;
@@ -46,6 +52,9 @@ public:
 
     // ---- state, for tests ----
     Account& account(const QUuid& user);
+    int accountsKept() const { return int(m_accounts.size()); }
+    // The saved contacts' encoded size, over every account kept.
+    qsizetype totalSavedBytes() const { return m_totalBytes; }
     // The saved contact with this id, if any.
     std::optional<QJsonObject> saved(const QUuid& user, const QString& id);
     // A saved contact as the list and detail answer it; fields not given take their empty values.
@@ -63,11 +72,14 @@ private:
     std::optional<Response> googleRefusal(const Request& request, std::optional<QUuid>& user);
     void seed(Account& account) const;
     // Why a body may not be stored over `replaced` (none for a new contact), or none when it may.
-    static std::optional<Response> tooLarge(const Account& account, const Request& request,
-                                            const QJsonObject* replaced);
+    std::optional<Response> tooLarge(const Account& account, const Request& request, const QJsonObject* replaced) const;
+    // Counts a change of an account's saved bytes.
+    void addSavedBytes(Account& account, qsizetype bytes);
 
     StandInServer* m_server = nullptr;
     std::map<QUuid, Account> m_accounts;
+    qsizetype m_totalBytes = 0;
+    quint64 m_uses = 0;
 };
 
 } // namespace tessary::standin

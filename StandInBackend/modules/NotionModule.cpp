@@ -95,7 +95,8 @@ void NotionModule::install(StandInServer& server)
     m_server = &server;
     server.route("GET", QStringLiteral("/notion/icons/{name}"), [](const Request& r) { return icon(r); });
     server.route("GET", QStringLiteral("/api/v1/notion/home"), [this](const Request& r) { return home(r); });
-    server.route("GET", QStringLiteral("/api/v1/notion/pages"), [this](const Request& r) { return pages(r); });
+    heldLists.route(server, "GET", QStringLiteral("/api/v1/notion/pages"),
+                    [this](const Request& r) { return pages(r); });
     server.route("GET", QStringLiteral("/api/v1/notion/pages/{id}"), [this](const Request& r) { return one(r); });
 }
 

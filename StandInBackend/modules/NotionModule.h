@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/HeldAnswers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -34,6 +35,8 @@ public:
     QHash<QString, QString> sectionStatus;
     // The next page answers with this id instead of its own.
     std::optional<QString> nextPageAnswersAs;
+    // Lists of pages (a collection, a search) held back until released.
+    HeldAnswers heldLists;
 
 private:
     Response home(const Request& request);

@@ -10,6 +10,14 @@ bool carriesCredentials(const QUrl& url)
     return !url.userName().isEmpty() || !url.password().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@');
 }
 
+// The opener is handed the written-out link: a tolerant parse can hold one (a host of "::%1]:8TP:") that
+// reads back as another link, or as none.
+bool readsBackAsItself(const QUrl& url)
+{
+    const QUrl back(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    return back.isValid() && back == url;
+}
+
 } // namespace
 
 bool isSafeLink(const QUrl& url)
@@ -21,13 +29,13 @@ bool isSafeLink(const QUrl& url)
         return false;
     if (url.host().isEmpty())
         return false;
-    return !carriesCredentials(url);
+    return !carriesCredentials(url) && readsBackAsItself(url);
 }
 
 bool isOpenableLink(const QUrl& url)
 {
     if (url.isValid() && url.scheme().toLower() == QLatin1StringView("mailto"))
-        return !carriesCredentials(url);
+        return !carriesCredentials(url) && readsBackAsItself(url);
     return isSafeLink(url);
 }
 

@@ -88,8 +88,10 @@ QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionS
     loading_ = true;
     error_.reset();
     if (loadedKey_ != key) {
+        // Nothing of the key left is shown any more: going back to it reads it again.
         setCollection(std::nullopt);
         home_.reset();
+        loadedKey_.clear();
     }
     emit changed();
 

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace tessary::test {
 namespace {
@@ -269,6 +271,38 @@ TEST_F(DictationControllerTest, HeldTriggerRecordsHandsOverAndPastes)
     EXPECT_EQ(controller().model().phase(), Phase::idle);
     EXPECT_EQ(controller().lastTranscript(), QStringLiteral(" world")) << "kept untrimmed for copying";
     EXPECT_FALSE(controller().busy());
+}
+
+// A held Menu key grabs the keyboard, and the field's window may count itself unfocused before the take reads
+// the field: the field focused last gets the words while the keyboard's focus stays with its program.
+TEST_F(DictationControllerTest, AFieldThatGaveUpTheFocusToTheTriggersGrabGetsTheWords)
+{
+    answerAs(QStringLiteral(" world"));
+    peer().connect();
+    const struct {
+        std::optional<qint64> owner;
+        QString value;
+        const char* metric;
+    } cases[] = {{4242, QStringLiteral("Hello world"), "insertion_paste_verified"},
+                 {4343, QStringLiteral("Hello"), "insertion_blocked"}};
+    for (const auto& [owner, value, metric] : cases) {
+        field->value = QStringLiteral("Hello");
+        keyboard->owner = owner;
+        const AccessibleFocus element = *field->focused;
+        field->last = std::exchange(field->focused, std::nullopt);
+        const size_t finished = peer().metrics().size();
+        press();
+        ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
+        field->focused = element; // the grab ends with the release, and the window has the focus again
+        release();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto metrics = peer().metrics();
+            return std::find(metrics.begin() + std::ptrdiff_t(finished), metrics.end(), QString::fromLatin1(metric))
+                   != metrics.end();
+        })) << metric;
+        EXPECT_EQ(field->value, value);
+        ASSERT_TRUE(waitUntil([&] { return !controller().busy(); }));
+    }
 }
 
 TEST_F(DictationControllerTest, ReleaseBeforeBeginIsAnsweredEndsWithoutRecording)

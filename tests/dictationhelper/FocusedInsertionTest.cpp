@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace tessary::test {
 
@@ -211,6 +212,37 @@ TEST(FocusedInsertionTest, CapturesNothingSecretOrUnreadable)
     field->value = QStringLiteral("x");
     field->isTrusted = false;
     EXPECT_FALSE(FocusedInsertion::capture(field, paste));
+}
+
+// The trigger's grab of the keyboard takes the focus from the field's window, which may give it up before
+// the field is read: the field focused last is the target when the server still gives its program the
+// keyboard's focus.
+TEST(FocusedInsertionTest, AFieldWhoseWindowGaveUpTheFocusToTheGrabIsTakenWhileItsProgramHasTheKeyboard)
+{
+    const struct {
+        std::optional<qint64> owner;
+        bool secure;
+        bool captured;
+    } cases[] = {{4242, false, true}, {4343, false, false}, {std::nullopt, false, false}, {4242, true, false}};
+    for (const auto& [owner, secure, captured] : cases) {
+        auto field = std::make_shared<FakeAccessibility>();
+        auto paste = std::make_shared<FakePaste>(field);
+        field->last = std::exchange(field->focused, std::nullopt);
+        field->last->secure = secure;
+        const auto insertion = FocusedInsertion::capture(field, paste, nullptr, owner);
+        EXPECT_EQ(insertion.has_value(), captured) << owner.value_or(0) << (secure ? " secure" : "");
+        EXPECT_EQ(FocusedInsertion::isSecureInput(*field, owner), secure && owner == 4242);
+        if (!insertion)
+            continue;
+        EXPECT_EQ(insertion->value, QStringLiteral("Hello"));
+        // Once the grab ends the field has the focus again, and the words go in.
+        field->focused = field->last;
+        EXPECT_EQ(runTask(std::make_shared<FocusedInsertion>(*insertion)
+                              ->insert(
+                                  QStringLiteral(" there"), [] { return true; }, [] {})),
+                  DictationMetric::insertionPasteVerified);
+        EXPECT_EQ(field->value, QStringLiteral("Hello there"));
+    }
 }
 
 TEST(FocusedInsertionTest, ACallerThatStopsAgreeingBlocksBeforeThePaste)

@@ -21,14 +21,14 @@ class FakeAccessibility : public AccessibilityBackend {
 public:
     bool trusted() override { return isTrusted; }
     std::optional<AccessibleFocus> focus() override { return focused; }
+    std::optional<AccessibleFocus> lastFocus() override { return last; }
+    // The field reads whether it has the focus or not.
     std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& e) override
     {
-        return focused && *focused == e ? range : std::nullopt;
+        return known(e) ? range : std::nullopt;
     }
-    std::optional<QString> text(const AccessibleFocus& e) override
-    {
-        return focused && *focused == e ? value : std::nullopt;
-    }
+    std::optional<QString> text(const AccessibleFocus& e) override { return known(e) ? value : std::nullopt; }
+    bool known(const AccessibleFocus& e) const { return (focused && *focused == e) || (last && *last == e); }
 
     bool editable(const AccessibleFocus& e) override { return editableText && focused && *focused == e; }
     bool replace(const AccessibleFocus& e, DictationInsertionPolicy::Range r, const QString& text) override
@@ -45,6 +45,7 @@ public:
     bool acceptsText = true;
     int replacements = 0;
     std::optional<AccessibleFocus> focused = AccessibleFocus{":1.5", "/org/a11y/atspi/accessible/7", 4242, false};
+    std::optional<AccessibleFocus> last; // the element focused last; unset: none known
     std::optional<DictationInsertionPolicy::Range> range = DictationInsertionPolicy::Range{5, 0};
     std::optional<QString> value = QStringLiteral("Hello");
 };
@@ -116,6 +117,7 @@ public:
     void stop() override { m_running = false; }
     bool running() const override { return m_running; }
     void take(bool, bool) override { }
+    std::optional<qint64> focusOwner() override { return owner; }
     void feed(const ShortcutKeyEvent& event)
     {
         if (m_running)
@@ -123,6 +125,7 @@ public:
     }
 
     bool available = true;
+    std::optional<qint64> owner; // the process the display server gives the keyboard's focus to
 
 private:
     std::function<void(const ShortcutKeyEvent&)> m_handler;

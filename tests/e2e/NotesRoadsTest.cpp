@@ -201,13 +201,18 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
 {
     App& app = launch();
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Notion")));
+    // A collection is a place of its own: Back and Escape go home from it, and "View all" comes back, also
+    // while the collection is still on its way.
+    auto& notion = server->module<standin::NotionModule>();
+    notion.heldLists.holdNext("GET");
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 1; }));
-    // A collection is a place of its own: Back and Escape go home from it, and "View all" comes back.
+    ASSERT_TRUE(app.waitUntil([&] { return notion.heldLists.heldCount() == 1; }));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?collection=shared"), 1);
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Back")), 10000)) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("View all favorites")), 10000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("View all favorites")))) << app.dump().toStdString();
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Back"))));
+    notion.heldLists.release();
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 2; }));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")),

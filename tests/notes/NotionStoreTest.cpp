@@ -132,6 +132,25 @@ TEST(NotionStore, KeysDecideWhatIsAskedAndWhatStaysShown)
     EXPECT_FALSE(store.collection());
     EXPECT_EQ(store.error(), QStringLiteral("Your account or workspace hasn’t shared this Notion pages."));
     EXPECT_FALSE(store.hasLoaded({}, recent, notionToken));
+
+    // What a new key cleared is no longer loaded: back on it before the new key answers (the Back of a
+    // collection still loading), it is read again, and the late answer of the key left shows nothing.
+    auto shown = store.load({}, std::nullopt, notionToken, false, std::nullopt, client);
+    client.homes.back().answer(answer);
+    runTask(std::move(shown));
+    ASSERT_TRUE(store.hasLoaded({}, std::nullopt, notionToken));
+    auto leaving = store.load({}, NativeNotionSection::shared, notionToken, false, std::nullopt, client);
+    EXPECT_FALSE(store.home());
+    EXPECT_FALSE(store.hasLoaded({}, std::nullopt, notionToken)) << "the home is no longer shown";
+    auto back = store.load({}, std::nullopt, notionToken, false, std::nullopt, client);
+    client.lists.back().answer(notionCollection({"late"}, std::nullopt));
+    runTask(std::move(leaving));
+    EXPECT_FALSE(store.collection());
+    client.homes.back().answer(answer);
+    runTask(std::move(back));
+    EXPECT_TRUE(store.home());
+    EXPECT_FALSE(store.collection());
+    EXPECT_TRUE(store.hasLoaded({}, std::nullopt, notionToken));
 }
 
 TEST(NotionStore, LostAccessClearsTheContentAndOnlyTheNewestAnswerCounts)

@@ -1,5 +1,7 @@
 // Test entry point: a QApplication exists for every test, widgets render offscreen,
 // and locale and time zone are pinned so texts and dates are deterministic.
+#include "tests/support/TestProcesses.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -29,6 +31,8 @@ class DeferredDeletes : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
+    // Before any thread, and before anything is started that could outlive the test.
+    tessary::test::sweepWhatThisProcessStartsAtItsEnd();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("TZ", "UTC", 1);

@@ -52,15 +52,15 @@ TEST(FennickLineReader, SplitsChunksIntoObjectsAndSkipsTheRest)
     EXPECT_EQ(reader.buffered(), 0);
 }
 
-TEST(FennickLineReader, ABufferPastItsLimitIsEmptiedWithTheLinesInIt)
+TEST(FennickLineReader, OnlyALinePastTheLimitIsDropped)
 {
     FennickLineReader reader;
     // Exactly 65,536 bytes are kept and handled.
     EXPECT_EQ(reader.feed(paddedLine(Protocol::bufferLimit)).size(), 1);
 
-    // Complete lines that share a read with a line of 65,537 bytes go with it.
-    const QByteArray complete = line(R"({"action":"hide"})");
-    EXPECT_TRUE(reader.feed(complete + paddedLine(Protocol::bufferLimit + 1)).isEmpty());
+    // A line of 65,537 bytes goes; complete lines in the same read, before and after it, do not.
+    const QByteArray hide = line(R"({"action":"hide"})");
+    EXPECT_EQ(actions(reader.feed(hide + paddedLine(Protocol::bufferLimit + 1) + hide)), (QStringList{"hide", "hide"}));
     EXPECT_EQ(reader.buffered(), 0);
 
     // A partial line that grows past the limit is dropped to its line feed; the stream goes on after it.
@@ -71,13 +71,9 @@ TEST(FennickLineReader, ABufferPastItsLimitIsEmptiedWithTheLinesInIt)
     EXPECT_EQ(actions(reader.feed(line(R"({"action":"open"})"))), QStringList{"open"});
 
     // The tail of an over-long line is never a message of its own, wherever the reads cut the line: a
-    // hostile line padded so that an object begins right where a read begins after the cut.
-    // The next line is read unless it came in the read that overflowed, which goes whole.
-    const struct {
-        qsizetype piece;
-        QStringList seen;
-    } reads[] = {{4096, {"hide"}}, {2048, {"hide"}}, {1000, {"hide"}}, {65536, {}}, {70000, {}}};
-    for (const auto& [piece, expected] : reads) {
+    // hostile line padded so that an object begins right where a read begins after the cut. The line
+    // after it is read.
+    for (const qsizetype piece : {1000, 2048, 4096, 65536, 70000, 200000}) {
         FennickLineReader hostile;
         const QByteArray padded = QByteArray(Protocol::bufferLimit + 4096, 'x')
                                   + line(R"({"action":"drop","id":"d","urls":["file:///x"]})")
@@ -85,7 +81,39 @@ TEST(FennickLineReader, ABufferPastItsLimitIsEmptiedWithTheLinesInIt)
         QStringList seen;
         for (qsizetype at = 0; at < padded.size(); at += piece)
             seen << actions(hostile.feed(QByteArrayView(padded).sliced(at, std::min(piece, padded.size() - at))));
-        EXPECT_EQ(seen, expected) << "read " << piece << " bytes at a time";
+        EXPECT_EQ(seen, QStringList{"hide"}) << "read " << piece << " bytes at a time";
+        EXPECT_EQ(hostile.buffered(), 0);
+    }
+}
+
+TEST(FennickLineReader, EveryLineOfABurstArrivesInOrder)
+{
+    // Short lines of 18 bytes each, numbered; the companion reads 65,536 bytes at a time, which cuts a line
+    // at the end of almost every read.
+    const auto burst = [](int count) {
+        QByteArray bytes;
+        for (int n = 0; n < count; ++n)
+            bytes += QStringLiteral(R"({"n":"%1"})").arg(n, 9, 10, QLatin1Char('0')).toLatin1() + '\n';
+        return bytes;
+    };
+    const struct {
+        int lines;
+        qsizetype piece;
+    } cases[] = {{200000, 65536}, {5000, 90000}, {5000, 7}};
+    for (const auto& [count, piece] : cases) {
+        const QByteArray bytes = burst(count);
+        ASSERT_EQ(bytes.size(), qsizetype(count) * 18);
+        FennickLineReader reader;
+        int arrived = 0;
+        bool inOrder = true;
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            for (const QJsonObject& m :
+                 reader.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at))))
+                inOrder = inOrder && m.value("n").toString().toInt() == arrived++;
+        }
+        EXPECT_EQ(arrived, count) << count << " lines read " << piece << " bytes at a time";
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(reader.buffered(), 0);
     }
 }
 

@@ -80,11 +80,18 @@ TEST(SafeLink, Rule)
         {"https://@example.com", false},
         {"/relative/path", false},
         {"", false},
+        // What the opener reads back from the written-out link is another link, or none.
+        {"HTTP://[::%1]:8TP:]:", false},
+        {"https://[::1%25lo]:8443/x", true},
+        {"http://[::1]:8080/x", true},
+        {"https://example.com/a b?c=d e#f g", true},
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromUtf8(c.url));
         EXPECT_EQ(isSafeLink(url), c.safe) << c.url;
         EXPECT_EQ(ConversationActionPresentation::isSafe(url), c.safe) << c.url;
+        if (c.safe)
+            EXPECT_EQ(QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode), url) << c.url;
     }
     EXPECT_FALSE(isSafeLink(QUrl()));
 }

@@ -7,13 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/types.h>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -126,9 +123,7 @@ Desktop::Desktop(QSize screen) : m_screen(screen), m_x(std::make_unique<X>()) { 
 Desktop::~Desktop()
 {
     m_x.reset();
-    if (m_keyringPid > 0)
-        ::kill(static_cast<pid_t>(m_keyringPid), SIGTERM);
-    for (QProcess* p : {&m_bus, &m_xvfb}) {
+    for (QProcess* p : {&m_keyring, &m_bus, &m_xvfb}) {
         if (p->state() != QProcess::NotRunning) {
             p->terminate();
             if (!p->waitForFinished(5000))
@@ -192,21 +187,28 @@ QString Desktop::start()
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLocal8Bit());
 
-    // An unlocked keyring, so the session outlives the application as the desktop's would.
-    QProcess keyring;
-    QProcessEnvironment keyringEnv = environment();
-    keyring.setProcessEnvironment(keyringEnv);
-    keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
-    keyring.write("pw");
-    keyring.closeWriteChannel();
-    if (!keyring.waitForFinished(20000))
+    // An unlocked keyring, so the session outlives the application as the desktop's would. It stays in the
+    // foreground, a child that ends with the desktop: one that put itself in the background would not.
+    m_keyring.setProcessEnvironment(environment());
+    m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_keyring.setStandardOutputFile(QProcess::nullDevice());
+    m_keyring.start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                                             QStringLiteral("--components=secrets")});
+    m_keyring.write("pw");
+    m_keyring.closeWriteChannel();
+    QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("e2e-desktop-keyring"));
+    const bool keyringUp = waitFor(
+        [&] {
+            return m_keyring.state() == QProcess::NotRunning
+                   || (bus.isConnected()
+                       && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")));
+        },
+        20000);
+    const bool registered =
+        bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("e2e-desktop-keyring"));
+    if (!keyringUp || !registered)
         return QStringLiteral("the keyring did not start");
-    const QString keyringOut = QString::fromLocal8Bit(keyring.readAllStandardOutput());
-    const QRegularExpressionMatch pid =
-        QRegularExpression(QStringLiteral("GNOME_KEYRING_PID=(\\d+)")).match(keyringOut);
-    if (pid.hasMatch())
-        m_keyringPid = pid.captured(1).toLongLong();
 
     return {};
 }
@@ -917,7 +919,7 @@ QString App::dump()
     QString out;
     for (const Element& e : elements()) {
         out += QString(e.depth * 2, u' ')
-               + QStringLiteral("[%1] \"%2\"%3 (%4,%5 %6x%7)%8%9\n")
+               + QStringLiteral("[%1] \"%2\"%3 (%4,%5 %6x%7)%8%9%10\n")
                      .arg(e.role, e.name,
                           e.text.isEmpty() || e.text == e.name ? QString()
                                                                : QStringLiteral(" text=\"%1\"").arg(e.text.left(80)))
@@ -926,7 +928,8 @@ QString App::dump()
                      .arg(e.rect.width())
                      .arg(e.rect.height())
                      .arg(e.enabled ? QString() : QStringLiteral(" disabled"),
-                          e.checked ? QStringLiteral(" checked") : QString());
+                          e.checked ? QStringLiteral(" checked") : QString(),
+                          e.focused ? QStringLiteral(" focused") : QString());
     }
     return out;
 }

@@ -119,9 +119,9 @@ private:
     QTemporaryDir m_dir;
     QProcess m_xvfb;
     QProcess m_bus;
+    QProcess m_keyring;
     QString m_display;
     QString m_busAddress;
-    qint64 m_keyringPid = 0;
     std::unique_ptr<X> m_x;
 };
 
