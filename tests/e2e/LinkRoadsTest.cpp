@@ -141,6 +141,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
     ASSERT_TRUE(app.check(Match::named(QStringLiteral("Wallet"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
+    expectSheetPresentation(app, QStringLiteral("Link balance"), QStringLiteral("Cancel"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add 50 dollars")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount to add, 50 dollars"))));
     // Return in the limit field presses no preset and keeps the sheet: the amount that reaches Link

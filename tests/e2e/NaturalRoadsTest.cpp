@@ -186,6 +186,7 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
         ASSERT_TRUE(button) << app.dump().toStdString();
         EXPECT_TRUE(sheet->rect.contains(button->rect)) << choice.toStdString() << " shows without scrolling";
     }
+    expectSheetPresentation(app, QStringLiteral("Move money"), QStringLiteral("Close"));
     shot(QStringLiteral("natural-small-keypad"));
 
     // $1,000,000,000 out of $12,500: the proposal is refused and nothing moves.

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/kit/KitScrim.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -139,36 +139,17 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     note_ = plainLabel(QString(), MiniDesignText::font(TextStyle::footnote), this);
     note_->setAlignment(Qt::AlignCenter);
     layout->addWidget(note_);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(content_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSpacing(12);
-    outer->addWidget(scroll_, 1);
+    // The form scrolls in the sheet; "Continue in Link" stays in view under it.
+    scroll_ = scrollArea();
+    setContent(content_);
     continue_ = new MiniDesignAction(
         QStringLiteral("Continue in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt, [this] { form_->submit(); }, this);
-    outer->addWidget(continue_);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    outer->addWidget(cancel_);
+    setFooter(continue_);
+    cancel_ = wayOut();
     connect(form_, &ChangeNotifier::changed, this, &NativeLinkBalanceSetupView::refresh);
     form_->prefill();
     refresh();
-}
-
-void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
-{
-    // As tall as the form wants, within the window below once the actions and margins are taken off.
-    const int margins =
-        layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
-    const int actions = continue_->sizeHint().height() + cancel_->sizeHint().height() + margins;
-    const auto room = MoneySheet::contentRoom(this);
-    const int height = room ? room->height() - actions : content_->sizeHint().height();
-    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), height)));
-    MoneySheet::showEvent(event);
 }
 
 void NativeLinkBalanceSetupView::reject()
