@@ -141,12 +141,13 @@ TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
     QCoreApplication::processEvents();
     const auto rect = [&](QWidget* part) { return QRect(part->mapTo(view.get(), QPoint()), part->size()); };
     const QRect list = rect(view->findChild<PaintedListView*>());
-    EXPECT_LE(list.width(), maximumWidth(MiniDesignPageLayout::list));
+    // The page's column, its rows' insets of 20 outside it.
+    EXPECT_EQ(list.width(), maximumWidth(MiniDesignPageLayout::list) + 2 * 20);
     EXPECT_NEAR(list.center().x(), 640, 2) << "centred";
-    // The search row stands in the same column.
+    // The search row stands in the same column, where the rows' text starts.
     const QRect search = rect(view->findChild<QLineEdit*>());
-    EXPECT_GE(search.left(), list.left());
-    EXPECT_LE(search.right(), list.right());
+    EXPECT_EQ(search.left(), list.left() + 20);
+    EXPECT_LE(search.right(), list.right() - 20);
 }
 
 TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsTheQuietExit)

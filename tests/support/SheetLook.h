@@ -66,9 +66,8 @@ inline bool dimmed(const ShortWindow& window)
 inline void expectOnePresentation(const QDialog& sheet, const ShortWindow& window, const QString& wayOut)
 {
     EXPECT_TRUE(window.room().contains(sheet.frameGeometry()))
-        << "room " << window.room().y() << "+" << window.room().height() << " × " << window.room().width()
-        << ", sheet " << sheet.frameGeometry().y() << "+" << sheet.frameGeometry().height() << " × "
-        << sheet.frameGeometry().width();
+        << "room " << window.room().y() << "+" << window.room().height() << " × " << window.room().width() << ", sheet "
+        << sheet.frameGeometry().y() << "+" << sheet.frameGeometry().height() << " × " << sheet.frameGeometry().width();
     EXPECT_TRUE(dimmed(window)) << "the window behind is dimmed";
     const QAbstractButton* out = sheetButton(sheet, wayOut);
     ASSERT_TRUE(out) << "no " << wayOut.toStdString();

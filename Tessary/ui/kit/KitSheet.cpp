@@ -97,8 +97,7 @@ void KitSheetBar::setLeading(QWidget* item)
 void KitSheetBar::balance()
 {
     // What the slots hold as shown; the way out may have gone to a bar of the content's own.
-    const int side =
-        std::max(leadingSlot_->layout()->sizeHint().width(), trailingSlot_->layout()->sizeHint().width());
+    const int side = std::max(leadingSlot_->layout()->sizeHint().width(), trailingSlot_->layout()->sizeHint().width());
     // The bar's own margins differ by side (the way out sits nearer its edge, as a page's back does).
     const QMargins margins = row_->contentsMargins();
     leadingSlot_->setMinimumWidth(side + std::max(0, margins.right() - margins.left()));
