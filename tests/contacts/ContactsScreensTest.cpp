@@ -32,6 +32,21 @@ namespace {
 
 class ContactsScreens : public tessary::test::StandInFixture {
 protected:
+    // The editor of a saved contact with one of each kind of field.
+    NativeContactEditor* editAda(QWidget* parent = nullptr)
+    {
+        NativeContact saved;
+        saved.id = QStringLiteral("c1");
+        saved.version = 1;
+        saved.fields.name = QStringLiteral("Ada Baker");
+        saved.fields.phones = {
+            NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
+        saved.fields.addresses = {NativeContactAddress{}};
+        saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
+        return ContactEditorScreen::open(
+            ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+            token, saved, {}, parent);
+    }
     void SetUp() override
     {
         StandInFixture::SetUp();
@@ -152,16 +167,7 @@ TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
 
 TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsTheQuietExit)
 {
-    NativeContact saved;
-    saved.id = QStringLiteral("c1");
-    saved.version = 1;
-    saved.fields.name = QStringLiteral("Ada Baker");
-    saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
-    saved.fields.addresses = {NativeContactAddress{}};
-    saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
-    std::unique_ptr<NativeContactEditor> sheet(ContactEditorScreen::open(
-        ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-        token, saved, {}));
+    std::unique_ptr<NativeContactEditor> sheet(editAda());
     NativeContactEditor& editor = *sheet;
     editor.show();
     QCoreApplication::processEvents();
@@ -190,15 +196,7 @@ TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsThe
 TEST_F(ContactsScreens, TheEditorOpensInsideAShortWindowWithItsBarInView)
 {
     ShortWindow window;
-    NativeContact saved;
-    saved.id = QStringLiteral("c1");
-    saved.version = 1;
-    saved.fields.name = QStringLiteral("Ada Baker");
-    saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
-    saved.fields.addresses = {NativeContactAddress{}};
-    QPointer<NativeContactEditor> editor(ContactEditorScreen::open(
-        ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-        token, saved, {}, window.over()));
+    QPointer<NativeContactEditor> editor(editAda(window.over()));
     editor->show();
     QCoreApplication::processEvents();
     expectOnePresentation(*editor, window, QStringLiteral("Cancel"));

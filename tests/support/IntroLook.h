@@ -32,12 +32,14 @@ inline void expectOneIntro(const QWidget& page, const QString& title, const QStr
         if (button->isVisibleTo(&page) && button->text() == action)
             actionView = button;
     ASSERT_TRUE(titleView && approvalView && actionView);
-    EXPECT_EQ(titleView->font().pointSizeF(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold).pointSizeF());
+    EXPECT_EQ(titleView->font().pointSizeF(),
+              MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold).pointSizeF());
     EXPECT_EQ(actionView->width(), Metrics::pageColumnWidth);
     EXPECT_EQ(actionView->mapTo(&page, QPoint()).x(), (page.width() - Metrics::pageColumnWidth) / 2);
     EXPECT_LT(approvalView->height(), 2 * approvalView->fontMetrics().height()) << "one line";
     bool shield = false;
-    for (const QLabel* label : approvalView->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    for (const QLabel* label :
+         approvalView->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         shield = shield
                  || (label != approvalView && !label->pixmap().isNull() && label->isVisibleTo(&page)
                      && label->geometry().right() < approvalView->geometry().left()

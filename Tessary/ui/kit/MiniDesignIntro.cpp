@@ -56,7 +56,8 @@ MiniDesignIntro::MiniDesignIntro(const QString& symbol, const QString& title, co
 
     auto* words = new QVBoxLayout;
     words->setSpacing(12);
-    title_ = centred(title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), this);
+    title_ =
+        centred(title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), this);
     message_ = centred(message, MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
     words->addWidget(title_);
     words->addWidget(message_);
@@ -75,7 +76,8 @@ MiniDesignIntro::MiniDesignIntro(const QString& symbol, const QString& title, co
     setSymbolPicture(shield, QStringLiteral("checkmark.shield"), Palette::secondaryText(), points,
                      int(SystemSymbol::side(points) + 0.5));
     shield->setAccessibleName(QString());
-    approval_ = new MiniDesignLabel(approval, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
+    approval_ =
+        new MiniDesignLabel(approval, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
     approval_->setWordWrap(false);
     noteRow->addWidget(shield);
     noteRow->addWidget(approval_);
