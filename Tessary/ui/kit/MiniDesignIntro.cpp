@@ -49,9 +49,10 @@ MiniDesignIntro::MiniDesignIntro(const QString& symbol, const QString& title, co
                                  MiniDesignAction* action, const QString& approval, QWidget* parent)
     : QWidget(parent), action_(action)
 {
+    // Near the top of its page, right under the bar: the page has nothing else to show.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 72, 0, 72);
-    column->setSpacing(28);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->setSpacing(24);
     column->addWidget(new IntroTile(symbol, this), 0, Qt::AlignHCenter);
 
     auto* words = new QVBoxLayout;
