@@ -183,6 +183,12 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     EXPECT_GE(server->module<standin::QuickBooksModule>().statusReads(), 1);
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Review my accounting"))));
     shot(QStringLiteral("quickbooks"));
+    // "Manage access" opens the connection page in the kit's sheet, "Done" in its bar.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Manage access")))) << app.dump().toStdString();
+    expectSheetPresentation(app, QStringLiteral("QuickBooks"), QStringLiteral("Done"));
+    shot(QStringLiteral("quickbooks-access"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    EXPECT_TRUE(app.waitGone(Match::named(QStringLiteral("QuickBooks"), QStringLiteral("dialog"))));
 }
 
 } // namespace
