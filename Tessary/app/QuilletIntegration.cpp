@@ -141,12 +141,12 @@ void QuilletIntegration::syncSheet()
     if (sheet_ && sheetShowsRecents_ == recents)
         return;
     if (!sheet_) {
-        sheet_ = new QDialog(window_);
+        // The kit's sheet, its bar the settings stack's own.
+        auto* sheet = new KitSheet(window_, QSize(640, 720));
+        sheet->setBarShown(false);
+        sheet_ = sheet;
         sheet_->setWindowTitle(QStringLiteral("Dictation"));
-        sheet_->resize(640, 720);
         (new ScreenEnvironment(state_, nullptr, {}, sheet_))->install(sheet_);
-        new QVBoxLayout(sheet_);
-        sheet_->layout()->setContentsMargins(0, 0, 0, 0);
         // Closing the sheet by the window's own means is "Done" too.
         connect(sheet_, &QDialog::finished, this, [this] {
             if (state_)
@@ -175,7 +175,7 @@ void QuilletIntegration::syncSheet()
             state_->setShowQuillet(false);
     });
     sheetStack_->setRootLeadingItem(done);
-    sheet_->layout()->addWidget(sheetStack_);
+    sheet_->setContent(sheetStack_, KitSheet::Content::fills);
     if (!sheet_->isVisible())
         sheet_->open();
 }

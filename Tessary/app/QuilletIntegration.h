@@ -2,6 +2,7 @@
 
 #include "Tessary/features/dictation/ui/KeyboardReadyView.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ public:
     static bool alertPresented(bool showVoiceConsent, bool resumeMacSetup, bool practice, bool problem);
 
     KeyboardReadyView* keyboardReady() const { return ready_; }
-    QDialog* sheet() const { return sheet_; }
+    KitSheet* sheet() const { return sheet_; }
     NavigationStack* sheetStack() const { return sheetStack_; }
     KitAlert* alert() const { return alert_; }
     // The window went to the background (true) or came back.
@@ -55,7 +56,7 @@ private:
     QPointer<QuilletModel> model_;
     QPointer<DesktopGlobalDictation> dictation_;
     QPointer<KeyboardReadyView> ready_;
-    QPointer<QDialog> sheet_;
+    QPointer<KitSheet> sheet_;
     QPointer<NavigationStack> sheetStack_;
     bool sheetShowsRecents_ = false;
     QPointer<KitAlert> alert_;

@@ -11,6 +11,7 @@
 #include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/assistant/AssistantScreensFixture.h"
+#include "tests/support/IntroLook.h"
 #include "tests/support/KitLook.h"
 #include "tests/support/TestCertificate.h"
 
@@ -80,8 +81,13 @@ protected:
 
 TEST_F(EmailScreens, TheSetupCardLeadsToTheSettingsWhereAUsernameActivatesTheMailbox)
 {
+    window->resize(1280, 900);
     MiniAppPageStack* stack = open();
     ASSERT_TRUE(waitFor(stack, QStringLiteral("Give Quibb an email address")));
+    // The intro every part of the assistant not set up shows, in the page's column.
+    QCoreApplication::processEvents();
+    expectOneIntro(*stack->top(), QStringLiteral("Give Quibb an email address"),
+                   QStringLiteral("Set up Email && Calendar"), QStringLiteral("You approve every email Quibb sends."));
     ASSERT_TRUE(click(stack, QStringLiteral("Set up Email & Calendar")));
     auto* settings = qobject_cast<AssistantEmailSettingsView*>(stack->top());
     ASSERT_TRUE(settings);

@@ -4,10 +4,12 @@
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
+#include "Tessary/features/connections/ui/ConnectionSheet.h"
 #include "Tessary/platform/URLOpener.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/connections/ConnectionsFixture.h"
+#include "tests/support/SheetLook.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -393,6 +395,23 @@ TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
 
 // Each kind of connect page, drawn offscreen and pressed through its own widgets while it rebuilds
 // around a running sign-in: several services with check boxes, one service, a custom server.
+// A connection page in its sheet over a short window: inside the window over the dimmed window, "Done" at
+// the bar's leading edge, and the page's own button under the bar.
+TEST_F(ConnectionPage, ItsSheetOpensInsideAShortWindowWithDoneInTheBar)
+{
+    runTask(store->refresh(token));
+    ShortWindow window;
+    ConnectionSheet sheet(QStringLiteral("Monday"), window.over());
+    sheet.setPage(ConnectionScreens::detail(page("monday").release(), &sheet));
+    sheet.show();
+    QCoreApplication::processEvents();
+    expectOnePresentation(sheet, window, QStringLiteral("Done"));
+    const QAbstractButton* connect = shownButton(*sheet.page(), QStringLiteral("Connect Monday"));
+    ASSERT_TRUE(connect);
+    EXPECT_GT(connect->mapTo(&sheet, QPoint()).y(), sheetButton(sheet, QStringLiteral("Done"))->height())
+        << "below the bar";
+}
+
 TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
 {
     runTask(store->refresh(token));

@@ -111,7 +111,7 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
 }
 
 // "Add custom MCP" and each server of the section open the custom MCP screen in place, for a new
-// server or for that one; the Connected tab offers no "Add custom MCP".
+// server or for that one; the Connected tab offers no "Add custom MCP", and no heading over no rows.
 TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
 {
     const CustomMCPConnection docs =
@@ -139,7 +139,16 @@ TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
     ASSERT_TRUE(waitUntil([&] { return !view.model().present(true).loading; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(button(QStringLiteral("Add custom MCP")));
+    const auto heading = [&view] {
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->isVisibleTo(&view) && label->text() == QStringLiteral("Custom connections"))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(view.model().present(true).customSection) << "the one server is disconnected";
+    EXPECT_FALSE(heading());
     view.setConnectedTab(false);
+    ASSERT_TRUE(waitUntil(heading)) << "the Available tab lists the server and the way to add one";
     QAbstractButton* add = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (add = button(QStringLiteral("Add custom MCP"))) != nullptr; }));
     QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());

@@ -8,6 +8,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/style/Palette.h"
+#include "tests/support/SheetLook.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "tests/support/ModelMirror.h"
 #include "tests/support/StandInFixture.h"
@@ -20,15 +21,32 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QSet>
 
 using namespace tessary;
+using namespace tessary::test;
 using tessary::test::waitUntil;
 
 namespace {
 
 class ContactsScreens : public tessary::test::StandInFixture {
 protected:
+    // The editor of a saved contact with one of each kind of field.
+    NativeContactEditor* editAda(QWidget* parent = nullptr)
+    {
+        NativeContact saved;
+        saved.id = QStringLiteral("c1");
+        saved.version = 1;
+        saved.fields.name = QStringLiteral("Ada Baker");
+        saved.fields.phones = {
+            NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
+        saved.fields.addresses = {NativeContactAddress{}};
+        saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
+        return ContactEditorScreen::open(
+            ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+            token, saved, {}, parent);
+    }
     void SetUp() override
     {
         StandInFixture::SetUp();
@@ -138,26 +156,18 @@ TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
     QCoreApplication::processEvents();
     const auto rect = [&](QWidget* part) { return QRect(part->mapTo(view.get(), QPoint()), part->size()); };
     const QRect list = rect(view->findChild<PaintedListView*>());
-    EXPECT_LE(list.width(), maximumWidth(MiniDesignPageLayout::list));
+    // The page's column, its rows' insets of 20 outside it.
+    EXPECT_EQ(list.width(), maximumWidth(MiniDesignPageLayout::list) + 2 * 20);
     EXPECT_NEAR(list.center().x(), 640, 2) << "centred";
-    // The search row stands in the same column.
+    // The search row stands in the same column, where the rows' text starts.
     const QRect search = rect(view->findChild<QLineEdit*>());
-    EXPECT_GE(search.left(), list.left());
-    EXPECT_LE(search.right(), list.right());
+    EXPECT_EQ(search.left(), list.left() + 20);
+    EXPECT_LE(search.right(), list.right() - 20);
 }
 
 TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsTheQuietExit)
 {
-    NativeContact saved;
-    saved.id = QStringLiteral("c1");
-    saved.version = 1;
-    saved.fields.name = QStringLiteral("Ada Baker");
-    saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
-    saved.fields.addresses = {NativeContactAddress{}};
-    saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
-    std::unique_ptr<NativeContactEditor> sheet(ContactEditorScreen::open(
-        ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-        token, saved, {}));
+    std::unique_ptr<NativeContactEditor> sheet(editAda());
     NativeContactEditor& editor = *sheet;
     editor.show();
     QCoreApplication::processEvents();
@@ -170,14 +180,31 @@ TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsThe
             lefts.insert(field->mapTo(&editor, QPoint()).x());
     }
     EXPECT_EQ(lefts.size(), 1) << "left edges: " << lefts.size();
-    const auto* cancel = editor.findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    // The quiet way out: a text button, no push button's frame, at the bar's leading edge.
+    const QAbstractButton* cancel = sheetButton(editor, QStringLiteral("Cancel"));
     ASSERT_TRUE(cancel);
-    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
-    EXPECT_TRUE(cancel->isFlat());
+    EXPECT_FALSE(qobject_cast<const QPushButton*>(cancel) && !static_cast<const QPushButton*>(cancel)->isFlat());
+    EXPECT_LT(cancel->mapTo(&editor, QPoint()).x(), editor.width() / 4);
     for (const QPushButton* button : editor.findChildren<QPushButton*>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
     EXPECT_EQ(editor.palette().color(QPalette::Window), Palette::background().current());
     EXPECT_TRUE(editor.autoFillBackground());
+}
+
+// The editor over a short window: the kit's sheet inside it over the dimmed window, "Cancel" at the bar's
+// leading edge and "Save" in view, the long form scrolling under them.
+TEST_F(ContactsScreens, TheEditorOpensInsideAShortWindowWithItsBarInView)
+{
+    ShortWindow window;
+    QPointer<NativeContactEditor> editor(editAda(window.over()));
+    editor->show();
+    QCoreApplication::processEvents();
+    expectOnePresentation(*editor, window, QStringLiteral("Cancel"));
+    QAbstractButton* save = sheetButton(*editor, QStringLiteral("Save"));
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(inView(*editor, *save));
+    EXPECT_GT(save->mapTo(editor, QPoint()).x(), editor->width() / 2) << "at the trailing edge";
+    delete editor.data();
 }
 
 TEST(ContactPhotos, StrictBase64Only)

@@ -76,6 +76,7 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     const auto menus = app.find(Match::named(QStringLiteral("File"), QStringLiteral("menu item")));
     ASSERT_TRUE(sheet && menus) << app.dump().toStdString();
     EXPECT_GT(sheet->rect.top(), menus->rect.bottom());
+    expectSheetPresentation(app, QStringLiteral("Change timing"), QStringLiteral("Cancel"));
     EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Daily at 9:00")))) << app.dump().toStdString();
     shot(QStringLiteral("scheduled-kept-timing"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel"))));

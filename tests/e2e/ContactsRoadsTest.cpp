@@ -47,6 +47,7 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Baker"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit contact")))) << app.dump().toStdString();
+    expectSheetPresentation(app, QStringLiteral("Edit contact"), QStringLiteral("Cancel"));
     ASSERT_TRUE(
         app.typeInto(Match::named(QStringLiteral("Phone"), QStringLiteral("text")), QStringLiteral("+14155550199")))
         << app.dump().toStdString();
@@ -138,6 +139,7 @@ TEST_F(ContactsRoads, TheDesktopSourceOpensItsConnectionPage)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect contacts")))) << app.dump().toStdString();
     const Match sheet = Match::named(QStringLiteral("Desktop Contacts"), QStringLiteral("dialog"));
     ASSERT_TRUE(app.waitFor(sheet)) << app.dump().toStdString();
+    expectSheetPresentation(app, QStringLiteral("Desktop Contacts"), QStringLiteral("Done"));
     EXPECT_TRUE(app.reveal(Match::button(QStringLiteral("Connect Contacts")))) << app.dump().toStdString();
     shot(QStringLiteral("contacts-desktop-sheet"));
     const auto directoryReads = [&] {

@@ -164,6 +164,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
     ASSERT_TRUE(app.check(Match::named(QStringLiteral("Wallet"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
+    expectSheetPresentation(app, QStringLiteral("Link balance"), QStringLiteral("Cancel"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add 50 dollars")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount to add, 50 dollars"))));
     // Return in the limit field presses no preset and keeps the sheet: the amount that reaches Link
@@ -208,6 +209,12 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     EXPECT_GE(server->module<standin::QuickBooksModule>().statusReads(), 1);
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Review my accounting"))));
     shot(QStringLiteral("quickbooks"));
+    // "Manage access" opens the connection page in the kit's sheet, "Done" in its bar.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Manage access")))) << app.dump().toStdString();
+    expectSheetPresentation(app, QStringLiteral("QuickBooks"), QStringLiteral("Done"));
+    shot(QStringLiteral("quickbooks-access"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    EXPECT_TRUE(app.waitGone(Match::named(QStringLiteral("QuickBooks"), QStringLiteral("dialog"))));
 }
 
 } // namespace

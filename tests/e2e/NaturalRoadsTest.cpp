@@ -231,6 +231,7 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
         ASSERT_TRUE(button) << app.dump().toStdString();
         EXPECT_TRUE(sheet->rect.contains(button->rect)) << choice.toStdString() << " shows without scrolling";
     }
+    expectSheetPresentation(app, QStringLiteral("Move money"), QStringLiteral("Close"));
     shot(QStringLiteral("natural-small-keypad"));
     // The lower rows take presses where they show.
     const struct {

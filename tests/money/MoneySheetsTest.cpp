@@ -3,8 +3,10 @@
 #include "Tessary/features/money/ui/NativeMoneyView.h"
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "tests/core/money/FakeLinkClient.h"
 #include "tests/money/NaturalScreenFixture.h"
+#include "tests/support/SheetLook.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -19,37 +21,14 @@ namespace {
 // A short window with a menu bar, as at 800 × 600, and the money sheets opened over it.
 class MoneySheets : public NaturalScreenFixture {
 protected:
-    void SetUp() override
-    {
-        NaturalScreenFixture::SetUp();
-        window.menuBar()->addMenu(QStringLiteral("File"));
-        window.setCentralWidget(new QWidget);
-        window.setGeometry(80, 50, 640, 500);
-        window.show();
-        ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.menuBar()->height() > 0; }));
-    }
-    // Where a sheet may stand: the window under its menu bar, less the kit's margin.
-    QRect room() const
-    {
-        const QRect content(window.mapToGlobal(QPoint(0, window.menuBar()->geometry().bottom() + 1)),
-                            QSize(window.width(), window.height() - window.menuBar()->height()));
-        return content.adjusted(16, 16, -16, -16);
-    }
-    // The part of a widget of the sheet that shows without scrolling, in the sheet's coordinates.
-    static bool inView(const QWidget& sheet, const QWidget& widget)
-    {
-        QRect shown(widget.mapTo(&sheet, QPoint(0, 0)), widget.size());
-        for (const QWidget* w = widget.parentWidget(); w && w != &sheet; w = w->parentWidget())
-            shown &= QRect(w->mapTo(&sheet, QPoint(0, 0)), w->size());
-        return shown == QRect(widget.mapTo(&sheet, QPoint(0, 0)), widget.size());
-    }
-
-    QMainWindow window;
+    ShortWindow window;
     FakeLinkClient link;
 };
 
 } // namespace
 
+// Each money sheet in the one presentation: inside the window below its menu bar over the dimmed window,
+// its way out at the leading edge of its bar, and its primary actions in reach.
 TEST_F(MoneySheets, OpenInsideTheWindowBelowItsMenuBarOverTheScrimWithTheirActionsInReach)
 {
     NativeLinkBalance setupable;
@@ -57,36 +36,44 @@ TEST_F(MoneySheets, OpenInsideTheWindowBelowItsMenuBarOverTheScrimWithTheirActio
     setupable.approval_policy.status = QStringLiteral("inactive");
     setupable.setup_available = true;
     const auto token = [] { return std::optional<QString>(QStringLiteral("t")); };
+    NativeFinanceConnectionSheet::setServices(
+        {[](const ConnectionService& service, QWidget* parent) { return new QLabel(service.name, parent); }, {}});
 
     auto natural = std::make_unique<NativeNaturalMoneyView>(std::vector<NativeNaturalWallet>{wallet("w1")},
-                                                            session->newMovement(), *session, window.centralWidget());
+                                                            session->newMovement(), *session, window.over());
     auto setup = std::make_unique<NativeLinkBalanceSetupView>(
-        NativeLinkBalanceSetupMode::setup, setupable, link, token, [](const QUrl&) {}, haptics, window.centralWidget());
-    auto month = std::make_unique<NativeMoneyMonthPicker>(QStringLiteral("2026-02"), QStringLiteral("2026-03"),
-                                                          window.centralWidget());
+        NativeLinkBalanceSetupMode::setup, setupable, link, token, [](const QUrl&) {}, haptics, window.over());
+    auto month =
+        std::make_unique<NativeMoneyMonthPicker>(QStringLiteral("2026-02"), QStringLiteral("2026-03"), window.over());
+    LinkMoneyStore money(link, [] { return QStringLiteral("UTC"); });
+    auto filters = std::make_unique<LinkFilterSheet>(money, window.over());
+    auto connection = std::make_unique<NativeFinanceConnectionSheet>(QStringLiteral("link"), token, window.over());
     const struct {
         const char* name;
-        MoneySheet* sheet;
+        QDialog* sheet;
+        QString wayOut;
         std::vector<QWidget*> actions;
     } sheets[] = {
-        {"Move money", natural.get(), {natural->keypad()->sendButton(), natural->keypad()->requestButton()}},
-        {"Link balance", setup.get(), {setup->continueButton()}},
-        {"Choose month", month.get(), {month->doneButton()}},
+        {"Move money",
+         natural.get(),
+         QStringLiteral("Close"),
+         {natural->keypad()->sendButton(), natural->keypad()->requestButton()}},
+        {"Link balance", setup.get(), QStringLiteral("Cancel"), {setup->continueButton()}},
+        {"Choose month", month.get(), QStringLiteral("Cancel"), {month->doneButton()}},
+        {"Filter transactions", filters.get(), QStringLiteral("Done"), {}},
+        {"Link connection", connection.get(), QStringLiteral("Done"), {connection->page()}},
     };
     for (const auto& s : sheets) {
         SCOPED_TRACE(s.name);
         s.sheet->show();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(room().contains(s.sheet->frameGeometry()))
-            << "room " << room().y() << "+" << room().height() << ", sheet " << s.sheet->frameGeometry().y() << "+"
-            << s.sheet->frameGeometry().height();
-        ASSERT_TRUE(s.sheet->scrim());
-        EXPECT_EQ(s.sheet->scrim()->geometry(), window.rect()) << "the window behind is dimmed";
+        expectOnePresentation(*s.sheet, window, s.wayOut);
         for (QWidget* action : s.actions)
             EXPECT_TRUE(inView(*s.sheet, *action)) << action->objectName().toStdString();
         s.sheet->hide();
-        EXPECT_FALSE(s.sheet->scrim());
+        EXPECT_FALSE(dimmed(window));
     }
+    NativeFinanceConnectionSheet::setServices({});
 }
 
 } // namespace tessary::test

@@ -16,6 +16,7 @@
 #include "TessaryCore/messaging/SmsConnectionStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "tests/assistant/AssistantScreensFixture.h"
+#include "tests/support/IntroLook.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/RunTask.h"
 
@@ -167,6 +168,31 @@ TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
     inbox->list()->verticalScrollBar()->setValue(inbox->list()->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return !inbox->model().cursor() && !inbox->model().loading(); }, 20000));
     EXPECT_EQ(inbox->list()->rowCount(), 30);
+}
+
+// Without a number the inbox shows the intro every part of the assistant not set up shows; with rows,
+// the rows stand in the page's column under the search, as wide as it with their insets.
+TEST_F(SmsScreens, TheIntroAndTheRowsStandInThePageColumn)
+{
+    window->resize(1280, 900);
+    auto* inbox = SmsInboxScreen::page(services());
+    auto* stack = new MiniAppPageStack(inbox, QStringLiteral("SMS"));
+    show(stack);
+    ASSERT_TRUE(waitUntil([&] { return inbox->model().showsEmptyCard(); }, 20000));
+    QCoreApplication::processEvents();
+    expectOneIntro(*inbox, QStringLiteral("A number for your assistant"), QStringLiteral("Set up SMS"),
+                   QStringLiteral("You approve every text Quibb sends."));
+
+    module().seedThreads(user);
+    inbox->screen().retry();
+    ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() > 0 && !inbox->model().loading(); }, 20000));
+    QCoreApplication::processEvents();
+    const QRect rows(inbox->list()->mapTo(inbox, QPoint()), inbox->list()->size());
+    EXPECT_EQ(rows.width(), Metrics::pageColumnWidth + 2 * smsRowInset);
+    EXPECT_EQ(rows.left(), (inbox->width() - rows.width()) / 2);
+    const auto* search = inbox->findChild<QWidget*>(QStringLiteral("sms.search-bar"));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->mapTo(inbox, QPoint()).x(), rows.left() + smsRowInset) << "the search over the rows' text";
 }
 
 TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)

@@ -20,6 +20,7 @@
 #include "tests/support/Wait.h"
 #include "tests/travel/TravelFixture.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -164,7 +165,9 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
         ASSERT_TRUE(column);
         QWidget* window = column->window();
         QCoreApplication::processEvents();
-        const QRect within(column->mapTo(window, QPoint(0, 0)), column->size());
+        // The column is what stands inside the widget's own padding.
+        const QRect within = QRect(column->mapTo(window, QPoint(0, 0)), column->size())
+                                 .marginsRemoved(column->layout() ? column->layout()->contentsMargins() : QMargins());
         const int left = within.left();
         const int right = window->width() - within.right() - 1;
         EXPECT_LE(within.width(), maximumWidth(page.layout));

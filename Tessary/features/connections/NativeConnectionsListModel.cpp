@@ -79,13 +79,14 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
     const NativeCustomMCPStore& custom = store.customMCP();
     p.refreshNotice = !store.failed().empty();
     if (custom.available()) {
-        p.customSection = true;
         for (const CustomMCPConnection& c : custom.connections()) {
             if (!isDisconnected(c.status) != connectedTab)
                 continue;
             p.customRows.push_back(CustomRow{c, isConnected(c.status) ? c.host() : QStringLiteral("Reconnect needed")});
         }
         p.addCustom = !connectedTab;
+        // A heading only over rows: the Connected tab may have none to show.
+        p.customSection = !p.customRows.empty() || p.addCustom;
     }
     if (p.loading)
         return p;

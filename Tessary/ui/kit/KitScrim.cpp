@@ -1,9 +1,10 @@
 #include "Tessary/ui/kit/KitScrim.h"
 
+#include "Tessary/ui/style/Metrics.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QMenuBar>
 #include <QPalette>
 #include <QWidget>
 
@@ -16,6 +17,11 @@ KitScrim::KitScrim(QWidget* dialog) : QObject(dialog), dialog_(dialog)
 
 bool KitScrim::eventFilter(QObject* watched, QEvent* event)
 {
+    // The dimming covers the window behind at whatever size it takes meanwhile.
+    if (scrim_ && watched == scrim_->parentWidget() && event->type() == QEvent::Resize) {
+        scrim_->setGeometry(scrim_->parentWidget()->rect());
+        return false;
+    }
     if (watched != dialog_)
         return false;
     if (event->type() == QEvent::Show) {
@@ -32,10 +38,14 @@ bool KitScrim::eventFilter(QObject* watched, QEvent* event)
             scrim->show();
             scrim->raise();
             scrim_ = scrim;
+            behind->installEventFilter(this);
         }
     } else if (event->type() == QEvent::Hide) {
-        if (scrim_)
+        if (scrim_) {
+            scrim_->parentWidget()->removeEventFilter(this);
+            scrim_->hide();
             scrim_->deleteLater();
+        }
         scrim_ = nullptr;
     }
     return false;
@@ -46,13 +56,6 @@ bool isInsideSheet(const QWidget* widget)
     const QWidget* window = widget ? widget->window() : nullptr;
     return qobject_cast<const QDialog*>(window) && window->parentWidget();
 }
-
-namespace {
-
-// The gap kept between a sheet and its window's edges.
-constexpr int sheetInset = 16;
-
-} // namespace
 
 KitSheetFit::KitSheetFit(QObject* parent) : QObject(parent)
 {
@@ -65,7 +68,8 @@ std::optional<QSize> KitSheetFit::room(const QWidget* dialog)
     const QWidget* behind = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (!behind || !behind->isVisible())
         return std::nullopt;
-    return QSize(std::max(160, behind->width() - 2 * sheetInset), std::max(120, behind->height() - 2 * sheetInset));
+    return QSize(std::max(160, behind->width() - 2 * Metrics::sheetInset),
+                 std::max(120, behind->height() - 2 * Metrics::sheetInset));
 }
 
 void KitSheetFit::fit(QDialog* dialog)
@@ -77,19 +81,6 @@ void KitSheetFit::fit(QDialog* dialog)
     const QSize fitted(std::min(now.width(), space->width()), std::min(now.height(), space->height()));
     if (fitted != now)
         dialog->resize(fitted);
-}
-
-void KitSheetFit::placeUnderMenuBar(QDialog* sheet, QSize most)
-{
-    QWidget* host = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
-    if (!host || !host->isVisible())
-        return;
-    const QMenuBar* menus = host->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-    const int top = menus && menus->isVisible() ? menus->geometry().bottom() + 1 : 0;
-    const QRect room = QRect(host->mapToGlobal(QPoint(0, top)), QSize(host->width(), host->height() - top))
-                           .adjusted(sheetInset, sheetInset, -sheetInset, -sheetInset);
-    const QSize size = most.boundedTo(room.size());
-    sheet->setGeometry(QRect(QPoint(room.center().x() - size.width() / 2, room.top()), size));
 }
 
 bool KitSheetFit::eventFilter(QObject* watched, QEvent* event)

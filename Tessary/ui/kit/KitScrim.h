@@ -32,9 +32,9 @@ private:
 // A sheet: a dialog window opened over another window. True for the widget's own window.
 bool isInsideSheet(const QWidget* widget);
 
-// Keeps every sheet within the window it opens over: a sheet taller or wider than its window is
-// made smaller when it shows, as far as its layout lets it (a sheet that holds much scrolls its own
-// content). Installed once on the application; it watches every dialog that has a parent window.
+// Keeps every dialog within the window it opens over: one taller or wider than its window is made
+// smaller when it shows, as far as its layout lets it (a KitSheet places itself). Installed once on the
+// application; it watches every dialog that has a parent window.
 class KitSheetFit : public QObject {
     Q_OBJECT
 public:
@@ -44,9 +44,6 @@ public:
     static std::optional<QSize> room(const QWidget* dialog);
     // Fits one sheet now (what a show does).
     static void fit(QDialog* dialog);
-    // Puts a shown sheet at the top of its window's content, under the window's menu bar and within its
-    // edges, no larger than `most`; the menus stay in view, as they do over every other page.
-    static void placeUnderMenuBar(QDialog* sheet, QSize most);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -179,7 +179,8 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     switch (metric) {
     case PM_ScrollBarExtent: return scrollBarExtent;
     case PM_ScrollBarSliderMin: return sliderMinimum;
-    case PM_ScrollView_ScrollBarOverlap: return 0;
+    // The bar lies over the view's edge: a page keeps its width, and its column its place, as the bar comes.
+    case PM_ScrollView_ScrollBarOverlap: return scrollBarExtent;
     case PM_IndicatorWidth: return switchSize.width();
     case PM_IndicatorHeight: return switchSize.height();
     case PM_CheckBoxLabelSpacing: return 10;

@@ -1,50 +1,11 @@
 #include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 
-#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
-#include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/MiniDesignIntro.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tessary {
-
-namespace {
-
-// The variant's symbol on the canvas colour, in a tile outlined by the separator.
-class SetupTile : public QWidget {
-public:
-    SetupTile(QString symbol, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) { setFixedSize(72, 72); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(Palette::separator().current(), 1));
-        p.setBrush(Palette::canvas().current());
-        p.drawRoundedRect(box, 20, 20);
-        SystemSymbol::paint(p, box, symbol_, Palette::primaryText().current(), 32);
-    }
-
-private:
-    QString symbol_;
-};
-
-MiniDesignLabel* centred(const QString& text, const QFont& font, const DynamicColour& colour, QWidget* parent)
-{
-    auto* label = new MiniDesignLabel(text, font, colour, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    return label;
-}
-
-} // namespace
 
 QString AssistantEmailSetupView::symbol(bool calendar)
 {
@@ -84,43 +45,16 @@ AssistantEmailSetupView::AssistantEmailSetupView(const QString& name, bool hasIn
     : QWidget(parent)
 {
     setObjectName(calendar ? QStringLiteral("calendar-setup") : QStringLiteral("email-setup"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 72, 8, 72);
-    column->setSpacing(28);
-    auto* tile = new SetupTile(symbol(calendar), this);
-    column->addWidget(tile, 0, Qt::AlignHCenter);
-
-    auto* words = new QVBoxLayout;
-    words->setSpacing(12);
-    title_ = centred(title(name, hasInbox, calendar), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                     Palette::primaryText(), this);
-    message_ = centred(message(name, hasInbox, calendar), MiniDesignText::font(TextStyle::body),
-                       Palette::secondaryText(), this);
-    words->addWidget(title_);
-    words->addWidget(message_);
-    column->addLayout(words);
-
-    auto* actions = new QVBoxLayout;
-    actions->setSpacing(16);
     button_ = new MiniDesignAction(button(hasInbox), QStringLiteral("arrow.right"), MiniDesignActionKind::primary,
-                                   false, std::nullopt, std::nullopt, std::move(open), this);
+                                   false, std::nullopt, std::nullopt, std::move(open));
     button_->setObjectName(QStringLiteral("email-setup-button"));
-    actions->addWidget(button_);
-    auto* noteRow = new QHBoxLayout;
-    noteRow->setSpacing(6);
-    noteRow->addStretch(1);
-    auto* shield = new QLabel(this);
-    const double points = MiniDesignText::pointSize(TextStyle::footnote);
-    setSymbolPicture(shield, QStringLiteral("checkmark.shield"), Palette::secondaryText(), points,
-                     int(SystemSymbol::side(points) + 0.5));
-    shield->setAccessibleName(QString());
-    auto* noteText =
-        new MiniDesignLabel(note(name), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
-    noteRow->addWidget(shield);
-    noteRow->addWidget(noteText);
-    noteRow->addStretch(1);
-    actions->addLayout(noteRow);
-    column->addLayout(actions);
+    auto* intro = new MiniDesignIntro(symbol(calendar), title(name, hasInbox, calendar),
+                                      message(name, hasInbox, calendar), button_, note(name), this);
+    title_ = intro->titleView();
+    message_ = intro->messageView();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(intro);
 }
 
 } // namespace tessary

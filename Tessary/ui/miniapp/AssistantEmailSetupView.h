@@ -9,8 +9,8 @@ namespace tessary {
 class MiniDesignAction;
 class MiniDesignLabel;
 
-// The card that stands in for the assistant's inbox or calendar while its mailbox is not on: what
-// it is for, and the way to the "Email & Calendar" settings (`open`). First-time and "back on" forms.
+// The card that stands in for the assistant's inbox or calendar while its mailbox is not on, in the kit's
+// intro: what it is for, and the way to the "Email & Calendar" settings (`open`). First-time and "back on" forms.
 class AssistantEmailSetupView : public QWidget {
     Q_OBJECT
 public:

@@ -2,9 +2,11 @@
 
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -27,8 +29,8 @@ MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
     column->setSpacing(0);
     auto* barBox = new QWidget(this);
     bar_ = new QHBoxLayout(barBox);
-    bar_->setContentsMargins(8, 6, 12, 6);
-    back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), 44, 0, barBox);
+    bar_->setContentsMargins(Metrics::barMargins);
+    back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, barBox);
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(tr("Back"));
     connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::goBack);
@@ -359,6 +361,21 @@ void MiniAppPageStack::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         putAway_ = true;
+}
+
+KitSheet* MiniAppPageStack::openInSheet(QWidget* page, const QString& title, QWidget* over)
+{
+    auto* sheet = new KitSheet(over->window(), QSize(720, 760));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(title);
+    sheet->setAccessibleName(title);
+    auto* pages = new MiniAppPageStack(page, title, sheet);
+    sheet->setWayOut(QStringLiteral("Done"));
+    pages->setRootLeading(sheet->wayOut());
+    sheet->setBarShown(false);
+    sheet->setContent(pages, KitSheet::Content::fills);
+    sheet->open();
+    return sheet;
 }
 
 MiniAppPageStack* MiniAppPageStack::of(const QWidget* widget)

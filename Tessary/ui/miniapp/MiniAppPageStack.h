@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace tessary {
 
+class KitSheet;
 class KitTextButton;
 class MiniDesignLabel;
 
@@ -73,6 +74,10 @@ public:
 
     // The nearest stack a widget sits in, where it pushes its pages.
     static MiniAppPageStack* of(const QWidget* widget);
+    // Opens `page` where no stack holds the widget asking (the settings): in a kit sheet over `over`'s
+    // window whose bar is a new stack's, "Done" at its leading edge until a page is pushed. The sheet
+    // goes once closed.
+    static KitSheet* openInSheet(QWidget* page, const QString& title, QWidget* over);
 
 signals:
     // The page on top changed: pushed, or back.

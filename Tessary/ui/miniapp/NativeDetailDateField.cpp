@@ -54,26 +54,17 @@ int NativeDateEditorRules::sheetHeight(bool yearRequired)
 NativeDateEditor::NativeDateEditor(QString title, std::optional<NativeContactBirthday> birthday, bool yearRequired,
                                    std::optional<QDate> startingDate,
                                    std::function<void(const NativeContactBirthday&)> onSaved, QWidget* parent)
-    : QDialog(parent), title_(std::move(title)), yearRequired_(yearRequired),
-      includeYear_(NativeDateEditorRules::includeYear(yearRequired, birthday)), onSaved_(std::move(onSaved))
+    : KitSheet(parent, QSize(420, NativeDateEditorRules::sheetHeight(yearRequired))), title_(std::move(title)),
+      yearRequired_(yearRequired), includeYear_(NativeDateEditorRules::includeYear(yearRequired, birthday)),
+      onSaved_(std::move(onSaved))
 {
     setWindowTitle(title_);
     setModal(true);
-    resize(420, NativeDateEditorRules::sheetHeight(yearRequired_));
+    KitTextButton* done = setConfirm(QStringLiteral("Done"));
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setSpacing(12);
-    auto* toolbar = new QHBoxLayout;
-    auto* cancel = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44);
-    auto* done = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
-    toolbar->addWidget(cancel);
-    toolbar->addStretch();
-    toolbar->addWidget(
-        new MiniDesignLabel(title_, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText()));
-    toolbar->addStretch();
-    toolbar->addWidget(done);
-    layout->addLayout(toolbar);
 
     auto* row = new QHBoxLayout;
     row->addWidget(new MiniDesignLabel(title_, MiniDesignText::font(TextStyle::body), Palette::primaryText()));
@@ -97,10 +88,7 @@ NativeDateEditor::NativeDateEditor(QString title, std::optional<NativeContactBir
     layout->addWidget(footer);
     layout->addStretch();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new MiniDesignEditorPage(content));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    setContent(new MiniDesignEditorPage(content), Content::fills);
     connect(done, &QAbstractButton::clicked, this, &NativeDateEditor::save);
 }
 

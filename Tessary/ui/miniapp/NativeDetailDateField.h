@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/KitBinding.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 
 #include "TessaryCore/contacts/NativeContactBirthday.h"
@@ -34,7 +35,7 @@ struct NativeDateEditorRules {
 
 // A sheet with one day picker, an optional "Include year" switch, Cancel and Done; Done hands the day
 // back once and closes.
-class NativeDateEditor : public QDialog {
+class NativeDateEditor : public KitSheet {
     Q_OBJECT
 public:
     NativeDateEditor(QString title, std::optional<NativeContactBirthday> birthday, bool yearRequired,

@@ -1,11 +1,10 @@
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -64,24 +63,18 @@ std::optional<ConnectionService> NativeFinanceConnectionSheet::service(const QSt
 NativeFinanceConnectionSheet::NativeFinanceConnectionSheet(const QString& provider,
                                                            std::function<std::optional<QString>()> token,
                                                            QWidget* parent)
-    : QDialog(parent), token_(std::move(token))
+    : KitSheet(parent, QSize(560, 640)), token_(std::move(token))
 {
-    setWindowModality(Qt::WindowModal);
-    resize(560, 640);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
     const auto found = service(provider);
     setWindowTitle(found ? found->name : provider);
     if (!found || !financeServices().page) {
-        column->addStretch(1);
+        setWayOut(QString());
         return;
     }
-    auto* buttons = new QDialogButtonBox(this);
-    done_ = buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    column->addWidget(buttons, 0, Qt::AlignRight);
+    setWayOut(QStringLiteral("Done"));
+    done_ = wayOut();
     page_ = financeServices().page(*found, this);
-    column->addWidget(page_, 1);
+    setContent(page_, Content::fills);
 }
 
 void NativeFinanceConnectionSheet::refresh()
@@ -92,7 +85,7 @@ void NativeFinanceConnectionSheet::refresh()
 
 void NativeFinanceConnectionSheet::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    KitSheet::showEvent(event);
     if (!std::exchange(refreshed_, true))
         refresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 
@@ -9,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
+class QAbstractButton;
 
 namespace tessary {
 
@@ -43,7 +44,7 @@ private:
 // statuses fresh while it is open: refreshed when it first shows and again for every new session
 // token. The page and the refresh belong to the connection screens, which the application hands in
 // once (features do not see each other).
-class NativeFinanceConnectionSheet : public QDialog {
+class NativeFinanceConnectionSheet : public KitSheet {
     Q_OBJECT
 public:
     struct Services {
@@ -62,7 +63,7 @@ public:
     static std::optional<ConnectionService> service(const QString& provider);
     // The page, or nullptr when no service matches (the sheet has no content and no "Done").
     QWidget* page() const { return page_; }
-    QPushButton* doneButton() const { return done_; }
+    QAbstractButton* doneButton() const { return done_; }
     // The session changed while the sheet is open: refresh for the new token.
     void tokenChanged();
 
@@ -74,7 +75,7 @@ private:
 
     std::function<std::optional<QString>()> token_;
     QWidget* page_ = nullptr;
-    QPushButton* done_ = nullptr;
+    QAbstractButton* done_ = nullptr;
     bool refreshed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 namespace tessary::Metrics {
 
 // Measures every screen shares, in points. A feature's own measures live in its <Feature>Style.h.
@@ -21,6 +23,19 @@ inline constexpr int actionMinHeight = 52;
 inline constexpr int rowTile = 40;
 inline constexpr int financialTile = 44;
 inline constexpr int emptyStateTile = 76;
+
+// Bars over pages and sheets: the way out or back at the leading edge, the title, an item at the trailing edge.
+inline constexpr int barItemHeight = 44;
+inline constexpr QMargins barMargins{8, 6, 12, 6};
+
+// The one column every page's content stands in, centred in whatever width the window gives: pages of
+// every kind line up, whatever padding each keeps around its content. Grids of tiles take the wider one.
+inline constexpr int pageColumnWidth = 720;
+inline constexpr int tileGridWidth = 1120;
+
+// Sheets: the gap kept to the edges of the window they open over, and around what they hold.
+inline constexpr int sheetInset = 16;
+inline constexpr int sheetPadding = 20;
 
 // A disabled control is drawn at this opacity and takes no input.
 inline constexpr double disabledOpacity = 0.42;

@@ -128,6 +128,27 @@ protected:
         return true;
     }
 
+    // The one presentation of a sheet, the dialog named `title`: inside the window below its menu bar,
+    // and its way out (the button `wayOut`) in view in the bar at its top, at the leading edge.
+    void expectSheetPresentation(App& app, const QString& title, const QString& wayOut)
+    {
+        const auto sheet = app.waitFor(Match::named(title, QStringLiteral("dialog")));
+        ASSERT_TRUE(sheet) << app.dump().toStdString();
+        const auto frame = app.find(Match::named({}, QStringLiteral("frame")));
+        const auto menu = app.find(Match::named(QStringLiteral("File"), QStringLiteral("menu item")));
+        ASSERT_TRUE(frame && menu) << app.dump().toStdString();
+        EXPECT_TRUE(frame->rect.contains(sheet->rect) && sheet->rect.top() > menu->rect.bottom())
+            << "sheet " << sheet->rect.x() << "," << sheet->rect.y() << " " << sheet->rect.width() << "x"
+            << sheet->rect.height() << " in " << frame->rect.width() << "x" << frame->rect.height();
+        std::optional<Element> out;
+        for (const Element& e : app.elements())
+            if (e.role == u"push button" && e.name == wayOut && sheet->rect.contains(e.rect))
+                out = e;
+        ASSERT_TRUE(out) << "no " << wayOut.toStdString() << " in the sheet\n" << app.dump().toStdString();
+        EXPECT_LT(out->rect.left() - sheet->rect.left(), sheet->rect.width() / 4) << "at the leading edge";
+        EXPECT_LT(out->rect.top() - sheet->rect.top(), 60) << "in the bar at the top";
+    }
+
     bool fail(App& app, const char* what)
     {
         ADD_FAILURE() << what << "\n" << app.dump().toStdString() << "\n" << app.output().toStdString();

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/chat/ConversationScreen.h"
 #include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "TessaryCore/base/PrivateFiles.h"
 
@@ -51,13 +52,12 @@ ConversationPresentationHost::~ConversationPresentationHost()
 
 QDialog* ConversationPresentationHost::present(QWidget* content, const QString& title)
 {
-    auto* dialog = new QDialog(anchor_->window());
+    // The kit's sheet, its bar the content's own.
+    auto* dialog = new KitSheet(anchor_->window(), QSize(640, 560));
     dialog->setWindowTitle(title);
     dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    dialog->resize(640, 560);
+    dialog->setBarShown(false);
+    dialog->setContent(content, KitSheet::Content::fills);
     dialog->show();
     return dialog;
 }

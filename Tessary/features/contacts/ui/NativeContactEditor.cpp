@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -88,28 +89,16 @@ private:
 
 } // namespace
 
-NativeContactEditor::NativeContactEditor(ContactEditorStore& store, QWidget* parent) : QDialog(parent), model_(&store)
+NativeContactEditor::NativeContactEditor(ContactEditorStore& store, QWidget* parent)
+    : KitSheet(parent, QSize(520, 720)), model_(&store)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(model_->title());
     setAccessibleName(model_->title());
-    resize(520, 720);
-
-    auto* outer = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    cancel_ = button(QStringLiteral("Cancel"), this, [this] { model_->cancel(); });
-    // The quiet way out: drawn flat.
-    cancel_->setFlat(true);
-    auto* title = new QLabel(model_->title(), this);
-    title->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-    save_ = button(QStringLiteral("Save"), this, [this] { model_->save(); });
-    save_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-    bar->addWidget(cancel_);
-    bar->addStretch(1);
-    bar->addWidget(title);
-    bar->addStretch(1);
-    bar->addWidget(save_);
-    outer->addLayout(bar);
+    // The sheet's bar: "Cancel" goes through Cancel's rules (reject), "Save" at the trailing edge.
+    cancel_ = wayOut();
+    save_ = setConfirm(QStringLiteral("Save"));
+    connect(save_, &QAbstractButton::clicked, this, [this] { model_->save(); });
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -119,10 +108,7 @@ NativeContactEditor::NativeContactEditor(ContactEditorStore& store, QWidget* par
     scroll->setWidget(holder);
     makeSeeThrough(scroll);
     scroll_ = scroll;
-    // The sheet is the page: its own background, not the palette's window grey.
-    setAutoFillBackground(true);
-    setPaletteColour(this, QPalette::Window, Palette::background());
-    outer->addWidget(scroll, 1);
+    setContent(scroll, Content::fills);
 
     buildForm();
     connect(model_, &ChangeNotifier::changed, this, &NativeContactEditor::sync);
@@ -473,18 +459,18 @@ void NativeContactEditor::editBirthday()
 void NativeContactEditor::dismiss()
 {
     closing_ = true;
-    QDialog::reject();
+    KitSheet::reject();
 }
 
 void NativeContactEditor::reject()
 {
     // Escape and the window's close button go through Cancel's rules.
     if (closing_) {
-        QDialog::reject();
+        KitSheet::reject();
         return;
     }
     if (model_->dismissible())
-        QDialog::reject();
+        KitSheet::reject();
     else
         model_->cancel();
 }

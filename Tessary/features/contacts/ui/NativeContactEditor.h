@@ -2,8 +2,9 @@
 
 #include "TessaryCore/contacts/ContactEditorStore.h"
 
-#include <QDialog>
+#include "Tessary/ui/kit/KitSheet.h"
 
+class QAbstractButton;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -15,7 +16,7 @@ class MiniDesignNotice;
 // The sheet that creates or edits a saved contact: the form of sections, Save and Cancel, the
 // birthday editor, and the alerts for a failed save and for discarding changes. Its screen makes the
 // store; the sheet draws it and hands the input back.
-class NativeContactEditor : public QDialog {
+class NativeContactEditor : public KitSheet {
     Q_OBJECT
 public:
     explicit NativeContactEditor(ContactEditorStore& store, QWidget* parent = nullptr);
@@ -38,8 +39,8 @@ private:
     QVBoxLayout* formHolder_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* form_ = nullptr;
-    QPushButton* save_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QAbstractButton* save_ = nullptr;
+    QAbstractButton* cancel_ = nullptr;
     QPushButton* birthday_ = nullptr;
     QPushButton* removeBirthday_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;

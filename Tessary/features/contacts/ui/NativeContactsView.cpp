@@ -279,10 +279,13 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
     statusArea_->setAutoFillBackground(false); // the scroll area filled it
     column->addWidget(statusScroll_);
 
-    // The list keeps the reading column the other pages keep, whatever the window's width.
+    // The list keeps the reading column the other pages keep, whatever the window's width; the header's and
+    // the rows' insets stay outside it.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(readableWidth(page, MiniDesignPageLayout::list));
+    MiniDesignReadableWidth* readable = readableWidth(page, MiniDesignPageLayout::list);
+    readable->setInset(headerLayout->contentsMargins().left());
+    outer->addWidget(readable);
 
     connect(search_, &QLineEdit::textChanged, &screen_, &ContactsScreen::search);
     connect(add, &QPushButton::clicked, &screen_, &ContactsScreen::openNewContact);

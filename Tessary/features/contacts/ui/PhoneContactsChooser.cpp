@@ -16,16 +16,13 @@
 
 namespace tessary {
 
-PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : QDialog(parent)
+PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : KitSheet(parent, QSize(440, 480))
 {
     setWindowTitle(QStringLiteral("Share Contacts"));
     setAccessibleName(QStringLiteral("Share Contacts"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    auto* column = new QVBoxLayout(body());
+    column->setContentsMargins(24, 4, 24, 24);
     column->setSpacing(12);
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Share Contacts"),
-                                          MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                                          Palette::primaryText(), this));
     auto* note = new MiniDesignLabel(QStringLiteral("Choose an address book of your accounts, or a vCard file."),
                                      MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
     note->setWordWrap(true);
@@ -36,10 +33,7 @@ PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : QDialog(parent)
     column->addWidget(new MiniDesignAction(
         QStringLiteral("Choose a vCard File…"), QStringLiteral("doc"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt, [this] { chooseFile(); }, this));
-    column->addWidget(new MiniDesignAction(
-        QStringLiteral("Cancel"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { reject(); }, this));
-    setMinimumWidth(380);
+    column->addStretch(1);
 
     // Asking the desktop's registry may wait for its service to start: never on the window's thread.
     auto* watcher = new QFutureWatcher<std::vector<AddressBookSourceInfo>>(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
+#include "Tessary/ui/kit/KitSheet.h"
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@ namespace tessary {
 
 // The access request of the desktop's address book: the user picks one of the desktop's address
 // books, or a vCard file through the desktop's file chooser; closing it chooses nothing.
-class PhoneContactsChooser : public QDialog {
+class PhoneContactsChooser : public KitSheet {
     Q_OBJECT
 public:
     explicit PhoneContactsChooser(QWidget* parent = nullptr);

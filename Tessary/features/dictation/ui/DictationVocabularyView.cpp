@@ -1,6 +1,7 @@
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 
 #include "Tessary/features/dictation/ui/DictationLayouts.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -74,12 +75,13 @@ MiniDesignLabel* text(const QString& value, TextStyle style, const DynamicColour
 } // namespace
 
 DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyStore* model, QWidget* parent)
-    : QDialog(parent), model_(model)
+    : KitSheet(parent, QSize(440, 280)), model_(model)
 {
-    setFixedSize(440, 280);
     setWindowTitle(model->editorTitle());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    cancel_ = wayOut();
+    save_ = setConfirm(QStringLiteral("Save"));
+    auto* outer = new QVBoxLayout(body());
+    outer->setContentsMargins(24, 4, 24, 24);
     outer->setSpacing(16);
     outer->addWidget(
         text(QStringLiteral("Add a name or term, up to 80 characters."), TextStyle::body, Palette::secondaryText()));
@@ -91,15 +93,6 @@ DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyStore* m
     counter_ = text(QString(), TextStyle::caption, Palette::secondaryText());
     outer->addWidget(counter_);
     outer->addStretch();
-    auto* bar = new QHBoxLayout;
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    cancel_->setAutoDefault(false);
-    save_ = new QPushButton(QStringLiteral("Save"));
-    save_->setDefault(true);
-    bar->addWidget(cancel_);
-    bar->addStretch();
-    bar->addWidget(save_);
-    outer->addLayout(bar);
 
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& value) {
         if (model_)
@@ -110,15 +103,11 @@ DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyStore* m
         if (save_->isEnabled())
             save_->click();
     });
-    connect(save_, &QPushButton::clicked, this, [this] {
+    connect(save_, &QAbstractButton::clicked, this, [this] {
         if (model_ && model_->saveEnabled())
             model_->commitWord();
     });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (model_)
-            model_->cancelEditing();
-    });
-    // The platform closing the sheet is a cancel.
+    // "Cancel", Escape and the platform closing the sheet are a cancel.
     connect(this, &QDialog::rejected, this, [this] {
         if (model_)
             model_->cancelEditing();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/dictation/DictationVocabularyStore.h"
+#include "Tessary/ui/kit/KitSheet.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,14 +18,14 @@ namespace tessary {
 class MiniAppDetailPage;
 
 // The word editor sheet: one field, its character counter, Cancel and Save.
-class DictationVocabularyEditor : public QDialog {
+class DictationVocabularyEditor : public KitSheet {
     Q_OBJECT
 public:
     DictationVocabularyEditor(DictationVocabularyStore* model, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QAbstractButton* saveButton() const { return save_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
     QLabel* counter() const { return counter_; }
 
 private:
@@ -33,8 +34,8 @@ private:
     QPointer<DictationVocabularyStore> model_;
     QLineEdit* field_;
     QLabel* counter_;
-    QPushButton* save_;
-    QPushButton* cancel_;
+    QAbstractButton* save_;
+    QAbstractButton* cancel_;
 };
 
 // The user's personal dictation vocabulary, kept on the backend and replaced whole on every

@@ -6,6 +6,7 @@
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/features/dictation/ui/QuilletTryStylesView.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -385,20 +386,13 @@ DictationStyle QuilletStyleDraft::style(const QString& id) const
 }
 
 QuilletCustomStyleEditor::QuilletCustomStyleEditor(DictationStyle style, QuilletModel* model, QWidget* parent)
-    : QDialog(parent), style_(std::move(style)), model_(model)
+    : KitSheet(parent, QSize(520, 520)), style_(std::move(style)), model_(model)
 {
     setWindowTitle(isExisting() ? QStringLiteral("Edit Style") : QStringLiteral("Add Custom Style"));
-    resize(520, 520);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 16, 24, 24);
+    cancel_ = wayOut();
+    auto* outer = new QVBoxLayout(body());
+    outer->setContentsMargins(24, 4, 24, 24);
     outer->setSpacing(16);
-    auto* bar = new QHBoxLayout;
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    cancel_->setAutoDefault(false);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(cancel_);
-    bar->addStretch();
-    outer->addLayout(bar);
 
     name_ = new QLineEdit(style_.title());
     name_->setPlaceholderText(QStringLiteral("Work messages"));

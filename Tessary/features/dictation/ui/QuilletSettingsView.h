@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "TessaryCore/dictation/DictationStyle.h"
 
 #include <QDialog>
@@ -101,7 +102,7 @@ struct QuilletStyleDraft {
 };
 
 // The sheet that adds, edits or deletes one custom style.
-class QuilletCustomStyleEditor : public QDialog {
+class QuilletCustomStyleEditor : public KitSheet {
     Q_OBJECT
 public:
     QuilletCustomStyleEditor(DictationStyle style, QuilletModel* model, QWidget* parent = nullptr);
@@ -111,7 +112,7 @@ public:
     QPlainTextEdit* instructionsField() const { return instructions_; }
     QAbstractButton* saveButton() const { return save_; }
     QAbstractButton* deleteButton() const { return delete_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
     const std::optional<QString>& failure() const { return failure_; }
     KitAlert* deleteConfirmation() const { return confirmation_; }
 
@@ -129,7 +130,7 @@ private:
     QWidget* notice_ = nullptr;
     QAbstractButton* save_ = nullptr;
     QAbstractButton* delete_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QAbstractButton* cancel_ = nullptr;
     std::optional<QString> failure_;
     QPointer<KitAlert> confirmation_;
 };

@@ -29,13 +29,12 @@ namespace tessary {
 // ---- save sheet ----
 
 AssistantEmailSaveSheet::AssistantEmailSaveSheet(QString path, QWidget* parent)
-    : QDialog(parent), path_(std::move(path))
+    : KitSheet(parent, QSize(480, 420)), path_(std::move(path))
 {
     setObjectName(QStringLiteral("email-save-sheet"));
     setWindowTitle(QFileInfo(path_).fileName());
-    setWindowModality(Qt::WindowModal);
-    resize(480, 380);
-    auto* column = new QVBoxLayout(this);
+    setWayOut(QStringLiteral("Done"));
+    auto* column = new QVBoxLayout(body());
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(20);
     auto* symbol = new QLabel(this);

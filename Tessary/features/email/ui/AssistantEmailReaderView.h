@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/email/EmailScreens.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
@@ -20,7 +21,7 @@ class AssistantEmailAttachmentCard;
 class MiniDesignLabel;
 
 // A file no preview can show, offered to be saved where the user chooses.
-class AssistantEmailSaveSheet : public QDialog {
+class AssistantEmailSaveSheet : public KitSheet {
     Q_OBJECT
 public:
     AssistantEmailSaveSheet(QString path, QWidget* parent = nullptr);

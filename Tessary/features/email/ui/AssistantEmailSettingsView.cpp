@@ -199,15 +199,7 @@ void AssistantEmailSettingsSections::push(QWidget* page, const QString& title)
         return;
     }
     // Outside a mini app (the assistant's settings), the page opens in a sheet of its own.
-    auto* sheet = new QDialog(window());
-    sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->resize(720, 760);
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new MiniAppPageStack(page, title, sheet));
-    sheet->open();
+    MiniAppPageStack::openInSheet(page, title, this);
 }
 
 void AssistantEmailSettingsSections::openInbox()

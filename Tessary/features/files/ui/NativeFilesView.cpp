@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
@@ -133,7 +134,9 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QVBoxLayout;
+    // The bar and the grid under it in the width of a grid of tiles, centred.
+    auto* barBox = new QWidget(list_);
+    auto* bar = new QVBoxLayout(barBox);
     bar->setContentsMargins(20, 12, 20, 8);
     bar->addWidget(new MiniDesignLabel(QStringLiteral("Files"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                        Palette::primaryText(), list_),
@@ -142,14 +145,13 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     search_->setPlaceholderText(QStringLiteral("Search files"));
     search_->setClearButtonEnabled(true);
     bar->addWidget(search_);
-    outer->addLayout(bar);
+    outer->addWidget(readableWidth(barBox, MiniDesignPageLayout::collection));
 
     auto* scroll = new QScrollArea(list_);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setMaximumWidth(1120);
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(20, 16, 20, 30);
     column_->setSpacing(FilesStyle::rowSpacing);
@@ -214,7 +216,7 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     errorColumn->addWidget(tryAgain_);
     column_->addWidget(errorBlock_);
     column_->addStretch(1);
-    scroll->setWidget(content);
+    scroll->setWidget(readableWidth(content, MiniDesignPageLayout::collection));
     makeSeeThrough(scroll);
     outer->addWidget(scroll, 1);
 

@@ -3,6 +3,7 @@
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/features/google/ui/AgendaRows.h"
 #include "Tessary/features/google/ui/EventViews.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -19,7 +20,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QMenu>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -72,17 +72,14 @@ NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::funct
     top->addWidget(menu_);
 
     // The date sheet: a calendar that writes the chosen day as it changes, keeping the time of day.
-    sheet_ = new QDialog(this);
+    auto* sheet = new KitSheet(this, QSize(420, 420));
+    sheet_ = sheet;
     sheet_->setWindowTitle(QStringLiteral("Choose date"));
-    auto* sheetLayout = new QVBoxLayout(sheet_);
+    sheet->setWayOut(QStringLiteral("Done"));
     calendar_ = new QCalendarWidget(sheet_);
     calendar_->setAccessibleName(QStringLiteral("Choose date"));
-    sheetLayout->addWidget(calendar_);
-    auto* done = new QDialogButtonBox(sheet_);
-    done->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    sheetLayout->addWidget(done);
-    connect(done, &QDialogButtonBox::accepted, this, [this] { setChoosingDate(false); });
-    connect(sheet_, &QDialog::rejected, this, [this] { setChoosingDate(false); });
+    sheet->setContent(calendar_, KitSheet::Content::fills);
+    connect(sheet_, &QDialog::finished, this, [this] { setChoosingDate(false); });
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) {
         const QDateTime local = date_.toTimeZone(device_.zone);
         if (day != local.date())

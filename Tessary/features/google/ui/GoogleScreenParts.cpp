@@ -62,12 +62,8 @@ void onForeground(QWidget* screen, std::function<void()> action)
 
 QVBoxLayout* listColumnLayout(QWidget* page)
 {
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(page);
-    auto* layout = new QVBoxLayout(column);
+    QVBoxLayout* layout = pageColumn(page, MiniDesignPageLayout::list, 24);
     layout->setContentsMargins(24, 8, 24, 0);
-    outer->addWidget(readableWidth(column, MiniDesignPageLayout::list));
     return layout;
 }
 

@@ -3,7 +3,7 @@
 #include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/kit/KitScrim.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -127,46 +127,26 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     layout->addWidget(unavailable_);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), this);
     layout->addWidget(error_);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(content_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSpacing(12);
-    outer->addWidget(scroll_, 1);
-    // The footnote says what "Continue in Link" leads to: it stays whole beside it, never cut by the scroll.
-    note_ = moneyText(QString(), MiniDesignText::font(TextStyle::footnote), this);
+    // The form scrolls in the sheet; "Continue in Link" stays in view under it, with the footnote that
+    // says what it leads to whole beside it, never cut by the scroll.
+    scroll_ = scrollArea();
+    setContent(content_);
+    auto* footer = new QWidget(this);
+    auto* below = new QVBoxLayout(footer);
+    below->setContentsMargins(0, 0, 0, 0);
+    below->setSpacing(12);
+    note_ = moneyText(QString(), MiniDesignText::font(TextStyle::footnote), footer);
     note_->setAlignment(Qt::AlignCenter);
-    outer->addWidget(note_);
+    below->addWidget(note_);
     continue_ = new MiniDesignAction(
         QStringLiteral("Continue in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, false,
-        std::nullopt, std::nullopt, [this] { form_->submit(); }, this);
-    outer->addWidget(continue_);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    outer->addWidget(cancel_);
+        std::nullopt, std::nullopt, [this] { form_->submit(); }, footer);
+    below->addWidget(continue_);
+    setFooter(footer);
+    cancel_ = wayOut();
     connect(form_, &ChangeNotifier::changed, this, &NativeLinkBalanceSetupView::refresh);
     form_->prefill();
     refresh();
-}
-
-void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
-{
-    fit();
-    MoneySheet::showEvent(event);
-}
-
-void NativeLinkBalanceSetupView::fit()
-{
-    // As tall as the form wants, within the window below once the footnote, the actions and the
-    // margins are taken off.
-    const QMargins margins = layout()->contentsMargins();
-    const int below = note_->heightForWidth(width() - margins.left() - margins.right()) + continue_->sizeHint().height()
-                      + cancel_->sizeHint().height() + margins.top() + margins.bottom() + 3 * layout()->spacing();
-    const auto room = MoneySheet::contentRoom(this);
-    const int height = room ? room->height() - below : content_->sizeHint().height();
-    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), height)));
 }
 
 void NativeLinkBalanceSetupView::reject()
@@ -204,12 +184,7 @@ void NativeLinkBalanceSetupView::refresh()
     unavailable_->setVisible(form_->balanceUnavailable());
     error_->setVisible(form_->error().has_value());
     error_->setText(form_->error().value_or(QString()));
-    if (note_->text() != form_->note()) {
-        note_->setText(form_->note());
-        // A footnote of more lines takes them from the form above it, not from the actions.
-        if (isVisible())
-            fit();
-    }
+    note_->setText(form_->note());
     continue_->setBusy(form_->busy());
     continue_->setEnabled(!form_->continueDisabled());
     cancel_->setEnabled(!form_->busy());

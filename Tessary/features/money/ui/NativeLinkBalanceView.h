@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,12 +35,9 @@ public:
 
 protected:
     void reject() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
-    // The form's scrolled height: all it wants, or what the window leaves it.
-    void fit();
 
     NativeLinkBalanceSetupForm* form_;
     QLabel* amount_ = nullptr;
@@ -49,7 +47,7 @@ private:
     QLabel* note_;
     QLabel* error_;
     QLabel* unavailable_;
-    QPushButton* cancel_;
+    QAbstractButton* cancel_;
     MiniDesignAction* continue_;
     QWidget* entry_ = nullptr;
     QWidget* content_;

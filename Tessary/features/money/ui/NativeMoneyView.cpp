@@ -3,6 +3,7 @@
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
@@ -19,7 +20,6 @@
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,14 +172,10 @@ NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QStri
     int month = QDate::currentDate().month();
     NativeMoneyMonthChoice::read(latest, year, month);
     NativeMoneyMonthChoice::read(shown, year, month);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
+    setMostSize(QSize(420, 320));
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(24, 12, 24, 20);
     layout->setSpacing(16);
-    // The sheet's title, as a sheet of the kit has it over its content.
-    auto* title = plain(windowTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    setMinimumWidth(320);
     auto* row = new QHBoxLayout;
     month_ = new QComboBox(this);
     month_->setAccessibleName(QStringLiteral("Month"));
@@ -195,12 +191,9 @@ NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QStri
     row->addWidget(month_);
     row->addWidget(year_);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(this);
-    done_ = buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addStretch(1);
+    done_ = setConfirm(QStringLiteral("Done"));
+    connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);
     connect(month_, &QComboBox::currentIndexChanged, this, &NativeMoneyMonthPicker::refresh);
     connect(year_, &QComboBox::currentIndexChanged, this, &NativeMoneyMonthPicker::refresh);
     refresh();
@@ -221,8 +214,10 @@ void NativeMoneyMonthPicker::refresh()
 
 LinkFilterSheet::LinkFilterSheet(LinkMoneyStore& store, QWidget* parent) : MoneySheet(parent, false), store_(store)
 {
-    setWindowTitle(QStringLiteral("Filters"));
-    auto* layout = new QVBoxLayout(this);
+    setWindowTitle(QStringLiteral("Filter transactions"));
+    setWayOut(QStringLiteral("Done"));
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(24, 12, 24, 20);
     auto* account = new QComboBox(this);
     account->setAccessibleName(QStringLiteral("Account"));
     account->addItem(QStringLiteral("All accounts"), QString());
@@ -250,10 +245,9 @@ LinkFilterSheet::LinkFilterSheet(LinkMoneyStore& store, QWidget* parent) : Money
     layout->addWidget(
         plain(QStringLiteral("Direction"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(direction);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* reset = buttons->addButton(QStringLiteral("Clear filters"), QDialogButtonBox::ResetRole);
-    buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    layout->addWidget(buttons);
+    auto* reset = new QPushButton(QStringLiteral("Clear filters"), this);
+    layout->addWidget(reset, 0, Qt::AlignLeft);
+    layout->addStretch(1);
     connect(account, &QComboBox::activated, this,
             [this, account] { store_.setAccountFilter(account->currentData().toString()); });
     connect(category, &QComboBox::activated, this,
@@ -268,7 +262,6 @@ LinkFilterSheet::LinkFilterSheet(LinkMoneyStore& store, QWidget* parent) : Money
         category->setCurrentIndex(0);
         direction->setSelected(0);
     });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
 // ---- the screen ----

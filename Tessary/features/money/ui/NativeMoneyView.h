@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,14 +57,14 @@ class NativeMoneyMonthPicker : public MoneySheet {
 public:
     NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
     QString chosen() const;
-    QPushButton* doneButton() const { return done_; }
+    QAbstractButton* doneButton() const { return done_; }
 
 private:
     void refresh();
     QString latest_;
     QComboBox* year_;
     QComboBox* month_;
-    QPushButton* done_;
+    QAbstractButton* done_;
 };
 
 // The filter sheet: account, category and direction of the listed transactions.

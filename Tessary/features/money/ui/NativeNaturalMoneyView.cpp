@@ -5,6 +5,7 @@
 #include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/platform/HapticFeedback.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -221,30 +222,12 @@ NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> 
 {
     const auto& services = session.services();
     setWindowTitle(QStringLiteral("Move money"));
-    setWindowModality(Qt::WindowModal);
     // As tall as the window it covers allows; the pages scroll within it.
-    const QWidget* over = parent ? parent->window() : nullptr;
-    resize(460, std::clamp(over ? over->height() - 24 : 720, 420, 720));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto* title = moneyText(QStringLiteral("Move money"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
-    title->setAlignment(Qt::AlignCenter);
-    close_ = new QPushButton(QStringLiteral("Close"), this);
-    close_->setFlat(true);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        if (!store_->busy())
-            done(QDialog::Rejected);
-    });
-    bar->addSpacing(close_->sizeHint().width());
-    bar->addWidget(title, 1);
-    bar->addWidget(close_);
-    column->addLayout(bar);
+    setWayOut(QStringLiteral("Close"));
+    close_ = wayOut();
 
     pages_ = new QStackedWidget(this);
-    column->addWidget(pages_, 1);
+    setContent(pages_, Content::fills);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading confirmation"), 4, pages_);
     pages_->addWidget(loading_);
     const std::weak_ptr<NaturalMoneyStore> weak = store_;

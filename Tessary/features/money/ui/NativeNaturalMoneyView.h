@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -95,7 +96,7 @@ public:
     NaturalMoneyKeypad* keypad() const { return keypad_; }
     NaturalMoneyDetails* detailsForm() const { return form_; }
     QWidget* outcomePage() const { return outcome_; }
-    QPushButton* closeButton() const { return close_; }
+    QAbstractButton* closeButton() const { return close_; }
     // The actions on the outcome page, in order.
     std::vector<MiniDesignAction*> outcomeActions() const;
 
@@ -127,7 +128,7 @@ private:
     bool initialized_ = false;
     bool started_ = false;
     bool forced_ = false;
-    QPushButton* close_;
+    QAbstractButton* close_;
     QStackedWidget* pages_;
     QWidget* loading_;
     NaturalMoneyKeypad* keypad_;

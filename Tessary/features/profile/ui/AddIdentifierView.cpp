@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/OTPInputView.h"
 #include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
@@ -72,18 +73,11 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 4, 8, 4);
-    cancel_ = plainButton(QStringLiteral("Cancel"), S::bodyPoints, QMargins(8, 8, 8, 8), canvas);
-    bar->addWidget(cancel_);
-    bar->addStretch(1);
-    auto* navTitle =
-        new MiniDesignLabel(model_->navigationTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                            Palette::primaryText(), canvas);
-    bar->addWidget(navTitle);
-    bar->addStretch(1);
-    bar->addSpacing(cancel_->sizeHint().width());
-    page->addLayout(bar);
+    // The sheet's bar, with "Cancel" at its leading edge.
+    auto* bar = new KitSheetBar(canvas);
+    bar->titleView()->setText(model_->navigationTitle());
+    cancel_ = bar->wayOut();
+    page->addWidget(bar);
 
     steps_ = new QStackedWidget(canvas);
     page->addWidget(steps_, 1);

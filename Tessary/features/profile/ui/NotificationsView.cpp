@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPushButton>
@@ -22,16 +21,13 @@ using Channel = NotificationsStore::Channel;
 
 DesktopNotificationSettingsDialog::DesktopNotificationSettingsDialog(DesktopNotificationPermission* permission,
                                                                      QWidget* parent)
-    : QDialog(parent)
+    : KitSheet(parent, QSize(460, 200))
 {
     setWindowTitle(QStringLiteral("Notifications"));
-    auto* layout = new QVBoxLayout(this);
+    setWayOut(QStringLiteral("Done"));
     allow_ = new QCheckBox(QStringLiteral("Allow notifications from Tessary on this device"), this);
     allow_->setChecked(permission && permission->status() == NotificationStatus::authorized);
-    layout->addWidget(allow_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setContent(allow_);
     QPointer<DesktopNotificationPermission> target(permission);
     connect(allow_, &QCheckBox::toggled, this, [target](bool allowed) {
         if (target)

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/profile/NotificationsStore.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
+#include "Tessary/ui/kit/KitSheet.h"
 
 #include <QPointer>
 #include <QDialog>
@@ -17,7 +18,7 @@ class MiniDesignLabel;
 
 // The application's own notification settings: on Linux the desktop keeps no per-application permission,
 // so this is where the user allows or stops notifications on this device.
-class DesktopNotificationSettingsDialog : public QDialog {
+class DesktopNotificationSettingsDialog : public KitSheet {
     Q_OBJECT
 public:
     DesktopNotificationSettingsDialog(DesktopNotificationPermission* permission, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/net/APIErrorMessage.h"
@@ -104,16 +105,14 @@ void ProfileView::openSheet(IdentifierType type)
     if (sheet_)
         return;
     model_->openIdentifierSheet(type);
-    sheet_ = new QDialog(this);
+    auto* sheet = new KitSheet(this, QSize(S::sheetWidth, S::sheetHeight));
+    sheet_ = sheet;
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
-    sheet_->setWindowModality(Qt::WindowModal);
-    sheet_->resize(S::sheetWidth, S::sheetHeight);
-    auto* layout = new QVBoxLayout(sheet_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // Built only with a session; the sheet is empty otherwise.
+    // Built only with a session; the sheet is empty otherwise. The page brings the sheet's bar.
     sheetView_ = sheetContent_ ? sheetContent_(type, sheet_) : nullptr;
     if (sheetView_) {
-        layout->addWidget(sheetView_);
+        sheet->setBarShown(false);
+        sheet->setContent(sheetView_, KitSheet::Content::fills);
         connect(sheetView_, &AddIdentifierView::closeRequested, sheet_, &QDialog::accept);
         sheet_->setWindowTitle(sheetView_->windowTitle());
     }

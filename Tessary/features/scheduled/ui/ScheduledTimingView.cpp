@@ -2,7 +2,6 @@
 
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
-#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
@@ -401,32 +400,20 @@ void ScheduledTimingView::render()
 
 ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job,
                                            QString question, QWidget* parent)
-    : QDialog(parent)
+    : KitSheet(parent, QSize(600, 760))
 {
     setObjectName(QStringLiteral("timing-sheet"));
-    setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    // As tall as the window it covers allows.
-    resize(600, parent ? std::min(760, std::max(480, parent->height() - 40)) : 760);
     editor_ = new ScheduledTimingView(std::move(services), std::move(job), std::move(question));
     setWindowTitle(editor_->model().title());
     setAccessibleName(windowTitle());
-    new KitScrim(this);
+    // The stack's bar is the sheet's: "Cancel" where its back control goes once the zone picker is pushed.
     pages_ = new MiniAppPageStack(editor_, editor_->model().title(), this);
-    auto* cancel = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    pages_->setRootLeading(cancel);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(pages_);
+    wayOut()->setObjectName(QStringLiteral("cancel"));
+    pages_->setRootLeading(wayOut());
+    setBarShown(false);
+    setContent(pages_, Content::fills);
     connect(editor_, &ScheduledTimingView::handedOff, this, &QDialog::accept);
-}
-
-void ScheduledTimingSheet::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    KitSheetFit::placeUnderMenuBar(this, QSize(600, 760));
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/scheduled/ScheduledServices.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "TessaryCore/scheduled/ScheduledTimingStore.h"
 #include "TessaryCore/scheduled/ScheduledTimeZoneList.h"
 
@@ -118,7 +119,7 @@ private:
 };
 
 // The timing editor in a sheet of its own, with "Cancel"; the time-zone picker is pushed inside it.
-class ScheduledTimingSheet : public QDialog {
+class ScheduledTimingSheet : public KitSheet {
     Q_OBJECT
 public:
     ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
@@ -126,9 +127,6 @@ public:
 
     ScheduledTimingView* editor() const { return editor_; }
     MiniAppPageStack* pages() const { return pages_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     ScheduledTimingView* editor_;

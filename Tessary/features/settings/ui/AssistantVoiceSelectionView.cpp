@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
 
@@ -143,35 +144,19 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
                                                          std::function<void()> retry,
                                                          std::function<void(const AssistantPreferences&)> apply,
                                                          QWidget* parent)
-    : QDialog(parent), model_(model), retryAction_(std::move(retry)), apply_(std::move(apply))
+    : KitSheet(parent, QSize(560, 640)), model_(model), retryAction_(std::move(retry)), apply_(std::move(apply))
 {
     model_->setParent(this);
     setWindowTitle(QStringLiteral("Voice"));
     setModal(true);
-    resize(560, 640);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(12, 8, 12, 8);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
-    back_ = new QPushButton(QStringLiteral("Back"), bar);
-    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::accent(), 17);
-    title_ = new QLabel(bar);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-    done_ = new QPushButton(QStringLiteral("Done"), bar);
-    done_->setDefault(true);
-    for (QPushButton* b : {cancel_, back_, done_})
-        b->setFlat(true);
-    barRow->addWidget(cancel_);
-    barRow->addWidget(back_);
-    barRow->addWidget(title_, 1);
-    barRow->addWidget(done_);
-    outer->addWidget(bar);
+    // The sheet's bar: "Cancel" on the first page, "Back" in its place on the others, "Done" at the trailing edge.
+    cancel_ = wayOut();
+    back_ =
+        new KitTextButton(QStringLiteral("\u2039 Back"), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight);
+    back_->setAccessibleName(QStringLiteral("Back"));
+    bar()->setLeading(back_);
+    title_ = bar()->titleView();
+    done_ = setConfirm(QStringLiteral("Done"));
 
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -241,14 +226,11 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     sampleError_ =
         new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
     column->addWidget(sampleError_);
-    outer->addWidget(readableWidth(body, MiniDesignPageLayout::form), 1);
+    setContent(readableWidth(body, MiniDesignPageLayout::form), Content::fills);
 
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        model_->cancel();
-        reject();
-    });
-    connect(back_, &QPushButton::clicked, model_, &AssistantVoiceSelectionStore::pop);
-    connect(done_, &QPushButton::clicked, this, [this] {
+    connect(cancel_, &QAbstractButton::clicked, model_, &AssistantVoiceSelectionStore::cancel);
+    connect(back_, &QAbstractButton::clicked, model_, &AssistantVoiceSelectionStore::pop);
+    connect(done_, &QAbstractButton::clicked, this, [this] {
         if (!model_->done())
             return;
         if (apply_)
@@ -307,7 +289,7 @@ void AssistantVoiceSelectionView::clickPreview(int row)
 
 void AssistantVoiceSelectionView::hideEvent(QHideEvent* event)
 {
-    QDialog::hideEvent(event);
+    KitSheet::hideEvent(event);
     model_->stopPreview();
 }
 
@@ -315,7 +297,7 @@ bool AssistantVoiceSelectionView::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate)
         model_->sceneBecameInactive();
-    return QDialog::event(event);
+    return KitSheet::event(event);
 }
 
 void AssistantVoiceSelectionView::sync()

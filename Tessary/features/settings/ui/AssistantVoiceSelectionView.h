@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
+#include "Tessary/ui/kit/KitSheet.h"
 
 #include <QDialog>
 
@@ -22,7 +23,7 @@ class VoiceRows;
 // The voice picker as a sheet over the settings screen: a small stack of pages with "Cancel",
 // "Done" and a back control, a searchable list of voices, and a preview button on each row
 // that has a sample.
-class AssistantVoiceSelectionView : public QDialog {
+class AssistantVoiceSelectionView : public KitSheet {
     Q_OBJECT
 public:
     AssistantVoiceSelectionView(AssistantVoiceSelectionStore* model, std::function<void()> retry,
@@ -30,9 +31,9 @@ public:
     ~AssistantVoiceSelectionView() override;
 
     AssistantVoiceSelectionStore* model() const { return model_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* doneButton() const { return done_; }
-    QPushButton* backButton() const { return back_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
+    QAbstractButton* doneButton() const { return done_; }
+    QAbstractButton* backButton() const { return back_; }
     QLabel* titleLabel() const { return title_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -60,9 +61,9 @@ private:
     std::function<void()> retryAction_;
     std::function<void(const AssistantPreferences&)> apply_;
     VoiceRows* rows_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QPushButton* done_ = nullptr;
-    QPushButton* back_ = nullptr;
+    QAbstractButton* cancel_ = nullptr;
+    QAbstractButton* done_ = nullptr;
+    QAbstractButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* errorBox_ = nullptr;
     MiniDesignLabel* errorText_ = nullptr;

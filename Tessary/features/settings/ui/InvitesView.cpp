@@ -3,7 +3,6 @@
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
-#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
@@ -143,12 +142,10 @@ MiniDesignLabel* label(const QString& text, const QFont& font, const DynamicColo
 
 } // namespace
 
-InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(parent), image_(InvitesStore::qrCode(link))
+InviteQRCode::InviteQRCode(const QString& link, QWidget* parent)
+    : KitSheet(parent, QSize(380, 460)), image_(InvitesStore::qrCode(link))
 {
     setWindowTitle(QStringLiteral("Get Quibb"));
-    scrim_ = new KitScrim(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     QWidget* root = nullptr;
     if (image_) {
         root = new QWidget;
@@ -162,20 +159,10 @@ InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(paren
         unavailable->setAlignment(Qt::AlignCenter);
         root = unavailable;
     }
-    root->setWindowTitle(windowTitle());
-    auto* stack = new NavigationStack(root, {}, NavigationStack::Bar::always, this);
-    done_ =
-        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
+    setContent(root, Content::fills);
+    setWayOut(QStringLiteral("Done"));
+    done_ = wayOut();
     done_->setObjectName(QStringLiteral("invites.qr.done"));
-    connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);
-    stack->setRootTrailingItem(done_);
-    column->addWidget(stack);
-    resize(380, 460);
-}
-
-QWidget* InviteQRCode::scrim() const
-{
-    return scrim_->widget();
 }
 
 InvitesView::InvitesView(InvitesStore* store, QWidget* parent) : QWidget(parent), model_(store)
@@ -321,8 +308,6 @@ void InvitesView::showQRCode()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;
     sheet->open();
-    // Over the window's content, under its menu bar: the menus stay in view, as over every other page.
-    KitSheetFit::placeUnderMenuBar(sheet, sheet->size());
 }
 
 void InvitesView::textFriend()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/settings/InvitesStore.h"
+#include "Tessary/ui/kit/KitSheet.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -16,12 +17,11 @@ class QVBoxLayout;
 namespace tessary {
 
 class KitAlert;
-class KitScrim;
 class MiniDesignAction;
 class MiniDesignLabel;
 
-// The installation link as a QR code, drawn large without smoothing on white.
-class InviteQRCode : public QDialog {
+// The installation link as a QR code, drawn large without smoothing on white, in a sheet.
+class InviteQRCode : public KitSheet {
     Q_OBJECT
 public:
     explicit InviteQRCode(const QString& link, QWidget* parent = nullptr);
@@ -30,12 +30,9 @@ public:
     const std::optional<QImage>& image() const { return image_; }
     QWidget* codeView() const { return code_; }
     QAbstractButton* doneButton() const { return done_; }
-    // The dimming over the window behind while the code shows.
-    QWidget* scrim() const;
 
 private:
     std::optional<QImage> image_;
-    KitScrim* scrim_ = nullptr;
     QWidget* code_ = nullptr;
     QAbstractButton* done_ = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
-#include "Tessary/ui/kit/KitScrim.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
@@ -199,26 +199,10 @@ void NativePhoneSettingsSection::openSetup()
         stack->push(page, NativeSMSConnectionView::title());
         return;
     }
-    // The settings editor has no page stack of the mini apps: the page opens in a window of its own
-    // over it, with its own pages.
-    auto* sheet = new QDialog(window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The settings editor has no page stack of the mini apps: the page opens in a sheet with its own pages.
+    KitSheet* sheet = MiniAppPageStack::openInSheet(page, NativeSMSConnectionView::title(), this);
     sheet->setObjectName(QStringLiteral("sms.setup-sheet"));
-    sheet->setWindowTitle(NativeSMSConnectionView::title());
-    sheet->setAccessibleName(NativeSMSConnectionView::title());
-    new KitScrim(sheet);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* pages = new MiniAppPageStack(page, NativeSMSConnectionView::title(), sheet);
-    auto* done =
-        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
-    done->setObjectName(QStringLiteral("sms.setup-done"));
-    done->setAccessibleName(done->text());
-    connect(done, &QAbstractButton::clicked, sheet, &QDialog::accept);
-    pages->setRootLeading(done);
-    layout->addWidget(pages);
-    sheet->open();
-    KitSheetFit::placeUnderMenuBar(sheet, QSize(720, 760));
+    sheet->wayOut()->setObjectName(QStringLiteral("sms.setup-done"));
 }
 
 } // namespace tessary

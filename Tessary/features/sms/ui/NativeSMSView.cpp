@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignIntro.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -89,7 +90,10 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openThread(index.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSView::loadMoreAtEnd);
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeSMSView::loadMoreAtEnd);
-    outer->addWidget(list_, 1);
+    // The rows stand in the page's column, as the search above them does; their own insets are its padding.
+    MiniDesignReadableWidth* rowsColumn = readableWidth(list_, MiniDesignPageLayout::list);
+    rowsColumn->setInset(smsRowInset);
+    outer->addWidget(rowsColumn, 1);
 
     auto* statusHolder = new QWidget(this);
     statusColumn_ = smsColumn(statusHolder, 12);
@@ -142,7 +146,8 @@ void NativeSMSView::render()
     searchBar_->setVisible(model_.showsSearch());
     if (search_->text() != model_.query())
         search_->setText(model_.query());
-    list_->setVisible(!model_.threads().empty());
+    // The rows' column goes with them: without rows the card stands under the header.
+    list_->parentWidget()->setVisible(!model_.threads().empty());
     renderStatus();
     report_.report(this, model_.outcome());
     QMetaObject::invokeMethod(this, &NativeSMSView::loadMoreAtEnd, Qt::QueuedConnection);
@@ -186,30 +191,24 @@ void NativeSMSView::renderStatus()
                   {QStringLiteral("Refreshing conversations…"), QStringLiteral("Loading conversations"),
                    QStringLiteral("Conversations couldn’t load")},
                   model_.loading(), hasThreads, model_.error(), [this] { screen_.retry(); });
-    if (model_.showsEmptyCard()) {
+    if (model_.showsEmptyCard() && model_.query().isEmpty() && !model_.number() && !model_.numberUnavailable()) {
+        // No number yet: the intro every part of the assistant not set up shows.
+        auto* setup = new MiniDesignAction(QStringLiteral("Set up SMS"), std::nullopt, MiniDesignActionKind::primary,
+                                           false, std::nullopt, std::nullopt, [this] { openSetup(); });
+        setup->setObjectName(QStringLiteral("sms.setup"));
+        lines->addWidget(
+            new MiniDesignIntro(QStringLiteral("message"), model_.emptyTitle(), model_.emptyMessage(name), setup,
+                                QStringLiteral("You approve every text ") + name + QStringLiteral(" sends.")));
+    } else if (model_.showsEmptyCard()) {
         auto* card = new QWidget;
         QVBoxLayout* cardColumn = smsColumn(card, 20);
         cardColumn->setContentsMargins(0, 12, 0, 20);
         cardColumn->addWidget(new MiniDesignEmpty(QStringLiteral("message"), model_.emptyTitle(),
                                                   model_.emptyMessage(name), std::nullopt,
                                                   MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold)));
-        if (model_.query().isEmpty()) {
-            if (model_.number()) {
-                cardColumn->addWidget(sendText(MiniDesignActionKind::primary));
-            } else if (!model_.numberUnavailable()) {
-                auto* setup =
-                    new MiniDesignAction(QStringLiteral("Set up SMS"), std::nullopt, MiniDesignActionKind::primary,
-                                         false, std::nullopt, std::nullopt, [this] { openSetup(); });
-                setup->setObjectName(QStringLiteral("sms.setup"));
-                cardColumn->addWidget(setup);
-                auto* approve =
-                    new MiniDesignLabel(QStringLiteral("You approve every text ") + name + QStringLiteral(" sends."),
-                                        MiniDesignText::font(TextStyle::footnote), Palette::secondaryText());
-                approve->setAlignment(Qt::AlignHCenter);
-                cardColumn->addWidget(approve);
-            }
-        }
-        lines->addWidget(readableWidth(card, MiniDesignPageLayout::form));
+        if (model_.query().isEmpty() && model_.number())
+            cardColumn->addWidget(sendText(MiniDesignActionKind::primary));
+        lines->addWidget(card);
     }
     if (!model_.query().isEmpty())
         lines->addWidget(new MiniAppFootnote(QStringLiteral("Body search covers the latest 200 messages.")));

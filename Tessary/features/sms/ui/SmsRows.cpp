@@ -19,7 +19,7 @@ namespace tessary {
 
 namespace {
 
-constexpr int inset = 20;
+constexpr int inset = smsRowInset;
 constexpr int avatar = 46;
 constexpr int bubblePadding = 14;
 constexpr int bubbleGap = 7;

@@ -19,6 +19,9 @@ class SmsInboxStore;
 // A column without margins, `spacing` apart.
 QVBoxLayout* smsColumn(QWidget* owner, int spacing);
 
+// The space a conversation row keeps at its leading and trailing edges.
+inline constexpr int smsRowInset = 20;
+
 // What a list page says of its read under what it shows: a quiet line while it reads again over rows
 // it keeps, a loading block while it has none, and a failure with "Try again" (greyed while reading).
 struct SmsReadTexts {

@@ -72,37 +72,21 @@ public:
 
 NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std::optional<QString> selected,
                                                    std::function<void(const NativeContact&)> onSelect, QWidget* parent)
-    : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
+    : KitSheet(parent, QSize(520, 620)), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
       onSelect_(std::move(onSelect)), read_(screen.contacts()), model_(read_->store()),
       page_(new PickerPage(*read_, this))
 {
     setWindowTitle(QStringLiteral("Choose a contact"));
     setAccessibleName(QStringLiteral("Choose a contact"));
     setModal(true);
-    resize(520, 620);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page_);
+    setContent(page_, Content::fills);
     auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(20, 16, 20, 16);
+    column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(12);
-    auto* bar = new QHBoxLayout;
-    // The sheet is a page of its own: the page's colour behind it, not the palette's window grey.
-    setAutoFillBackground(true);
+    // The sheet is a page of the vault: its colours behind and in the bar.
     setPaletteColour(this, QPalette::Window, vaultBackgroundColor());
-    auto* cancel = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44, 44, this);
-    cancel->setAccessibleName(QStringLiteral("Cancel"));
-    cancel->setInk(vaultAccentColor());
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    bar->addWidget(cancel);
-    bar->addStretch(1);
-    auto* title =
-        new MiniDesignLabel(QStringLiteral("Choose a contact"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                            vaultPrimaryTextColor(), this);
-    bar->addWidget(title);
-    bar->addStretch(1);
-    bar->addSpacing(cancel->sizeHint().width());
-    column->addLayout(bar);
+    wayOut()->setInk(vaultAccentColor());
+    bar()->titleView()->setColour(vaultPrimaryTextColor());
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search contacts"));
     search_->setAccessibleName(QStringLiteral("Search contacts"));

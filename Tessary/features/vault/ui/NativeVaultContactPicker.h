@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitSheet.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ class VaultSession;
 
 // The sheet that links a saved contact to a vault item: a search over the saved contacts, paged
 // as the list is scrolled, the linked one checked. A tap hands the contact back and closes.
-class NativeVaultContactPicker : public QDialog {
+class NativeVaultContactPicker : public KitSheet {
     Q_OBJECT
 public:
     NativeVaultContactPicker(VaultListScreen& screen, std::optional<QString> selected,

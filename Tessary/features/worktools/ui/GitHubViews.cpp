@@ -1,10 +1,12 @@
 #include "Tessary/features/worktools/ui/GitHubViews.h"
 
+#include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -90,8 +92,8 @@ std::vector<WorkToolRow> collectionTail(const NativeGitHubCollectionStore& store
 NativeGitHubView::NativeGitHubView(GitHubHomeScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In the page's column, as every page stands; the rows and the search keep their insets.
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
     search_ =
         liveSearchField(tr("Find a loaded repository"), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
@@ -162,8 +164,8 @@ void NativeGitHubView::render()
 NativeGitHubCollectionView::NativeGitHubCollectionView(GitHubCollectionScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In the page's column, as every page stands; the rows and the search keep their insets.
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
     search_ = liveSearchField(tr("Search loaded items"), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
     const auto picker = [this, layout](const QString& label, std::vector<std::pair<QString, QString>> choices,

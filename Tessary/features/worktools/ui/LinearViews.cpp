@@ -1,12 +1,14 @@
 #include "Tessary/features/worktools/ui/LinearViews.h"
 
 #include "Tessary/features/worktools/WorkToolsStyle.h"
+#include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
@@ -65,8 +67,8 @@ QString NativeLinearIssueRow::subtitle(const NativeLinearIssue& issue)
 NativeLinearView::NativeLinearView(LinearIssuesScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In the page's column, as every page stands; the rows and the search keep their insets.
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
     search_ = liveSearchField(QString(), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
 

@@ -1,6 +1,7 @@
 #include "Tessary/features/worktools/ui/MondayViews.h"
 
 #include "Tessary/features/worktools/WorkToolsStyle.h"
+#include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -8,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,8 +37,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 NativeMondayView::NativeMondayView(MondayBoardsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In the page's column, as every page stands; the rows and the search keep their insets.
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
     search_ = submitSearchField(tr("Find a board"), this, [this](const QString& query) { screen_.search(query); });
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 8, 20, 8);
@@ -110,8 +112,8 @@ void NativeMondayView::render()
 NativeMondayBoardView::NativeMondayBoardView(MondayBoardScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In the page's column, as every page stands; the rows and the search keep their insets.
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
     search_ = submitSearchField(tr("Search item names"), this, [this](const QString& query) { screen_.search(query); });
     layout->addWidget(searchRow(search_));
     auto* filter = new QWidget(this);

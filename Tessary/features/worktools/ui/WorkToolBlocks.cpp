@@ -101,7 +101,7 @@ QWidget* searchRow(QLineEdit* field)
 {
     auto* row = new QWidget(field->parentWidget());
     auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(20, 8, 20, 4);
+    layout->setContentsMargins(workToolInset, 8, workToolInset, 4);
     layout->addWidget(field);
     return row;
 }

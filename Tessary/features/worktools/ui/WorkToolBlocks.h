@@ -72,6 +72,8 @@ QLineEdit* submitSearchField(const QString& prompt, QWidget* parent, std::functi
 QLineEdit* liveSearchField(const QString& prompt, QWidget* parent, std::function<void(const QString&)> apply);
 // The row a screen's search field sits in, inside the page's 20-point side margins.
 QWidget* searchRow(QLineEdit* field);
+// What the work tools' pages keep at the sides of their search fields and rows.
+inline constexpr int workToolInset = 20;
 // Whether the desktop's text scaling reaches the accessibility sizes.
 bool accessibilityTextSize(const QWidget* widget);
 // The title-3 serif semibold font of empty states.

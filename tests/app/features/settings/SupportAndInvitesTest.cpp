@@ -299,10 +299,15 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(view.qrSheet()->image());
     const QString link = server->module<standin::InvitesModule>().installationLink;
     EXPECT_EQ(decodeQR(*view.qrSheet()->image()), link.toStdString());
-    // The sheet's one bar: its title and "Done".
-    const auto* sheetStack = view.qrSheet()->findChild<NavigationStack*>();
-    ASSERT_TRUE(sheetStack);
-    EXPECT_EQ(sheetStack->title(), QStringLiteral("Get Quibb"));
+    // The sheet's one bar: its title, and "Done" at its leading edge.
+    const auto titled = [&](const QString& text) {
+        for (const QLabel* label : view.qrSheet()->findChildren<QLabel*>())
+            if (label->isVisibleTo(view.qrSheet()) && label->text() == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(titled(QStringLiteral("Get Quibb")));
+    EXPECT_LT(view.qrSheet()->doneButton()->mapTo(view.qrSheet(), QPoint()).x(), view.qrSheet()->width() / 4);
     // The window behind dims, so the sheet stands out where nothing frames it.
     const QPointer<QWidget> scrim = view.qrSheet()->scrim();
     ASSERT_TRUE(scrim);

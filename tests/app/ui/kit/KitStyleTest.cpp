@@ -3,14 +3,17 @@
 #include "Tessary/ui/kit/KitStyle.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
 #include "Tessary/ui/style/Palette.h"
+#include "tests/support/KitLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionFrame>
@@ -65,6 +68,33 @@ TEST(KitStyle, TheScrollThumbFollowsTheScrollAndAClickOnTheTrackGoesThere)
     bar.show();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(KitStyle::scrollBarExtent / 2, 350));
     EXPECT_GT(bar.value(), 200);
+}
+
+// A page keeps its place when its scroll bar appears: the bar lies over the page's edge instead of taking
+// its width, so a centred column does not move under the pointer.
+TEST(KitStyle, AScrollBarAppearingMovesNothing)
+{
+    const test::ScopedKitStyle kit;
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* line = new QLabel(QStringLiteral("A centred line"));
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+    column->addStretch(1);
+    scroll.setWidget(page);
+    scroll.resize(400, 300);
+    scroll.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(scroll.verticalScrollBar()->isVisible());
+    const QRect before = line->geometry();
+    const int width = scroll.viewport()->width();
+    page->setMinimumHeight(900);
+    QApplication::processEvents();
+    ASSERT_TRUE(scroll.verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll.viewport()->width(), width);
+    EXPECT_EQ(line->geometry(), before);
 }
 
 TEST(KitSegmentedControl, ChoosingASegmentChecksOnlyItAndSaysSoOnce)

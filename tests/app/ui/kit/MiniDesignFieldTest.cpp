@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignEditorPage.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 
 #include <QLabel>
@@ -57,7 +58,7 @@ TEST(MiniDesignFieldWidget, BoxedOutsideAnEditorPageAndFormRowsInsideOne)
     EXPECT_GE(shortRow->height(), 34);
     EXPECT_TRUE(section->isFormLook());
     EXPECT_EQ(section->titleView()->text(), QStringLiteral("Mailbox settings")); // case kept
-    EXPECT_LE(body->width(), 640);
+    EXPECT_LE(rows->contentsRect().width(), maximumWidth(MiniDesignPageLayout::form)) << "inside its padding";
 
     shortRow->setTextSize(DynamicTypeSize::accessibility3);
     EXPECT_TRUE(shortRow->look().stacked);

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignGrid.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,12 +12,15 @@
 
 using namespace tessary;
 
-TEST(MiniDesignPageLayout, EachKindHasItsReadableWidth)
+// Readers, lists and forms stand in one column, so that pages of every kind line up; a grid of tiles
+// takes the wider grid.
+TEST(MiniDesignPageLayout, EveryPageKindSharesTheOneColumn)
 {
-    EXPECT_EQ(maximumWidth(MiniDesignPageLayout::reader), 760);
-    EXPECT_EQ(maximumWidth(MiniDesignPageLayout::list), 820);
-    EXPECT_EQ(maximumWidth(MiniDesignPageLayout::form), 640);
-    EXPECT_EQ(maximumWidth(MiniDesignPageLayout::collection), 1120);
+    for (const MiniDesignPageLayout kind :
+         {MiniDesignPageLayout::reader, MiniDesignPageLayout::list, MiniDesignPageLayout::form})
+        EXPECT_EQ(maximumWidth(kind), Metrics::pageColumnWidth);
+    EXPECT_EQ(maximumWidth(MiniDesignPageLayout::collection), Metrics::tileGridWidth);
+    EXPECT_EQ(Metrics::pageColumnWidth, 720);
 }
 
 TEST(MiniDesignPageLayout, ContentIsLimitedAndCentred)
@@ -25,29 +29,52 @@ TEST(MiniDesignPageLayout, ContentIsLimitedAndCentred)
         int window;
         MiniDesignPageLayout kind;
         std::optional<int> natural;
+        int inset;
         QRect expected;
     };
     const Case cases[] = {
-        {500, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 500, 300)}, // narrower: full width
-        {820, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 820, 300)}, // exact: no margins
-        {1020, MiniDesignPageLayout::list, std::nullopt, QRect(100, 0, 820, 300)}, // wider: equal margins
-        {1020, MiniDesignPageLayout::form, std::nullopt, QRect(190, 0, 640, 300)},
-        {1020, MiniDesignPageLayout::form, 120, QRect(450, 0, 120, 300)}, // short line stays centred
+        {500, MiniDesignPageLayout::list, std::nullopt, 0, QRect(0, 0, 500, 300)}, // narrower: full width
+        {720, MiniDesignPageLayout::list, std::nullopt, 0, QRect(0, 0, 720, 300)}, // exact: no margins
+        {1020, MiniDesignPageLayout::list, std::nullopt, 0, QRect(150, 0, 720, 300)}, // wider: equal margins
+        {1020, MiniDesignPageLayout::form, std::nullopt, 0, QRect(150, 0, 720, 300)},
+        {1020, MiniDesignPageLayout::form, 120, 0, QRect(450, 0, 120, 300)}, // short line stays centred
+        {1020, MiniDesignPageLayout::reader, std::nullopt, 20, QRect(130, 0, 760, 300)}, // padding stays outside
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readableContentRect(QRect(0, 0, c.window, 300), c.kind, c.natural), c.expected) << c.window;
+        EXPECT_EQ(readableContentRect(QRect(0, 0, c.window, 300), c.kind, c.natural, c.inset), c.expected) << c.window;
 }
 
-TEST(MiniDesignPageLayout, WidgetSwitchesFromListToForm)
+// Pages keep their padding inside their content or around it: either way what stands inside the
+// padding spans the one column, so the main buttons of every page line up.
+TEST(MiniDesignPageLayout, WhatStandsInsideAPagesPaddingSpansTheColumn)
+{
+    for (const int padding : {0, 20, 24}) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(padding, 12, padding, 12);
+        auto* button = new QWidget;
+        button->setMinimumHeight(52);
+        column->addWidget(button);
+        content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        MiniDesignReadableWidth page(content, MiniDesignPageLayout::list);
+        page.resize(1280, 400);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(QRect(button->mapTo(&page, QPoint()), button->size()).left(), (1280 - 720) / 2) << padding;
+        EXPECT_EQ(button->width(), 720) << padding;
+    }
+}
+
+TEST(MiniDesignPageLayout, WidgetSwitchesFromListToGrid)
 {
     auto* content = new QWidget;
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     MiniDesignReadableWidth page(content, MiniDesignPageLayout::list);
-    page.resize(1000, 400);
+    page.resize(1200, 400);
     page.show();
-    EXPECT_EQ(content->geometry(), QRect(90, 0, 820, 400));
-    page.setLayoutKind(MiniDesignPageLayout::form);
-    EXPECT_EQ(content->geometry(), QRect(180, 0, 640, 400));
+    EXPECT_EQ(content->geometry(), QRect(240, 0, 720, 400));
+    page.setLayoutKind(MiniDesignPageLayout::collection);
+    EXPECT_EQ(content->geometry(), QRect(40, 0, 1120, 400));
     page.resize(300, 400);
     EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 400));
 }

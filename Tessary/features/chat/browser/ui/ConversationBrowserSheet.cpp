@@ -2,6 +2,7 @@
 
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -86,17 +87,14 @@ ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::opti
         AppEnvironment(AppEnvironment::production).baseURL(), this);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 12, 20, 20);
-    auto* bar = new QHBoxLayout;
-    bar->addStretch(1);
-    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"),
-                                       MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
-                                       this));
-    bar->addStretch(1);
-    done_ =
-        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
-    bar->addWidget(done_);
-    column->addLayout(bar);
+    column->setContentsMargins(0, 0, 0, 20);
+    // The kit's sheet bar: the title, "Done" at its leading edge.
+    auto* bar = new KitSheetBar(this);
+    bar->titleView()->setText(QStringLiteral("Browser"));
+    done_ = bar->wayOut();
+    done_->setText(QStringLiteral("Done"));
+    done_->setAccessibleName(QStringLiteral("Done"));
+    column->addWidget(bar);
 
     message_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
     message_->setWordWrap(true);
@@ -123,7 +121,10 @@ ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::opti
     stack_->addWidget(unavailable_);
     stack_->addWidget(openView_);
     stack_->addWidget(waiting_);
-    column->addWidget(content, 1);
+    auto* inset = new QVBoxLayout;
+    inset->setContentsMargins(20, 0, 20, 0);
+    inset->addWidget(content);
+    column->addLayout(inset, 1);
 
     connect(done_, &QAbstractButton::clicked, this, &ConversationBrowserSheet::dismiss);
     connect(tryAgain_, &QAbstractButton::clicked, handoff_, &ConversationBrowserHandoff::retry);

@@ -142,6 +142,9 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
 {
     auto* box = new QWidget(page_);
     QVBoxLayout* layout = stack(box, 20, content == Content::loading ? 0 : 20);
+    // The page's column is the content's width: the padding is above and below only.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(0, margins.top(), 0, margins.bottom());
     switch (content) {
     case Content::unavailable:
         layout->addWidget(
