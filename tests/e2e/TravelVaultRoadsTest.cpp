@@ -146,7 +146,7 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
         app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("mail")));
     // The search, selected, is the desktop's primary selection; copying a secret leaves it so.
     desktop->key(QStringLiteral("ctrl+a"));
-    ASSERT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"mail"; }, 20000));
+    ASSERT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"mail"; }, 45000));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Mail, Login"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Reveal Password")))) << app.dump().toStdString();

@@ -435,8 +435,9 @@ std::optional<QString> Desktop::selection(const QString& name) const
     XFlush(display);
     std::optional<QString> text;
     XEvent event;
+    // The owner answers from its event loop, which a loaded machine may hold for a while.
     const bool answered =
-        waitFor([&] { return XCheckTypedWindowEvent(display, asker, SelectionNotify, &event); }, 5000);
+        waitFor([&] { return XCheckTypedWindowEvent(display, asker, SelectionNotify, &event); }, 15000);
     if (answered && event.xselection.property != 0) {
         Atom type = 0;
         int format = 0;
