@@ -35,10 +35,10 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
          {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("contacts")}},
          {QStringLiteral("email"), QStringLiteral("you@example.com")}});
     ASSERT_TRUE(openTile(app, QStringLiteral("Contacts")));
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list"))))
-        << app.dump().toStdString();
     const Match quibb = Match::named(QStringLiteral("Quibb"), QStringLiteral("check box"));
     ASSERT_TRUE(app.check(quibb)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list"))))
+        << app.dump().toStdString();
 
     // Search, open, change the phone and give a birthday without a year.
     ASSERT_TRUE(

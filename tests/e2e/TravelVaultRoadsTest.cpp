@@ -144,9 +144,22 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     ASSERT_TRUE(openTile(app, QStringLiteral("Vault")));
     ASSERT_TRUE(
         app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("mail")));
-    // The search, selected, is the desktop's primary selection; copying a secret leaves it so.
+    // The search, selected, is the desktop's primary selection; copying a secret leaves it so. The field
+    // has the focus first, or the keys would select something else.
+    const Match search = Match::named(QStringLiteral("Search Vault"), QStringLiteral("text"));
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto field = app.find(search);
+        return field && field->focused;
+    })) << app.dump().toStdString();
     desktop->key(QStringLiteral("ctrl+a"));
-    ASSERT_TRUE(app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == u"mail"; }, 45000));
+    std::optional<QString> primary;
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            primary = desktop->selection(QStringLiteral("PRIMARY"));
+            return primary == u"mail";
+        },
+        45000))
+        << "the primary selection reads " << (primary ? primary->toStdString() : std::string("nothing"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Mail, Login"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Reveal Password")))) << app.dump().toStdString();

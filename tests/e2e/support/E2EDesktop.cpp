@@ -653,7 +653,7 @@ std::vector<Element> App::elements()
     while (!level.empty() && static_cast<int>(out.size()) < elementLimit) {
         // One round: every question about every node of the level is on its way before the first answer is read.
         struct Asked {
-            QDBusPendingCall state, role, name, children, extents;
+            QDBusPendingCall state, role, name, description, children, extents;
         };
         std::vector<Asked> asked;
         asked.reserve(level.size());
@@ -663,6 +663,8 @@ std::vector<Element> App::elements()
                  bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetRole")),
                  bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
                                       {QString::fromLatin1(accessibleInterface), QStringLiteral("Name")})),
+                 bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
+                                      {QString::fromLatin1(accessibleInterface), QStringLiteral("Description")})),
                  bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetChildren")),
                  bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Component", "GetExtents", {uint(0)}))});
         }
@@ -675,7 +677,7 @@ std::vector<Element> App::elements()
         std::vector<TextAsked> texts;
         for (std::size_t i = 0; i < level.size(); ++i) {
             Asked& a = asked[i];
-            for (QDBusPendingCall* call : {&a.state, &a.role, &a.name, &a.children, &a.extents})
+            for (QDBusPendingCall* call : {&a.state, &a.role, &a.name, &a.description, &a.children, &a.extents})
                 call->waitForFinished();
             const Node& node = level[i];
             QList<uint> states;
@@ -684,6 +686,12 @@ std::vector<Element> App::elements()
                 m.arguments().first().value<QDBusArgument>() >> states;
             // The application's own node is never "showing"; its windows are.
             if (node.depth > 0 && !hasState(states, ATSPI_STATE_SHOWING))
+                continue;
+            // A layer the application hides from assistive tools (one a launch screen or a sheet covers)
+            // is out of a user's reach too, whatever it draws: nothing in it is found or pressed.
+            if (const QDBusMessage m = a.description.reply();
+                m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()
+                && m.arguments().first().value<QDBusVariant>().variant().toString() == u"hidden")
                 continue;
             int index = -1;
             if (node.depth > 0) {
@@ -1003,7 +1011,8 @@ bool App::check(const Match& match, int ms)
 
 bool App::typeInto(const Match& field, const QString& text, int ms)
 {
-    if (!click(field, ms))
+    // A field shown while its page still opens takes no click yet: the keys would go elsewhere.
+    if (!click(field.enabled(), ms))
         return false;
     m_desktop.key(QStringLiteral("ctrl+a"));
     m_desktop.type(text);
