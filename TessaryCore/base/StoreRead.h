@@ -1,0 +1,158 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <concepts>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace tessary {
+
+// A store's reads of one thing, where the newest read wins. It owns what every such read keeps: the
+// counter that makes older answers stale, the busy flag, the error shown, the account the store reads
+// for and the cancellation of the read under way. The store names only its call and its apply:
+//
+//     auto request = client_.items(query, *token);
+//     co_await read_.run(std::move(request), std::move(cancel), [this](Items& items) { items_ = items; });
+//
+// A current value goes to the apply step, a current failure to the failure step (by default the
+// store's failure text becomes the error); then busy ends and the owner announces the change once.
+// A stale answer (a newer read, another account, cancelled, the owner gone) reaches neither step.
+class StoreRead {
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+    // What a failure shows: its text, or none (the store already showed it another way).
+    using FailureStep = std::function<std::optional<QString>(const std::exception_ptr&)>;
+
+    enum class Outcome { applied, failed, stale };
+
+    explicit StoreRead(ChangeNotifier* owner) : owner_(owner) { }
+    StoreRead(const StoreRead&) = delete;
+    StoreRead& operator=(const StoreRead&) = delete;
+
+    // The account the store reads for: a read begun under one token is stale once `tokens` reads
+    // another. The token is read only while the owner lives.
+    StoreRead& account(TokenSource tokens)
+    {
+        tokens_ = std::move(tokens);
+        return *this;
+    }
+    // What a failed read shows when its run names no failure step of its own.
+    StoreRead& onFailure(FailureStep failure)
+    {
+        failure_ = std::move(failure);
+        return *this;
+    }
+    StoreRead& onFailure(QString text)
+    {
+        failure_ = [text = std::move(text)](const std::exception_ptr&) { return std::optional<QString>(text); };
+        return *this;
+    }
+
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+    // The account's token now; none without an account or while signed out.
+    std::optional<QString> token() const { return tokens_ ? tokens_() : std::nullopt; }
+    // The counter of the reads: work of the store's own that must go stale with them captures it.
+    const Generation& generation() const { return generation_; }
+
+    // Shows `error` (or none) as the store's error, and announces it when it changed.
+    void setError(std::optional<QString> error)
+    {
+        if (error_ == error)
+            return;
+        error_ = std::move(error);
+        emit owner_->changed();
+    }
+    // The store starts over (another account, a closed screen): the read under way goes stale and
+    // stops, busy ends and the error goes. Nothing is announced: the store announces its reset once.
+    void reset()
+    {
+        generation_.advance();
+        cancel_.cancel();
+        cancel_ = CancellationToken();
+        busy_ = false;
+        error_.reset();
+    }
+
+    // Begins a read: a new generation stales and cancels the read under way, busy begins, the error
+    // goes, and the owner announces it. `call` is awaited until it ends or `cancel` fires. While its
+    // answer is still wanted, `apply` takes the value (a `void` call's apply takes nothing) or `fail`
+    // the failure, or what `apply` threw (the store's failure step by default); then busy ends and the
+    // owner announces the change. A stale answer only ends busy, and only while no newer read began.
+    template <typename T, typename Apply>
+    QCoro::Task<Outcome> run(QCoro::Task<T> call, CancellationToken cancel, Apply apply)
+    {
+        return run(std::move(call), std::move(cancel), std::move(apply), FailureStep());
+    }
+    template <typename T, typename Apply, typename Fail>
+        requires std::invocable<Fail&, const std::exception_ptr&>
+    QCoro::Task<Outcome> run(QCoro::Task<T> call, CancellationToken cancel, Apply apply, Fail fail)
+    {
+        cancel_.cancel();
+        cancel_ = CancellationToken();
+        const qint64 own = generation_.advance();
+        busy_ = true;
+        error_.reset();
+        emit owner_->changed();
+
+        // Cancelling the store's own token or the caller's stales the answer.
+        CancellationToken mine = cancel_;
+        const quint64 forward = cancel.onCancel([mine] { mine.cancel(); });
+        auto guard = GenerationGuard(owner_, {&generation_}).cancelledBy(mine);
+        if (tokens_)
+            guard.account(tokens_);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(call));
+        cancel.removeCallback(forward);
+        // Nothing of the owner is read once it is gone; a newer read owns busy and the error.
+        if (!answer.ownerAlive() || !generation_.isCurrent(own))
+            co_return Outcome::stale;
+        Outcome outcome = Outcome::stale;
+        std::exception_ptr failure = answer.failure();
+        if (answer && !failure) {
+            // An apply step that throws (a file that cannot be written) fails the read as the call would.
+            try {
+                if constexpr (std::is_void_v<T>)
+                    apply();
+                else
+                    apply(answer.value());
+                outcome = Outcome::applied;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure && generation_.isCurrent(own)) {
+            if constexpr (std::is_same_v<Fail, FailureStep>)
+                error_ = fail ? fail(failure) : failure_ ? failure_(failure) : std::nullopt;
+            else
+                error_ = fail(failure);
+            outcome = Outcome::failed;
+        }
+        // The apply step may have begun a read of its own or reset the store: that one owns busy.
+        if (generation_.isCurrent(own)) {
+            busy_ = false;
+            emit owner_->changed();
+        }
+        co_return outcome;
+    }
+
+private:
+    ChangeNotifier* owner_;
+    TokenSource tokens_;
+    FailureStep failure_;
+    Generation generation_;
+    CancellationToken cancel_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+};
+
+} // namespace tessary
