@@ -95,8 +95,8 @@ public:
         return run(std::move(call), std::move(cancel), std::move(apply), FailureStep());
     }
     template <typename T, typename Apply, typename Fail>
-        requires std::invocable<Fail&, const std::exception_ptr&>
-    QCoro::Task<Outcome> run(QCoro::Task<T> call, CancellationToken cancel, Apply apply, Fail fail)
+    requires std::invocable<Fail&, const std::exception_ptr&> QCoro::Task<Outcome>
+    run(QCoro::Task<T> call, CancellationToken cancel, Apply apply, Fail fail)
     {
         cancel_.cancel();
         cancel_ = CancellationToken();

@@ -172,14 +172,13 @@ TEST_P(StoreReadStale, ReachesNeitherStepAndLeavesBusyToWhoOwnsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreReadStale,
-    testing::Values(StaleCase{"newer read", [](Fixture& f, CancellationToken&) { auto newer = f.store->load(); },
-                              false, true},
-                    StaleCase{"another account",
-                              [](Fixture& f, CancellationToken&) { f.token = QStringLiteral("token-b"); }},
-                    StaleCase{"signed out", [](Fixture& f, CancellationToken&) { f.token.reset(); }},
-                    StaleCase{"store reset", [](Fixture& f, CancellationToken&) { f.store->accountChanged(); }},
-                    StaleCase{"cancelled", [](Fixture&, CancellationToken& cancel) { cancel.cancel(); }},
-                    StaleCase{"owner gone", [](Fixture& f, CancellationToken&) { f.store.reset(); }, true}),
+    testing::Values(
+        StaleCase{"newer read", [](Fixture& f, CancellationToken&) { auto newer = f.store->load(); }, false, true},
+        StaleCase{"another account", [](Fixture& f, CancellationToken&) { f.token = QStringLiteral("token-b"); }},
+        StaleCase{"signed out", [](Fixture& f, CancellationToken&) { f.token.reset(); }},
+        StaleCase{"store reset", [](Fixture& f, CancellationToken&) { f.store->accountChanged(); }},
+        StaleCase{"cancelled", [](Fixture&, CancellationToken& cancel) { cancel.cancel(); }},
+        StaleCase{"owner gone", [](Fixture& f, CancellationToken&) { f.store.reset(); }, true}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
