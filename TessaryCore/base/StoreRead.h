@@ -78,6 +78,7 @@ public:
     void reset()
     {
         generation_.advance();
+        resets_.advance();
         cancel_.cancel();
         cancel_ = CancellationToken();
         busy_ = false;
@@ -116,27 +117,7 @@ public:
         // Nothing of the owner is read once it is gone; a newer read owns busy and the error.
         if (!answer.ownerAlive() || !generation_.isCurrent(own))
             co_return Outcome::stale;
-        Outcome outcome = Outcome::stale;
-        std::exception_ptr failure = answer.failure();
-        if (answer && !failure) {
-            // An apply step that throws (a file that cannot be written) fails the read as the call would.
-            try {
-                if constexpr (std::is_void_v<T>)
-                    apply();
-                else
-                    apply(answer.value());
-                outcome = Outcome::applied;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        if (failure && generation_.isCurrent(own)) {
-            if constexpr (std::is_same_v<Fail, FailureStep>)
-                error_ = fail ? fail(failure) : failure_ ? failure_(failure) : std::nullopt;
-            else
-                error_ = fail(failure);
-            outcome = Outcome::failed;
-        }
+        const Outcome outcome = settle(answer, apply, fail, [this, own] { return generation_.isCurrent(own); });
         // The apply step may have begun a read of its own or reset the store: that one owns busy.
         if (generation_.isCurrent(own)) {
             busy_ = false;
@@ -145,11 +126,73 @@ public:
         co_return outcome;
     }
 
+    // A change the store makes under its account (a save, a completion): it leaves the read under way
+    // alone, and its answer goes stale once the account changes, the store resets, `cancel` fires or
+    // the owner goes. A current answer goes to `apply` or `fail` as a read's does (a failure step that
+    // gives no text leaves the error as it is), and the owner announces the change.
+    template <typename T, typename Apply>
+    QCoro::Task<Outcome> act(QCoro::Task<T> call, CancellationToken cancel, Apply apply)
+    {
+        return act(std::move(call), std::move(cancel), std::move(apply), FailureStep());
+    }
+    template <typename T, typename Apply, typename Fail>
+    requires std::invocable<Fail&, const std::exception_ptr&> QCoro::Task<Outcome>
+    act(QCoro::Task<T> call, CancellationToken cancel, Apply apply, Fail fail)
+    {
+        const qint64 own = resets_.value();
+        auto guard = GenerationGuard(owner_, {&resets_}).cancelledBy(std::move(cancel));
+        if (tokens_)
+            guard.account(tokens_);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(call));
+        if (!answer.ownerAlive() || !resets_.isCurrent(own) || answer.stale())
+            co_return Outcome::stale;
+        const Outcome outcome = settle(answer, apply, fail, [this, own] { return resets_.isCurrent(own); });
+        emit owner_->changed();
+        co_return outcome;
+    }
+
+private:
+    // Hands a current answer to the store's steps: its value to `apply` (what `apply` throws fails it),
+    // its failure to `fail` while `mine` still holds.
+    template <typename Answer, typename Apply, typename Fail, typename Mine>
+    Outcome settle(Answer& answer, Apply& apply, Fail& fail, Mine mine)
+    {
+        if (answer.stale())
+            return Outcome::stale;
+        std::exception_ptr failure = answer.failure();
+        if (!failure) {
+            // An apply step that throws (a file that cannot be written) fails as the call would.
+            try {
+                if constexpr (std::is_void_v<decltype(answer.value())>) {
+                    answer.value();
+                    apply();
+                } else {
+                    apply(answer.value());
+                }
+                return Outcome::applied;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (!mine())
+            return Outcome::stale;
+        std::optional<QString> text;
+        if constexpr (std::is_same_v<Fail, FailureStep>)
+            text = fail ? fail(failure) : failure_ ? failure_(failure) : std::nullopt;
+        else
+            text = fail(failure);
+        if (text)
+            error_ = std::move(text);
+        return Outcome::failed;
+    }
+
 private:
     ChangeNotifier* owner_;
     TokenSource tokens_;
     FailureStep failure_;
     Generation generation_;
+    // Moves with every reset: a change under way goes stale with it, not with a newer read.
+    Generation resets_;
     CancellationToken cancel_;
     bool busy_ = false;
     std::optional<QString> error_;

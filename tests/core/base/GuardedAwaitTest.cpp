@@ -1,6 +1,7 @@
 #include "TessaryCore/base/Completion.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "tests/support/HeldClient.h"
+#include "tests/support/RunTask.h"
 
 #include <QCoreApplication>
 
@@ -169,6 +170,29 @@ TEST(GuardedAwait, ACancelledLoadOrACallThatStoppedAsCancelledAppliesNothingButE
         EXPECT_FALSE(f.store->error);
         EXPECT_FALSE(f.store->loading);
     }
+}
+
+TEST(GuardedAwait, WorkOfAnOwnerAloneIsWantedWhileItLivesAndUntilItIsCancelled)
+{
+    HeldClient client;
+    auto owner = std::make_unique<QObject>();
+    CancellationToken cancel;
+    auto call = [&](QObject* who, CancellationToken token) -> QCoro::Task<bool> {
+        auto request = client.fetch();
+        auto answer = co_await guardedAwait(who, std::move(request), std::move(token));
+        co_return bool(answer);
+    };
+    auto kept = call(owner.get(), {});
+    client.answer(0, QStringLiteral("x"));
+    EXPECT_TRUE(test::runTask(std::move(kept)));
+    auto cancelled = call(owner.get(), cancel);
+    cancel.cancel();
+    client.answer(0, QStringLiteral("x"));
+    EXPECT_FALSE(test::runTask(std::move(cancelled)));
+    auto orphaned = call(owner.get(), {});
+    owner.reset();
+    client.answer(0, QStringLiteral("x"));
+    EXPECT_FALSE(test::runTask(std::move(orphaned)));
 }
 
 TEST(GuardedAwait, AStaleAnswerHoldsNothingAndAVoidOneIsDroppedToo)

@@ -50,6 +50,14 @@ public:
         auto request = client_.send();
         co_return co_await read_.run(std::move(request), CancellationToken(), [this] { ++saved; });
     }
+    // A change under the account: no newer read replaces it.
+    QCoro::Task<StoreRead::Outcome> rename()
+    {
+        auto request = client_.fetch();
+        co_return co_await read_.act(
+            std::move(request), CancellationToken(), [this](QString& value) { value_ = value; },
+            [](const std::exception_ptr&) { return std::optional<QString>(QStringLiteral("Not renamed.")); });
+    }
     void accountChanged()
     {
         read_.reset();
@@ -197,6 +205,36 @@ TEST(StoreRead, OfTwoReadsTheNewestWinsWhicheverAnswersFirst)
         EXPECT_EQ(f.store->value(), u"new");
         EXPECT_EQ(f.store->applied, 1);
         EXPECT_FALSE(f.store->read().busy());
+    }
+}
+
+TEST(StoreRead, AChangeOutlivesANewerReadButNotAnotherAccountAResetOrItsOwner)
+{
+    {
+        Fixture f;
+        auto renaming = f.store->rename();
+        auto reading = f.store->load();
+        f.client.answer(0, QStringLiteral("renamed"));
+        EXPECT_EQ(f.store->value(), u"renamed") << "a newer read leaves a change alone";
+        EXPECT_TRUE(f.store->read().busy()) << "and the change leaves the read's busy alone";
+        EXPECT_EQ(test::runTask(std::move(renaming)), StoreRead::Outcome::applied);
+        auto failing = f.store->rename();
+        f.client.fail(1, offline());
+        EXPECT_EQ(f.store->read().error(), u"Not renamed.");
+    }
+    const std::pair<const char*, std::function<void(Fixture&)>> stale[] = {
+        {"another account", [](Fixture& f) { f.token = QStringLiteral("token-b"); }},
+        {"store reset", [](Fixture& f) { f.store->accountChanged(); }},
+        {"owner gone", [](Fixture& f) { f.store.reset(); }},
+    };
+    for (const auto& [name, whileWaiting] : stale) {
+        Fixture f;
+        auto renaming = f.store->rename();
+        whileWaiting(f);
+        f.client.answer(0, QStringLiteral("renamed"));
+        EXPECT_EQ(test::runTask(std::move(renaming)), StoreRead::Outcome::stale) << name;
+        if (f.store)
+            EXPECT_TRUE(f.store->value().isEmpty()) << name;
     }
 }
 
