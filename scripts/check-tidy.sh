@@ -77,7 +77,7 @@ trap 'rm -rf "$out"' EXIT
 capture='cxxOperatorCallExpr(hasArgument(0, ignoringImplicit(lambdaExpr(hasAnyCapture(lambdaCapture()), hasDescendant(coawaitExpr()))))).bind("capture")'
 apart="$(sed -nE 's/^tessary_add_feature\(([a-z]+) UI_APART.*/\1/p' Tessary/features/CMakeLists.txt | paste -sd '|')"
 store='cxxRecordDecl(matchesName("^::tessary::"), isDerivedFrom("QObject"), unless(isDerivedFrom("QWidget")), unless(isDerivedFrom("QAbstractItemModel")))'
-uiload="cxxMemberCallExpr(isExpansionInFileMatching(\"/Tessary/features/($apart)/ui/\"), callee(cxxMethodDecl(matchesName(\"::(re)?load([A-Z][A-Za-z]*)?\$\"), ofClass($store)))).bind(\"uiload\")"
+uiload="cxxMemberCallExpr(isExpansionInFileMatching(\"/Tessary/features/($apart)/(.*/)?ui/\"), callee(cxxMethodDecl(matchesName(\"::(re)?load([A-Z][A-Za-z]*)?\$\"), ofClass($store)))).bind(\"uiload\")"
 export tidy query capture uiload build out
 check_unit() {
   local unit="$1" name

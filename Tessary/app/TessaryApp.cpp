@@ -18,7 +18,7 @@
 #include "Tessary/api/PersonalBrowserAPI.h"
 #include "Tessary/features/browser/PersonalBrowserScreen.h"
 #include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
-#include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
+#include "Tessary/features/chat/browser/ConversationBrowserScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
@@ -336,7 +336,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
             auto* view = PersonalBrowserScreen::page(
                 PersonalBrowserAPI::shared(), state,
                 [state](QWidget* anchor, const QString& browserID) -> QWidget* {
-                    return ConversationBrowserSheet::present(anchor, state, browserID);
+                    return ConversationBrowserScreen::present(anchor, state, browserID);
                 },
                 parent);
             view->store().presented = [view] {

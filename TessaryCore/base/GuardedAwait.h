@@ -159,6 +159,15 @@ QCoro::Task<GuardedAnswer<T>> guardedAwait(GenerationGuard guard, QCoro::Task<T>
     }
 }
 
+// The same for work that is wanted while `owner` lives and until `cancel` fires (an action of a
+// screen or a store that no newer work replaces).
+template <typename T>
+QCoro::Task<GuardedAnswer<T>> guardedAwait(const QObject* owner, QCoro::Task<T> call, CancellationToken cancel = {})
+{
+    auto guard = GenerationGuard(owner, {}).cancelledBy(std::move(cancel));
+    co_return co_await guardedAwait(std::move(guard), std::move(call));
+}
+
 // A store's read that shows as busy: takes a new generation (a change of what is shown keeps the
 // current one: `newGeneration` false), marks `busy` and announces it, awaits `call` under that
 // generation and `cancel`, and ends busy for the read that still owns the generation. The caller

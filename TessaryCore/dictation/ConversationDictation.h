@@ -46,7 +46,8 @@ public:
     virtual void clearBlocked() = 0;
     virtual void transcribe() = 0;
 
-    // The states in which the composer's controls give way to the dictation bar.
+    // The states in which a take holds the microphone or the composer: its controls give way to the
+    // dictation bar.
     static bool showsBar(State state)
     {
         switch (state) {

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
@@ -14,6 +15,7 @@ GranolaMeetingStore::GranolaMeetingStore(QString id, GranolaClient& granola, Not
     : ChangeNotifier(parent), id_(std::move(id)), granola_(granola), tokens_(std::move(tokens)),
       transcript_(new NativeGranolaTranscriptStore(this))
 {
+    read_.account(tokens_);
     connect(transcript_, &ChangeNotifier::changed, this, &GranolaMeetingStore::transcriptChanged);
 }
 
@@ -26,10 +28,9 @@ void GranolaMeetingStore::transcriptChanged()
 {
     const bool needs = transcript_->needsReconnect();
     if (needs && !neededReconnect_) {
-        requestID_.advance();
+        read_.reset();
         data_.reset();
         ++dataRevision_;
-        error_.reset();
     }
     neededReconnect_ = needs;
     emit changed();
@@ -58,36 +59,26 @@ QCoro::Task<> GranolaMeetingStore::loadDetail(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    requestID_.advance();
-    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
-    error_.reset();
-    emit changed();
-
     auto request = granola_.granolaMeeting(id_, *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    std::exception_ptr failure = answer.failure();
-    if (!failure) {
-        if (transcript_->needsReconnect())
-            co_return;
-        if (answer->id == id_) {
-            data_ = std::move(*answer);
+    co_await read_.run(
+        std::move(request), std::move(cancel),
+        [this](NativeGranolaDetail& meeting) {
+            if (transcript_->needsReconnect())
+                return;
+            // Another meeting than the one asked for is refused.
+            if (meeting.id != id_)
+                throw APIError::invalidURL();
+            data_ = std::move(meeting);
             ++dataRevision_;
-            emit changed();
-            co_return;
-        }
-        // Another meeting than the one asked for is refused.
-        failure = std::make_exception_ptr(APIError::invalidURL());
-    }
-    if (accessRevoked(failure)) {
-        data_.reset();
-        ++dataRevision_;
-        transcript_->requireReconnect();
-    } else {
-        error_ = readerFailureMessage(failure, QStringLiteral("meeting"));
-    }
-    emit changed();
+        },
+        [this](const std::exception_ptr& failure) -> std::optional<QString> {
+            if (!accessRevoked(failure))
+                return readerFailureMessage(failure, QStringLiteral("meeting"));
+            data_.reset();
+            ++dataRevision_;
+            transcript_->requireReconnect();
+            return std::nullopt;
+        });
 }
 
 void GranolaMeetingStore::loadTranscript(bool more)
@@ -110,10 +101,9 @@ void GranolaMeetingStore::setTab(const QString& tab)
 
 void GranolaMeetingStore::tokenChanged()
 {
-    requestID_.advance();
+    read_.reset();
     data_.reset();
     ++dataRevision_;
-    error_.reset();
     transcript_->reset();
     emit changed();
 }

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 #include "TessaryCore/notes/NotesClients.h"
@@ -25,7 +25,7 @@ public:
     const std::optional<NativeGranolaDetail>& data() const { return data_; }
     // "enhanced", "private" or "transcript".
     const QString& tab() const { return tab_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     // Raised whenever `data` is replaced or cleared.
     qint64 dataRevision() const { return dataRevision_; }
     NativeGranolaTranscriptStore& transcript() const { return *transcript_; }
@@ -61,8 +61,7 @@ private:
     NativeGranolaTranscriptStore* transcript_;
     std::optional<NativeGranolaDetail> data_;
     QString tab_ = QStringLiteral("enhanced");
-    Generation requestID_;
-    std::optional<QString> error_;
+    StoreRead read_{this};
     bool neededReconnect_ = false;
     qint64 dataRevision_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "TessaryCore/notes/NotionPagesStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/net/APIError.h"
@@ -111,6 +112,7 @@ void NotionPagesStore::accountReset()
 NotionPageStore::NotionPageStore(QString id, NotionClient& notion, NotesTokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), id_(std::move(id)), notion_(notion), tokens_(std::move(tokens))
 {
+    read_.account(tokens_);
 }
 
 QString NotionPageStore::loadKey() const
@@ -132,38 +134,30 @@ QCoro::Task<> NotionPageStore::loadPage(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    requestID_.advance();
-    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
-    error_.reset();
-    emit changed();
-
     auto request = notion_.notionPage(id_, *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    std::exception_ptr failure = answer.failure();
-    if (!failure && answer->page.id == id_) {
-        data_ = std::move(*answer);
-        ++dataRevision_;
-        emit changed();
-        co_return;
-    }
-    if (!failure)
-        failure = std::make_exception_ptr(APIError::invalidURL());
-    if (accessRevoked(failure)) {
-        data_.reset();
-        ++dataRevision_;
-    }
-    error_ = readerFailureMessage(failure, QStringLiteral("page"));
-    emit changed();
+    co_await read_.run(
+        std::move(request), std::move(cancel),
+        [this](NativeNotionContent& content) {
+            // Another page than the one asked for is refused.
+            if (content.page.id != id_)
+                throw APIError::invalidURL();
+            data_ = std::move(content);
+            ++dataRevision_;
+        },
+        [this](const std::exception_ptr& failure) {
+            if (accessRevoked(failure)) {
+                data_.reset();
+                ++dataRevision_;
+            }
+            return readerFailureMessage(failure, QStringLiteral("page"));
+        });
 }
 
 void NotionPageStore::tokenChanged()
 {
-    requestID_.advance();
+    read_.reset();
     data_.reset();
     ++dataRevision_;
-    error_.reset();
     emit changed();
 }
 

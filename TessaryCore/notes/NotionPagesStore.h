@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/notes/NativeNotionStore.h"
 
@@ -64,7 +65,7 @@ public:
 
     const QString& id() const { return id_; }
     const std::optional<NativeNotionContent>& data() const { return data_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     // Raised whenever `data` is replaced or cleared.
     qint64 dataRevision() const { return dataRevision_; }
     // The token (or nothing), ":" and the page's id.
@@ -84,8 +85,7 @@ private:
     NotionClient& notion_;
     NotesTokenSource tokens_;
     std::optional<NativeNotionContent> data_;
-    std::optional<QString> error_;
-    Generation requestID_;
+    StoreRead read_{this};
     qint64 dataRevision_ = 0;
 };
 

@@ -14,7 +14,7 @@ class ConversationDictationPort final : public ConversationScreenDictation {
 public:
     explicit ConversationDictationPort(ConversationDictationModel& model, QObject* parent = nullptr);
 
-    State state() const override { return State(int(m_model->state())); }
+    State state() const override { return m_model->state(); }
     QString draft() const override { return m_model->draft(); }
     void setDraft(const QString& draft) override { m_model->setDraft(draft); }
     bool sendWhenReady() const override { return m_model->sendWhenReady(); }

@@ -94,7 +94,7 @@ bool ConversationScreen::isVoiceBusy() const
 
 bool ConversationScreen::isDictationBusy() const
 {
-    return ConversationScreenDictation::isBusy(ports_.dictation->state());
+    return ConversationDictation::showsBar(ports_.dictation->state());
 }
 
 bool ConversationScreen::conversationVisible() const

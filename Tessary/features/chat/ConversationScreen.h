@@ -147,7 +147,7 @@ private:
     void appStateChanged(int field);
     void storeChanged(ConversationStore::Field field);
     void voiceStateChanged(LiveVoice::State from, LiveVoice::State to);
-    void dictationStateChanged(ConversationScreenDictation::State from, ConversationScreenDictation::State to);
+    void dictationStateChanged(tessary::ConversationDictation::State from, tessary::ConversationDictation::State to);
     void companionChanged();
     void activeChanged(bool active);
     void tokenChanged();

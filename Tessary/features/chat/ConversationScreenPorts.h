@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/dictation/ConversationDictation.h"
 #include "Tessary/ui/kit/NativeChatLinkPreview.h"
 #include "TessaryCore/base/CancellationToken.h"
 
@@ -121,19 +122,7 @@ signals:
 class ConversationScreenDictation : public QObject {
     Q_OBJECT
 public:
-    enum class State {
-        idle,
-        permission,
-        recording,
-        transcribing,
-        review,
-        saved,
-        failed,
-        empty,
-        blocked,
-        sending,
-        deliveryUncertain
-    };
+    using State = ConversationDictation::State;
     struct Submission {
         QString text;
         std::vector<ConversationPreparedImage> attachments;
@@ -142,9 +131,6 @@ public:
     };
 
     using QObject::QObject;
-
-    // Recording, transcribing or otherwise holding the microphone or the composer.
-    static bool isBusy(State state);
 
     virtual State state() const = 0;
     virtual QString draft() const = 0;
@@ -165,7 +151,7 @@ public:
     virtual void unblock() = 0;
 
 signals:
-    void stateChanged(ConversationScreenDictation::State from, ConversationScreenDictation::State to);
+    void stateChanged(tessary::ConversationDictation::State from, tessary::ConversationDictation::State to);
     void draftChanged();
 };
 

@@ -10,27 +10,6 @@
 
 namespace tessary {
 
-NotesScreen::NotesScreen(NotesSession& session) : session_(session) { }
-
-void NotesScreen::push(MiniAppPage* page) const
-{
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(page_))
-        stack->push(page);
-    else
-        delete page;
-}
-
-void NotesScreen::runKeyed() const
-{
-    if (page_)
-        page_->runKeyed();
-}
-
-bool NotesScreen::pageShown() const
-{
-    return page_ && page_->isVisible();
-}
-
 void NotesFirstScreen::read(bool again, CancellationToken cancel)
 {
     // Asked to read again while another page covers this one: it reads as it shows.
@@ -48,11 +27,11 @@ GranolaMeetingsScreen::GranolaMeetingsScreen(NotesSession& session)
     : NotesFirstScreen(session), model_(new GranolaMeetingsStore(session.connections(), session.granola(),
                                                                  session.tokens(), session.clock(), this))
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        model_->resetForAccountChange();
-        emit accountChanged();
-        runKeyed();
-    });
+}
+
+void GranolaMeetingsScreen::accountReset()
+{
+    model_->resetForAccountChange();
 }
 
 MiniAppPage* GranolaMeetingsScreen::page(NotesSession& session)
@@ -84,12 +63,12 @@ void GranolaMeetingsScreen::openMeeting(const QString& id)
 GranolaMeetingScreen::GranolaMeetingScreen(QString id, NotesSession& session)
     : NotesScreen(session), model_(new GranolaMeetingStore(std::move(id), session.granola(), session.tokens(), this))
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        model_->tokenChanged();
-        sheetShown_ = false;
-        emit accountChanged();
-        runKeyed();
-    });
+}
+
+void GranolaMeetingScreen::accountReset()
+{
+    model_->tokenChanged();
+    sheetShown_ = false;
 }
 
 MiniAppPage* GranolaMeetingScreen::page(QString id, NotesSession& session)
@@ -118,11 +97,11 @@ TodoistTasksScreen::TodoistTasksScreen(NotesSession& session)
     : NotesFirstScreen(session),
       model_(new TodoistTasksStore(session.connections(), session.todoist(), session.tokens(), session.clock(), this))
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        model_->resetForAccountChange();
-        emit accountChanged();
-        runKeyed();
-    });
+}
+
+void TodoistTasksScreen::accountReset()
+{
+    model_->resetForAccountChange();
 }
 
 MiniAppPage* TodoistTasksScreen::page(NotesSession& session)
@@ -185,11 +164,11 @@ TodoistTaskScreen::TodoistTaskScreen(QString id, NotesSession& session, std::fun
     : NotesScreen(session), id_(std::move(id)), onChanged_(std::move(onChanged)),
       store_(std::make_shared<NativeTodoistDetailStore>())
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        store_->reset();
-        emit accountChanged();
-        runKeyed();
-    });
+}
+
+void TodoistTaskScreen::accountReset()
+{
+    store_->reset();
 }
 
 MiniAppPage* TodoistTaskScreen::page(QString id, NotesSession& session, std::function<void()> onChanged)
@@ -254,11 +233,11 @@ void TodoistTaskScreen::submit(std::optional<NativeTodoistEdit> edit)
 NotionPagesScreen::NotionPagesScreen(NotesSession& session)
     : NotesFirstScreen(session), model_(new NotionPagesStore(session.notion(), session.tokens(), session.clock(), this))
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        model_->accountReset();
-        emit accountChanged();
-        runKeyed();
-    });
+}
+
+void NotionPagesScreen::accountReset()
+{
+    model_->accountReset();
 }
 
 MiniAppPage* NotionPagesScreen::page(NotesSession& session)
@@ -315,10 +294,11 @@ void NotionPagesScreen::openPage(const QString& id)
 NotionPageScreen::NotionPageScreen(QString id, NotesSession& session)
     : NotesScreen(session), model_(new NotionPageStore(std::move(id), session.notion(), session.tokens(), this))
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        model_->tokenChanged();
-        runKeyed();
-    });
+}
+
+void NotionPageScreen::accountReset()
+{
+    model_->tokenChanged();
 }
 
 MiniAppPage* NotionPageScreen::page(QString id, NotesSession& session)

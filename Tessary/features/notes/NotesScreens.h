@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/notes/NotesSession.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/notes/GranolaMeetingStore.h"
 #include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "TessaryCore/notes/NotionPagesStore.h"
@@ -16,41 +16,8 @@
 
 namespace tessary {
 
-// What one notes page reads and does, outside its widgets: it makes the page's store, names the
-// page's read key and runs the read, takes the page's input and opens the pages that go over it.
-// The page owns its screen.
-class NotesScreen : public QObject, public MiniAppRead {
-    Q_OBJECT
-public:
-    explicit NotesScreen(NotesSession& session);
-
-    NotesSession& session() const { return session_; }
-    MiniAppPage* page() const { return page_; }
-
-    // Builds the page `View` draws this screen with; the page takes the screen.
-    template <typename View, typename Screen>
-    static MiniAppPage* pageOf(Screen* screen)
-    {
-        auto* view = new View(*screen);
-        screen->page_ = view;
-        screen->setParent(view);
-        return view;
-    }
-
-signals:
-    // Another account: the page starts over, its search emptied and its sheet gone.
-    void accountChanged();
-
-protected:
-    void push(MiniAppPage* page) const;
-    // The key may have moved: the page reads it if it is on screen.
-    void runKeyed() const;
-    bool pageShown() const;
-
-private:
-    NotesSession& session_;
-    QPointer<MiniAppPage> page_;
-};
+// A notes page's screen, over the notes session.
+using NotesScreen = MiniAppScreenOf<NotesSession>;
 
 // A first page: read when its key moves and nothing answers it yet, again after its connection
 // sheet closed, and again when the mini app is shown again (once the page is on screen).
@@ -87,6 +54,7 @@ public:
     bool hasRead(const QString& key) const override;
 
 protected:
+    void accountReset() override;
     void startRead(bool fresh, CancellationToken cancel) override;
 
 private:
@@ -113,6 +81,9 @@ public:
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override;
+
 private:
     GranolaMeetingStore* model_;
     bool sheetShown_ = false;
@@ -137,6 +108,7 @@ public:
     bool hasRead(const QString& key) const override;
 
 protected:
+    void accountReset() override;
     void startRead(bool fresh, CancellationToken cancel) override;
 
 private:
@@ -162,6 +134,9 @@ public:
 signals:
     // The task was read anew, or a change of it confirmed: the form closes.
     void settled();
+
+protected:
+    void accountReset() override;
 
 private:
     QCoro::Task<> loadTask(CancellationToken cancel);
@@ -192,6 +167,7 @@ public:
     bool hasRead(const QString& key) const override;
 
 protected:
+    void accountReset() override;
     void startRead(bool fresh, CancellationToken cancel) override;
 
 private:
@@ -211,6 +187,9 @@ public:
     QString readKey() const override { return model_->loadKey(); }
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
+
+protected:
+    void accountReset() override;
 
 private:
     NotionPageStore* model_;

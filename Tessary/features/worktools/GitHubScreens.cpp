@@ -18,13 +18,13 @@ const QString open = QStringLiteral("open");
 GitHubHomeScreen::GitHubHomeScreen(WorkToolsSession& session)
     : WorkToolScreen(session), store_(new NativeGitHubCollectionStore(session.github(), this))
 {
-    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        query_.clear();
-        emit accountChanged();
-        emit changed();
-        runKeyed();
-    });
+}
+
+void GitHubHomeScreen::accountReset()
+{
+    store_->reset();
+    query_.clear();
+    emit changed();
 }
 
 MiniAppPage* GitHubHomeScreen::page(WorkToolsSession& session)
@@ -94,13 +94,13 @@ GitHubCollectionScreen::GitHubCollectionScreen(NativeGitHubKind kind, WorkToolsS
 {
     connect(store_, &ChangeNotifier::changed, this,
             [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
-    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        query_.clear();
-        emit accountChanged();
-        emit changed();
-        runKeyed();
-    });
+}
+
+void GitHubCollectionScreen::accountReset()
+{
+    store_->reset();
+    query_.clear();
+    emit changed();
 }
 
 MiniAppPage* GitHubCollectionScreen::page(NativeGitHubKind kind, WorkToolsSession& session,
@@ -184,10 +184,11 @@ GitHubItemScreen::GitHubItemScreen(NativeGitHubReference reference, WorkToolsSes
         accessLost_.update(store_->accessRevoked(), onAccessLost_);
         emit changed();
     });
-    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        runKeyed();
-    });
+}
+
+void GitHubItemScreen::accountReset()
+{
+    store_->reset();
 }
 
 MiniAppPage* GitHubItemScreen::page(NativeGitHubReference reference, WorkToolsSession& session,

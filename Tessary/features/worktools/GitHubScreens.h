@@ -28,6 +28,9 @@ public:
     bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override;
+
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
 
@@ -58,6 +61,9 @@ public:
     bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override;
+
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
 
@@ -85,6 +91,7 @@ public:
     void open(const QUrl& url) const { session().open(url); }
 
 protected:
+    void accountReset() override;
     void startLoad(const QString& token, CancellationToken cancel) override;
 
 private:

@@ -12,7 +12,6 @@ namespace tessary {
 LinearIssuesScreen::LinearIssuesScreen(WorkToolsSession& session)
     : WorkToolScreen(session), store_(new NativeLinearStore(session.linear(), this))
 {
-    connect(&session, &WorkToolsSession::tokenChanged, this, &LinearIssuesScreen::startOver);
 }
 
 MiniAppPage* LinearIssuesScreen::page(WorkToolsSession& session)
@@ -78,15 +77,13 @@ void LinearIssuesScreen::setQuery(const QString& query)
     emit changed();
 }
 
-void LinearIssuesScreen::startOver()
+void LinearIssuesScreen::accountReset()
 {
     store_->reset();
     project_.clear();
     status_.clear();
     query_.clear();
-    emit accountChanged();
     emit changed();
-    runKeyed();
 }
 
 void LinearIssuesScreen::projectAction(int index, int action)
@@ -137,10 +134,11 @@ LinearIssueScreen::LinearIssueScreen(QString id, WorkToolsSession& session,
       onAccessLost_(std::move(onAccessLost)), store_(new NativeLinearIssueStore(session.linear(), this))
 {
     connect(store_, &ChangeNotifier::changed, this, &LinearIssueScreen::storeChanged);
-    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        runKeyed();
-    });
+}
+
+void LinearIssueScreen::accountReset()
+{
+    store_->reset();
 }
 
 MiniAppPage* LinearIssueScreen::page(QString id, WorkToolsSession& session,

@@ -37,9 +37,11 @@ public:
     bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override;
+
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
-    void startOver();
 
     NativeLinearStore* store_;
     bool projectsView_ = false;
@@ -75,6 +77,7 @@ public:
     void read(bool again, CancellationToken cancel) override;
 
 protected:
+    void accountReset() override;
     void startLoad(const QString& token, CancellationToken cancel) override;
 
 private:

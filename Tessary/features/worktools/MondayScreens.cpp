@@ -12,7 +12,6 @@ namespace tessary {
 MondayBoardsScreen::MondayBoardsScreen(WorkToolsSession& session)
     : WorkToolScreen(session), store_(new NativeMondayBoardsStore(session.monday(), this))
 {
-    connect(&session, &WorkToolsSession::tokenChanged, this, &MondayBoardsScreen::startOver);
 }
 
 MiniAppPage* MondayBoardsScreen::page(WorkToolsSession& session)
@@ -50,12 +49,10 @@ void MondayBoardsScreen::more(CancellationToken cancel)
     load(true, std::move(cancel));
 }
 
-void MondayBoardsScreen::startOver()
+void MondayBoardsScreen::accountReset()
 {
     store_->reset();
     query_.clear();
-    emit accountChanged();
-    runKeyed();
 }
 
 void MondayBoardsScreen::openBoard(int index)
@@ -97,7 +94,6 @@ MondayBoardScreen::MondayBoardScreen(NativeMondayBoard board, WorkToolsSession& 
 {
     connect(store_, &ChangeNotifier::changed, this,
             [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
-    connect(&session, &WorkToolsSession::tokenChanged, this, &MondayBoardScreen::startOver);
 }
 
 MiniAppPage* MondayBoardScreen::page(NativeMondayBoard board, WorkToolsSession& session,
@@ -157,13 +153,11 @@ void MondayBoardScreen::more(CancellationToken cancel)
     load(true, std::move(cancel));
 }
 
-void MondayBoardScreen::startOver()
+void MondayBoardScreen::accountReset()
 {
     store_->reset();
     query_.clear();
     status_.clear();
-    emit accountChanged();
-    runKeyed();
 }
 
 void MondayBoardScreen::openItem(int index)
@@ -195,10 +189,11 @@ MondayItemScreen::MondayItemScreen(QString boardID, QString itemID, WorkToolsSes
         accessLost_.update(store_->accessRevoked(), onAccessLost_);
         emit changed();
     });
-    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        runKeyed();
-    });
+}
+
+void MondayItemScreen::accountReset()
+{
+    store_->reset();
 }
 
 MiniAppPage* MondayItemScreen::page(QString boardID, QString itemID, WorkToolsSession& session,

@@ -33,9 +33,11 @@ public:
     bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override;
+
 private:
     void load(bool more, CancellationToken cancel);
-    void startOver();
 
     NativeMondayBoardsStore* store_;
     QString query_;
@@ -64,9 +66,11 @@ public:
     bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override;
+
 private:
     void load(bool more, CancellationToken cancel);
-    void startOver();
     void loseAccessFromItem();
 
     NativeMondayBoard board_;
@@ -92,6 +96,7 @@ public:
     void openInMonday();
 
 protected:
+    void accountReset() override;
     void startLoad(const QString& token, CancellationToken cancel) override;
 
 private:

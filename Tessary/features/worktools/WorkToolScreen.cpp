@@ -1,24 +1,6 @@
 #include "Tessary/features/worktools/WorkToolScreen.h"
 
-#include "Tessary/ui/miniapp/MiniAppPageStack.h"
-
 namespace tessary {
-
-WorkToolScreen::WorkToolScreen(WorkToolsSession& session) : session_(session) { }
-
-void WorkToolScreen::push(MiniAppPage* page) const
-{
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(page_))
-        stack->push(page);
-    else
-        delete page;
-}
-
-void WorkToolScreen::runKeyed() const
-{
-    if (page_)
-        page_->runKeyed();
-}
 
 void WorkToolEntryScreen::retry()
 {

@@ -1,5 +1,7 @@
 #include "TessaryCore/base/Completion.h"
 #include "TessaryCore/base/GuardedAwait.h"
+#include "tests/support/HeldClient.h"
+#include "tests/support/RunTask.h"
 
 #include <QCoreApplication>
 
@@ -14,53 +16,6 @@
 
 namespace tessary {
 namespace {
-
-// A client whose every call waits for an answer the test releases, in whatever order it chooses.
-class HeldClient {
-public:
-    QCoro::Task<QString> fetch()
-    {
-        Completion<QString> answer;
-        held_.push_back(answer);
-        co_return co_await answer;
-    }
-    QCoro::Task<> send()
-    {
-        Completion<bool> answer;
-        held_.push_back(answer);
-        co_await answer;
-    }
-
-    int pending() const { return int(held_.size()); }
-    // Releases the call made `index`-th among those still held (0: the oldest).
-    void answer(int index, QString value)
-    {
-        release(index).resolve(std::move(value));
-        QCoreApplication::processEvents();
-    }
-    void fail(int index, std::exception_ptr failure)
-    {
-        release(index).fail(std::move(failure));
-        QCoreApplication::processEvents();
-    }
-    void confirm(int index)
-    {
-        std::get<Completion<bool>>(take(index)).resolve(true);
-        QCoreApplication::processEvents();
-    }
-
-private:
-    using Held = std::variant<Completion<QString>, Completion<bool>>;
-    Held take(int index)
-    {
-        Held held = held_[size_t(index)];
-        held_.erase(held_.begin() + index);
-        return held;
-    }
-    Completion<QString> release(int index) { return std::get<Completion<QString>>(take(index)); }
-
-    std::deque<Held> held_;
-};
 
 // A store in the usual shape: each load takes a new generation, shows loading, and applies its
 // answer only while it is wanted; the loading flag is cleared by the load that still owns it.
@@ -215,6 +170,29 @@ TEST(GuardedAwait, ACancelledLoadOrACallThatStoppedAsCancelledAppliesNothingButE
         EXPECT_FALSE(f.store->error);
         EXPECT_FALSE(f.store->loading);
     }
+}
+
+TEST(GuardedAwait, WorkOfAnOwnerAloneIsWantedWhileItLivesAndUntilItIsCancelled)
+{
+    HeldClient client;
+    auto owner = std::make_unique<QObject>();
+    CancellationToken cancel;
+    auto call = [&](QObject* who, CancellationToken token) -> QCoro::Task<bool> {
+        auto request = client.fetch();
+        auto answer = co_await guardedAwait(who, std::move(request), std::move(token));
+        co_return bool(answer);
+    };
+    auto kept = call(owner.get(), {});
+    client.answer(0, QStringLiteral("x"));
+    EXPECT_TRUE(test::runTask(std::move(kept)));
+    auto cancelled = call(owner.get(), cancel);
+    cancel.cancel();
+    client.answer(0, QStringLiteral("x"));
+    EXPECT_FALSE(test::runTask(std::move(cancelled)));
+    auto orphaned = call(owner.get(), {});
+    owner.reset();
+    client.answer(0, QStringLiteral("x"));
+    EXPECT_FALSE(test::runTask(std::move(orphaned)));
 }
 
 TEST(GuardedAwait, AStaleAnswerHoldsNothingAndAVoidOneIsDroppedToo)

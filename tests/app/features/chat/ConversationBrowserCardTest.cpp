@@ -1,5 +1,4 @@
-#include "Tessary/features/chat/browser/ui/ConversationBrowserCard.h"
-#include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
+#include "Tessary/features/chat/browser/ConversationBrowserScreen.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "tests/app/features/AppStateForTests.h"
@@ -24,7 +23,7 @@ protected:
         window.resize(800, 600);
         card = new ConversationBrowserCard(
             ConversationBrowser{QStringLiteral("b1"), QStringLiteral("turn_1"), browserID, QStringLiteral("running")},
-            false, state.get(), &window);
+            false, ConversationBrowserScreen::presenter(state.get()), &window);
         window.show();
     }
     void TearDown() override { DesktopBrowserHelper::setShared(nullptr); }
@@ -68,14 +67,14 @@ TEST_F(ConversationBrowserCardTest, AFinishedSessionTakesTheCardAndItsWindowAway
 
     ConversationBrowserCard finished(
         ConversationBrowser{QStringLiteral("b2"), QStringLiteral("t"), browserID, QStringLiteral("closed")}, true,
-        state.get(), &this->window);
+        ConversationBrowserScreen::presenter(state.get()), &this->window);
     EXPECT_FALSE(finished.isVisibleTo(&this->window));
     EXPECT_EQ(finished.sizeHint(), QSize(0, 0));
 }
 
 TEST_F(ConversationBrowserCardTest, TheSheetShowsEveryStateOfTheHandOffAndDoneClosesTheWindow)
 {
-    ConversationBrowserSheet* sheet = ConversationBrowserSheet::present(&window, state.get(), browserID, &helper);
+    ConversationBrowserSheet* sheet = ConversationBrowserScreen::present(&window, state.get(), browserID, &helper);
     ASSERT_EQ(helper.opens.size(), 1u);
     helper.answer(QStringLiteral("Browser request is unavailable."));
     EXPECT_EQ(sheet->currentContent(), sheet->unavailableContent());

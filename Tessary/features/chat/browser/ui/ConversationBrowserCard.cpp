@@ -1,7 +1,6 @@
 #include "Tessary/features/chat/browser/ui/ConversationBrowserCard.h"
 
 #include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -62,9 +61,9 @@ protected:
 
 } // namespace
 
-ConversationBrowserCard::ConversationBrowserCard(ConversationBrowser browser, bool finished, AppState* appState,
+ConversationBrowserCard::ConversationBrowserCard(ConversationBrowser browser, bool finished, Present present,
                                                  QWidget* parent)
-    : QWidget(parent), browser_(std::move(browser)), finished_(finished), appState_(appState)
+    : QWidget(parent), browser_(std::move(browser)), finished_(finished), present_(std::move(present))
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -116,9 +115,9 @@ void ConversationBrowserCard::setFinished(bool finished)
 
 void ConversationBrowserCard::expand()
 {
-    if (finished_ || sheet_)
+    if (finished_ || sheet_ || !present_)
         return;
-    sheet_ = ConversationBrowserSheet::present(this, appState_, browser_.browserID);
+    sheet_ = present_(this, browser_.browserID);
 }
 
 void ConversationBrowserCard::paintEvent(QPaintEvent*) { }

@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 namespace tessary {
 
-class AppState;
 class KitSymbolButton;
 class KitTextButton;
 
@@ -17,14 +19,16 @@ class KitTextButton;
 // over the card shows nothing and takes no space; a sheet it presented goes away with it.
 //
 // The timeline creates one per browser record:
-//     new ConversationBrowserCard(browser, finished, appState, parent);
+//     new ConversationBrowserCard(browser, finished, present, parent);
 // and calls setFinished when the session ends.
 class ConversationBrowserCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maximumWidth = 420;
+    // Presents the sheet of the browser `browserID` over the window of `anchor`.
+    using Present = std::function<ConversationBrowserSheet*(QWidget* anchor, const std::optional<QString>& browserID)>;
 
-    ConversationBrowserCard(ConversationBrowser browser, bool finished, AppState* appState, QWidget* parent = nullptr);
+    ConversationBrowserCard(ConversationBrowser browser, bool finished, Present present, QWidget* parent = nullptr);
 
     const ConversationBrowser& browser() const { return browser_; }
     bool finished() const { return finished_; }
@@ -45,7 +49,7 @@ protected:
 private:
     ConversationBrowser browser_;
     bool finished_;
-    QPointer<AppState> appState_;
+    Present present_;
     QWidget* card_ = nullptr;
     KitSymbolButton* expand_ = nullptr;
     KitTextButton* open_ = nullptr;

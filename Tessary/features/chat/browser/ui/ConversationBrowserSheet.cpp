@@ -1,19 +1,15 @@
 #include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/net/AppEnvironment.h"
-#include "TessaryCore/net/AppWebHost.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSettings>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -53,18 +49,10 @@ QWidget* centred(QWidget* parent, std::initializer_list<QWidget*> items)
 
 } // namespace
 
-QUrl ConversationBrowserSheet::webOrigin()
-{
-    const QString fallback = QStringLiteral("https://") + QString::fromLatin1(AppWebHost::production);
-    return QUrl(QSettings().value(QStringLiteral("LiveBrowserWebOrigin"), fallback).toString());
-}
-
-ConversationBrowserSheet* ConversationBrowserSheet::present(QWidget* anchor, AppState* appState,
-                                                            std::optional<QString> browserID,
-                                                            DesktopBrowserHelper* helper)
+ConversationBrowserSheet* ConversationBrowserSheet::present(QWidget* anchor, ConversationBrowserHandoff* handoff)
 {
     QWidget* window = anchor ? anchor->window() : nullptr;
-    auto* sheet = new ConversationBrowserSheet(appState, std::move(browserID), helper, window);
+    auto* sheet = new ConversationBrowserSheet(handoff, window);
     if (window) {
         sheet->setGeometry(window->rect());
         window->installEventFilter(sheet);
@@ -74,17 +62,12 @@ ConversationBrowserSheet* ConversationBrowserSheet::present(QWidget* anchor, App
     return sheet;
 }
 
-ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::optional<QString> browserID,
-                                                   DesktopBrowserHelper* helper, QWidget* parent)
-    : QWidget(parent), appState_(appState)
+ConversationBrowserSheet::ConversationBrowserSheet(ConversationBrowserHandoff* handoff, QWidget* parent)
+    : QWidget(parent), handoff_(handoff)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("live-browser-sheet"));
-    QPointer<AppState> state(appState);
-    handoff_ = new ConversationBrowserHandoff(
-        std::move(browserID), helper,
-        [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, webOrigin(),
-        AppEnvironment(AppEnvironment::production).baseURL(), this);
+    handoff_->setParent(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 20);
@@ -131,11 +114,6 @@ ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::opti
     connect(open_, &QAbstractButton::clicked, handoff_, &ConversationBrowserHandoff::retry);
     connect(handoff_, &ConversationBrowserHandoff::changed, this, &ConversationBrowserSheet::sync);
     connect(handoff_, &ConversationBrowserHandoff::dismissRequested, this, &ConversationBrowserSheet::dismiss);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                handoff_->update();
-        });
     handoff_->update();
     sync();
 }

@@ -11,7 +11,6 @@ class QStackedLayout;
 
 namespace tessary {
 
-class AppState;
 class KitTextButton;
 class MiniDesignLabel;
 
@@ -22,15 +21,11 @@ class MiniDesignLabel;
 class ConversationBrowserSheet : public QWidget {
     Q_OBJECT
 public:
-    // The web application's origin; the "LiveBrowserWebOrigin" setting overrides it.
-    static QUrl webOrigin();
+    // Presents the sheet of `handoff` over the window of `anchor`; the sheet takes the hand-off.
+    static ConversationBrowserSheet* present(QWidget* anchor, ConversationBrowserHandoff* handoff);
 
-    // Presents the sheet over the window of `anchor`.
-    static ConversationBrowserSheet* present(QWidget* anchor, AppState* appState, std::optional<QString> browserID,
-                                             DesktopBrowserHelper* helper = DesktopBrowserHelper::shared());
-
-    ConversationBrowserSheet(AppState* appState, std::optional<QString> browserID, DesktopBrowserHelper* helper,
-                             QWidget* parent = nullptr);
+    // The sheet takes `handoff`.
+    explicit ConversationBrowserSheet(ConversationBrowserHandoff* handoff, QWidget* parent = nullptr);
     ~ConversationBrowserSheet() override;
 
     ConversationBrowserHandoff& handoff() const { return *handoff_; }
@@ -56,7 +51,6 @@ protected:
 private:
     void sync();
 
-    QPointer<AppState> appState_;
     ConversationBrowserHandoff* handoff_ = nullptr;
     QStackedLayout* stack_ = nullptr;
     QWidget* unavailable_ = nullptr;

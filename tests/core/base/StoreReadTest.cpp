@@ -1,0 +1,252 @@
+#include "TessaryCore/base/StoreRead.h"
+#include "tests/support/HeldClient.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace tessary {
+namespace {
+
+// A store whose load is only its call and its apply, as every reading store's is.
+class ItemStore : public ChangeNotifier {
+public:
+    ItemStore(HeldClient& client, StoreRead::TokenSource tokens) : client_(client)
+    {
+        read_.account(std::move(tokens)).onFailure(QStringLiteral("Couldn't load."));
+    }
+
+    QCoro::Task<StoreRead::Outcome> load(CancellationToken cancel = {})
+    {
+        auto request = client_.fetch();
+        co_return co_await read_.run(std::move(request), std::move(cancel), [this](QString& value) {
+            if (value == u"unwritable")
+                throw std::runtime_error("disk full");
+            value_ = value;
+            ++applied;
+        });
+    }
+    // A read with a failure step of its own: lost access clears what was shown and shows no error.
+    QCoro::Task<StoreRead::Outcome> loadKeepingAccess()
+    {
+        auto request = client_.fetch();
+        co_return co_await read_.run(
+            std::move(request), CancellationToken(), [this](QString& value) { value_ = value; },
+            [this](const std::exception_ptr& failure) -> std::optional<QString> {
+                if (failureText(failure) == u"revoked") {
+                    value_.clear();
+                    return std::nullopt;
+                }
+                return QStringLiteral("Try again.");
+            });
+    }
+    QCoro::Task<StoreRead::Outcome> save()
+    {
+        auto request = client_.send();
+        co_return co_await read_.run(std::move(request), CancellationToken(), [this] { ++saved; });
+    }
+    // A change under the account: no newer read replaces it.
+    QCoro::Task<StoreRead::Outcome> rename()
+    {
+        auto request = client_.fetch();
+        co_return co_await read_.act(
+            std::move(request), CancellationToken(), [this](QString& value) { value_ = value; },
+            [](const std::exception_ptr&) { return std::optional<QString>(QStringLiteral("Not renamed.")); });
+    }
+    void accountChanged()
+    {
+        read_.reset();
+        value_.clear();
+        emit changed();
+    }
+
+    const StoreRead& read() const { return read_; }
+    const QString& value() const { return value_; }
+    int applied = 0;
+    int saved = 0;
+
+private:
+    HeldClient& client_;
+    StoreRead read_{this};
+    QString value_;
+};
+
+struct Fixture {
+    HeldClient client;
+    std::optional<QString> token = QStringLiteral("token-a");
+    std::unique_ptr<ItemStore> store = std::make_unique<ItemStore>(client, [this] { return token; });
+    int announced = 0;
+    Fixture()
+    {
+        QObject::connect(store.get(), &ChangeNotifier::changed, [this] { ++announced; });
+    }
+};
+
+std::exception_ptr offline()
+{
+    return std::make_exception_ptr(std::runtime_error("offline"));
+}
+
+TEST(StoreRead, AppliesAValueShowsAFailureAndAnnouncesTheStartAndTheEndOnce)
+{
+    Fixture f;
+    auto first = f.store->load();
+    EXPECT_TRUE(f.store->read().busy());
+    EXPECT_EQ(f.announced, 1);
+    f.client.answer(0, QStringLiteral("boards"));
+    EXPECT_EQ(f.store->value(), u"boards");
+    EXPECT_FALSE(f.store->read().busy());
+    EXPECT_EQ(f.announced, 2) << "the apply and the end of busy are one announcement";
+    EXPECT_EQ(test::runTask(std::move(first)), StoreRead::Outcome::applied);
+
+    auto second = f.store->load();
+    f.client.fail(0, offline());
+    EXPECT_EQ(f.store->read().error(), u"Couldn't load.");
+    EXPECT_EQ(f.store->value(), u"boards") << "a failed refresh keeps what was read";
+    EXPECT_FALSE(f.store->read().busy());
+    EXPECT_EQ(test::runTask(std::move(second)), StoreRead::Outcome::failed);
+
+    auto third = f.store->load();
+    EXPECT_FALSE(f.store->read().error()) << "a new read clears the error";
+    f.client.answer(0, QStringLiteral("unwritable"));
+    EXPECT_EQ(f.store->read().error(), u"Couldn't load.") << "an apply that throws fails the read";
+    EXPECT_FALSE(f.store->read().busy());
+    EXPECT_EQ(test::runTask(std::move(third)), StoreRead::Outcome::failed);
+
+    auto saving = f.store->save();
+    f.client.confirm(0);
+    EXPECT_EQ(f.store->saved, 1);
+    EXPECT_EQ(test::runTask(std::move(saving)), StoreRead::Outcome::applied);
+}
+
+TEST(StoreRead, ARunsOwnFailureStepDecidesWhatShows)
+{
+    Fixture f;
+    auto loading = f.store->loadKeepingAccess();
+    f.client.answer(0, QStringLiteral("page"));
+    auto revoked = f.store->loadKeepingAccess();
+    f.client.fail(0, std::make_exception_ptr(std::runtime_error("revoked")));
+    EXPECT_TRUE(f.store->value().isEmpty());
+    EXPECT_FALSE(f.store->read().error());
+    auto failing = f.store->loadKeepingAccess();
+    f.client.fail(0, offline());
+    EXPECT_EQ(f.store->read().error(), u"Try again.");
+}
+
+// The ways an answer stops being wanted while its call is out.
+struct StaleCase {
+    const char* name;
+    std::function<void(Fixture&, CancellationToken&)> whileWaiting;
+    bool ownerGone = false;
+    // Whether the store is still busy after the stale answer: only a newer read keeps it busy.
+    bool stillBusy = false;
+};
+
+void PrintTo(const StaleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoreReadStale : public testing::TestWithParam<StaleCase> { };
+
+TEST_P(StoreReadStale, ReachesNeitherStepAndLeavesBusyToWhoOwnsIt)
+{
+    for (const bool fails : {false, true}) {
+        Fixture f;
+        CancellationToken cancel;
+        auto task = f.store->load(cancel);
+        GetParam().whileWaiting(f, cancel);
+        if (fails)
+            f.client.fail(0, offline());
+        else
+            f.client.answer(0, QStringLiteral("old"));
+        if (GetParam().ownerGone) {
+            // Under the sanitizer, any touch of the gone store fails here.
+            EXPECT_EQ(test::runTask(std::move(task)), StoreRead::Outcome::stale);
+            continue;
+        }
+        EXPECT_EQ(f.store->applied, 0) << GetParam().name;
+        EXPECT_TRUE(f.store->value().isEmpty()) << GetParam().name;
+        EXPECT_FALSE(f.store->read().error()) << GetParam().name;
+        EXPECT_EQ(f.store->read().busy(), GetParam().stillBusy) << GetParam().name;
+        EXPECT_EQ(test::runTask(std::move(task)), StoreRead::Outcome::stale) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreReadStale,
+    testing::Values(
+        StaleCase{"newer read", [](Fixture& f, CancellationToken&) { auto newer = f.store->load(); }, false, true},
+        StaleCase{"another account", [](Fixture& f, CancellationToken&) { f.token = QStringLiteral("token-b"); }},
+        StaleCase{"signed out", [](Fixture& f, CancellationToken&) { f.token.reset(); }},
+        StaleCase{"store reset", [](Fixture& f, CancellationToken&) { f.store->accountChanged(); }},
+        StaleCase{"cancelled", [](Fixture&, CancellationToken& cancel) { cancel.cancel(); }},
+        StaleCase{"owner gone", [](Fixture& f, CancellationToken&) { f.store.reset(); }, true}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(StoreRead, OfTwoReadsTheNewestWinsWhicheverAnswersFirst)
+{
+    for (const bool newestFirst : {true, false}) {
+        Fixture f;
+        auto older = f.store->load();
+        auto newer = f.store->load();
+        f.client.answer(newestFirst ? 1 : 0, newestFirst ? QStringLiteral("new") : QStringLiteral("old"));
+        EXPECT_EQ(f.store->read().busy(), !newestFirst);
+        f.client.answer(0, newestFirst ? QStringLiteral("old") : QStringLiteral("new"));
+        EXPECT_EQ(f.store->value(), u"new");
+        EXPECT_EQ(f.store->applied, 1);
+        EXPECT_FALSE(f.store->read().busy());
+    }
+}
+
+TEST(StoreRead, AChangeOutlivesANewerReadButNotAnotherAccountAResetOrItsOwner)
+{
+    {
+        Fixture f;
+        auto renaming = f.store->rename();
+        auto reading = f.store->load();
+        f.client.answer(0, QStringLiteral("renamed"));
+        EXPECT_EQ(f.store->value(), u"renamed") << "a newer read leaves a change alone";
+        EXPECT_TRUE(f.store->read().busy()) << "and the change leaves the read's busy alone";
+        EXPECT_EQ(test::runTask(std::move(renaming)), StoreRead::Outcome::applied);
+        auto failing = f.store->rename();
+        f.client.fail(1, offline());
+        EXPECT_EQ(f.store->read().error(), u"Not renamed.");
+    }
+    const std::pair<const char*, std::function<void(Fixture&)>> stale[] = {
+        {"another account", [](Fixture& f) { f.token = QStringLiteral("token-b"); }},
+        {"store reset", [](Fixture& f) { f.store->accountChanged(); }},
+        {"owner gone", [](Fixture& f) { f.store.reset(); }},
+    };
+    for (const auto& [name, whileWaiting] : stale) {
+        Fixture f;
+        auto renaming = f.store->rename();
+        whileWaiting(f);
+        f.client.answer(0, QStringLiteral("renamed"));
+        EXPECT_EQ(test::runTask(std::move(renaming)), StoreRead::Outcome::stale) << name;
+        if (f.store)
+            EXPECT_TRUE(f.store->value().isEmpty()) << name;
+    }
+}
+
+TEST(StoreRead, ACallThatStoppedAsCancelledShowsNoErrorAndEndsBusy)
+{
+    Fixture f;
+    auto task = f.store->load();
+    f.client.fail(0, std::make_exception_ptr(CancellationError()));
+    EXPECT_FALSE(f.store->read().error());
+    EXPECT_FALSE(f.store->read().busy());
+    EXPECT_EQ(test::runTask(std::move(task)), StoreRead::Outcome::stale);
+}
+
+} // namespace
+} // namespace tessary
