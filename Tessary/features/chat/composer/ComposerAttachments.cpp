@@ -178,7 +178,7 @@ QCoro::Task<> ComposerAttachments::importFiles(Selection selection, std::optiona
     finish(std::nullopt);
 }
 
-QCoro::Task<> ComposerAttachments::loadPhotos(QList<QUrl> photos)
+QCoro::Task<> ComposerAttachments::addPickedPhotos(QList<QUrl> photos)
 {
     if (photos.isEmpty() || !state_)
         co_return;

@@ -36,7 +36,7 @@ public:
     // means the current one.
     QCoro::Task<> importFiles(Selection selection, std::optional<QString> token);
     // Photos picked from the pictures folder, each shown as soon as it is ready.
-    QCoro::Task<> loadPhotos(QList<QUrl> photos);
+    QCoro::Task<> addPickedPhotos(QList<QUrl> photos);
     // The camera's JPEG, or nothing when the user cancelled.
     QCoro::Task<> addCapturedPhoto(std::optional<QByteArray> photo);
     void removeImage(const QUuid& id);

@@ -465,7 +465,7 @@ void ComposerView::chooseFromPictures()
     // Qt's own dialog reports a choice only through accepted(), not urlsSelected.
     connect(dialog, &QDialog::accepted, this, [attachments, dialog] {
         if (attachments)
-            attachments->loadPhotos(dialog->selectedUrls());
+            attachments->addPickedPhotos(dialog->selectedUrls());
     });
     dialog->open();
 }
