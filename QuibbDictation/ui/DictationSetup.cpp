@@ -5,6 +5,7 @@
 #include "QuibbDictation/ui/QuilletLogo.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "TessaryCore/dictation/DictationTrigger.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -223,9 +224,7 @@ void DictationSetup::build()
     m_login = nullptr;
     m_picker = nullptr;
     m_pickerBox = nullptr;
-    auto* page = new QVBoxLayout(m_page);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(20);
+    auto* page = flatColumn(m_page, 20);
     m_layout->addWidget(m_page);
 
     // Header: logo, name, and where in the three steps we are.
@@ -242,9 +241,7 @@ void DictationSetup::build()
     header->addWidget(name);
     header->addStretch();
     auto* bars = new QWidget(m_page);
-    auto* barsLayout = new QHBoxLayout(bars);
-    barsLayout->setContentsMargins(0, 0, 0, 0);
-    barsLayout->setSpacing(5);
+    auto* barsLayout = flatRow(bars, 5);
     for (int i = 0; i < 3; ++i) {
         auto* bar = new QFrame(bars);
         bar->setFixedSize(20, 3);

@@ -39,8 +39,7 @@ QCoro::Task<QuibbCalendarEvent> AssistantCalendarAPI::calendarEvent(QString id, 
     const QString segment = GoogleCommunicationPresentation::pathID(id);
     if (segment.isEmpty() || graphemeCount(id) > maxEventIDLength)
         throw APIError::invalidURL();
-    HTTPRequest request = api_.makeRequest(root + QStringLiteral("events/") + segment, {}, "GET", std::nullopt, token);
-    auto pending = api_.perform<QuibbCalendarEvent>(std::move(request), std::move(token));
+    auto pending = api_.get<QuibbCalendarEvent>(root + QStringLiteral("events/") + segment, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 

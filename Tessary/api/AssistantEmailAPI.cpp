@@ -4,6 +4,7 @@
 #include "Tessary/api/BoundedExchange.h"
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/mailbox/AssistantEmailFiles.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -86,8 +87,7 @@ QCoro::Task<AssistantEmailPage> AssistantEmailAPI::emailThreads(std::optional<QS
 
 QCoro::Task<AssistantEmailThread> AssistantEmailAPI::emailThread(QString id, QString token)
 {
-    HTTPRequest request = api_.makeRequest(threadPath(id), {}, "GET", std::nullopt, token);
-    auto pending = api_.perform<AssistantEmailThread>(std::move(request), std::move(token));
+    auto pending = api_.get<AssistantEmailThread>(threadPath(id), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -136,11 +136,7 @@ QCoro::Task<QByteArray> AssistantEmailAPI::downloadEmailAttachment(QString threa
     request.url = *url;
     request.timeout = fileDeadline;
     QNetworkRequest raw = request.toNetworkRequest();
-    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    raw.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    leaveSessionOut(raw);
     if (fileTLS_)
         raw.setSslConfiguration(*fileTLS_);
     BoundedExchange exchange(files_.get(raw), fileDeadline, cancel);

@@ -3,6 +3,7 @@
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "TessaryCore/conversation/ConversationLiveResults.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 namespace tessary {
 
@@ -58,8 +59,7 @@ QString CallHistoryAPI::voiceDetailPath(const QString& id)
 
 QCoro::Task<NativeVoiceDetail> CallHistoryAPI::voiceDetail(QString id, QString token)
 {
-    HTTPRequest request = api_.makeRequest(voiceDetailPath(id), {}, "GET", std::nullopt, token);
-    auto pending = api_.perform<NativeVoiceDetail>(std::move(request), token);
+    auto pending = api_.get<NativeVoiceDetail>(voiceDetailPath(id), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -79,10 +79,7 @@ QCoro::Task<QByteArray> CallHistoryAPI::sharedFile(ConversationFile file, QStrin
     request.url = *url;
     request.timeout = foreignFileDeadline;
     QNetworkRequest raw = request.toNetworkRequest();
-    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    leaveSessionOut(raw);
     ReplyPtr reply(foreign_.get(raw));
     auto reading = readWholeReply(reply.get(), {maxForeignFileBytes, foreignFileDeadline});
     QByteArray body = co_await std::move(reading);

@@ -83,8 +83,7 @@ QCoro::Task<ConversationPage> ConversationAPI::conversationPage(QString token, s
     if (after) {
         items.append(qMakePair(QStringLiteral("after"), *after));
     }
-    HTTPRequest request = api_.makeRequest(QStringLiteral("api/v1/conversations"), items, "GET", std::nullopt, token);
-    auto task = api_.perform<ConversationPage>(std::move(request), token, false);
+    auto task = api_.get<ConversationPage>(QStringLiteral("api/v1/conversations"), items, std::move(token));
     co_return co_await std::move(task);
 }
 

@@ -40,7 +40,7 @@ QCoro::Task<NativeGranolaPage> GranolaAPI::granolaMeetings(QString token)
 QCoro::Task<NativeGranolaDetail> GranolaAPI::granolaMeeting(QString id, QString token)
 {
     const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id);
-    auto pending = api_.perform<NativeGranolaDetail>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeGranolaDetail>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -50,8 +50,7 @@ QCoro::Task<NativeGranolaTranscriptPage> GranolaAPI::granolaTranscript(QString i
         throw APIError::invalidURL();
     const APIClient::QueryItems items{{QStringLiteral("offset"), QString::number(offset)}};
     const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/transcript");
-    auto pending =
-        api_.perform<NativeGranolaTranscriptPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeGranolaTranscriptPage>(path, items, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -83,7 +82,7 @@ QCoro::Task<NativeTodoistPage> TodoistAPI::todoistTasks(QString view, QString se
 QCoro::Task<NativeTodoistDetail> TodoistAPI::todoistTask(QString id, QString token)
 {
     const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id);
-    auto pending = api_.perform<NativeTodoistDetail>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeTodoistDetail>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -139,7 +138,7 @@ QCoro::Task<NativeNotionCollection> NotionAPI::notionPages(QString query, std::o
 QCoro::Task<NativeNotionContent> NotionAPI::notionPage(QString id, QString token)
 {
     const QString path = notionPagesPath + u'/' + APIClient::pathSegment(id);
-    auto pending = api_.perform<NativeNotionContent>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeNotionContent>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 

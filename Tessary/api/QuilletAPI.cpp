@@ -4,6 +4,7 @@
 #include "Tessary/api/BoundedExchange.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/AppEnvironment.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -136,10 +137,7 @@ QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, Cancell
         throw QuilletCancelled();
 
     QNetworkRequest raw = http.toNetworkRequest();
-    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    raw.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    leaveSessionOut(raw);
     const BoundedExchange exchange(m_session.manager().sendCustomRequest(raw, http.method, http.body), requestTimeout,
                                    cancel);
     QNetworkReply* reply = exchange.reply();

@@ -30,8 +30,7 @@ QCoro::Task<std::vector<NativeSchedule>> ScheduledAPI::scheduledTasks(bool all, 
 
 QCoro::Task<NativeSchedule> ScheduledAPI::scheduledTask(QString id, QString token)
 {
-    HTTPRequest request = api_.makeRequest(schedulePath(id), {}, "GET", std::nullopt, token);
-    auto pending = api_.perform<NativeSchedule>(std::move(request), std::move(token));
+    auto pending = api_.get<NativeSchedule>(schedulePath(id), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 

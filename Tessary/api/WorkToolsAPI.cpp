@@ -49,7 +49,7 @@ QCoro::Task<NativeMondayPage> MondayAPI::mondayBoard(QString id, QString query, 
         items.append({QStringLiteral("query"), query});
     if (!status.isEmpty())
         items.append({QStringLiteral("status"), status});
-    auto pending = api_.perform<NativeMondayPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeMondayPage>(path, items, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -57,7 +57,7 @@ QCoro::Task<NativeMondayPage> MondayAPI::mondayItem(QString boardID, QString ite
 {
     const QString path = mondayBoardPath(boardID);
     const APIClient::QueryItems items{{QStringLiteral("item_id"), itemID}};
-    auto pending = api_.perform<NativeMondayPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeMondayPage>(path, items, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -79,16 +79,14 @@ QCoro::Task<NativeLinearCollection> LinearAPI::linearIssues(std::optional<QStrin
         items.append({QStringLiteral("project"), project});
     if (!status.isEmpty())
         items.append({QStringLiteral("status"), status});
-    auto pending = api_.perform<NativeLinearCollection>(
-        api_.makeRequest(QStringLiteral("/api/v1/linear/issues"), items, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeLinearCollection>(QStringLiteral("/api/v1/linear/issues"), items, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeLinearIssueResponse> LinearAPI::linearIssue(QString id, QString token)
 {
     const QString path = linearIssuePath(id);
-    auto pending =
-        api_.perform<NativeLinearIssueResponse>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeLinearIssueResponse>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -133,7 +131,7 @@ QCoro::Task<NativeGitHubCollection> GitHubAPI::gitHubCollection(NativeGitHubKind
 QCoro::Task<NativeGitHubItem> GitHubAPI::gitHubItem(NativeGitHubReference reference, QString token)
 {
     const QString path = itemPath(reference);
-    auto pending = api_.perform<NativeGitHubItem>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending = api_.get<NativeGitHubItem>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 

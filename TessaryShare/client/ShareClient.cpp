@@ -9,6 +9,7 @@
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/BearerToken.h"
 #include "TessaryShare/content/ShareContent.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkReply>
 #include <QTimeZone>
@@ -69,10 +70,7 @@ QCoro::Task<ShareClient::Response> ShareClient::perform(HTTPRequest request)
     }
     QNetworkRequest raw = request.toNetworkRequest();
     // Nothing of the share is kept on disk, and no cookie is sent or stored.
-    raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    raw.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    leaveSessionOut(raw);
     ReplyPtr reply(network_->sendCustomRequest(raw, request.method, request.body));
     auto reading = readWholeReply(reply.get(), ReadLimits{largestAnswer, timeout});
     Response response;

@@ -2,15 +2,13 @@
 // binding the helper asks for, and the portal's press and release driving hold-to-talk.
 #include "QuibbDictation/shortcut/PortalShortcutHook.h"
 
+#include "tests/dictationhelper/FakePortal.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/Wait.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QMutex>
-#include <QThread>
-#include <QTimer>
 
 #include <atomic>
 
@@ -19,16 +17,15 @@
 namespace tessary::test {
 namespace {
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
-// The portal's side: answers each request on its Request object, as the portal does.
-class FakeShortcutsPortal : public QObject, protected QDBusContext {
+// The global-shortcuts portal: the session, the bindings asked for, and the press and release.
+class FakeShortcutsPortal : public FakePortal {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
     Q_PROPERTY(uint version READ version)
 public:
-    explicit FakeShortcutsPortal(QDBusConnection bus) : m_bus(std::move(bus)) { }
+    using FakePortal::FakePortal;
     uint version() const { return 1; }
 
     QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/1/tessary_dictation");
@@ -45,10 +42,10 @@ public:
                QString inSession = {})
     {
         QDBusMessage signal = QDBusMessage::createSignal(
-            portalPath, shortcutsInterface, down ? QStringLiteral("Activated") : QStringLiteral("Deactivated"));
+            FakePortal::path, shortcutsInterface, down ? QStringLiteral("Activated") : QStringLiteral("Deactivated"));
         signal << QVariant::fromValue(QDBusObjectPath(inSession.isEmpty() ? session : inSession)) << id << qulonglong(0)
                << QVariantMap{};
-        m_bus.send(signal);
+        bus_.send(signal);
     }
 
 public Q_SLOTS:
@@ -67,22 +64,6 @@ public Q_SLOTS:
     }
 
 private:
-    QDBusObjectPath answer(const QVariantMap& options, uint response, QVariantMap results)
-    {
-        QString sender = message().service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                                    .arg(sender, options.value(QStringLiteral("handle_token")).toString());
-        QTimer::singleShot(0, this, [this, request, response, results] {
-            QDBusMessage signal = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
-                                                             QStringLiteral("Response"));
-            signal << response << results;
-            m_bus.send(signal);
-        });
-        return QDBusObjectPath(request);
-    }
-
-    QDBusConnection m_bus;
     mutable QMutex m_mutex;
     QList<PortalShortcut> m_bound;
 };
@@ -96,34 +77,17 @@ protected:
         client = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(bus.address, QStringLiteral("shortcut-client")));
     }
-    void servePortal()
-    {
-        QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-shortcuts-portal"));
-        portal = std::make_unique<FakeShortcutsPortal>(service);
-        // Served from a thread of its own, as a portal is another process: the helper's short
-        // blocking question about the portal's version gets its answer.
-        portal->moveToThread(&thread);
-        thread.start();
-        ASSERT_TRUE(service.registerObject(portalPath, portal.get(),
-                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    }
+    void servePortal() { ASSERT_TRUE(portal.serve(bus.address)); }
     void TearDown() override
     {
         hook.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("shortcut-client"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-shortcuts-portal"));
-        if (portal) {
-            QMetaObject::invokeMethod(portal.release(), &QObject::deleteLater);
-            thread.quit();
-            thread.wait();
-        }
+        portal.stop();
     }
 
     PrivateSessionBus bus;
-    QThread thread;
     std::unique_ptr<QDBusConnection> client;
-    std::unique_ptr<FakeShortcutsPortal> portal;
+    ServedPortal<FakeShortcutsPortal> portal{QStringLiteral("fake-shortcuts-portal")};
     std::shared_ptr<PortalShortcutHook> hook;
     DictationTrigger trigger = DictationTrigger::rightOption;
 };

@@ -2,18 +2,15 @@
 // helper asks for, the user's approval kept as a restore token, and each character as its key symbol.
 #include "QuibbDictation/insertion/RemoteDesktopKeyboard.h"
 
+#include "tests/dictationhelper/FakePortal.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMutex>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <atomic>
 
@@ -22,16 +19,14 @@
 namespace tessary::test {
 namespace {
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-
-// The portal's side, answering each request on its Request object as the portal does.
-class FakeRemoteDesktopPortal : public QObject, protected QDBusContext {
+// The RemoteDesktop portal: the sessions, the devices selected and the keys typed.
+class FakeRemoteDesktopPortal : public FakePortal {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.RemoteDesktop")
     Q_PROPERTY(uint AvailableDeviceTypes READ availableDeviceTypes)
     Q_PROPERTY(uint version READ version)
 public:
-    explicit FakeRemoteDesktopPortal(QDBusConnection bus) : m_bus(std::move(bus)) { }
+    using FakePortal::FakePortal;
     uint availableDeviceTypes() const { return 1 | 2; } // keyboard and pointer
     uint version() const { return 2; }
 
@@ -77,22 +72,6 @@ public Q_SLOTS:
     }
 
 private:
-    QDBusObjectPath answer(const QVariantMap& options, uint response, QVariantMap results)
-    {
-        QString sender = message().service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                                    .arg(sender, options.value(QStringLiteral("handle_token")).toString());
-        QTimer::singleShot(0, this, [this, request, response, results] {
-            QDBusMessage signal = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
-                                                             QStringLiteral("Response"));
-            signal << response << results;
-            m_bus.send(signal);
-        });
-        return QDBusObjectPath(request);
-    }
-
-    QDBusConnection m_bus;
     mutable QMutex m_mutex;
     Seen m_seen;
 };
@@ -107,34 +86,18 @@ protected:
             QDBusConnection::connectToBus(bus.address, QStringLiteral("typing-client")));
         settings = std::make_unique<QSettings>(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
     }
-    void servePortal()
-    {
-        QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-remote-desktop"));
-        portal = std::make_unique<FakeRemoteDesktopPortal>(service);
-        // Another process in truth: the helper's short blocking question about the devices gets its answer.
-        portal->moveToThread(&thread);
-        thread.start();
-        ASSERT_TRUE(service.registerObject(portalPath, portal.get(),
-                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    }
+    void servePortal() { ASSERT_TRUE(portal.serve(bus.address)); }
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("typing-client"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-remote-desktop"));
-        if (portal) {
-            QMetaObject::invokeMethod(portal.release(), &QObject::deleteLater);
-            thread.quit();
-            thread.wait();
-        }
+        portal.stop();
     }
 
     QTemporaryDir temp;
     PrivateSessionBus bus;
-    QThread thread;
     std::unique_ptr<QDBusConnection> client;
     std::unique_ptr<QSettings> settings;
-    std::unique_ptr<FakeRemoteDesktopPortal> portal;
+    ServedPortal<FakeRemoteDesktopPortal> portal{QStringLiteral("fake-remote-desktop")};
 };
 
 TEST_F(RemoteDesktopKeyboardTest, WithoutThePortalNothingIsTyped)

@@ -2,11 +2,6 @@
 // the app shows its first screen, and closing it comes back to the launcher.
 #include "tests/e2e/support/E2ERoad.h"
 
-#include "StandInBackend/modules/ConnectionsModule.h"
-#include "TessaryCore/connectors/ConnectionsModels.h"
-
-#include <QJsonArray>
-
 namespace tessary::e2e {
 namespace {
 
@@ -24,24 +19,7 @@ TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    // Every provider connected, as on another of the user's devices.
-    const QUuid user = signedInUser();
-    auto& connections = server->module<standin::ConnectionsModule>();
-    QJsonArray google;
-    for (const ConnectionService& service : ConnectionService::google())
-        google << service.id;
-    connections.setConnection(user, QStringLiteral("google"),
-                              {{QStringLiteral("status"), QStringLiteral("connected")},
-                               {QStringLiteral("capabilities"), google},
-                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
-    connections.setConnection(user, QStringLiteral("outlook"),
-                              {{QStringLiteral("status"), QStringLiteral("connected")},
-                               {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("calendar")}},
-                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
-    for (const char* provider : {"monday", "linear", "github", "granola", "notion", "todoist", "quickbooks", "natural"})
-        connections.setConnection(user, QString::fromLatin1(provider),
-                                  {{QStringLiteral("status"), QStringLiteral("connected")},
-                                   {QStringLiteral("account"), QStringLiteral("Stand-in workspace")}});
+    connectEveryProvider();
 
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
@@ -51,11 +29,7 @@ TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
     QStringList tiles;
     ASSERT_TRUE(app.waitUntil(
         [&] {
-            tiles.clear();
-            const std::vector<Element> all = app.elements();
-            for (const Element& e : all)
-                if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
-                    tiles << e.name;
+            tiles = launcherTiles(app);
             return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
         },
         60000))

@@ -2,13 +2,10 @@
 // with the rest of the mail after it, and the window keeps answering meanwhile.
 #include "tests/e2e/support/E2ERoad.h"
 
-#include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/GoogleModule.h"
-#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "tests/support/HostileContent.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 
 namespace tessary::e2e {
 namespace {
@@ -20,15 +17,7 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     using H = test::HostileContent;
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = signedInUser();
-    QJsonArray google;
-    for (const ConnectionService& service : ConnectionService::google())
-        google << service.id;
-    server->module<standin::ConnectionsModule>().setConnection(
-        user, QStringLiteral("google"),
-        {{QStringLiteral("status"), QStringLiteral("connected")},
-         {QStringLiteral("capabilities"), google},
-         {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    connectGoogle();
     // The newest conversation's mails: a style sheet link that would hide what follows it, a table of
     // huge spans, forty thousand style rules and tables nested ten thousand deep.
     auto& gmail = server->module<standin::GoogleModule>();

@@ -3,12 +3,8 @@
 // wakes for its blink alone. Counted from outside, by the context switches of its threads.
 #include "tests/e2e/support/E2ERoad.h"
 
-#include "StandInBackend/modules/ConnectionsModule.h"
-#include "TessaryCore/connectors/ConnectionsModels.h"
-
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 
 #include <map>
 
@@ -91,15 +87,7 @@ TEST_F(RestRoads, TheHubAndAMiniAppWakeNothingAtRestAndTheLauncherOnlyForTheBlin
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = signedInUser();
-    QJsonArray google;
-    for (const ConnectionService& service : ConnectionService::google())
-        google << service.id;
-    server->module<standin::ConnectionsModule>().setConnection(
-        user, QStringLiteral("google"),
-        {{QStringLiteral("status"), QStringLiteral("connected")},
-         {QStringLiteral("capabilities"), google},
-         {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    connectGoogle();
 
     // The settings hub over the chat: the avatar beneath it stops, blink and all.
     desktop->key(QStringLiteral("ctrl+comma"));
@@ -135,23 +123,7 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
         GTEST_SKIP() << "set TESSARY_E2E_REST_ALL=1 to measure every mini app";
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = signedInUser();
-    auto& connections = server->module<standin::ConnectionsModule>();
-    QJsonArray google;
-    for (const ConnectionService& service : ConnectionService::google())
-        google << service.id;
-    connections.setConnection(user, QStringLiteral("google"),
-                              {{QStringLiteral("status"), QStringLiteral("connected")},
-                               {QStringLiteral("capabilities"), google},
-                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
-    connections.setConnection(user, QStringLiteral("outlook"),
-                              {{QStringLiteral("status"), QStringLiteral("connected")},
-                               {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("calendar")}},
-                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
-    for (const char* provider : {"monday", "linear", "github", "granola", "notion", "todoist", "quickbooks", "natural"})
-        connections.setConnection(user, QString::fromLatin1(provider),
-                                  {{QStringLiteral("status"), QStringLiteral("connected")},
-                                   {QStringLiteral("account"), QStringLiteral("Stand-in workspace")}});
+    connectEveryProvider();
     const Rest chat = atRest(app, *server);
     std::printf("at rest over 3 s: chat %lld wake-ups:%s\n", chat.wakeUps, qPrintable(chat.byThread));
 
@@ -161,11 +133,7 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
     QStringList tiles;
     ASSERT_TRUE(app.waitUntil(
         [&] {
-            tiles.clear();
-            const std::vector<Element> all = app.elements();
-            for (const Element& e : all)
-                if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
-                    tiles << e.name;
+            tiles = launcherTiles(app);
             return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
         },
         60000))

@@ -5,6 +5,7 @@
 #include "Tessary/api/ReplyWait.h"
 
 #include "Tessary/platform/MediaPart.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkAccessManager>
 
@@ -68,9 +69,7 @@ void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
     QNetworkRequest raw = request.toNetworkRequest();
     if (options.tls)
         raw.setSslConfiguration(*options.tls);
-    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    leaveSessionOut(raw);
     QNetworkReply* reply = m_network->get(raw);
     m_reply = reply;
     [](QtCallRecordingMedia* self, std::shared_ptr<bool> alive, QNetworkReply* reply, QUrl url,

@@ -4,6 +4,7 @@
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "TessaryCore/conversation/ConversationLiveResults.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -29,8 +30,7 @@ QCoro::Task<QByteArray> ConversationLiveFiles::loadFileData(ConversationAPI& api
     session.setCookieJar(nullptr);
     session.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest request(*url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    leaveSessionOut(request);
     request.setTransferTimeout(10000);
     ReplyPtr reply(session.get(request));
     QByteArray body;

@@ -3,6 +3,7 @@
 #include "Tessary/platform/media/DecodingService.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/ReplyWait.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -147,9 +148,7 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    leaveSessionOut(request);
     QNetworkReply* reply = m_network.manager().get(request);
     // Read as it arrives, capped in bytes and in time; a cut or oversized answer counts as failed.
     [](QPointer<ConnectorArtworkCache> self, QNetworkReply* reply, QUrl url, int side,

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,14 +36,6 @@ protected:
     }
 };
 
-QHBoxLayout* slotRow(QWidget* slot)
-{
-    auto* row = new QHBoxLayout(slot);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    return row;
-}
-
 } // namespace
 
 KitSheetBar::KitSheetBar(QWidget* parent)
@@ -55,7 +48,7 @@ KitSheetBar::KitSheetBar(QWidget* parent)
     setObjectName(QStringLiteral("sheet-bar"));
     row_->setContentsMargins(Metrics::barMargins);
     row_->setSpacing(Metrics::itemSpacing);
-    slotRow(leadingSlot_)->addWidget(wayOut_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    flatRow(leadingSlot_, 0)->addWidget(wayOut_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     wayOut_->setObjectName(QStringLiteral("sheet-way-out"));
     title_->setObjectName(QStringLiteral("sheet-title"));
     title_->setAlignment(Qt::AlignCenter);
@@ -63,7 +56,7 @@ KitSheetBar::KitSheetBar(QWidget* parent)
     // A long title gives way to the items beside it.
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setMinimumHeight(Metrics::barItemHeight);
-    slotRow(trailingSlot_)->addStretch(1);
+    flatRow(trailingSlot_, 0)->addStretch(1);
     row_->addWidget(leadingSlot_, 0);
     row_->addWidget(title_, 1);
     row_->addWidget(trailingSlot_, 0);

@@ -3,6 +3,7 @@
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -22,9 +23,7 @@ MiniAppDetailPage::MiniAppDetailPage(MiniDesignPageLayout layout, QWidget* paren
     scroll_->viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(28);
+    column_ = flatColumn(content, 28);
     auto* form = new QWidget;
     auto* padding = new QVBoxLayout(form);
     padding->setContentsMargins(24, 24, 24, 24);
@@ -33,9 +32,7 @@ MiniAppDetailPage::MiniAppDetailPage(MiniDesignPageLayout layout, QWidget* paren
     scroll_->setWidget(form);
     form->setAutoFillBackground(false);
 
-    outer_ = new QVBoxLayout(this);
-    outer_->setContentsMargins(0, 0, 0, 0);
-    outer_->setSpacing(0);
+    outer_ = flatColumn(this, 0);
     outer_->addWidget(scroll_, 1);
     canvas_->lower();
 }

@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QVBoxLayout>
 
@@ -13,9 +14,7 @@ MiniDesignFact::MiniDesignFact(const QString& label, const QString& value, QWidg
       value_(new MiniDesignLabel(value, MiniDesignText::font(TextStyle::body), Palette::label()))
 {
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = flatColumn(this, 6);
     column->addWidget(label_);
     column->addWidget(value_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

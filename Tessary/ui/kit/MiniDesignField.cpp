@@ -4,6 +4,7 @@
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -90,9 +91,7 @@ void MiniDesignField::applyLook()
         label_->setColour(Palette::label());
         label_->setMinimumWidth(0);
         label_->setMaximumWidth(QWIDGETSIZE_MAX);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        auto* column = flatColumn(this, 8);
         column->addWidget(label_);
         auto* inner = new QVBoxLayout(box_);
         inner->setContentsMargins(16, 16, 16, 16);

@@ -4,6 +4,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Metrics.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QBoxLayout>
 #include <QImage>
@@ -146,9 +147,7 @@ MiniDesignFinancialRow::MiniDesignFinancialRow(const QString& title, std::option
 
     if (look_.showsAmount) {
         amount_ = new QWidget;
-        auto* block = new QVBoxLayout(amount_);
-        block->setContentsMargins(0, 0, 0, 0);
-        block->setSpacing(4);
+        auto* block = flatColumn(amount_, 4);
         const Qt::Alignment align = look_.stacked ? Qt::AlignLeft : Qt::AlignRight;
         // The system sans font's digits are of equal width.
         auto* amount = new MiniDesignLabel(*value, MiniDesignText::font(TextStyle::subheadline, QFont::Medium, size),

@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QVBoxLayout>
 
@@ -17,9 +18,7 @@ MiniDesignMetric::MiniDesignMetric(const QString& label, const QString& value, c
                                    QWidget* parent)
     : QWidget(parent), value_(new MiniDesignLabel(value, valueFont(compact), Palette::label()))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = flatColumn(this, 8);
     column->addWidget(
         new MiniDesignLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryLabel()));
     column->addWidget(value_);

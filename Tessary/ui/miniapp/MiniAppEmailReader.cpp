@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -49,9 +50,7 @@ MiniAppEmailReader::MiniAppEmailReader(const QString& text, const std::optional<
     : QWidget(parent), open_(&URLOpener::open)
 {
     setObjectName(QStringLiteral("mini-app-email-reader"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = flatColumn(this, 8);
     notice_ =
         new MiniDesignLabel(tooLongText(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
     notice_->setObjectName(QStringLiteral("mail-too-long"));

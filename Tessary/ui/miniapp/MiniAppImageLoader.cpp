@@ -4,6 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/ReplyWait.h"
+#include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -40,11 +41,7 @@ void MiniAppImageLoader::load(const QUrl& url)
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    leaveSessionOut(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits_.maxRedirects);
     request.setTransferTimeout(int(limits_.timeout.count()));

@@ -8,6 +8,7 @@
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -24,9 +25,7 @@ namespace tessary {
 
 MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(this, 0);
     auto* barBox = new QWidget(this);
     bar_ = new QHBoxLayout(barBox);
     bar_->setContentsMargins(Metrics::barMargins);

@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QVBoxLayout>
 
@@ -10,9 +11,7 @@ namespace tessary {
 MiniAppSection::MiniAppSection(const std::optional<QString>& title, QWidget* content, QWidget* parent)
     : QWidget(parent), content_(content)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto* layout = flatColumn(this, 16);
     if (title) {
         titled_ = new MiniDesignSection(*title, content, this);
         layout->addWidget(titled_);

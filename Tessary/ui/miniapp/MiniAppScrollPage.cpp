@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLayoutItem>
 #include <QScrollArea>
@@ -9,23 +10,6 @@
 #include <QVBoxLayout>
 
 namespace tessary {
-
-namespace {
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item; // a nested layout is its own item
-    }
-}
-
-} // namespace
 
 MiniAppScrollPage::MiniAppScrollPage(MiniDesignPageLayout layout, MiniAppRead* read, QWidget* parent)
     : MiniAppPage(read, parent), page_(new MiniAppDetailPage(layout, this))
@@ -53,7 +37,7 @@ void MiniAppScrollPage::setBottomBar(QWidget* bar)
 
 void MiniAppScrollPage::clearContent()
 {
-    clear(page_->column());
+    emptyLayout(page_->column());
     page_->scrollArea()->verticalScrollBar()->setValue(0);
 }
 

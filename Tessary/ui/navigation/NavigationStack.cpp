@@ -3,6 +3,7 @@
 #include "TessaryCore/base/WidgetEnvironment.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,9 +41,7 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     : QWidget(parent), pages_(std::move(pages)), barMode_(bar), root_(root)
 {
     environment::put(this, kProperty, this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(this, 0);
 
     bar_ = new NavigationBar(this);
     bar_->setFixedHeight(44);

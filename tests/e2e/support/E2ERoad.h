@@ -9,10 +9,13 @@
 
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "tests/support/TestCertificate.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -104,6 +107,48 @@ protected:
     QUuid signedInUser() const
     {
         return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    }
+
+    // Google connected for the signed-in user with every capability, as on another of the user's devices.
+    void connectGoogle()
+    {
+        QJsonArray google;
+        for (const ConnectionService& service : ConnectionService::google())
+            google << service.id;
+        server->module<standin::ConnectionsModule>().setConnection(
+            signedInUser(), QStringLiteral("google"),
+            {{QStringLiteral("status"), QStringLiteral("connected")},
+             {QStringLiteral("capabilities"), google},
+             {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    }
+
+    // Every provider connected for the signed-in user: Google, Outlook's calendar, the work tools,
+    // the notes and the money apps.
+    void connectEveryProvider()
+    {
+        connectGoogle();
+        auto& connections = server->module<standin::ConnectionsModule>();
+        const QUuid user = signedInUser();
+        connections.setConnection(user, QStringLiteral("outlook"),
+                                  {{QStringLiteral("status"), QStringLiteral("connected")},
+                                   {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("calendar")}},
+                                   {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+        for (const char* provider :
+             {"monday", "linear", "github", "granola", "notion", "todoist", "quickbooks", "natural"})
+            connections.setConnection(user, QString::fromLatin1(provider),
+                                      {{QStringLiteral("status"), QStringLiteral("connected")},
+                                       {QStringLiteral("account"), QStringLiteral("Stand-in workspace")}});
+    }
+
+    // The names of the launcher's tiles as they stand.
+    static QStringList launcherTiles(App& app)
+    {
+        QStringList tiles;
+        const std::vector<Element> all = app.elements();
+        for (const Element& e : all)
+            if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
+                tiles << e.name;
+        return tiles;
     }
 
     // View › Show Apps, then the launcher's tile; true once the tile was pressed.

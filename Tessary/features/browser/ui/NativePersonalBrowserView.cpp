@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,9 +24,7 @@ namespace tessary {
 NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = flatColumn(this, 0);
     auto* bar = new QVBoxLayout;
     bar->setContentsMargins(20, 12, 20, 0);
     bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"),
@@ -41,13 +40,9 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserScreen& scre
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* column = flatColumn(form, 20);
     auto* cards = new QWidget(form);
-    auto* cardColumn = new QVBoxLayout(cards);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(14);
+    auto* cardColumn = flatColumn(cards, 14);
 
     auto* addressRow = new KitPanel(Palette::surface(), 15, false, cards);
     auto* row = new QHBoxLayout(addressRow);

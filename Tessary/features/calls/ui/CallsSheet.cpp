@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,9 +19,7 @@ CallsSheet::CallsSheet(const QString& title, const QString& buttonLabel, const Q
 {
     setAttribute(Qt::WA_StyledBackground, false);
     setFocusPolicy(Qt::StrongFocus);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    layout_ = flatColumn(this, 0);
 
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);

@@ -14,6 +14,7 @@
 #include "TessaryCore/calls/ConversationCallPlayback.h"
 #include "TessaryCore/calls/ConversationCallStore.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -372,9 +373,7 @@ void ConversationCallContent::build()
 
     // Header.
     auto* header = new QWidget(page);
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(8);
+    auto* headerLayout = flatColumn(header, 8);
     title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                  Palette::primaryText(), header);
     kind_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), header);
@@ -478,13 +477,9 @@ void ConversationCallContent::build()
 
     // Outcome.
     outcome_ = new QWidget(page);
-    auto* outcomeLayout = new QVBoxLayout(outcome_);
-    outcomeLayout->setContentsMargins(0, 0, 0, 0);
-    outcomeLayout->setSpacing(10);
+    auto* outcomeLayout = flatColumn(outcome_, 10);
     headlineRow_ = new QWidget(outcome_);
-    auto* headlineLayout = new QHBoxLayout(headlineRow_);
-    headlineLayout->setContentsMargins(0, 0, 0, 0);
-    headlineLayout->setSpacing(10);
+    auto* headlineLayout = flatRow(headlineRow_, 10);
     checkmark_ = new QLabel(headlineRow_);
     setSymbolPicture(checkmark_, QStringLiteral("checkmark"), Palette::success(), SystemSymbol::points(18), 18);
     checkmark_->setContentsMargins(0, 3, 0, 0);
@@ -498,9 +493,7 @@ void ConversationCallContent::build()
     outcomeLayout->addWidget(failureReason_);
     outcomeLayout->addWidget(summary_);
     notice_ = new QWidget(outcome_);
-    auto* noticeLayout = new QVBoxLayout(notice_);
-    noticeLayout->setContentsMargins(0, 0, 0, 0);
-    noticeLayout->setSpacing(8);
+    auto* noticeLayout = flatColumn(notice_, 8);
     noticeText_ = textLabel(MiniDesignText::font(TextStyle::caption), Palette::tertiaryText(), notice_);
     auto* retry = new QPushButton(QStringLiteral("Try again"), notice_);
     retry->setFlat(true);
@@ -518,18 +511,14 @@ void ConversationCallContent::build()
 
     // Transcript.
     auto* transcript = new QWidget(page);
-    auto* transcriptLayout = new QVBoxLayout(transcript);
-    transcriptLayout->setContentsMargins(0, 0, 0, 0);
-    transcriptLayout->setSpacing(24);
+    auto* transcriptLayout = flatColumn(transcript, 24);
     transcriptHeading_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
                                              Palette::secondaryText(), transcript);
     emptyTranscript_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
                                            Palette::secondaryText(), transcript);
     transcriptLayout->addWidget(transcriptHeading_);
     transcriptLayout->addWidget(emptyTranscript_);
-    rowsLayout_ = new QVBoxLayout;
-    rowsLayout_->setSpacing(24 - 2 * CallsStyle::turnPadding);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_ = flatColumn(nullptr, 24 - 2 * CallsStyle::turnPadding);
     transcriptLayout->addLayout(rowsLayout_);
     // The "latest" anchor: every scroll to the newest line goes to the end of the column.
     transcriptLayout->addSpacing(1);

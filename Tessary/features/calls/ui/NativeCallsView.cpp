@@ -19,6 +19,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
@@ -151,9 +152,7 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
     outer->addWidget(pages_);
 
     auto* listPage = new QWidget(pages_);
-    auto* layout = new QVBoxLayout(listPage);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flatColumn(listPage, 0);
 
     // The bar: the title and, at its trailing end, the keypad and the live call.
     auto* bar = new QWidget(listPage);

@@ -21,6 +21,7 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/calls/LiveCallDetailStore.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -150,17 +151,13 @@ void NativeLiveCallDetailView::rebuild()
         body_->deleteLater();
     }
     body_ = new QWidget;
-    auto* layout = new QVBoxLayout(body_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    auto* layout = flatColumn(body_, 24);
     const QString name = screen_.assistantName();
     const std::optional<NativeVoiceDetail>& detail = store_->detail();
 
     if (detail) {
         auto* header = new QWidget(body_);
-        auto* headerLayout = new QVBoxLayout(header);
-        headerLayout->setContentsMargins(0, 0, 0, 0);
-        headerLayout->setSpacing(8);
+        auto* headerLayout = flatColumn(header, 8);
         headerLayout->addWidget(plainLabel(name, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                            Palette::primaryText(), header));
         headerLayout->addWidget(plainLabel(QStringLiteral("Your conversation \u00B7 ") + store_->durationText(),
@@ -207,9 +204,7 @@ void NativeLiveCallDetailView::rebuild()
                                                    QStringLiteral("text.bubble"), body_));
         for (const ConversationVoiceTranscript::Part& part : detail->transcript) {
             auto* row = new QWidget(body_);
-            auto* rowLayout = new QVBoxLayout(row);
-            rowLayout->setContentsMargins(0, 0, 0, 0);
-            rowLayout->setSpacing(8);
+            auto* rowLayout = flatColumn(row, 8);
             rowLayout->addWidget(plainLabel(part.speaker == u"assistant" ? name : QStringLiteral("You"),
                                             MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
                                             Palette::secondaryText(), row));

@@ -13,6 +13,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/calls/NativePhoneRecipient.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -123,9 +124,7 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     : QWidget(parent), onChange_(std::move(onChange)), onAsk_(std::move(onAsk))
 {
     setFocusPolicy(Qt::StrongFocus);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = flatColumn(this, 0);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -136,9 +135,7 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     auto* column = new QWidget(page);
     column->setMaximumWidth(CallsStyle::keypadColumnWidth);
     pageLayout->addWidget(column);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(32);
+    auto* layout = flatColumn(column, 32);
 
     auto* fieldRow = new QHBoxLayout;
     field_ = new QLineEdit(column);

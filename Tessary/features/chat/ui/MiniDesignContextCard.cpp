@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "TessaryCore/connectors/NativeConnector.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -76,9 +77,7 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
             remove_();
     });
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = flatRow(this, 0);
     row->addWidget(summary_, 1);
     row->addWidget(removeButton_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -6,6 +6,7 @@
 #include "Tessary/features/chat/ui/MiniDesignContextCard.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -78,9 +79,7 @@ QuibbComposerContextView::QuibbComposerContextView(KitBinding<QuibbComposerConte
     : QWidget(parent), context_(std::move(context)), draft_(std::move(draft)), locked_(locked),
       showsActive_(showsActive)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    flatColumn(this, 8);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     refresh();
 }
@@ -116,13 +115,7 @@ void QuibbComposerContextView::apply(const std::function<QString(QuibbComposerCo
 void QuibbComposerContextView::refresh()
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(column);
     attached_ = nullptr;
     held_ = nullptr;
     heldCard_ = nullptr;
@@ -145,9 +138,7 @@ void QuibbComposerContextView::refresh()
         const QuibbHandoff& held = *context.held;
         held_ = new QWidget;
         held_->setObjectName(QStringLiteral("quibb-held-context"));
-        auto* block = new QVBoxLayout(held_);
-        block->setContentsMargins(0, 0, 0, 0);
-        block->setSpacing(8);
+        auto* block = flatColumn(held_, 8);
         auto* caption =
             new MiniDesignLabel(QStringLiteral("Suggested context"),
                                 MiniDesignText::font(TextStyle::caption, QFont::DemiBold), Palette::secondaryLabel());

@@ -11,6 +11,7 @@
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/UuidText.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -101,9 +102,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
 {
     setObjectName(QStringLiteral("chat-drawer"));
     setAccessibleName(QStringLiteral("chat-drawer"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(this, 0);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 8, 20, 20);

@@ -16,6 +16,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/money/NativeWalletModels.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -74,9 +75,7 @@ void ConnectionDetailView::rebuild()
             auto* outer = new QVBoxLayout(bar);
             outer->setContentsMargins(24, 12, 24, 16);
             auto* column = new QWidget;
-            footer = new QVBoxLayout(column);
-            footer->setContentsMargins(0, 0, 0, 0);
-            footer->setSpacing(8);
+            footer = flatColumn(column, 8);
             outer->addWidget(readableWidth(column, MiniDesignPageLayout::reader));
             page->setBottomBar(bar);
         }
@@ -85,9 +84,7 @@ void ConnectionDetailView::rebuild()
 
     // Header.
     auto* header = new QWidget(page);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(14);
+    auto* headerRow = flatRow(header, 14);
     const QString icon = m.service().provider == u"google" ? QStringLiteral("google") : m.service().icon;
     headerRow->addWidget(new ConnectionLogo(icon, header));
     auto* names = new QVBoxLayout;
@@ -100,9 +97,7 @@ void ConnectionDetailView::rebuild()
     column->addWidget(header);
     if (isConnected(status)) {
         auto* connected = new QWidget(page);
-        auto* connectedRow = new QHBoxLayout(connected);
-        connectedRow->setContentsMargins(0, 0, 0, 0);
-        connectedRow->setSpacing(6);
+        auto* connectedRow = flatRow(connected, 6);
         auto* mark = new QLabel(connected);
         const int side = QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).height();
         setSymbolPicture(mark, QStringLiteral("checkmark.circle"), Palette::secondaryText(), side, side);

@@ -15,6 +15,7 @@
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -216,9 +217,7 @@ QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
     view->setCursor(Qt::PointingHandCursor);
     view->setAccessibleName(QStringLiteral("View ") + entry.service.name);
     view->setMinimumHeight(60);
-    auto* v = new QHBoxLayout(view);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(12);
+    auto* v = flatRow(view, 12);
     v->addWidget(new MiniAppIcon(entry.catalogID(), 56, entry.service.icon, view));
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
@@ -261,9 +260,7 @@ void NativeConnectorStoreView::rebuild()
     } else {
         for (const auto& section : model_.sections(q)) {
             auto* rows = new QWidget(page);
-            auto* r = new QVBoxLayout(rows);
-            r->setContentsMargins(0, 0, 0, 0);
-            r->setSpacing(0);
+            auto* r = flatColumn(rows, 0);
             for (const Entry& entry : section.entries)
                 r->addWidget(listing(entry, rows));
             column->addWidget(new MiniDesignSection(section.title, rows, page));
@@ -325,9 +322,7 @@ void NativeConnectorStoreView::rebuildDetail()
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, nullptr);
     QVBoxLayout* column = page->column();
     auto* head = new QWidget(page);
-    auto* h = new QHBoxLayout(head);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(20);
+    auto* h = flatRow(head, 20);
     h->addWidget(new MiniAppIcon(entry.catalogID(), 88, entry.service.icon, head), 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(10);

@@ -14,6 +14,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/ContactText.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,9 +92,7 @@ void NativeContactDetailView::render()
     if (content_)
         content_->deleteLater();
     content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = flatColumn(content_, 16);
     page_->column()->addWidget(content_);
     emit barChanged();
 

@@ -17,6 +17,7 @@
 #include "TessaryCore/base/StrictBase64.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/ContactText.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
@@ -204,9 +205,7 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
 {
     const std::optional<NativeContactSource> initialSource = model_.initialSource();
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(page, 0);
 
     auto* header = new QWidget(page);
     auto* headerLayout = new QVBoxLayout(header);
@@ -320,11 +319,7 @@ void NativeContactsView::renderStatus()
     if (shownStatus_ == status && status != Status::failure && status != Status::empty && status != Status::connect)
         return;
     shownStatus_ = status;
-    while (QLayoutItem* item = statusLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    emptyLayout(statusLayout_);
     QWidget* shown = nullptr;
     const QFont emptyTitle = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
     switch (status) {

@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -29,9 +30,7 @@ MiniDesignLabel* detailText(const QString& value, const QFont& font, const Dynam
 QWidget* phoneValueRows(const std::vector<PhoneContactValue>& values, bool phones, QWidget* parent)
 {
     auto* rows = new QWidget(parent);
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = flatColumn(rows, 10);
     for (const PhoneContactValue& value : values) {
         auto* row = new QWidget(rows);
         auto* l = new QVBoxLayout(row);
@@ -75,9 +74,7 @@ void PhoneContactDetailView::render()
         content_->deleteLater();
     }
     content_ = new QWidget(page_);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* column = flatColumn(content_, 20);
     switch (now) {
     case State::loading: {
         auto* row = new QWidget(content_);

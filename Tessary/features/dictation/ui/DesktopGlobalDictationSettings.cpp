@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,9 +58,7 @@ DesktopGlobalDictationSettings::DesktopGlobalDictationSettings(QuilletModel* qui
                                                                QWidget* parent)
     : QWidget(parent), m_quillet(quillet), m_dictation(dictation)
 {
-    m_column = new QVBoxLayout(this);
-    m_column->setSpacing(20);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column = flatColumn(this, 20);
     m_login = m_dictation && m_dictation->loginItemEnabled();
     if (m_dictation)
         connect(m_dictation, &DesktopGlobalDictation::changed, this, &DesktopGlobalDictationSettings::refresh);
@@ -89,11 +88,7 @@ bool DesktopGlobalDictationSettings::event(QEvent* event)
 
 void DesktopGlobalDictationSettings::refresh()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    emptyLayout(m_column);
     const DesktopGlobalDictationPresentation p = presentation();
     QPointer<DesktopGlobalDictation> dictation = m_dictation;
     const auto setup = [dictation] {

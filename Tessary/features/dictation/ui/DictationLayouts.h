@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 
 #include <QAbstractButton>
@@ -12,20 +13,6 @@
 #include <functional>
 
 namespace tessary {
-
-// Empties a layout that is rebuilt from state: its widgets leave the tree at once, so nothing
-// finds them again, and are deleted once the event that rebuilt it has finished with them.
-inline void emptyLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // A screen that is one page of `layout` filling it, titled `title`.
 inline MiniAppDetailPage* fillWithPage(QWidget* screen, const QString& title, MiniDesignPageLayout layout)

@@ -13,6 +13,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -169,9 +170,7 @@ void DictationVocabularyView::syncEditor()
 QWidget* DictationVocabularyView::statusLine()
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = flatRow(row, 8);
     const std::optional<QString> status = model_->status();
     if (model_->statusBusy()) {
         layout->addWidget(new ProgressSpinner(14, Palette::secondaryText()));
@@ -190,9 +189,7 @@ QWidget* DictationVocabularyView::statusLine()
 QWidget* DictationVocabularyView::noticeBlock()
 {
     auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = flatColumn(block, 8);
     layout->addWidget(
         new MiniDesignNotice(model_->noticeTitle(), model_->noticeMessage(), QStringLiteral("icloud.slash")));
     auto* retry = new QPushButton(model_->noticeButton());
@@ -226,9 +223,7 @@ void DictationVocabularyView::rebuild()
     QVBoxLayout* column = page_->column();
     emptyLayout(column);
     auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flatColumn(content, 0);
     const DictationVocabularyStore& m = *model_;
     QPointer<DictationVocabularyStore> model = model_;
 

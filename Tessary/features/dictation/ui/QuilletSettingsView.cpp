@@ -21,6 +21,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextCount.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,9 +59,7 @@ MiniDesignLabel* bodyText(const QString& value, const DynamicColour& colour = Pa
 QWidget* column(std::initializer_list<QWidget*> widgets, int spacing)
 {
     auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    auto* layout = flatColumn(box, spacing);
     for (QWidget* widget : widgets)
         layout->addWidget(widget);
     return box;
@@ -94,9 +93,7 @@ QuilletSettingsView::QuilletSettingsView(QuilletModel* model, DesktopGlobalDicta
     page->column()->addWidget(new DesktopGlobalDictationSettings(model, dictation));
 
     auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
+    auto* rowsLayout = flatColumn(rows, 0);
     struct Row {
         const char* identifier;
         const char* title;
@@ -310,9 +307,7 @@ void QuilletWritingStyleView::rebuild()
     std::vector<DictationStyle> styles = DictationStyle::allCases();
     styles.insert(styles.end(), model_->customStyles().begin(), model_->customStyles().end());
     auto* list = new QWidget;
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
+    auto* listLayout = flatColumn(list, 0);
     QPointer<QuilletModel> model = model_;
     for (const DictationStyle& style : styles) {
         const bool chosen = style == model_->defaultStyle();

@@ -11,6 +11,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,7 +28,7 @@ namespace {
 QWidget* threadRow(const QString& sender, const QString& date, const AssistantEmailThread& thread, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    QVBoxLayout* lines = emailColumn(row, 6);
+    QVBoxLayout* lines = flatColumn(row, 6);
     lines->setContentsMargins(0, 18, 0, 18);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
@@ -61,7 +62,7 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
     screen->setPage(this);
     setObjectName(QStringLiteral("email-inbox"));
     auto* body = new QWidget;
-    column_ = emailColumn(body, 20);
+    column_ = flatColumn(body, 20);
     column()->addWidget(body);
     column()->addStretch(1);
     // The page's scroll view: its end brings the next page.
@@ -70,7 +71,7 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
     connect(scroll_, &QScrollBar::rangeChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
 
     mailbox_ = new QWidget(this);
-    QVBoxLayout* box = emailColumn(mailbox_, 20);
+    QVBoxLayout* box = flatColumn(mailbox_, 20);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
@@ -97,7 +98,7 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
     box->addWidget(search_);
     rows_ = new QWidget(mailbox_);
     rows_->setObjectName(QStringLiteral("thread-rows"));
-    rowLayout_ = emailColumn(rows_, 0);
+    rowLayout_ = flatColumn(rows_, 0);
     box->addWidget(rows_);
     spacer_ = new QWidget(mailbox_);
     spacer_->setFixedHeight(1);
@@ -196,7 +197,7 @@ void AssistantEmailLibraryView::render()
         status_->deleteLater();
     }
     status_ = new QWidget(this);
-    QVBoxLayout* lines = emailColumn(status_, 12);
+    QVBoxLayout* lines = flatColumn(status_, 12);
     if (model_.loading())
         lines->addWidget(new MiniDesignLabel(QStringLiteral("Loading email…"), MiniDesignText::font(TextStyle::body),
                                              Palette::secondaryText(), status_));
@@ -225,13 +226,7 @@ void AssistantEmailLibraryView::followRows(const std::vector<RowChange>& changes
 
 void AssistantEmailLibraryView::layRowsOut()
 {
-    while (QLayoutItem* item = rowLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(rowLayout_);
     laidRows_ = 0;
     addRows(0);
 }

@@ -4,6 +4,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -65,7 +66,7 @@ AssistantEmailDetails::AssistantEmailDetails(const AssistantEmailMessage& messag
                                              QWidget* parent)
     : QWidget(parent)
 {
-    QVBoxLayout* column = emailColumn(this, 8);
+    QVBoxLayout* column = flatColumn(this, 8);
     auto* toggle = new DetailsToggle(this);
     toggle->setObjectName(QStringLiteral("email-message-details-") + message.message_id);
     toggle->setAccessibleName(QStringLiteral("Details"));
@@ -73,7 +74,7 @@ AssistantEmailDetails::AssistantEmailDetails(const AssistantEmailMessage& messag
     toggle_ = toggle;
     column->addWidget(toggle);
     lines_ = new QWidget(this);
-    QVBoxLayout* lineColumn = emailColumn(lines_, 8);
+    QVBoxLayout* lineColumn = flatColumn(lines_, 8);
     lineColumn->setContentsMargins(0, 8, 0, 8);
     for (const QString& line : detailLines(message, locale)) {
         auto* label = emailText(line, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), lines_);

@@ -14,6 +14,7 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/TextCount.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,7 @@ void AssistantEmailReaderView::render()
         status_->deleteLater();
     }
     status_ = new QWidget(this);
-    QVBoxLayout* lines = emailColumn(status_, 12);
+    QVBoxLayout* lines = flatColumn(status_, 12);
     if (!model_.thread() && !model_.error())
         lines->addWidget(new MiniDesignLabel(QStringLiteral("Loading email…"), MiniDesignText::font(TextStyle::body),
                                              Palette::secondaryText(), status_));
@@ -169,14 +170,14 @@ void AssistantEmailReaderView::buildThread()
     const AssistantEmailThread* thread = built_ ? &*built_ : nullptr;
     if (!thread)
         return;
-    QVBoxLayout* column = emailColumn(threadBox_, 22);
+    QVBoxLayout* column = flatColumn(threadBox_, 22);
     auto* title = emailText(model_.title(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                             Palette::primaryText(), threadBox_);
     title->setObjectName(QStringLiteral("email-subject"));
     column->addWidget(title);
     for (const AssistantEmailMessage& message : thread->messages.value_or(std::vector<AssistantEmailMessage>{})) {
         auto* box = new QWidget(threadBox_);
-        QVBoxLayout* parts = emailColumn(box, 8);
+        QVBoxLayout* parts = flatColumn(box, 8);
         auto* senderRow = new QHBoxLayout;
         senderRow->setSpacing(12);
         auto* person = new MiniDesignPerson(QString(), 34, std::nullopt, box);

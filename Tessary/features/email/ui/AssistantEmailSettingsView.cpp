@@ -17,6 +17,7 @@
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -34,10 +35,10 @@ AssistantUsernameSection::AssistantUsernameSection(EmailUsernameScreen* screen, 
     screen->setParent(this);
     setObjectName(QStringLiteral("username-section"));
     auto* content = new QWidget;
-    QVBoxLayout* column = emailColumn(content, 12);
+    QVBoxLayout* column = flatColumn(content, 12);
 
     permanent_ = new QWidget(content);
-    QVBoxLayout* permanentLines = emailColumn(permanent_, 6);
+    QVBoxLayout* permanentLines = flatColumn(permanent_, 6);
     permanentText_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                          Palette::primaryText(), permanent_);
     permanentText_->setObjectName(QStringLiteral("username-permanent"));
@@ -49,7 +50,7 @@ AssistantUsernameSection::AssistantUsernameSection(EmailUsernameScreen* screen, 
     column->addWidget(permanent_);
 
     editable_ = new QWidget(content);
-    QVBoxLayout* editLines = emailColumn(editable_, 8);
+    QVBoxLayout* editLines = flatColumn(editable_, 8);
     field_ = new QLineEdit(editable_);
     field_->setObjectName(QStringLiteral("assistant-username"));
     field_->setAccessibleName(QStringLiteral("Username"));
@@ -74,7 +75,7 @@ AssistantUsernameSection::AssistantUsernameSection(EmailUsernameScreen* screen, 
                                    Palette::secondaryText(), content);
     column->addWidget(loading_);
     failure_ = new QWidget(content);
-    QVBoxLayout* failureLines = emailColumn(failure_, 8);
+    QVBoxLayout* failureLines = flatColumn(failure_, 8);
     errorText_ = emailText(QString(), MiniDesignText::font(TextStyle::body), Palette::systemRed(), failure_);
     errorText_->setObjectName(QStringLiteral("username-error"));
     failureLines->addWidget(errorText_);
@@ -86,7 +87,7 @@ AssistantUsernameSection::AssistantUsernameSection(EmailUsernameScreen* screen, 
     retry_ = retry;
     column->addWidget(failure_);
 
-    QVBoxLayout* outer = emailColumn(this, 0);
+    QVBoxLayout* outer = flatColumn(this, 0);
     outer->addWidget(new MiniDesignSection(QStringLiteral("Username"), content, this));
 
     connect(&model_, &ChangeNotifier::changed, this, &AssistantUsernameSection::render);
@@ -135,7 +136,7 @@ AssistantEmailSettingsSections::AssistantEmailSettingsSections(EmailSettingsScre
 {
     screen->setParent(this);
     setObjectName(QStringLiteral("email-settings"));
-    column_ = emailColumn(this, 32);
+    column_ = flatColumn(this, 32);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailSettingsSections::render);
     render();
 }
@@ -226,7 +227,7 @@ void AssistantEmailSettingsSections::render()
         section_->deleteLater();
     }
     auto* content = new QWidget;
-    QVBoxLayout* column = emailColumn(content, 16);
+    QVBoxLayout* column = flatColumn(content, 16);
     if (model_.showsUnavailable()) {
         column->addWidget(new MiniDesignNotice(QStringLiteral("Email isn’t available"),
                                                QStringLiteral("Please try again later."), QStringLiteral("envelope"),

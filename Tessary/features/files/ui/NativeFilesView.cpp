@@ -20,6 +20,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/files/NativeFilesRules.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -72,9 +73,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(file.filename + QStringLiteral(", ") + subtitle);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        auto* column = flatColumn(this, 10);
         if (file.state() == NativeRetainedFile::State::ready) {
             card_ = new NativeFileThumbnailView(session->thumbnail(file, nullptr), this);
             card_->setFixedHeight(int(FilesStyle::tileMinimum / FilesStyle::cardAspect));
@@ -130,9 +129,7 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     pages_ = new QStackedLayout(this);
     list_ = new QWidget(this);
     pages_->addWidget(list_);
-    auto* outer = new QVBoxLayout(list_);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = flatColumn(list_, 0);
 
     // The bar and the grid under it in the width of a grid of tiles, centred.
     auto* barBox = new QWidget(list_);
@@ -158,9 +155,7 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
 
     auto* chips = new QWidget(content);
     chips->setAccessibleName(QStringLiteral("File type"));
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
+    auto* chipRow = flatRow(chips, 8);
     for (const QString& label : NativeFilesRules::filters()) {
         auto* chip = new FilterChip(label, chips);
         connect(chip, &QAbstractButton::clicked, this, [this, label] { model_->setFilter(label); });
@@ -203,9 +198,7 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     column_->addWidget(loadMore_);
 
     errorBlock_ = new QWidget(content);
-    auto* errorColumn = new QVBoxLayout(errorBlock_);
-    errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->setSpacing(16);
+    auto* errorColumn = flatColumn(errorBlock_, 16);
     auto* notice =
         new MiniDesignNotice(QStringLiteral("Files couldn\u2019t load"), QString::fromUtf8(FilesStore::failure),
                              QStringLiteral("exclamationmark.circle"), errorBlock_);

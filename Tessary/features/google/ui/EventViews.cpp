@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,7 @@ EventPage::EventPage(MiniAppRead* read, const QString& loadingLabel, const QStri
     setWindowTitle(QStringLiteral("Event"));
     QWidget* page = this;
     content_ = new QWidget(page);
-    contentLayout_ = new QVBoxLayout(content_);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
-    contentLayout_->setSpacing(16);
+    contentLayout_ = flatColumn(content_, 16);
     skeleton_ = new MiniDesignLoading(loadingLabel, 4, page);
     failure_ = new QLabel(failureText, page);
     failure_->setWordWrap(true);
@@ -38,13 +37,7 @@ EventPage::EventPage(MiniAppRead* read, const QString& loadingLabel, const QStri
 QVBoxLayout* EventPage::freshContent()
 {
     // Later: the button that asked for this redraw may be among them.
-    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(contentLayout_);
     return contentLayout_;
 }
 
@@ -76,9 +69,7 @@ QLabel* EventPage::line(const QString& text, bool secondary, bool caption, bool 
 QWidget* EventPage::section(const QString& title)
 {
     auto* box = new QWidget(content_);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    auto* layout = flatColumn(box, 5);
     auto* heading = new QLabel(title, box);
     QFont font = heading->font();
     font.setBold(true);

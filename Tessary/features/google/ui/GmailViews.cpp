@@ -21,6 +21,7 @@
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -49,9 +50,7 @@ QFont emptyTitleFont()
 GmailMessageBlock::GmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent)
     : QWidget(parent), readRest_(std::move(readRest))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = flatColumn(this, 12);
 
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
@@ -81,9 +80,7 @@ GmailMessageBlock::GmailMessageBlock(std::function<void(const NativeGmailMessage
     setPaletteColour(detailsToggle_, QPalette::ButtonText, Palette::secondaryText());
     column->addWidget(detailsToggle_, 0, Qt::AlignLeft);
     details_ = new QWidget(this);
-    detailLines_ = new QVBoxLayout(details_);
-    detailLines_->setContentsMargins(0, 0, 0, 0);
-    detailLines_->setSpacing(6);
+    detailLines_ = flatColumn(details_, 6);
     details_->hide();
     column->addWidget(details_);
     connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
@@ -166,9 +163,7 @@ void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool
         // Each opens the conversation on the web, where its attachments are.
         for (const auto& attachment : *shown.attachments) {
             auto* entry = new QWidget(attachments_);
-            auto* lines = new QVBoxLayout(entry);
-            lines->setContentsMargins(0, 0, 0, 0);
-            lines->setSpacing(4);
+            auto* lines = flatColumn(entry, 4);
             auto* name =
                 new KitTextButton(attachment.filename, MiniDesignText::font(TextStyle::subheadline), 28, 0, entry);
             name->setInk(Palette::accent());
@@ -197,9 +192,7 @@ NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppS
     screen->setParent(this);
     setWindowTitle(QStringLiteral("Conversation"));
     auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto* layout = flatColumn(body, 16);
 
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
                                  Palette::primaryText(), body);
@@ -210,9 +203,7 @@ NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppS
     older_ = new QPushButton(QStringLiteral("Load earlier messages"), body);
     connect(older_, &QPushButton::clicked, this, [this] { screen_.readOlder(); });
     messages_ = new QWidget(body);
-    messagesLayout_ = new QVBoxLayout(messages_);
-    messagesLayout_->setContentsMargins(0, 0, 0, 0);
-    messagesLayout_->setSpacing(16);
+    messagesLayout_ = flatColumn(messages_, 16);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading conversation"), 4, body);
     refreshing_ = new MiniDesignLabel(QStringLiteral("Refreshing…"), MiniDesignText::font(TextStyle::footnote),
                                       Palette::secondaryText(), body);

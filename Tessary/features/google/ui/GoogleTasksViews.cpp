@@ -15,6 +15,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,18 +43,6 @@ MiniDesignAction* secondaryAction(const QString& title, std::function<void()> ac
 {
     return new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
                                 std::move(action), parent);
-}
-
-// Layout items are removed and their widgets deleted later: a button that asked for the redraw may be one.
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -130,7 +119,7 @@ void GoogleTaskDetailView::render()
     const NativeGoogleTask& task = control.task();
     title_->setText(model_.title());
     state_->setText(model_.stateText());
-    clearLayout(factsLayout_);
+    emptyLayout(factsLayout_);
     if (const auto due = model_.scheduledDate())
         factsLayout_->addWidget(new MiniAppFact(QStringLiteral("Scheduled date"), *due, facts_));
     if (const auto done = model_.completedDate())

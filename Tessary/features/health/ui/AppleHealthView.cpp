@@ -14,6 +14,7 @@
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -37,7 +38,7 @@ DynamicColour secondary()
 QWidget* stack(QWidget* parent, const std::vector<QWidget*>& children, int spacing)
 {
     auto* box = new QWidget(parent);
-    QVBoxLayout* layout = HealthParts::column(box, spacing);
+    QVBoxLayout* layout = flatColumn(box, spacing);
     for (QWidget* child : children) {
         child->setParent(box);
         layout->addWidget(child);
@@ -76,7 +77,7 @@ AppleHealthView::AppleHealthView(HealthConnectionScreen& screen, std::function<v
     : MiniAppPage(&screen, parent), screen_(screen), dismiss_(std::move(dismiss))
 {
     setAccessibleName(QStringLiteral("Desktop Health"));
-    layout_ = HealthParts::column(this, 0);
+    layout_ = flatColumn(this, 0);
     connect(&screen_, &ChangeNotifier::changed, this, &AppleHealthView::rebuild);
     rebuild();
 }
@@ -241,7 +242,7 @@ QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
     const QString subtitle =
         (record.start ? record.start->left(10) : QStringLiteral("Current")) + QStringLiteral(" · ") + record.source;
     auto* row = new QWidget;
-    QVBoxLayout* column = HealthParts::column(row, 4);
+    QVBoxLayout* column = flatColumn(row, 4);
     auto* header = new QToolButton(row);
     header->setText(title + u'\n' + subtitle);
     header->setAccessibleName(title + QStringLiteral(", ") + subtitle);

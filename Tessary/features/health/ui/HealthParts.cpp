@@ -105,12 +105,4 @@ void reportOutcome(const QWidget* screen, std::optional<int> outcome)
         recorder->record(MiniAppLoadVisit::Outcome(*outcome));
 }
 
-QVBoxLayout* column(QWidget* owner, int spacing)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 } // namespace tessary::HealthParts

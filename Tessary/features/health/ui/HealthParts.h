@@ -50,8 +50,6 @@ void paintSymbol(QPainter& painter, const QRectF& box, const QString& name, cons
 QLabel* text(const QString& text, int style, const DynamicColour& colour, QWidget* parent, bool bold = false);
 // Tells the mini app hosting `screen` how its load went; nothing while it has not settled.
 void reportOutcome(const QWidget* screen, std::optional<int> outcome);
-// A column with no margins.
-QVBoxLayout* column(QWidget* owner, int spacing);
 } // namespace HealthParts
 
 } // namespace tessary

@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -243,7 +244,7 @@ QSize HealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const QModel
 HealthRecordsView::HealthRecordsView(HealthRecordsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
-    auto* layout = HealthParts::column(this, 4);
+    auto* layout = flatColumn(this, 4);
     auto* header = new QWidget(this);
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(20, 8, 20, 0);

@@ -13,6 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/health/HealthReader.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -200,7 +201,7 @@ NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidg
     const NativeHealthStatus& status = screen_.status();
 
     auto* controls = new QWidget;
-    auto* controlColumn = HealthParts::column(controls, 12);
+    auto* controlColumn = flatColumn(controls, 12);
     metricPicker_ = new QComboBox(controls);
     metricPicker_->setAccessibleName(QStringLiteral("Metric"));
     controlColumn->addWidget(metricPicker_);
@@ -229,7 +230,7 @@ NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidg
     column->addWidget(controls);
 
     results_ = new QWidget;
-    resultsLayout_ = HealthParts::column(results_, 12);
+    resultsLayout_ = flatColumn(results_, 12);
     column->addWidget(results_);
     column->addWidget(
         HealthParts::text(QStringLiteral("Missing is not zero. Averages describe recorded summaries, not "
@@ -294,11 +295,7 @@ void NativeHealthMetricView::render()
 
 void NativeHealthMetricView::rebuild()
 {
-    while (QLayoutItem* item = resultsLayout_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    emptyLayout(resultsLayout_);
     chart_ = nullptr;
     const DynamicColour secondary = Palette::secondaryText();
     if (screen_.available().empty())
@@ -335,7 +332,7 @@ void NativeHealthMetricView::rebuild()
             point = &p;
     if (point) {
         auto* details = new QWidget;
-        QVBoxLayout* lines = HealthParts::column(details, 10);
+        QVBoxLayout* lines = flatColumn(details, 10);
         const auto reading = point->reading();
         QLabel* value =
             HealthParts::text(reading ? HealthMetric::valueText(*reading, *point) : QStringLiteral("Not recorded"),

@@ -26,6 +26,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/health/HealthReader.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -44,7 +45,7 @@ QWidget* noticeWithAction(const QString& title, const QString& message, const QS
                           MiniDesignActionKind kind, std::function<void()> run)
 {
     auto* box = new QWidget;
-    QVBoxLayout* column = HealthParts::column(box, 16);
+    QVBoxLayout* column = flatColumn(box, 16);
     column->addWidget(new MiniDesignNotice(title, message, symbol, box));
     auto* button =
         new MiniDesignAction(action, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(run), box);
@@ -106,7 +107,7 @@ private:
 NativeHealthOverview::NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
-    layout_ = HealthParts::column(this, 0);
+    layout_ = flatColumn(this, 0);
     connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthOverview::rebuild);
 }
 
@@ -130,7 +131,7 @@ void NativeHealthOverview::rebuild()
         content_->deleteLater();
     cards_.clear();
     content_ = new QWidget(this);
-    QVBoxLayout* column = HealthParts::column(content_, 12);
+    QVBoxLayout* column = flatColumn(content_, 12);
     const DynamicColour secondary = Palette::secondaryText();
     const auto& status = screen_.status();
     const auto zone = status ? status->timezone : std::nullopt;
@@ -141,7 +142,7 @@ void NativeHealthOverview::rebuild()
     const bool workoutsError = screen_.workoutsFailed();
 
     auto* cardsBox = new QWidget;
-    QVBoxLayout* cardsColumn = HealthParts::column(cardsBox, 12);
+    QVBoxLayout* cardsColumn = flatColumn(cardsBox, 12);
     if (loading && points.empty())
         cardsColumn->addWidget(new MiniDesignLoading(QStringLiteral("Loading summaries"), 2, cardsBox));
     auto* grid = new QGridLayout;
@@ -169,7 +170,7 @@ void NativeHealthOverview::rebuild()
     column->addWidget(new MiniAppSection(QStringLiteral("Past 7 days"), cardsBox));
 
     auto* workoutsBox = new QWidget;
-    QVBoxLayout* workoutsColumn = HealthParts::column(workoutsBox, 4);
+    QVBoxLayout* workoutsColumn = flatColumn(workoutsBox, 4);
     for (std::size_t i = 0; i < std::min<std::size_t>(3, workouts.size()); ++i) {
         auto* row = new WorkoutRow(workouts[i], zone, workoutsBox);
         const AppleHealthRecord record = workouts[i];
@@ -207,10 +208,10 @@ NativeHealthReaderView::NativeHealthReaderView(HealthReaderScreen& screen, QWidg
     : MiniAppPage(&screen, parent), screen_(screen)
 {
     setAccessibleName(QStringLiteral("Health"));
-    layout_ = HealthParts::column(this, 0);
+    layout_ = flatColumn(this, 0);
 
     connected_ = new QWidget(this);
-    QVBoxLayout* column = HealthParts::column(connected_, 8);
+    QVBoxLayout* column = flatColumn(connected_, 8);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(20, 8, 20, 0);
     tabs_ = new KitSegmentedControl({QStringLiteral("Summary"), QStringLiteral("Records")}, 0, connected_);

@@ -10,6 +10,7 @@
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/health/HealthReader.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -36,7 +37,7 @@ void NativeHealthRecordView::rebuild()
     const DynamicColour secondary = Palette::secondaryText();
 
     auto* summary = new QWidget;
-    QVBoxLayout* summaryColumn = HealthParts::column(summary, 8);
+    QVBoxLayout* summaryColumn = flatColumn(summary, 8);
     QLabel* header = HealthParts::text(facts.header, int(TextStyle::body),
                                        HealthParts::tint(healthRecordTint(shown.type_identifier)), summary, true);
     header->setAccessibleName(facts.header);
@@ -53,10 +54,10 @@ void NativeHealthRecordView::rebuild()
 
     if (!facts.measurements.empty()) {
         auto* block = new QWidget;
-        QVBoxLayout* blockColumn = HealthParts::column(block, 14);
+        QVBoxLayout* blockColumn = flatColumn(block, 14);
         for (const auto& m : facts.measurements) {
             auto* entry = new QWidget(block);
-            QVBoxLayout* lines = HealthParts::column(entry, 5);
+            QVBoxLayout* lines = flatColumn(entry, 5);
             lines->addWidget(HealthParts::text(m.name, int(TextStyle::body), primary, entry, true));
             if (m.amount)
                 lines->addWidget(HealthParts::text(*m.amount, int(TextStyle::body), primary, entry));
@@ -71,7 +72,7 @@ void NativeHealthRecordView::rebuild()
     }
 
     auto* original = new QWidget;
-    QVBoxLayout* originalColumn = HealthParts::column(original, 4);
+    QVBoxLayout* originalColumn = flatColumn(original, 4);
     auto* disclosure = new QToolButton(original);
     disclosure->setText(QStringLiteral("Original record"));
     disclosure->setAccessibleName(QStringLiteral("Original record"));
@@ -82,7 +83,7 @@ void NativeHealthRecordView::rebuild()
     disclosure->setFont(MiniDesignText::font(TextStyle::subheadline));
     originalColumn->addWidget(disclosure);
     auto* facts_ = new QWidget(original);
-    QVBoxLayout* factColumn = HealthParts::column(facts_, 0);
+    QVBoxLayout* factColumn = flatColumn(facts_, 0);
     factColumn->addSpacing(12);
     for (const auto& fact : facts.original)
         factColumn->addWidget(new MiniAppFact(fact.title, fact.value, facts_));
@@ -106,7 +107,7 @@ void NativeHealthRecordView::rebuild()
     }
     if (const auto& error = screen_.error()) {
         auto* box = new QWidget;
-        QVBoxLayout* boxColumn = HealthParts::column(box, 16);
+        QVBoxLayout* boxColumn = flatColumn(box, 16);
         boxColumn->addWidget(new MiniDesignNotice(QStringLiteral("Record couldn’t refresh"), *error,
                                                   QStringLiteral("heart.text.square"), box));
         boxColumn->addWidget(new MiniDesignAction(

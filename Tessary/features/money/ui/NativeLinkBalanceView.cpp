@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,23 +20,6 @@
 #include <QScrollArea>
 
 namespace tessary {
-
-namespace {
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // Later: the widget may be the button whose press led here.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item->layout();
-        delete item;
-    }
-}
-
-} // namespace
 
 // ---- set-up sheet ----
 
@@ -51,9 +35,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     setAccessibleName(QStringLiteral("Link balance"));
     // The form scrolls on a short screen; its two actions stay in reach below it.
     content_ = new QWidget(this);
-    auto* layout = new QVBoxLayout(content_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = flatColumn(content_, 12);
     // Under the limit field: why "Continue in Link" stays disabled for what was typed there.
     const auto limitProblem = [this] {
         auto* label =
@@ -132,9 +114,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     scroll_ = scrollArea();
     setContent(content_);
     auto* footer = new QWidget(this);
-    auto* below = new QVBoxLayout(footer);
-    below->setContentsMargins(0, 0, 0, 0);
-    below->setSpacing(12);
+    auto* below = flatColumn(footer, 12);
     note_ = moneyText(QString(), MiniDesignText::font(TextStyle::footnote), footer);
     note_->setAlignment(Qt::AlignCenter);
     below->addWidget(note_);
@@ -215,7 +195,7 @@ void NativeLinkBalanceView::paintEvent(QPaintEvent*)
 
 void NativeLinkBalanceView::refresh()
 {
-    clearLayout(body_);
+    emptyLayout(body_);
     setVisible(model_.active());
     const auto action = [this](const QString& title, const QString& symbol, std::function<void()> run) {
         body_->addWidget(new MiniDesignAction(title, symbol, MiniDesignActionKind::primary, false, std::nullopt,

@@ -9,6 +9,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -272,9 +273,7 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
                                        QWidget* parent)
     : QWidget(parent), binding_(amount), accent_(std::move(accent)), onChoose_(std::move(onChoose))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = flatColumn(this, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -313,9 +312,7 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
     column->addStretch(1);
     // "Send" and "Request" stay in reach under the scrolling amount and keys, however short the sheet.
     choices_ = new QWidget(this);
-    auto* row = new QHBoxLayout(choices_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = flatRow(choices_, 12);
     send_ = new NaturalCapsuleButton(QStringLiteral("Send"), choices_);
     request_ = new NaturalCapsuleButton(QStringLiteral("Request"), choices_);
     for (QPushButton* b : {send_, request_}) {

@@ -18,6 +18,8 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
+#include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/features/money/ui/MoneyText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,27 +33,6 @@
 namespace tessary {
 
 namespace {
-
-QLabel* plain(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    return label;
-}
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // Later: the widget may be the button whose press led here.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QString monthName(int month)
 {
@@ -237,13 +218,13 @@ LinkFilterSheet::LinkFilterSheet(LinkMoneyStore& store, QWidget* parent) : Money
                                 int(std::max<qsizetype>(0, directions.indexOf(store.filters().direction))), this);
     direction->setAccessibleName(QStringLiteral("Direction"));
     layout->addWidget(
-        plain(QStringLiteral("Account"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
+        moneyText(QStringLiteral("Account"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(account);
     layout->addWidget(
-        plain(QStringLiteral("Category"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
+        moneyText(QStringLiteral("Category"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(category);
     layout->addWidget(
-        plain(QStringLiteral("Direction"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
+        moneyText(QStringLiteral("Direction"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(direction);
     auto* reset = new QPushButton(QStringLiteral("Clear filters"), this);
     layout->addWidget(reset, 0, Qt::AlignLeft);
@@ -320,7 +301,7 @@ NativeMoneyView::NativeMoneyView(LinkMoneyStore& store, Links links, QWidget* pa
             store_.setCurrency(currency_->currentData().toString());
     });
 
-    updating_ = plain(QStringLiteral("Updating period…"), MiniDesignText::font(TextStyle::footnote), page);
+    updating_ = moneyText(QStringLiteral("Updating period…"), MiniDesignText::font(TextStyle::footnote), page);
     column->addWidget(updating_);
     error_ = new NativeFinanceError(
         QString::fromUtf8(LinkMoneyStore::errorText), [this] { store_.setRefresh(store_.refresh() + 1); }, page);
@@ -329,16 +310,14 @@ NativeMoneyView::NativeMoneyView(LinkMoneyStore& store, Links links, QWidget* pa
     column->addWidget(loading_);
 
     content_ = new QWidget(page);
-    auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(12);
+    auto* contentLayout = flatColumn(content_, 12);
     metrics_ = new QVBoxLayout;
     contentLayout->addLayout(metrics_);
-    spent_ = plain(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold), content_);
+    spent_ = moneyText(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold), content_);
     contentLayout->addWidget(spent_);
     chart_ = new NativeMoneyChart(content_);
     contentLayout->addWidget(chart_);
-    readOut_ = plain(QString(), MiniDesignText::font(TextStyle::subheadline), content_);
+    readOut_ = moneyText(QString(), MiniDesignText::font(TextStyle::subheadline), content_);
     contentLayout->addWidget(readOut_);
     connect(chart_, &NativeMoneyChart::selectionChanged, this, [this] { readOut_->setText(chart_->summary()); });
     search_ = new QLineEdit(content_);
@@ -351,7 +330,8 @@ NativeMoneyView::NativeMoneyView(LinkMoneyStore& store, Links links, QWidget* pa
         if (!filling_)
             store_.setQuery(text);
     });
-    empty_ = plain(QStringLiteral("No matching transactions"), MiniDesignText::font(TextStyle::subheadline), content_);
+    empty_ =
+        moneyText(QStringLiteral("No matching transactions"), MiniDesignText::font(TextStyle::subheadline), content_);
     contentLayout->addWidget(empty_);
     list_ = new PaintedListView(content_);
     list_->setItemDelegate(new TransactionRowDelegate(list_));
@@ -395,7 +375,7 @@ void NativeMoneyView::refresh()
     loading_->setVisible(!data && store_.loading());
     content_->setVisible(data.has_value());
 
-    clear(metrics_);
+    emptyLayout(metrics_);
     if (data) {
         for (const auto& entry : data->balanceSummary()) {
             const qint64 shown = entry.credit ? LinkMoneyStore::creditMagnitude(entry.amount) : entry.amount;
@@ -494,7 +474,7 @@ QString LinkTransactionPage::title() const
 
 void LinkTransactionPage::render()
 {
-    clear(body_);
+    emptyLayout(body_);
     const NativeMoneyTransaction* t = store_.detail(id_);
     if (!t) {
         body_->addWidget(new MiniDesignNotice(QStringLiteral("Transaction unavailable"),
@@ -503,10 +483,10 @@ void LinkTransactionPage::render()
         return;
     }
     const NativeMoneySnapshot& data = *store_.data();
-    auto* title = plain(t->name, MiniDesignText::font(TextStyle::title2, QFont::DemiBold), this);
+    auto* title = moneyText(t->name, MiniDesignText::font(TextStyle::title2, QFont::DemiBold), this);
     body_->addWidget(title);
-    body_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
-                           MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+    body_->addWidget(moneyText(NativeFinanceFormat::money(t->amount, data.currency, false),
+                               MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
     body_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), this));
     body_->addWidget(new MiniDesignFact(QStringLiteral("Status"), LinkMoneyStore::transactionStatusLabel(*t), this));
     if (t->category)

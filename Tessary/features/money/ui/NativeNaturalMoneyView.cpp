@@ -18,6 +18,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,18 +43,6 @@ QLabel* secondaryText(const QString& text, QWidget* parent)
     return new MiniDesignLabel(text, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), parent);
 }
 
-// Layout items are removed and their widgets deleted later: a button that asked for the redraw may be one.
-void clearColumn(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QFont serifTitle3()
 {
     return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
@@ -74,9 +63,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
     outer->addWidget(page);
     form_ = new QWidget(page);
-    auto* column = new QVBoxLayout(form_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = flatColumn(form_, 16);
     page->column()->addWidget(form_);
     page->column()->addStretch(1);
 
@@ -133,9 +120,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     auto* barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(24, 12, 24, 20);
     auto* actions = new QWidget(bar);
-    auto* actionColumn = new QVBoxLayout(actions);
-    actionColumn->setContentsMargins(0, 0, 0, 0);
-    actionColumn->setSpacing(16);
+    auto* actionColumn = flatColumn(actions, 16);
     const auto redLine = [actions, actionColumn] {
         auto* line = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
                                          Palette::destructive(), actions);
@@ -194,9 +179,7 @@ NaturalMoneyReview::NaturalMoneyReview(const NaturalMoneyProposal& proposal, con
 {
     const NaturalMoneyReviewText text = NaturalMoneyReviewText::of(proposal, walletName, uncertain);
     auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = flatColumn(content, 10);
     column->addWidget(moneyText(text.headline, MiniDesignText::font(TextStyle::title2, QFont::Bold), content));
     column->addWidget(new MiniDesignMetric(text.metricLabel, text.metricValue, QString(), false, content));
     column->addWidget(new MiniAppFact(text.partyLabel, text.party, content));
@@ -253,9 +236,7 @@ NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> 
         pages_);
     pages_->addWidget(form_);
     outcome_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, pages_);
-    outcomeColumn_ = new QVBoxLayout;
-    outcomeColumn_->setContentsMargins(0, 0, 0, 0);
-    outcomeColumn_->setSpacing(12);
+    outcomeColumn_ = flatColumn(nullptr, 12);
     static_cast<MiniAppDetailPage*>(outcome_)->column()->addLayout(outcomeColumn_);
     static_cast<MiniAppDetailPage*>(outcome_)->column()->addStretch(1);
     pages_->addWidget(outcome_);
@@ -406,7 +387,7 @@ void NativeNaturalMoneyView::renderOutcome()
     if (key == outcomeKey_)
         return;
     outcomeKey_ = key;
-    clearColumn(outcomeColumn_);
+    emptyLayout(outcomeColumn_);
     QWidget* page = outcome_;
     if (proposal) {
         outcomeColumn_->addWidget(new NaturalMoneyReview(

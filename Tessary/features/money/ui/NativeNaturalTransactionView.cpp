@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,9 +32,7 @@ QLabel* noteLabel(const QString& text, QWidget* parent)
 QWidget* group(std::initializer_list<QWidget*> widgets, QWidget* parent)
 {
     auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = flatColumn(content, 8);
     for (QWidget* w : widgets)
         if (w)
             column->addWidget(w);
@@ -53,9 +52,7 @@ NativeNaturalTransactionView::NativeNaturalTransactionView(NativeNaturalTransact
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     outer->addWidget(page);
     content_ = new QWidget(page);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = flatColumn(content_, 16);
     const NaturalTransactionDetailText text = NaturalTransactionDetailText::of(item_);
     column->addWidget(group({new MiniDesignMetric(text.title, text.amount, text.direction, false, content_),
                              new MiniAppFact(QStringLiteral("Status"), text.status, content_),

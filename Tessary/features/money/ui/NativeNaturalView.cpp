@@ -21,6 +21,8 @@
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/features/money/ui/MoneyText.h"
 
 #include <QDialog>
 #include <QFontMetricsF>
@@ -41,15 +43,6 @@
 namespace tessary {
 
 namespace {
-
-QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    return label;
-}
 
 void paintWith(QLabel* label, const QColor& colour)
 {
@@ -85,18 +78,18 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    name_ = textLabel(wallet.name.value_or(QStringLiteral("Wallet")),
+    name_ = moneyText(wallet.name.value_or(QStringLiteral("Wallet")),
                       MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
     paintWith(name_, white);
     header->addWidget(name_);
     if (wallet.type == u"vault") {
-        auto* vault = textLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::caption), this);
+        auto* vault = moneyText(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::caption), this);
         paintWith(vault, soft);
         header->addWidget(vault);
     }
     header->addStretch(1);
     if (wallet.status != u"active") {
-        status_ = textLabel(NativeFinanceFormat::label(wallet.status), MiniDesignText::font(TextStyle::caption), this);
+        status_ = moneyText(NativeFinanceFormat::label(wallet.status), MiniDesignText::font(TextStyle::caption), this);
         paintWith(status_, soft);
         header->addWidget(status_);
     }
@@ -110,7 +103,7 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
     amount_->setTextFormat(Qt::PlainText);
     paintWith(amount_, white);
     column->addWidget(amount_);
-    caption_ = textLabel(balance ? QStringLiteral("Available · ") + balance->currency.toUpper()
+    caption_ = moneyText(balance ? QStringLiteral("Available · ") + balance->currency.toUpper()
                                  : QStringLiteral("Balance not returned"),
                          MiniDesignText::font(TextStyle::caption), this);
     paintWith(caption_, soft);
@@ -120,7 +113,7 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
                                 ? std::numeric_limits<qint64>::max()
                                 : -balance->available;
         overdraft_ =
-            textLabel(QStringLiteral("Overdrawn by ") + NativeFinanceFormat::money(owed, balance->currency, true),
+            moneyText(QStringLiteral("Overdrawn by ") + NativeFinanceFormat::money(owed, balance->currency, true),
                       MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), this);
         paintWith(overdraft_, white);
         column->addWidget(overdraft_);
@@ -136,7 +129,7 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
         column->addWidget(divider);
         column->addSpacing(10);
         auto* totalRow = new QHBoxLayout;
-        auto* label = textLabel(QStringLiteral("Total balance"), MiniDesignText::font(TextStyle::subheadline), this);
+        auto* label = moneyText(QStringLiteral("Total balance"), MiniDesignText::font(TextStyle::subheadline), this);
         paintWith(label, soft);
         total_ = new QLabel(NativeFinanceFormat::money(balance->total, balance->currency, true), this);
         total_->setTextFormat(Qt::PlainText);
@@ -236,9 +229,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), store_(&screen.store()),
       activity_(new NaturalActivityRows(*store_, this)), showConnection_(this), showMoney_(this)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = flatColumn(this, 0);
     // The stack's bar shows the connection button on this page.
     connection_ = new QToolButton(this);
     connection_->setAutoRaise(true);
@@ -250,9 +241,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
 
     auto* main = new QWidget(this);
     outer->addWidget(main, 1);
-    auto* mainLayout = new QVBoxLayout(main);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
+    auto* mainLayout = flatColumn(main, 0);
     search_ = new QLineEdit(main);
     search_->setPlaceholderText(QStringLiteral("Search activity"));
     search_->setAccessibleName(QStringLiteral("Search activity"));
@@ -284,9 +273,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     column->addWidget(connectionNotice_);
 
     panel_ = new QWidget(content);
-    auto* panelColumn = new QVBoxLayout(panel_);
-    panelColumn->setContentsMargins(0, 0, 0, 0);
-    panelColumn->setSpacing(12);
+    auto* panelColumn = flatColumn(panel_, 12);
     panelEmpty_ =
         new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QString(),
                             QStringLiteral("Browse wallet balances and payment records. Bring any question to Quibb."),
@@ -299,9 +286,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     column->addWidget(panel_);
 
     connected_ = new QWidget(content);
-    auto* sections = new QVBoxLayout(connected_);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(12);
+    auto* sections = flatColumn(connected_, 12);
     moveMoney_ = new MiniDesignAction(
         QStringLiteral("Move money"), QStringLiteral("arrow.left.arrow.right"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt, [this] { openMoney(); }, connected_);
@@ -310,9 +295,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     walletNotice_ = new NativeFinanceError(QString(), retry, connected_);
     sections->addWidget(walletNotice_);
     walletCards_ = new QWidget(connected_);
-    walletColumn_ = new QVBoxLayout(walletCards_);
-    walletColumn_->setContentsMargins(0, 0, 0, 0);
-    walletColumn_->setSpacing(12);
+    walletColumn_ = flatColumn(walletCards_, 12);
     sections->addWidget(walletCards_);
     walletsEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QStringLiteral("No wallets returned"),
                                         QStringLiteral("Review wallet access in Natural."), std::nullopt,
@@ -326,7 +309,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     sections->addWidget(walletsLoading_);
 
     auto* statusRow = new QHBoxLayout;
-    auto* statusLabel = textLabel(QStringLiteral("Status"), MiniDesignText::font(TextStyle::body), connected_);
+    auto* statusLabel = moneyText(QStringLiteral("Status"), MiniDesignText::font(TextStyle::body), connected_);
     QStringList statusTitles;
     for (const NaturalStatusFilter& f : naturalStatusFilters())
         statusTitles << f.label;
@@ -530,11 +513,7 @@ void NativeNaturalView::renderWallets()
     if (wallets == shownWallets_)
         return;
     shownWallets_ = wallets;
-    while (QLayoutItem* item = walletColumn_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    emptyLayout(walletColumn_);
     if (!wallets)
         return;
     for (const NativeNaturalWallet& wallet : wallets->wallets)

@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -61,9 +62,7 @@ NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, 
     column->addWidget(askNote_);
 
     accountBlock_ = new QWidget(page);
-    auto* accountColumn = new QVBoxLayout(accountBlock_);
-    accountColumn->setContentsMargins(0, 0, 0, 0);
-    accountColumn->setSpacing(4);
+    auto* accountColumn = flatColumn(accountBlock_, 4);
     account_ = moneyText(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), accountBlock_);
     accountColumn->addWidget(account_);
     accountColumn->addWidget(moneyText(QStringLiteral("Connected account"),

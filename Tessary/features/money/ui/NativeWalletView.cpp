@@ -21,6 +21,7 @@
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeWalletModels.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,17 +39,6 @@ namespace tessary {
 namespace {
 
 const QStringList tabKeys{QStringLiteral("wallet"), QStringLiteral("purchases"), QStringLiteral("accounts")};
-
-void emptyLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // A page that scrolls over the screen's own background, in the reading column of its kind.
 QScrollArea* scrolling(QWidget* page, QWidget* parent, MiniDesignPageLayout layout = MiniDesignPageLayout::list)
@@ -101,14 +91,10 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
       money_(&screen.money()), balance_(&screen.balance())
 {
     setAccessibleName(QStringLiteral("Link"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(8);
+    auto* outer = flatColumn(this, 8);
     // The title, tabs, status line and access card keep the reading column the pages keep.
     auto* head = new QWidget(this);
-    auto* headColumn = new QVBoxLayout(head);
-    headColumn->setContentsMargins(0, 0, 0, 0);
-    headColumn->setSpacing(8);
+    auto* headColumn = flatColumn(head, 8);
     // The stack's bar names the page and carries its options.
     auto* options = new QToolButton(this);
     options->setAutoRaise(true);
@@ -185,9 +171,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     purchasesColumn->setContentsMargins(20, 8, 20, 20);
     purchasesColumn->setSpacing(28);
     auto* attentionBox = new QWidget(purchasesPage_);
-    attention_ = new QVBoxLayout(attentionBox);
-    attention_->setContentsMargins(0, 0, 0, 0);
-    attention_->setSpacing(12);
+    attention_ = flatColumn(attentionBox, 12);
     attentionSection_ = new MiniDesignSection(QStringLiteral("Needs your attention"), attentionBox, purchasesPage_);
     purchasesColumn->addWidget(attentionSection_);
     auto* purchasesBox = new QWidget(purchasesPage_);
@@ -328,9 +312,7 @@ void NativeWalletView::fillAccess(const std::optional<QString>& status)
     if (!status)
         return;
     auto* card = new QWidget(access_);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = flatColumn(card, 12);
     column->addWidget(new MiniDesignNotice(
         needsReconnect(*status) ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
         QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),

@@ -13,6 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -51,17 +52,6 @@ QString shownTranscript(QStringView text)
         out += c;
     }
     return out;
-}
-
-QToolButton* granolaManageButton(const QString& label, QWidget* parent, std::function<void()> action)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    setSymbolIcon(button, QStringLiteral("ellipsis"), Palette::label(), 16);
-    button->setAccessibleName(label);
-    button->setToolTip(label);
-    QObject::connect(button, &QToolButton::clicked, parent, std::move(action));
-    return button;
 }
 
 } // namespace
@@ -113,17 +103,12 @@ QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
 // ---- meetings ----
 
 NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), model_(&screen.model()),
-      rows_(new GranolaMeetingRows(*model_, this)), sheet_(this)
+    : NotesListPage(screen, parent), screen_(screen), model_(&screen.model()),
+      rows_(new GranolaMeetingRows(*model_, this))
 {
-    QVBoxLayout* layout = notesListColumn(this);
-    QWidget* searchRow = nullptr;
-    search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
+    QVBoxLayout* layout = addSearch(QStringLiteral("Search returned meetings"));
     connect(search_, &QLineEdit::textChanged, model_, &GranolaMeetingsStore::setQuery);
-    layout->addWidget(searchRow);
-    notice_ = new NotesNoticeHolder(
-        QStringLiteral("Granola"), [this] { openManage(); }, this);
-    layout->addWidget(notice_);
+    addNotice(layout, QStringLiteral("Granola"), [this] { openManage(); });
 
     header_ = new QWidget(this);
     auto* headerLayout = new QVBoxLayout(header_);
@@ -141,41 +126,18 @@ NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* par
     headerLayout->addWidget(coverage_);
     layout->addWidget(header_);
 
-    list_ = new NotesList(this);
-    list_->setAccessibleName(QStringLiteral("Meetings"));
-    list_->setItemDelegate(new NotesRowDelegate(nullptr, list_));
-    list_->setRows(rows_);
-    connect(list_, &NotesList::rowActivated, this, &NativeGranolaView::open);
-    layout->addWidget(list_, 1);
+    addList(layout, QStringLiteral("Meetings"), rows_, nullptr, [this](int row) { open(row); });
     empty_ = new MiniDesignEmpty(QStringLiteral("text.book.closed"), QStringLiteral("No meetings returned"),
                                  QStringLiteral("Try another search or date filter."), std::nullopt, notesTitle3Font(),
                                  this);
     layout->addWidget(empty_);
-    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading meeting notes"), 4, this);
-    layout->addWidget(skeleton_);
-    refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing meeting notes…"), this);
-    layout->addWidget(refreshing_);
-    failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
-    layout->addWidget(failure_);
-    layout->addStretch(0);
+    addLoadStates(layout, QStringLiteral("Loading meeting notes"), QStringLiteral("Refreshing meeting notes…"),
+                  QStringLiteral("Couldn’t load"), [this] { screen_.retry(); });
 
-    manage_ = granolaManageButton(QStringLiteral("Manage Granola"), this, [this] { openManage(); });
+    connect(addBarButton(QStringLiteral("Manage Granola")), &QToolButton::clicked, this, [this] { openManage(); });
     connect(model_, &ChangeNotifier::changed, this, &NativeGranolaView::render);
-    connect(&screen_, &NotesScreen::accountChanged, this, [this] { startOverForAccount(this, search_, sheet_); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &GranolaMeetingsScreen::retry);
     render();
-}
-
-QWidget* NativeGranolaView::barItem()
-{
-    return manage_;
-}
-
-void NativeGranolaView::openManage()
-{
-    if (presentConnectionSheet(this, sheet_, QStringLiteral("granola"), [this] { sheet_.set(false); }))
-        screen_.sheetShown();
 }
 
 void NativeGranolaView::open(int row)
@@ -200,11 +162,8 @@ void NativeGranolaView::render()
     list_->setVisible(content && rows_->rowCount() > 0);
     const bool loading = model_->loading();
     empty_->setVisible(content && rows_->rowCount() == 0 && !loading);
-    skeleton_->setVisible(loading && !data);
-    refreshing_->setVisible(loading && data);
-    failure_->show(model_->error());
-    outcome_ = model_->outcome();
-    report_.report(this, outcome_);
+    showLoad(loading, data.has_value(), model_->error());
+    reportOutcome(model_->outcome());
 }
 
 // ---- one meeting ----
@@ -219,9 +178,7 @@ NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, Q
         QStringLiteral("Granola"), [this] { openManage(); }, this);
     column->addWidget(notice_);
     meeting_ = new QWidget(this);
-    auto* meetingLayout = new QVBoxLayout(meeting_);
-    meetingLayout->setContentsMargins(0, 0, 0, 0);
-    meetingLayout->setSpacing(28);
+    auto* meetingLayout = flatColumn(meeting_, 28);
     auto* headerHolder = new QWidget(meeting_);
     headerLayout_ = new QVBoxLayout(headerHolder);
     headerLayout_->setContentsMargins(0, 0, 0, 0);
@@ -229,9 +186,7 @@ NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, Q
 
     auto* tabBar = new QWidget(meeting_);
     tabBar->setAccessibleName(QStringLiteral("Meeting content"));
-    auto* tabLayout = new QHBoxLayout(tabBar);
-    tabLayout->setContentsMargins(0, 0, 0, 0);
-    tabLayout->setSpacing(8);
+    auto* tabLayout = flatRow(tabBar, 8);
     tabs_ = new QButtonGroup(this);
     tabs_->setExclusive(true);
     for (const auto& [label, tag] : granolaTabs) {
@@ -255,9 +210,7 @@ NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, Q
     meetingLayout->addWidget(privateTab_);
 
     transcriptTab_ = new QWidget(meeting_);
-    auto* transcriptLayout = new QVBoxLayout(transcriptTab_);
-    transcriptLayout->setContentsMargins(0, 0, 0, 0);
-    transcriptLayout->setSpacing(16);
+    auto* transcriptLayout = flatColumn(transcriptTab_, 16);
     // The transcript reads in the page's own scroll, laid out off the window's thread; the load-more
     // row under it comes into view only once the text is read to its end.
     transcriptText_ = new MiniAppReaderText(0, 0, QWIDGETSIZE_MAX, transcriptTab_);
@@ -353,20 +306,12 @@ void NativeGranolaDetailView::buildMeeting()
     attendees_ = nullptr;
     attendeesToggle_ = nullptr;
     for (QWidget* tab : {notesTab_, privateTab_})
-        while (QLayoutItem* item = tab->layout()->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        emptyLayout(tab->layout());
     const auto& data = model_->data();
     if (!data)
         return;
     headerContent_ = new QWidget(meeting_);
-    auto* header = new QVBoxLayout(headerContent_);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(16);
+    auto* header = flatColumn(headerContent_, 16);
     auto* title =
         notesLabel(data->title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, headerContent_);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/notes/NotesScreens.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/features/notes/ui/NotesListPage.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
@@ -47,32 +47,23 @@ private:
 
 // Granola's first screen: the connection check, the meetings the backend returns with their search
 // and "Last 7 days" filter, and the connection sheet.
-class NativeGranolaView : public MiniAppPage {
+class NativeGranolaView : public NotesListPage {
     Q_OBJECT
 public:
     explicit NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Granola"); }
-    QWidget* barItem() override;
 
     GranolaMeetingsStore& model() const { return screen_.model(); }
     GranolaMeetingRows& rows() const { return *rows_; }
-    NotesList* list() const { return list_; }
-    QLineEdit* searchField() const { return search_; }
     NotesChip* filterChip() const { return chip_; }
-    QToolButton* manageButton() const { return manage_; }
-    MiniDesignEmpty* emptyState() const { return empty_; }
-    MiniDesignLoading* skeleton() const { return skeleton_; }
-    NotesProgressRow* refreshing() const { return refreshing_; }
-    NotesFailureBlock* failure() const { return failure_; }
-    NotesNoticeHolder* notice() const { return notice_; }
+    QToolButton* manageButton() const { return barButton_; }
     QWidget* header() const { return header_; }
-    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
 
     // Opens a meeting's reader.
     void open(int row);
     // Raises the connection sheet, unless the mini app is put away.
-    void openManage();
+    void openManage() { raiseConnectionSheet(QStringLiteral("granola")); }
 
 private:
     void render();
@@ -80,21 +71,10 @@ private:
     GranolaMeetingsScreen& screen_;
     GranolaMeetingsStore* model_;
     GranolaMeetingRows* rows_;
-    NativeMiniAppPresentation<bool> sheet_;
-    LoadOutcomeReport report_;
-    std::optional<MiniAppLoadVisit::Outcome> outcome_;
-    QLineEdit* search_;
-    NotesNoticeHolder* notice_;
     QWidget* header_;
     NotesChip* chip_;
     MiniDesignLabel* preview_;
     MiniDesignLabel* coverage_;
-    NotesList* list_;
-    MiniDesignEmpty* empty_;
-    MiniDesignLoading* skeleton_;
-    NotesProgressRow* refreshing_;
-    NotesFailureBlock* failure_;
-    QToolButton* manage_;
 };
 
 // One Granola meeting: the header, the Notes, Private and Transcript tabs, the lazily paged

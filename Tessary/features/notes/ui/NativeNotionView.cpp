@@ -18,6 +18,7 @@
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/TextRuns.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -281,14 +282,11 @@ QVariant NotionPageRows::data(const QModelIndex& index, int role) const
 // ---- pages ----
 
 NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model()),
-      rows_(new NotionPageRows(*model_, this)), sheet_(this)
+    : NotesListPage(screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model()),
+      rows_(new NotionPageRows(*model_, this))
 {
-    QVBoxLayout* layout = notesListColumn(this);
-    QWidget* searchRow = nullptr;
-    search_ = notesSearchField(QStringLiteral("Search pages"), this, &searchRow);
+    QVBoxLayout* layout = addSearch(QStringLiteral("Search pages"));
     connect(search_, &QLineEdit::textChanged, &screen_, &NotionPagesScreen::setQuery);
-    layout->addWidget(searchRow);
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(20, 6, 20, 6);
     headerRow->setSpacing(10);
@@ -300,9 +298,7 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
     });
     headerRow->addWidget(header_, 1);
     layout->addLayout(headerRow);
-    notice_ = new NotesNoticeHolder(
-        QStringLiteral("Notion"), [this] { openConnectionSheet(); }, this);
-    layout->addWidget(notice_);
+    addNotice(layout, QStringLiteral("Notion"), [this] { openConnectionSheet(); });
     sample_ = notesLabel(QStringLiteral("Sample data"), MiniDesignText::font(TextStyle::caption), true, this);
     sample_->setContentsMargins(20, 0, 20, 4);
     layout->addWidget(sample_);
@@ -310,12 +306,8 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
     listHeader_->setContentsMargins(20, 8, 20, 4);
     layout->addWidget(listHeader_);
 
-    list_ = new NotesList(this);
-    list_->setAccessibleName(QStringLiteral("Pages"));
-    list_->setItemDelegate(new NotesRowDelegate(&session_.icons(), list_));
-    list_->setRows(rows_);
+    addList(layout, QStringLiteral("Pages"), rows_, &session_.icons(), [this](int row) { open(row); });
     connect(&session_.icons(), &ConnectorArtworkCache::loaded, list_, [list = list_] { list->viewport()->update(); });
-    connect(list_, &NotesList::rowActivated, this, &NativeNotionView::open);
     connect(list_, &NotesList::pagingShown, this, [this] {
         const auto& collection = model_->store().collection();
         if (!collection || !collection->next_cursor)
@@ -323,7 +315,6 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
         if (auto token = newPageToken(*collection->next_cursor))
             screen_.more(std::move(*token));
     });
-    layout->addWidget(list_, 1);
 
     auto* extras = new QVBoxLayout;
     extras->setContentsMargins(20, 0, 20, 0);
@@ -336,24 +327,13 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
     extras->addWidget(retryCollection_);
     emptyHolder_ = new QVBoxLayout;
     extras->addLayout(emptyHolder_);
-    empty_ = nullptr;
     layout->addLayout(extras);
-    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading pages"), 4, this);
-    layout->addWidget(skeleton_);
-    refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing pages…"), this);
-    layout->addWidget(refreshing_);
-    failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load pages"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
-    layout->addWidget(failure_);
-    layout->addStretch(0);
+    addLoadStates(layout, QStringLiteral("Loading pages"), QStringLiteral("Refreshing pages…"),
+                  QStringLiteral("Couldn’t load pages"), [this] { screen_.retry(); });
 
-    options_ = new QToolButton(this);
-    options_->setAutoRaise(true);
-    setSymbolIcon(options_, QStringLiteral("ellipsis"), Palette::label(), 16);
-    options_->setAccessibleName(QStringLiteral("Notion options"));
-    options_->setToolTip(QStringLiteral("Notion options"));
-    options_->setPopupMode(QToolButton::InstantPopup);
-    menu_ = new QMenu(options_);
+    QToolButton* options = addBarButton(QStringLiteral("Notion options"));
+    options->setPopupMode(QToolButton::InstantPopup);
+    menu_ = new QMenu(options);
     menu_->addSection(QStringLiteral("Collection"));
     sections_ = new QActionGroup(menu_);
     sections_->setExclusive(true);
@@ -369,17 +349,11 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
     menu_->addSeparator();
     setSymbolIcon(menu_->addAction(QStringLiteral("Manage Notion"), this, [this] { openConnectionSheet(); }), menu_,
                   QStringLiteral("link"), Palette::label(), 14);
-    options_->setMenu(menu_);
+    options->setMenu(menu_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionView::render);
-    connect(&screen_, &NotesScreen::accountChanged, this, [this] { startOverForAccount(this, search_, sheet_); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &NotionPagesScreen::retry);
     render();
-}
-
-QWidget* NativeNotionView::barItem()
-{
-    return options_;
 }
 
 std::optional<QString> NativeNotionView::backTo() const
@@ -390,12 +364,6 @@ std::optional<QString> NativeNotionView::backTo() const
 void NativeNotionView::setSection(std::optional<NativeNotionSection> section)
 {
     screen_.setSection(section);
-}
-
-void NativeNotionView::openConnectionSheet()
-{
-    if (presentConnectionSheet(this, sheet_, QStringLiteral("notion"), [this] { sheet_.set(false); }))
-        screen_.sheetShown();
 }
 
 void NativeNotionView::open(int row)
@@ -463,11 +431,8 @@ void NativeNotionView::render()
     }
     if (empty_)
         empty_->setVisible(empty);
-    skeleton_->setVisible(loading && !store.home() && !store.collection());
-    refreshing_->setVisible(loading && (store.home() || store.collection()));
-    failure_->show(store.error(), !loading);
-    outcome_ = model_->outcome();
-    report_.report(this, outcome_);
+    showLoad(loading, store.home() || store.collection(), store.error(), !loading);
+    reportOutcome(model_->outcome());
 }
 
 // ---- one page ----
@@ -494,9 +459,7 @@ NativeNotionDetailView::NativeNotionDetailView(NotionPageScreen& screen, QWidget
     QVBoxLayout* column = this->column();
 
     content_ = new QWidget(this);
-    auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(28);
+    auto* contentLayout = flatColumn(content_, 28);
     auto* header = new QWidget(content_);
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/notes/NotesScreens.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/features/notes/ui/NotesListPage.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
@@ -91,37 +91,28 @@ private:
 
 // Notion's first screen: the home of four sections, one collection paged as it scrolls, or a
 // search; pages open in the reader and databases in Notion.
-class NativeNotionView : public MiniAppPage {
+class NativeNotionView : public NotesListPage {
     Q_OBJECT
 public:
     explicit NativeNotionView(NotionPagesScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return model_->navigationTitle(); }
-    QWidget* barItem() override;
     // A collection opened from the home goes back to the home.
     std::optional<QString> backTo() const override;
     void goBack() override { setSection(std::nullopt); }
 
     NotionPagesStore& model() const { return screen_.model(); }
     NotionPageRows& rows() const { return *rows_; }
-    NotesList* list() const { return list_; }
-    QLineEdit* searchField() const { return search_; }
-    QToolButton* optionsButton() const { return options_; }
+    QToolButton* optionsButton() const { return barButton_; }
     QMenu* optionsMenu() const { return menu_; }
-    NotesNoticeHolder* notice() const { return notice_; }
     QLabel* headerText() const { return header_; }
     QLabel* sampleLabel() const { return sample_; }
     QLabel* listHeader() const { return listHeader_; }
     MiniAppFootnote* collectionNotice() const { return collectionNotice_; }
     MiniDesignAction* retryCollection() const { return retryCollection_; }
-    MiniDesignEmpty* emptyState() const { return empty_; }
-    MiniDesignLoading* skeleton() const { return skeleton_; }
-    NotesProgressRow* refreshing() const { return refreshing_; }
-    NotesFailureBlock* failure() const { return failure_; }
-    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
 
     void open(int row);
-    void openConnectionSheet();
+    void openConnectionSheet() { raiseConnectionSheet(QStringLiteral("notion")); }
     void setSection(std::optional<NativeNotionSection> section);
 
 private:
@@ -131,25 +122,14 @@ private:
     NotesSession& session_;
     NotionPagesStore* model_;
     NotionPageRows* rows_;
-    NativeMiniAppPresentation<bool> sheet_;
-    LoadOutcomeReport report_;
-    std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QString shownTitle_;
-    QLineEdit* search_;
     QLabel* header_;
-    NotesNoticeHolder* notice_;
     QLabel* sample_;
     QLabel* listHeader_;
-    NotesList* list_;
     MiniAppFootnote* collectionNotice_;
     MiniDesignAction* retryCollection_;
-    MiniDesignEmpty* empty_;
     QString emptyStatus_;
     QVBoxLayout* emptyHolder_;
-    MiniDesignLoading* skeleton_;
-    NotesProgressRow* refreshing_;
-    NotesFailureBlock* failure_;
-    QToolButton* options_;
     QMenu* menu_;
     QActionGroup* sections_;
 };

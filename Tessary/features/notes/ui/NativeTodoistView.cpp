@@ -15,6 +15,7 @@
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
@@ -33,28 +34,6 @@
 namespace tessary {
 
 namespace {
-
-QToolButton* todoistManageButton(QWidget* parent, std::function<void()> action)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    setSymbolIcon(button, QStringLiteral("ellipsis"), Palette::label(), 16);
-    button->setAccessibleName(QStringLiteral("Manage Todoist"));
-    button->setToolTip(QStringLiteral("Manage Todoist"));
-    QObject::connect(button, &QToolButton::clicked, parent, std::move(action));
-    return button;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 const char* const priorities[] = {"p1", "p2", "p3", "p4"};
 
@@ -191,17 +170,11 @@ QVariant TodoistTaskRows::data(const QModelIndex& index, int role) const
 // ---- tasks ----
 
 NativeTodoistView::NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), model_(&screen.model()), rows_(new TodoistTaskRows(*model_, this)),
-      sheet_(this)
+    : NotesListPage(screen, parent), screen_(screen), model_(&screen.model()), rows_(new TodoistTaskRows(*model_, this))
 {
-    QVBoxLayout* layout = notesListColumn(this);
-    QWidget* searchRow = nullptr;
-    search_ = notesSearchField(QStringLiteral("Search tasks"), this, &searchRow);
+    QVBoxLayout* layout = addSearch(QStringLiteral("Search tasks"));
     connect(search_, &QLineEdit::textChanged, &screen_, &TodoistTasksScreen::setSearch);
-    layout->addWidget(searchRow);
-    notice_ = new NotesNoticeHolder(
-        QStringLiteral("Todoist"), [this] { openManage(); }, this);
-    layout->addWidget(notice_);
+    addNotice(layout, QStringLiteral("Todoist"), [this] { openManage(); });
 
     header_ = new QWidget(this);
     auto* headerLayout = new QVBoxLayout(header_);
@@ -250,38 +223,21 @@ NativeTodoistView::NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent
     headerLayout->addWidget(catalogRetry_, 0, Qt::AlignLeft);
     layout->addWidget(header_);
 
-    list_ = new NotesList(this);
-    list_->setAccessibleName(QStringLiteral("Tasks"));
-    list_->setItemDelegate(new NotesRowDelegate(nullptr, list_));
-    list_->setRows(rows_);
-    connect(list_, &NotesList::rowActivated, this, &NativeTodoistView::open);
+    addList(layout, QStringLiteral("Tasks"), rows_, nullptr, [this](int row) { open(row); });
     connect(list_, &NotesList::pagingShown, this, [this] {
         if (auto token = newPageToken(model_->cursor().value_or(QString())))
             screen_.more(std::move(*token));
     });
-    layout->addWidget(list_, 1);
     empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QStringLiteral("No tasks returned"),
                                  QStringLiteral("Try another view."), std::nullopt, notesTitle3Font(), this);
     layout->addWidget(empty_);
-    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
-    layout->addWidget(skeleton_);
-    refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing tasks…"), this);
-    layout->addWidget(refreshing_);
-    failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load tasks"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
-    layout->addWidget(failure_);
-    layout->addStretch(0);
+    addLoadStates(layout, QStringLiteral("Loading tasks"), QStringLiteral("Refreshing tasks…"),
+                  QStringLiteral("Couldn’t load tasks"), [this] { screen_.retry(); });
 
-    manage_ = todoistManageButton(this, [this] { openManage(); });
+    connect(addBarButton(QStringLiteral("Manage Todoist")), &QToolButton::clicked, this, [this] { openManage(); });
     connect(model_, &ChangeNotifier::changed, this, &NativeTodoistView::render);
-    connect(&screen_, &NotesScreen::accountChanged, this, [this] { startOverForAccount(this, search_, sheet_); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &MiniAppPage::refresh);
     render();
-}
-
-QWidget* NativeTodoistView::barItem()
-{
-    return manage_;
 }
 
 NotesChip* NativeTodoistView::chip(const QString& title) const
@@ -295,12 +251,6 @@ NotesChip* NativeTodoistView::chip(const QString& title) const
 void NativeTodoistView::setView(const QString& view)
 {
     screen_.setView(view);
-}
-
-void NativeTodoistView::openManage()
-{
-    if (presentConnectionSheet(this, sheet_, QStringLiteral("todoist"), [this] { sheet_.set(false); }))
-        screen_.sheetShown();
 }
 
 void NativeTodoistView::open(int row)
@@ -369,11 +319,8 @@ void NativeTodoistView::render()
     if (empty_->isVisibleTo(this))
         empty_->messageView()->setText(model_->search().isEmpty() ? QStringLiteral("Try another view.")
                                                                   : QStringLiteral("Try another search."));
-    skeleton_->setVisible(loading && model_->tasks().empty());
-    refreshing_->setVisible(loading && !model_->tasks().empty());
-    failure_->show(model_->error());
-    outcome_ = model_->outcome();
-    report_.report(this, outcome_);
+    showLoad(loading, !model_->tasks().empty(), model_->error());
+    reportOutcome(model_->outcome());
 }
 
 // ---- one task ----
@@ -385,20 +332,14 @@ NativeTodoistDetailView::NativeTodoistDetailView(TodoistTaskScreen& screen, QWid
     QVBoxLayout* column = this->column();
 
     taskBlock_ = new QWidget(this);
-    auto* block = new QVBoxLayout(taskBlock_);
-    block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(28);
+    auto* block = flatColumn(taskBlock_, 28);
     auto* summaryContent = new QWidget(taskBlock_);
-    summaryLayout_ = new QVBoxLayout(summaryContent);
-    summaryLayout_->setContentsMargins(0, 0, 0, 0);
-    summaryLayout_->setSpacing(12);
+    summaryLayout_ = flatColumn(summaryContent, 12);
     summary_ = new MiniAppSection(std::nullopt, summaryContent, taskBlock_);
     block->addWidget(summary_);
 
     auto* actionsContent = new QWidget(taskBlock_);
-    auto* actionsLayout = new QVBoxLayout(actionsContent);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(12);
+    auto* actionsLayout = flatColumn(actionsContent, 12);
     complete_ = new MiniDesignAction(
         QStringLiteral("Complete task"), QStringLiteral("checkmark.circle"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt, [this] { submit(std::nullopt); }, actionsContent);
@@ -413,9 +354,7 @@ NativeTodoistDetailView::NativeTodoistDetailView(TodoistTaskScreen& screen, QWid
     block->addWidget(actions_);
 
     auto* editContent = new QWidget(taskBlock_);
-    auto* editLayout = new QVBoxLayout(editContent);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->setSpacing(12);
+    auto* editLayout = flatColumn(editContent, 12);
     name_ = new QLineEdit(editContent);
     name_->setPlaceholderText(QStringLiteral("Task name"));
     name_->setAccessibleName(QStringLiteral("Task name"));
@@ -561,8 +500,8 @@ void NativeTodoistDetailView::renderSummary()
     if (shown == summaryOf_ && !summaryOf_.isNull())
         return;
     summaryOf_ = std::move(shown);
-    clearLayout(summaryLayout_);
-    clearLayout(subtasksLayout_);
+    emptyLayout(summaryLayout_);
+    emptyLayout(subtasksLayout_);
     if (!detail)
         return;
     const NativeTodoistTask& task = detail->object;

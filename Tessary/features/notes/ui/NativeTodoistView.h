@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/notes/NotesScreens.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/features/notes/ui/NotesListPage.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
@@ -69,35 +69,26 @@ private:
 };
 
 // Todoist's first screen: the connection gate, the view picker, the search and the tasks.
-class NativeTodoistView : public MiniAppPage {
+class NativeTodoistView : public NotesListPage {
     Q_OBJECT
 public:
     explicit NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return model_->viewTitle(); }
-    QWidget* barItem() override;
 
     TodoistTasksStore& model() const { return screen_.model(); }
     TodoistTaskRows& rows() const { return *rows_; }
-    NotesList* list() const { return list_; }
-    QLineEdit* searchField() const { return search_; }
     NotesChip* chip(const QString& title) const;
     QMenu* projectsMenu() const { return projects_; }
     QMenu* filtersMenu() const { return filters_; }
-    QToolButton* manageButton() const { return manage_; }
-    MiniDesignEmpty* emptyState() const { return empty_; }
-    MiniDesignLoading* skeleton() const { return skeleton_; }
-    NotesProgressRow* refreshing() const { return refreshing_; }
-    NotesFailureBlock* failure() const { return failure_; }
-    NotesNoticeHolder* notice() const { return notice_; }
+    QToolButton* manageButton() const { return barButton_; }
     QWidget* header() const { return header_; }
     QLabel* catalogError() const { return catalogError_; }
     MiniDesignAction* catalogRetry() const { return catalogRetry_; }
     QLabel* dateLine() const { return date_; }
-    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
 
     void open(int row);
-    void openManage();
+    void openManage() { raiseConnectionSheet(QStringLiteral("todoist")); }
     void setView(const QString& view);
 
 private:
@@ -107,13 +98,8 @@ private:
     TodoistTasksScreen& screen_;
     TodoistTasksStore* model_;
     TodoistTaskRows* rows_;
-    NativeMiniAppPresentation<bool> sheet_;
-    LoadOutcomeReport report_;
-    std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QString shownTitle_;
     const NativeTodoistCatalog* menusFor_ = nullptr;
-    QLineEdit* search_;
-    NotesNoticeHolder* notice_;
     QWidget* header_;
     QLabel* date_;
     QList<NotesChip*> chips_;
@@ -121,12 +107,6 @@ private:
     QMenu* filters_;
     QLabel* catalogError_;
     MiniDesignAction* catalogRetry_;
-    NotesList* list_;
-    MiniDesignEmpty* empty_;
-    MiniDesignLoading* skeleton_;
-    NotesProgressRow* refreshing_;
-    NotesFailureBlock* failure_;
-    QToolButton* manage_;
 };
 
 // One Todoist task: its summary, the guarded completion, the edit form, the subtasks, the texts of

@@ -2,7 +2,6 @@
 
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
-#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -15,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -31,34 +29,6 @@ QFont notesTitle3Font()
 MiniDesignLabel* notesLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent)
 {
     return new MiniDesignLabel(text, font, secondary ? Palette::secondaryText() : Palette::primaryText(), parent);
-}
-
-QVBoxLayout* notesListColumn(QWidget* page)
-{
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* content = new QWidget(page);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    outer->addWidget(readableWidth(content, MiniDesignPageLayout::list), 1);
-    return column;
-}
-
-QLineEdit* notesSearchField(const QString& prompt, QWidget* parent, QWidget** row)
-{
-    auto* holder = new QWidget(parent);
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(20, 8, 20, 8);
-    auto* field = new QLineEdit(holder);
-    field->setPlaceholderText(prompt);
-    field->setAccessibleName(prompt);
-    field->setClearButtonEnabled(true);
-    field->setMinimumHeight(34);
-    layout->addWidget(field);
-    *row = holder;
-    return field;
 }
 
 NotesChip::NotesChip(const QString& title, DynamicColour tint, bool markWhenSelected, QWidget* parent)
@@ -194,17 +164,6 @@ bool presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag
     });
     stack->presentSheet(sheet, std::move(dismissed));
     return true;
-}
-
-void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag)
-{
-    {
-        const QSignalBlocker quiet(search);
-        search->clear();
-    }
-    flag.set(false);
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(page))
-        stack->dropSheet();
 }
 
 } // namespace tessary

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace tessary {
@@ -27,19 +26,11 @@ class ProgressSpinner;
 // again.
 bool presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
                             std::function<void()> dismissed);
-// A first screen starting over for another account: its search emptied quietly and its sheet gone.
-void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag);
 
 // The title-3 serif semibold font of the empty states and notices.
 QFont notesTitle3Font();
 // A plain, wrapping label in the kit's type.
 MiniDesignLabel* notesLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent);
-// The column of a notes list page: the list kind's readable width, centred in whatever the window
-// gives; returns the layout the page's content goes into.
-QVBoxLayout* notesListColumn(QWidget* page);
-// A search field with its prompt as placeholder and accessible name, inset like the rows under it;
-// `row` receives the widget to lay out.
-QLineEdit* notesSearchField(const QString& prompt, QWidget* parent, QWidget** row);
 
 // A capsule button of a filter or a view picker: selected, it is tinted and may carry a checkmark.
 class NotesChip : public QAbstractButton {

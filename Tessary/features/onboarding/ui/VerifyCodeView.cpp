@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/OTPInputView.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QPointer>
 #include <QShowEvent>
@@ -22,9 +23,7 @@ VerifyCodeView::VerifyCodeView(VerifyCodeStore* store, QWidget* parent) : QWidge
     model_->setParent(this);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(content, 0);
 
     auto* header = new QVBoxLayout;
     header->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
@@ -59,9 +58,7 @@ VerifyCodeView::VerifyCodeView(VerifyCodeStore* store, QWidget* parent) : QWidge
     column->addStretch(1);
 
     auto* bar = new QWidget;
-    auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
+    auto* barLayout = flatColumn(bar, 0);
     QPointer<VerifyCodeStore> model(model_);
     verify_ = new MiniDesignAction(
         QStringLiteral("Verify"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,

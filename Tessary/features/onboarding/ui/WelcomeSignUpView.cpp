@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
@@ -26,16 +27,12 @@ WelcomeSignUpView::WelcomeSignUpView(WelcomeSignUpStore* store, QWidget* parent)
     model_->setParent(this);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(content, 0);
     column->addSpacing(S::topSpace);
     column->addStretch(1);
 
     brand_ = new QWidget(content);
-    auto* brand = new QVBoxLayout(brand_);
-    brand->setContentsMargins(0, 0, 0, 0);
-    brand->setSpacing(S::brandSpacing);
+    auto* brand = flatColumn(brand_, S::brandSpacing);
     brand->addWidget(new AppIconMark(S::iconMark, S::iconMarkRadius, brand_), 0, Qt::AlignHCenter);
     QFont name = MiniDesignText::systemFont(S::brandPoints, QFont::DemiBold);
     name.setFamilies({QStringLiteral("serif")});

@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -72,9 +73,7 @@ void AccountListPage::setError(const std::optional<QString>& text)
 QWidget* AccountListPage::addSection(const QString& header, QWidget* rows, const QString& footer)
 {
     auto* section = new QWidget;
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* layout = flatColumn(section, 6);
     if (!header.isEmpty())
         layout->addWidget(new MiniDesignLabel(header.toUpper(), MiniDesignText::font(TextStyle::footnote),
                                               Palette::secondaryText(), section));

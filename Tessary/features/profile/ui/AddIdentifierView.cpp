@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -69,9 +70,7 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new SheetCanvas(this);
     outer->addWidget(canvas);
-    auto* page = new QVBoxLayout(canvas);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto* page = flatColumn(canvas, 0);
 
     // The sheet's bar, with "Cancel" at its leading edge.
     auto* bar = new KitSheetBar(canvas);
@@ -132,9 +131,7 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
 
     // The code step.
     auto* verifyStep = new QWidget(steps_);
-    auto* verifyLayout = new QVBoxLayout(verifyStep);
-    verifyLayout->setContentsMargins(0, 0, 0, 0);
-    verifyLayout->setSpacing(0);
+    auto* verifyLayout = flatColumn(verifyStep, 0);
     auto* codeHead = new QVBoxLayout;
     codeHead->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
     codeTitle_ =

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/net/APIErrorMessage.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -65,9 +66,7 @@ ProfileView::ProfileView(ProfileStore* store, SheetContent sheetContent, QWidget
     loading_ = page_->addLoadingSection();
 
     auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
+    auto* rowsLayout = flatColumn(rows, 0);
     email_ = contactButton(QStringLiteral("Email"), rows);
     phone_ = contactButton(QStringLiteral("Phone"), rows);
     rowsLayout->addWidget(email_);

@@ -13,6 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -47,7 +48,7 @@ NativeScheduledView::NativeScheduledView(ScheduledListScreen& screen, QWidget* p
       composing_(this)
 {
     setObjectName(model_.allChats() ? QStringLiteral("all-schedules") : QStringLiteral("scheduled"));
-    auto* outer = scheduledColumn(this, 0);
+    auto* outer = flatColumn(this, 0);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
     outer->addWidget(page_);
     connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledView::render);
@@ -102,7 +103,7 @@ void NativeScheduledView::render()
     }
     content_ = new QWidget(page_);
     content_->setContentsMargins(0, 0, 0, 0);
-    build(scheduledColumn(content_, 28));
+    build(flatColumn(content_, 28));
     page_->column()->insertWidget(0, content_);
     // Drawn now, not a turn later: the read starts as the page shows, and its first state is on screen with it.
     content_->show();
@@ -122,7 +123,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
             new MiniAppFootnote(QStringLiteral("Your current and earlier schedules, together in one place."), box));
     } else {
         auto* intro = new QWidget(box);
-        QVBoxLayout* lines = scheduledColumn(intro, 16);
+        QVBoxLayout* lines = flatColumn(intro, 16);
         if (items.empty()) {
             lines->addWidget(new ScheduledIconTile(QStringLiteral("clock.badge.checkmark"), 56, 18,
                                                    MiniDesignText::pointSize(TextStyle::title2), true, intro));
@@ -148,7 +149,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
     // Failure.
     if (model_.error()) {
         auto* failure = new QWidget(box);
-        QVBoxLayout* lines = scheduledColumn(failure, 16);
+        QVBoxLayout* lines = flatColumn(failure, 16);
         lines->addWidget(new MiniDesignNotice(QStringLiteral("Schedules unavailable"), *model_.error(),
                                               QStringLiteral("exclamationmark.circle"), failure));
         lines->addWidget(new MiniDesignAction(
@@ -165,7 +166,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
                                                   box));
         } else {
             auto* waiting = new QWidget(box);
-            QVBoxLayout* lines = scheduledColumn(waiting, 12);
+            QVBoxLayout* lines = flatColumn(waiting, 12);
             lines->addWidget(new MiniDesignLoading(model_.loadingTitle(), 2, waiting));
             if (model_.slow())
                 lines->addWidget(new MiniAppFootnote(model_.slowText(), waiting));
@@ -177,7 +178,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
     if (!items.empty()) {
         auto* list = new QWidget(box);
         list->setObjectName(QStringLiteral("schedule-rows"));
-        QVBoxLayout* lines = scheduledColumn(list, 16);
+        QVBoxLayout* lines = flatColumn(list, 16);
         if (!all)
             lines->addWidget(new MiniDesignLabel(QStringLiteral("Active schedules"),
                                                  MiniDesignText::font(TextStyle::body, QFont::Bold),
@@ -204,7 +205,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
                                     std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), box));
         } else {
             auto* empty = new QWidget(box);
-            QVBoxLayout* lines = scheduledColumn(empty, 8);
+            QVBoxLayout* lines = flatColumn(empty, 8);
             lines->addWidget(new MiniDesignLabel(QStringLiteral("No active schedules"),
                                                  MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                                  Palette::primaryText(), empty));

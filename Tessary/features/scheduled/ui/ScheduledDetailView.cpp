@@ -19,6 +19,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -36,11 +37,11 @@ ScheduledHistoryView::ScheduledHistoryView(ScheduledHistoryScreen& screen, QWidg
     : QWidget(parent), screen_(screen), model_(screen.model())
 {
     setObjectName(QStringLiteral("run-history"));
-    column_ = scheduledColumn(this, 20);
+    column_ = flatColumn(this, 20);
     column_->addWidget(new MiniAppFootnote(QString::fromUtf8(ScheduledHistoryStore::footnote), this));
     auto* rows = new QWidget(this);
     rows->setObjectName(QStringLiteral("run-rows"));
-    rows_ = scheduledColumn(rows, 8);
+    rows_ = flatColumn(rows, 8);
     column_->addWidget(rows);
     more_ = new MiniDesignAction(
         QStringLiteral("More runs"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
@@ -70,7 +71,7 @@ void ScheduledHistoryView::render()
         status_->deleteLater();
     }
     status_ = new QWidget(this);
-    QVBoxLayout* lines = scheduledColumn(status_, 12);
+    QVBoxLayout* lines = flatColumn(status_, 12);
     if (model_.showsLoading())
         lines->addWidget(new MiniDesignLoading(QStringLiteral("Loading run history"), 4, status_));
     if (model_.error()) {
@@ -106,7 +107,7 @@ ScheduledDetailView::ScheduledDetailView(ScheduledDetailScreen& screen, QWidget*
       confirming_(this)
 {
     setObjectName(QStringLiteral("schedule-detail"));
-    auto* outer = scheduledColumn(this, 0);
+    auto* outer = flatColumn(this, 0);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     outer->addWidget(page_);
     page_->column()->addStretch(1);
@@ -223,10 +224,10 @@ void ScheduledDetailView::render()
     }
     const NativeSchedule& job = model_->job();
     content_ = new QWidget(page_);
-    QVBoxLayout* column = scheduledColumn(content_, 22);
+    QVBoxLayout* column = flatColumn(content_, 22);
 
     auto* header = new QWidget(content_);
-    QVBoxLayout* headerLines = scheduledColumn(header, 12);
+    QVBoxLayout* headerLines = flatColumn(header, 12);
     headerLines->addWidget(scheduledStatusBadge(job, header), 0, Qt::AlignLeft);
     auto* name = new MiniDesignLabel(job.name, MiniDesignText::titleFont(), Palette::primaryText(), header);
     name->setWordWrap(true);
@@ -236,9 +237,7 @@ void ScheduledDetailView::render()
     // The two views of the schedule.
     auto* segments = new QWidget(content_);
     segments->setAccessibleName(QStringLiteral("Schedule view"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    auto* segmentRow = flatRow(segments, 0);
     auto* group = new QButtonGroup(segments);
     for (const auto& [label, history] : {std::pair{"Details", false}, std::pair{"Run history", true}}) {
         auto* segment = new QPushButton(QString::fromLatin1(label), segments);
@@ -262,9 +261,7 @@ void ScheduledDetailView::render()
     } else {
         history_ = nullptr;
         auto* timing = new QWidget(content_);
-        auto* timingRow = new QHBoxLayout(timing);
-        timingRow->setContentsMargins(0, 0, 0, 0);
-        timingRow->setSpacing(12);
+        auto* timingRow = flatRow(timing, 12);
         timingRow->addWidget(new MiniDesignRow(job.when(), scheduledZoneLabel(job.timezone, false, services_.device),
                                                QStringLiteral("calendar")),
                              1);
@@ -289,7 +286,7 @@ void ScheduledDetailView::render()
             QStringLiteral("What ") + services_.assistantName() + QStringLiteral(" does"), instructions, content_));
         if (job.current_chat) {
             auto* asking = new QWidget(content_);
-            QVBoxLayout* askLines = scheduledColumn(asking, 16);
+            QVBoxLayout* askLines = flatColumn(asking, 16);
             askLines->addWidget(new AskQuibbButton(
                 services_.assistantName(), std::nullopt, [this] { screen_.ask(); }, asking));
             auto* chat = new KitTextButton(QStringLiteral("Open chat"), MiniDesignText::font(TextStyle::subheadline),

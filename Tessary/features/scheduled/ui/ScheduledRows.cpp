@@ -12,14 +12,6 @@
 
 namespace tessary {
 
-QVBoxLayout* scheduledColumn(QWidget* box, int spacing)
-{
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 MiniDesignBadge* scheduledStatusBadge(const NativeSchedule& schedule, QWidget* parent)
 {
     const bool live = schedule.current_chat && schedule.status == u"active";

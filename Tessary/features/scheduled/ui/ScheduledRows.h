@@ -11,9 +11,6 @@ namespace tessary {
 
 class MiniDesignBadge;
 
-// A column without margins, `spacing` points apart.
-QVBoxLayout* scheduledColumn(QWidget* box, int spacing);
-
 // A schedule's status: the label, in the kit's ink for an active schedule of this chat, grey otherwise.
 MiniDesignBadge* scheduledStatusBadge(const NativeSchedule& schedule, QWidget* parent = nullptr);
 

@@ -16,6 +16,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -191,9 +192,7 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     auto* card = new KitPanel(Palette::surface(), 18, true, page_);
     card_ = card;
     setMiniDesignEditing(card, true);
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flatColumn(card, 0);
     repeat_ = new QComboBox(card);
     repeat_->setObjectName(QStringLiteral("repeat"));
     repeat_->setAccessibleName(QStringLiteral("Repeat"));

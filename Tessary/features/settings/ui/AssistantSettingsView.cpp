@@ -15,6 +15,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -73,14 +74,10 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsStore* store, Part
     outer->addWidget(page_);
 
     form_ = new QWidget(page_);
-    auto* form = new QVBoxLayout(form_);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(16);
+    auto* form = flatColumn(form_, 16);
 
     auto* header = new QWidget(form_);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(16);
+    auto* headerRow = flatRow(header, 16);
     blob_ = new AssistantBlob(model_->draft().tint(), header);
     blob_->setFixedSize(76, 76);
     headerRow->addWidget(blob_, 0, Qt::AlignVCenter);
@@ -106,9 +103,7 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsStore* store, Part
     connect(name_, &QLineEdit::textEdited, model_, &AssistantSettingsStore::setDraftName);
 
     auto* swatches = new QWidget;
-    auto* swatchRow = new QHBoxLayout(swatches);
-    swatchRow->setContentsMargins(0, 0, 0, 0);
-    swatchRow->setSpacing(16);
+    auto* swatchRow = flatRow(swatches, 16);
     for (const QString& color : AssistantSettingsStore::colours()) {
         auto* swatch = new ColourSwatch(tintOf(color), swatches);
         QString label = color;
@@ -148,9 +143,7 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsStore* store, Part
     page_->column()->addWidget(loading_);
 
     errorBox_ = new QWidget(page_);
-    auto* errorColumn = new QVBoxLayout(errorBox_);
-    errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->setSpacing(12);
+    auto* errorColumn = flatColumn(errorBox_, 12);
     notice_ = new MiniDesignNotice(QStringLiteral("Couldn’t finish"), QString(),
                                    QStringLiteral("exclamationmark.circle"), errorBox_);
     errorColumn->addWidget(notice_);
@@ -191,13 +184,7 @@ void AssistantSettingsView::rebuildMailbox()
     const auto rebuild = [](QWidget* holder, const std::function<QWidget*(QWidget*)>& make) {
         if (!holder || !make)
             return;
-        while (QLayoutItem* item = holder->layout()->takeAt(0)) {
-            if (QWidget* old = item->widget()) {
-                old->hide();
-                old->deleteLater();
-            }
-            delete item;
-        }
+        emptyLayout(holder->layout());
         if (QWidget* made = make(holder))
             holder->layout()->addWidget(made);
     };

@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -196,9 +197,7 @@ void FAQPageView::sync()
 ContactSupportView::ContactSupportView(FAQPageView* page, QUrl faqURL, QWidget* parent) : QWidget(parent), page_(page)
 {
     setWindowTitle(QStringLiteral("FAQ & Support"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(this, 0);
     auto* actions = new QWidget(this);
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(12, 6, 12, 6);

@@ -15,6 +15,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/USPhoneFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -209,9 +210,7 @@ InvitesView::InvitesView(InvitesStore* store, QWidget* parent) : QWidget(parent)
     done_->hide();
 
     form_ = new QWidget(invite);
-    auto* formColumn = new QVBoxLayout(form_);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(14);
+    auto* formColumn = flatColumn(form_, 14);
     name_ = new QLineEdit;
     name_->setPlaceholderText(QStringLiteral("Name"));
     name_->setObjectName(QStringLiteral("invites.name"));

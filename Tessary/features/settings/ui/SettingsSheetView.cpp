@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -75,9 +76,7 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     column->addWidget(kitDivider(page));
 
     auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(4);
+    auto* rowsLayout = flatColumn(rows, 4);
     bool first = true;
     for (const HubRow& spec : preferenceRows) {
         QWidget* companion = spec.destination == SettingsDestination::support && services_.companionRow
@@ -110,9 +109,7 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     column->addWidget(signOut);
 
     auto* footer = new QWidget(page);
-    auto* footerLayout = new QVBoxLayout(footer);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->setSpacing(8);
+    auto* footerLayout = flatColumn(footer, 8);
     legal_ = new QLabel(footer);
     legal_->setTextFormat(Qt::RichText);
     legal_->setAlignment(Qt::AlignHCenter);

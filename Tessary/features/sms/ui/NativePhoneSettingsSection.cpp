@@ -14,6 +14,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QDialog>
 #include <QHideEvent>
@@ -77,9 +78,7 @@ void NativePhoneSettingsSection::render()
         return;
     }
     auto* rows = new QWidget;
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = flatColumn(rows, 10);
     const auto& summary = m.summary();
     const QString name = services_.assistantName();
     if (m.hasNumber()) {

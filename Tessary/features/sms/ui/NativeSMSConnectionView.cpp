@@ -15,6 +15,7 @@
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -66,9 +67,7 @@ void NativeSMSConnectionView::render()
         content_->deleteLater();
     }
     content_ = new QWidget;
-    column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(16);
+    column_ = flatColumn(content_, 16);
     column_->addWidget(new MiniAppIcon(QStringLiteral("sms"), 64), 0, Qt::AlignLeft);
     if (!model_) {
         page_->column()->addWidget(content_);

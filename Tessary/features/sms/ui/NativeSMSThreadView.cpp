@@ -13,6 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
       model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.thread"));
-    QVBoxLayout* outer = smsColumn(this, 0);
+    QVBoxLayout* outer = flatColumn(this, 0);
     if (displayName_) {
         auto* caption = new MiniDesignLabel(formatUSPhone(model_.peer()), MiniDesignText::font(TextStyle::caption),
                                             Palette::secondaryText(), this);
@@ -65,12 +66,12 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
     outer->addWidget(list_, 1);
 
     auto* statusHolder = new QWidget(this);
-    statusColumn_ = smsColumn(statusHolder, 12);
+    statusColumn_ = flatColumn(statusHolder, 12);
     statusColumn_->setContentsMargins(20, 0, 20, 8);
     outer->addWidget(readableWidth(statusHolder, MiniDesignPageLayout::reader));
 
     auto* askBar = new QWidget(this);
-    QVBoxLayout* askColumn = smsColumn(askBar, 6);
+    QVBoxLayout* askColumn = flatColumn(askBar, 6);
     askColumn->setContentsMargins(16, 10, 16, 12);
     auto* ask = new AskQuibbButton(services_.assistantName(), std::nullopt, [this] { screen_.ask(); });
     ask->setObjectName(QStringLiteral("sms.ask"));
@@ -160,7 +161,7 @@ void NativeSMSThreadView::render()
         status_->deleteLater();
     }
     status_ = new QWidget;
-    QVBoxLayout* lines = smsColumn(status_, 12);
+    QVBoxLayout* lines = flatColumn(status_, 12);
     addReadStatus(lines,
                   {QStringLiteral("Refreshing messages…"), QStringLiteral("Loading messages"),
                    QStringLiteral("Messages couldn’t load")},

@@ -18,6 +18,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/USPhoneFormat.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,10 +32,10 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms"));
-    QVBoxLayout* outer = smsColumn(this, 0);
+    QVBoxLayout* outer = flatColumn(this, 0);
 
     auto* header = new QWidget(this);
-    QVBoxLayout* headerColumn = smsColumn(header, 4);
+    QVBoxLayout* headerColumn = flatColumn(header, 4);
     headerColumn->setContentsMargins(20, 4, 20, 8);
     numberButton_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::footnote), 44, 0, header);
     numberButton_->setObjectName(QStringLiteral("sms.copy-number"));
@@ -96,7 +97,7 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     outer->addWidget(rowsColumn, 1);
 
     auto* statusHolder = new QWidget(this);
-    statusColumn_ = smsColumn(statusHolder, 12);
+    statusColumn_ = flatColumn(statusHolder, 12);
     statusColumn_->setContentsMargins(20, 0, 20, 12);
     outer->addWidget(readableWidth(statusHolder, MiniDesignPageLayout::list));
     // Without rows the card stands under the header, as the list's first row would; the rows, when
@@ -175,7 +176,7 @@ void NativeSMSView::renderStatus()
         status_->deleteLater();
     }
     status_ = new QWidget;
-    QVBoxLayout* lines = smsColumn(status_, 12);
+    QVBoxLayout* lines = flatColumn(status_, 12);
     const auto sendText = [this, name](MiniDesignActionKind kind) {
         auto* action = new MiniDesignAction(QStringLiteral("Ask ") + name + QStringLiteral(" to send a text"),
                                             QStringLiteral("message"), kind, false, std::nullopt, std::nullopt, [this] {
@@ -201,7 +202,7 @@ void NativeSMSView::renderStatus()
                                 QStringLiteral("You approve every text ") + name + QStringLiteral(" sends.")));
     } else if (model_.showsEmptyCard()) {
         auto* card = new QWidget;
-        QVBoxLayout* cardColumn = smsColumn(card, 20);
+        QVBoxLayout* cardColumn = flatColumn(card, 20);
         cardColumn->setContentsMargins(0, 12, 0, 20);
         cardColumn->addWidget(new MiniDesignEmpty(QStringLiteral("message"), model_.emptyTitle(),
                                                   model_.emptyMessage(name), std::nullopt,

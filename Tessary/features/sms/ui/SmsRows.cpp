@@ -97,14 +97,6 @@ QRect bubbleRect(const QRect& row, const QString& direction)
 
 } // namespace
 
-QVBoxLayout* smsColumn(QWidget* owner, int spacing)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 void addReadStatus(QVBoxLayout* lines, const SmsReadTexts& texts, bool loading, bool hasRows,
                    const std::optional<QString>& error, std::function<void()> retry)
 {

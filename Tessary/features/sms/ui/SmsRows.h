@@ -16,9 +16,6 @@ namespace tessary {
 
 class SmsInboxStore;
 
-// A column without margins, `spacing` apart.
-QVBoxLayout* smsColumn(QWidget* owner, int spacing);
-
 // The space a conversation row keeps at its leading and trailing edges.
 inline constexpr int smsRowInset = 20;
 

@@ -15,6 +15,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -29,13 +30,9 @@ NativeTripsView::NativeTripsView(TripsScreen& screen, QWidget* parent)
 {
     setAccessibleName(QStringLiteral("Trips"));
     TripsSession& session = screen_.session();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(this, 0);
     auto* listPage = new QWidget(this);
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(8);
+    auto* listColumn = flatColumn(listPage, 8);
     header_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
                                   listPage);
     header_->setWordWrap(false);

@@ -7,6 +7,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,9 +118,7 @@ protected:
 QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction& send)
 {
     auto* header = new QWidget;
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(28);
+    auto* column = flatColumn(header, 28);
     auto* top = new QHBoxLayout;
     auto* close = new KitDiscButton(QStringLiteral("xmark"), 19);
     close->setFace(QStringLiteral("xmark"), KitDiscButton::fixed(dark(Palette::surface())),
@@ -148,9 +147,7 @@ QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction& send
 QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendAction& send)
 {
     auto* controls = new QWidget;
-    auto* column = new QVBoxLayout(controls);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* column = flatColumn(controls, 20);
     if (state.torchAvailable) {
         const QString symbol =
             state.torchEnabled ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill");

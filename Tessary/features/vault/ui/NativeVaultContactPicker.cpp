@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -101,13 +102,9 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std:
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
     auto* page = new QWidget;
-    auto* list = new QVBoxLayout(page);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(4);
+    auto* list = flatColumn(page, 4);
     rowsPage_ = new QWidget(page);
-    rowsColumn_ = new QVBoxLayout(rowsPage_);
-    rowsColumn_->setContentsMargins(0, 0, 0, 0);
-    rowsColumn_->setSpacing(4);
+    rowsColumn_ = flatColumn(rowsPage_, 4);
     list->addWidget(rowsPage_);
     auto* status = new QWidget(page);
     statusColumn_ = new QVBoxLayout(status);
@@ -172,13 +169,7 @@ void NativeVaultContactPicker::applyRows(const std::vector<RowChange>& changes)
 void NativeVaultContactPicker::render()
 {
     // "Try again" may be the sender of this change: the old status rows go once it has returned.
-    while (QLayoutItem* item = statusColumn_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(statusColumn_);
     QWidget* status = statusColumn_->parentWidget();
     if (model_.loading())
         statusColumn_->addWidget(new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, status));

@@ -21,6 +21,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultSurface.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -207,9 +208,7 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
     connect(&store_, &VaultItemsStore::rowsChanged, this, [this] { refreshRows(); });
     connect(&store_, &VaultItemsStore::changed, this, &NativeVaultView::render);
     setAccessibleName(QStringLiteral("Vault"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(this, 0);
     add_ = new QPushButton(this);
     setSymbolIcon(add_, QStringLiteral("plus"), vaultAccentColor(), 15);
     add_->setFlat(true);

@@ -8,6 +8,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,13 +111,7 @@ void VaultEditorOptions::rebuild()
             }
     }
     const bool websitesFocused = websites_ && focused == websites_;
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(column_);
     rows_.clear();
     link_ = unlink_ = addField_ = nullptr;
     websites_ = nullptr;
@@ -174,9 +169,7 @@ QWidget* VaultEditorOptions::fieldRow(const QString& id)
 {
     const NativeVaultField* field = optionsField(model_.draft(), id);
     auto* group = new QWidget;
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(group, 0);
     Row row;
     const bool open = open_.contains(id);
     const QString title = VaultEditorStore::rowTitle(field->label);

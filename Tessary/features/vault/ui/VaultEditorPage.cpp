@@ -15,6 +15,7 @@
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -50,9 +51,7 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     stack_->setContentsMargins(0, 0, 0, 0);
     formPage_ = new QWidget(this);
     stack_->addWidget(formPage_);
-    auto* outer = new QVBoxLayout(formPage_);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = flatColumn(formPage_, 0);
 
     auto* scroll = new QScrollArea(formPage_);
     scroll_ = scroll;

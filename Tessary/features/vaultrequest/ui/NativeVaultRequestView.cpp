@@ -12,6 +12,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -75,9 +76,7 @@ private:
 QWidget* symbolLabel(const QString& symbol, const QString& text)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* layout = flatRow(row, 10);
     auto* icon = new QLabel;
     setSymbolPicture(icon, symbol, Palette::primaryText(), 22, 26);
     layout->addWidget(icon);
@@ -99,9 +98,7 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestScreen* screen,
 {
     screen_->setParent(this);
     setAccessibleName(QStringLiteral("Vault request"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flatColumn(this, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 6, 12, 6);
     close_->setAccessibleName(QStringLiteral("Close"));
@@ -248,13 +245,7 @@ void NativeVaultRequestView::sync()
 
 void NativeVaultRequestView::rebuild()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(column_);
     presetFields_ = nullptr;
     verificationFields_ = nullptr;
     action_ = nullptr;

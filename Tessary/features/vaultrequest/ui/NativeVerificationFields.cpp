@@ -7,6 +7,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -70,9 +71,7 @@ NativeVerificationFields::NativeVerificationFields(NativeVerificationRequest req
       iconOf_(std::move(icon)), host_(NativeVerificationRules::siteHost(request_.website)), icon_(new QLabel(this)),
       field_(new UnderlinedField(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    auto* layout = flatColumn(this, 24);
 
     auto* site = new QHBoxLayout;
     site->setSpacing(10);

@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -60,9 +61,7 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     // whole face takes the press.
     auto* face = new QWidget;
     face->setMinimumHeight(returnHeight);
-    auto* faceRow = new QHBoxLayout(face);
-    faceRow->setContentsMargins(0, 0, 0, 0);
-    faceRow->setSpacing(4);
+    auto* faceRow = flatRow(face, 4);
     avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, color_, 0.5, false, face);
     faceRow->addWidget(avatar_);
     auto* texts = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -59,9 +60,7 @@ ConversationLiveResultsView::ConversationLiveResultsView(ConversationLiveVoice& 
                                                          std::function<void(const QUrl&)> openLink, QWidget* parent)
     : QWidget(parent), voice_(&voice), openFile_(std::move(openFile)), openLink_(std::move(openLink))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = flatColumn(this, 12);
     auto* header = new QHBoxLayout;
     header->addWidget(new MiniDesignLabel(QStringLiteral("Shared with you"),
                                           MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), this),

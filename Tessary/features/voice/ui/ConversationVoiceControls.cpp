@@ -5,6 +5,7 @@
 #include "Tessary/platform/VoiceAudioSession.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -19,9 +20,7 @@ ConversationVoiceControls::ConversationVoiceControls(ConversationLiveVoice& voic
                                                      VoiceAudioSession* audio, QWidget* parent)
     : QWidget(parent), voice_(&voice), onEnd_(std::move(onEnd))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = flatRow(this, 12);
     output_ = new ConversationCallButton(QStringLiteral("Audio"), QStringLiteral("speaker.wave.3.fill"), false, this);
     output_->setAccessibleName(QStringLiteral("Audio output"));
     end_ = new ConversationCallButton(QStringLiteral("End"), QStringLiteral("phone.down.fill"), true, this);

@@ -8,6 +8,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/features/waitlist/WaitlistStyle.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -69,9 +70,7 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     scroll->setWidget(page);
     makeSeeThrough(scroll);
 
-    auto* layout = new QVBoxLayout(column);
-    layout->setSpacing(24);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = flatColumn(column, 24);
     layout->addSpacing(32);
     layout->addStretch(1);
 
@@ -83,9 +82,7 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     layout->addWidget(spinner_);
 
     auto* texts = new QWidget(column);
-    auto* textLayout = new QVBoxLayout(texts);
-    textLayout->setSpacing(16);
-    textLayout->setContentsMargins(0, 0, 0, 0);
+    auto* textLayout = flatColumn(texts, 16);
     title_ = makeLabel(Palette::primaryText(), texts);
     QFont titleFont(QStringLiteral("serif"));
     titleFont.setStyleHint(QFont::Serif);

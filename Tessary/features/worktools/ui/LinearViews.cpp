@@ -12,6 +12,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -106,9 +107,7 @@ NativeLinearView::NativeLinearView(LinearIssuesScreen& screen, QWidget* parent)
     filterLayout_->setSpacing(16);
     const auto column = [this](const QString& caption, QComboBox*& picker) {
         auto* box = new QWidget(filterRow_);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(6);
+        auto* v = flatColumn(box, 6);
         auto* label = new QLabel(caption, box);
         label->setTextFormat(Qt::PlainText);
         picker = new QComboBox(box);

@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QFontInfo>
 #include <QLineEdit>
@@ -23,9 +24,7 @@ WorkToolBlocks::WorkToolBlocks(Texts texts, std::function<void()> retry, QWidget
     loading_ = new MiniDesignLoading(texts_.loading, 4, this);
     layout->addWidget(loading_);
     error_ = new QWidget(this);
-    auto* errorLayout = new QVBoxLayout(error_);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
-    errorLayout->setSpacing(16);
+    auto* errorLayout = flatColumn(error_, 16);
     notice_ = new MiniDesignNotice(texts_.errorTitle, QString(), QStringLiteral("exclamationmark.circle"), error_);
     retry_ = new MiniDesignAction(texts_.retry, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
                                   std::nullopt, std::move(retry), error_);

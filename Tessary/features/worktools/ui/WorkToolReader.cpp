@@ -5,6 +5,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,9 +15,7 @@ namespace tessary::WorkToolReader {
 QVBoxLayout* section(QVBoxLayout* column, const QString& title)
 {
     auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = flatColumn(content, 8);
     column->addWidget(new MiniAppSection(title.isEmpty() ? std::nullopt : std::optional<QString>(title), content));
     return layout;
 }

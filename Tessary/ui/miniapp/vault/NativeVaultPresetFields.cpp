@@ -6,6 +6,7 @@
 #include "Tessary/ui/miniapp/NativeDetailDateField.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultInput.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -209,9 +210,7 @@ QWidget* NativeVaultPresetFields::fieldRow(const NativeVaultField& f)
     }
     // The row, and under it what keeps the field from being saved, when anything does.
     auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = flatColumn(holder, 4);
     column->addWidget(new NativeVaultInput(f.label, content));
     auto* note = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::destructive());
     note->hide();
@@ -229,13 +228,7 @@ void NativeVaultPresetFields::rebuild()
             focusedID = it.key();
     const bool nameFocused = name_ && focused == name_;
 
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(rows_);
     inputs_.clear();
     notes_.clear();
     name_ = nullptr;

@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -85,9 +86,7 @@ MiniDesignLabel* text(const QString& value, TextStyle style, const DynamicColour
 QWidget* column(QWidget* parent, int spacing)
 {
     auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    flatColumn(box, spacing);
     return box;
 }
 
@@ -223,9 +222,7 @@ QWidget* NativeQuibbCalendarDetail::peopleSection(const std::vector<QuibbCalenda
         const auto shown = QuibbCalendarEventStore::attendee(person);
         auto* row = new QWidget(box);
         row->setObjectName(QStringLiteral("attendee"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
+        auto* line = flatRow(row, 12);
         line->addWidget(new MiniDesignPerson(shown.initials, 40, std::nullopt, row), 0, Qt::AlignVCenter);
         QWidget* lines = column(row, 4);
         lines->layout()->addWidget(

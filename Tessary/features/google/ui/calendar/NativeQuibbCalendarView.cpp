@@ -18,6 +18,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
@@ -214,13 +215,7 @@ void NativeQuibbCalendarView::render()
 
 void NativeQuibbCalendarView::renderRows()
 {
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(rowsLayout_);
     for (const auto& section : model_.sections()) {
         auto* header = new MiniDesignLabel(model_.sectionTitle(section.day),
                                            MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),

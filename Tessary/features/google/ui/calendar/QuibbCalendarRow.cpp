@@ -3,6 +3,7 @@
 #include "Tessary/features/google/ui/calendar/QuibbCalendarStyle.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,7 @@ namespace {
 QWidget* symbolLine(const QString& symbol, const QString& text, const DynamicColour& colour, QWidget* parent)
 {
     auto* line = new QWidget(parent);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto* layout = flatRow(line, 4);
     auto* glyph = new QLabel(line);
     setSymbolPicture(glyph, symbol, colour, 11, 12);
     layout->addWidget(glyph, 0, Qt::AlignTop);

@@ -10,6 +10,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/google/NativeGoogleFilesHandoff.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
+#include "Tessary/ui/kit/KitLayout.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -589,9 +590,7 @@ GoogleSlideThumbnailView::GoogleSlideThumbnailView(GoogleSlideThumbnailScreen* s
     status_ = textLabel(QString(), TextStyle::footnote, this, true);
     layout->addWidget(status_);
     unavailable_ = new QWidget(this);
-    auto* stack = new QVBoxLayout(unavailable_);
-    stack->setSpacing(12);
-    stack->setContentsMargins(0, 0, 0, 0);
+    auto* stack = flatColumn(unavailable_, 12);
     stack->addWidget(textLabel(QStringLiteral("Preview unavailable"), TextStyle::body, unavailable_, true));
     retry_ = new QPushButton(QStringLiteral("Retry preview"), unavailable_);
     retry_->setFlat(true);
