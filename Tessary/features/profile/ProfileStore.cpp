@@ -14,6 +14,8 @@ ProfileStore::ProfileStore(AccountScreenServices services, QObject* parent)
     : ChangeNotifier(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
 {
     // Signed out or another account meanwhile: the answer belongs to an account that is no longer here.
+    // The outcome of the deletion is shown only to the session that asked.
+    deletion_.account(sessionOf(*services_));
     read_.account(sessionOf(*services_)).onFailure([](const std::exception_ptr& failure) {
         return std::optional<QString>(localizedFailure(failure));
     });
@@ -131,7 +133,7 @@ QCoro::Task<bool> ProfileStore::deleteAndSignOut(AccountScreenServices services,
 
 QCoro::Task<> ProfileStore::deleteAccount()
 {
-    if (isDeletingAccount_)
+    if (isDeletingAccount())
         co_return;
     Analytics::capture(AnalyticsEventName::delete_account_tapped,
                        {{AnalyticsPropertyKey::screen, AnalyticsValue::fromString(QStringLiteral("profile"))}});
@@ -140,20 +142,17 @@ QCoro::Task<> ProfileStore::deleteAccount()
         read_.setError(QString::fromLatin1(signInAgainText));
         co_return;
     }
-    isDeletingAccount_ = true;
-    emit changed();
-    // The outcome is shown only to the session that asked.
-    auto guard = GenerationGuard(this, {}).account(sessionOf(*services_));
     auto deleting = deleteAndSignOut(*services_, *token);
-    auto confirmed = co_await guardedAwait(std::move(guard), std::move(deleting));
-    if (!confirmed.ownerAlive())
-        co_return;
-    if (confirmed.failed())
-        read_.setError(localizedFailure(confirmed.failure()));
-    else if (confirmed && !*confirmed)
-        read_.setError(QString::fromLatin1(notConfirmedText));
-    isDeletingAccount_ = false;
-    emit changed();
+    co_await deletion_.run(
+        std::move(deleting), {},
+        [this](bool confirmed) {
+            if (!confirmed)
+                read_.setError(QString::fromLatin1(notConfirmedText));
+        },
+        [this](const std::exception_ptr& failure) {
+            read_.setError(localizedFailure(failure));
+            return std::optional<QString>();
+        });
 }
 
 } // namespace tessary

@@ -36,7 +36,7 @@ public:
     // Loading until the first read of the profile ends.
     bool isLoading() const { return read_.busy() || read_.generation() == 0; }
     const std::optional<QString>& errorMessage() const { return read_.error(); }
-    bool isDeletingAccount() const { return isDeletingAccount_; }
+    bool isDeletingAccount() const { return deletion_.busy(); }
     std::optional<IdentifierType> openSheet() const { return sheet_; }
     bool showDeleteAccountConfirmation() const { return confirmingDeletion_; }
 
@@ -65,8 +65,9 @@ private:
     std::optional<ProfileResponse> profile_;
     std::optional<IdentifierType> sheet_;
     bool confirmingDeletion_ = false;
-    bool isDeletingAccount_ = false;
     StoreRead read_{this};
+    // The deletion under way; its failure shows as the screen's error.
+    StoreRead deletion_{this};
 };
 
 } // namespace tessary
