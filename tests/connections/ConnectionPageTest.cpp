@@ -203,6 +203,25 @@ TEST_F(ConnectionPage, ConnectsGoogleCalendarThroughTheBrowserAndTheCallback)
     EXPECT_FALSE(calendar->showsDisconnect());
 }
 
+// A refresh that failed says so until one succeeds; the connection read before stays shown.
+TEST_F(ConnectionPage, AFailedRefreshShowsItsErrorUntilARefreshSucceeds)
+{
+    auto calendar = page("calendar");
+    runTask(store->refresh(token));
+    runTask(calendar->loadConnection());
+    ASSERT_TRUE(calendar->connection());
+    EXPECT_FALSE(calendar->error());
+
+    server->script("GET", QStringLiteral("/api/v1/connections/google"), standin::Scripted{.status = 500});
+    runTask(calendar->loadConnection());
+    EXPECT_EQ(calendar->error(), QString::fromUtf8(ConnectionDetailStore::loadFailedText));
+    EXPECT_TRUE(calendar->connection()) << "the connection read before stays";
+
+    runTask(calendar->loadConnection());
+    EXPECT_FALSE(calendar->error()) << "a refresh that succeeds ends the failure it followed";
+    EXPECT_TRUE(calendar->connection());
+}
+
 TEST_F(ConnectionPage, DeniedAndForeignCallbacksAndAddressesNeverConnect)
 {
     runTask(store->refresh(token));

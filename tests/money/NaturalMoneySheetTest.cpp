@@ -518,6 +518,18 @@ TEST_F(NaturalMoneySheetTest, ASavedReferenceOpensAtTheGateAndOnlyCloseKeepsIt)
     EXPECT_EQ(client.statuses.size(), 3u);
 }
 
+// The store outlives its sheet: a first check that answers after the sheet went finishes nothing.
+TEST_F(NaturalMoneySheetTest, AFirstCheckAnsweringAfterItsSheetWentTouchesNoSheet)
+{
+    references->setValue(key(), QStringLiteral("nap_1"));
+    auto sheet = opened();
+    ASSERT_EQ(client.statuses.size(), 1u);
+    const std::shared_ptr<NaturalMoneyStore> store = sheet->store().shared_from_this();
+    sheet.reset();
+    client.statuses[0].answer(proposal("SUBMITTED"));
+    EXPECT_TRUE(waitUntil([&] { return !store->busy(); })) << "the store still takes its answer";
+}
+
 TEST_F(NaturalMoneySheetTest, ASessionChangeClosesTheSheetEvenWhileBusy)
 {
     auto sheet = opened();

@@ -6,8 +6,13 @@
 namespace tessary {
 
 PersonalBrowserStore::PersonalBrowserStore(PersonalBrowserClient& client, TokenSource token, QObject* parent)
-    : QObject(parent), client_(client), token_(std::move(token))
+    : ChangeNotifier(parent), client_(client), token_(std::move(token))
 {
+    // Another account's answer only ends the open that asked.
+    opening_.account(token_).onFailure([](const std::exception_ptr& failure) {
+        qCInfo(lcBrowser).noquote() << "[Browser] open failed:" << failureText(failure);
+        return std::optional<QString>(QString::fromUtf8(openFailure));
+    });
 }
 
 void PersonalBrowserStore::setAddress(const QString& address)
@@ -20,7 +25,7 @@ void PersonalBrowserStore::setAddress(const QString& address)
 
 bool PersonalBrowserStore::canOpen() const
 {
-    return !busy_ && PersonalBrowserRules::normalizedURL(address_).has_value();
+    return !busy() && PersonalBrowserRules::normalizedURL(address_).has_value();
 }
 
 QString PersonalBrowserStore::footnote(const QString& assistantName)
@@ -45,7 +50,7 @@ void PersonalBrowserStore::dismissDestination()
 
 QCoro::Task<> PersonalBrowserStore::open()
 {
-    if (busy_)
+    if (busy())
         co_return;
     const std::optional<QString> token = token_();
     if (!token)
@@ -53,41 +58,22 @@ QCoro::Task<> PersonalBrowserStore::open()
     const std::optional<QUrl> url = PersonalBrowserRules::normalizedURL(address_);
     if (!url)
         co_return;
-    opening_.advance();
     // A lookup still in flight was asked before this open and no longer counts.
     lookup_.advance();
-    busy_ = true;
-    error_.reset();
     navigationWarning_ = false;
-    emit changed();
-
-    // A newer open owns the busy flag; another account's answer only ends this one.
-    auto guard = GenerationGuard(this, {&opening_}).account(token_);
+    std::optional<QString> opened;
     auto opening = client_.openPersonalBrowser(url, *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(opening));
-    if (!answer.owns())
-        co_return;
-    if (!answer) {
-        busy_ = false;
-        emit changed();
-        co_return;
-    }
-    if (answer.failed())
-        qCInfo(lcBrowser).noquote() << "[Browser] open failed:" << failureText(answer.failure());
-    const std::optional<NativePersonalBrowser> reply =
-        answer.failed() ? std::nullopt : std::optional<NativePersonalBrowser>(std::move(*answer));
-    const bool valid = reply && reply->browser_id && PersonalBrowserRules::isBrowserID(*reply->browser_id);
-    if (!valid) {
-        error_ = QString::fromUtf8(openFailure);
-        busy_ = false;
-        emit changed();
-        co_return;
-    }
-    existing_ = *reply->browser_id;
-    navigationWarning_ = reply->navigation_error.has_value();
-    busy_ = false;
-    emit changed();
-    present(*reply->browser_id);
+    co_await opening_.run(std::move(opening), {}, [this, &opened](NativePersonalBrowser& reply) {
+        if (!reply.browser_id || !PersonalBrowserRules::isBrowserID(*reply.browser_id)) {
+            opening_.setError(QString::fromUtf8(openFailure));
+            return;
+        }
+        existing_ = *reply.browser_id;
+        navigationWarning_ = reply.navigation_error.has_value();
+        opened = *reply.browser_id;
+    });
+    if (opened)
+        present(*opened);
 }
 
 QCoro::Task<> PersonalBrowserStore::loadExisting()
@@ -114,13 +100,11 @@ QCoro::Task<> PersonalBrowserStore::loadExisting()
 void PersonalBrowserStore::resetForAccount()
 {
     lookup_.advance();
-    opening_.advance();
+    opening_.reset();
     existing_.reset();
     destination_.reset();
     address_.clear();
-    error_.reset();
     navigationWarning_ = false;
-    busy_ = false;
     emit changed();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/net/PersonalBrowserClient.h"
 
 #include <QCoroTask>
@@ -17,7 +17,7 @@ namespace tessary {
 // backend last reported it, and the open in flight. A lookup and an open each carry their own
 // identifier, so the latest open always clears `busy`, and neither applies a result after the
 // account changed.
-class PersonalBrowserStore : public QObject {
+class PersonalBrowserStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -31,13 +31,13 @@ public:
     const QString& address() const { return address_; }
     void setAddress(const QString& address);
     const std::optional<QString>& existing() const { return existing_; }
-    bool busy() const { return busy_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool busy() const { return opening_.busy(); }
+    const std::optional<QString>& error() const { return opening_.error(); }
     bool navigationWarning() const { return navigationWarning_; }
     // The browser whose live sheet shows.
     const std::optional<QString>& destination() const { return destination_; }
     bool canOpen() const;
-    QString openTitle() const { return busy_ ? QStringLiteral("Opening\u2026") : QStringLiteral("Open website"); }
+    QString openTitle() const { return busy() ? QStringLiteral("Opening\u2026") : QStringLiteral("Open website"); }
     static QString footnote(const QString& assistantName);
 
     // Whether the hosting mini app shows now: a browser presented while hidden is not presented.
@@ -51,20 +51,15 @@ public:
     // The live sheet went away.
     void dismissDestination();
 
-signals:
-    void changed();
-
 private:
     PersonalBrowserClient& client_;
     TokenSource token_;
     QString address_;
     std::optional<QString> existing_;
     std::optional<QString> destination_;
-    bool busy_ = false;
-    std::optional<QString> error_;
     bool navigationWarning_ = false;
     Generation lookup_;
-    Generation opening_;
+    StoreRead opening_{this};
 };
 
 } // namespace tessary

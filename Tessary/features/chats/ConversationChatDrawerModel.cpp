@@ -9,8 +9,13 @@ namespace tessary {
 
 ConversationChatDrawerModel::ConversationChatDrawerModel(SideChatClient& client, TokenSource token,
                                                          KitBinding<bool> busy, QObject* parent)
-    : QObject(parent), client_(client), token_(std::move(token)), busy_(std::move(busy))
+    : ChangeNotifier(parent), client_(client), token_(std::move(token)), busy_(std::move(busy))
 {
+    // A list asked for under another account is not this account's.
+    read_.account(token_).onFailure([](const std::exception_ptr& failure) {
+        qCInfo(lcChats).noquote() << "[Chats] list failed:" << failureText(failure);
+        return std::optional<QString>(QString::fromUtf8(loadFailure));
+    });
 }
 
 std::optional<ConversationChat> ConversationChatDrawerModel::mainChat() const
@@ -32,7 +37,7 @@ std::vector<ConversationChat> ConversationChatDrawerModel::sideChats() const
 
 bool ConversationChatDrawerModel::showsEmptyNote() const
 {
-    return !items_.empty() && !error_ && sideChats().empty();
+    return !items_.empty() && !read_.error() && sideChats().empty();
 }
 
 bool ConversationChatDrawerModel::canSave() const
@@ -52,12 +57,6 @@ void ConversationChatDrawerModel::setBusy(bool busy)
     emit changed();
 }
 
-void ConversationChatDrawerModel::setError(std::optional<QString> error)
-{
-    error_ = std::move(error);
-    emit changed();
-}
-
 void ConversationChatDrawerModel::setPresented(bool presented)
 {
     if (presented_ == presented)
@@ -72,22 +71,9 @@ QCoro::Task<> ConversationChatDrawerModel::loadChats()
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    loading_ = true;
-    setError(std::nullopt);
-    // A list asked for under another account is not this account's.
-    auto guard = GenerationGuard(this, {}).account(token_);
     auto request = client_.conversationChats(*token);
-    auto listed = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!listed)
-        co_return;
-    if (listed.failed()) {
-        qCInfo(lcChats).noquote() << "[Chats] list failed:" << failureText(listed.failure());
-        error_ = QString::fromUtf8(loadFailure);
-    } else {
-        items_ = std::move(*listed);
-    }
-    loading_ = false;
-    emit changed();
+    co_await read_.run(std::move(request), {},
+                       [this](std::vector<ConversationChat>& listed) { items_ = std::move(listed); });
 }
 
 QCoro::Task<> ConversationChatDrawerModel::createChat()
@@ -96,7 +82,7 @@ QCoro::Task<> ConversationChatDrawerModel::createChat()
     if (!token)
         co_return;
     setBusy(true);
-    setError(std::nullopt);
+    read_.setError(std::nullopt);
     // A chat started under the previous account must never be selected under the new one.
     auto guard = GenerationGuard(this, {}).account(token_);
     auto request = client_.createConversationChat(*token);
@@ -105,7 +91,7 @@ QCoro::Task<> ConversationChatDrawerModel::createChat()
         co_return;
     if (created.failed()) {
         qCInfo(lcChats).noquote() << "[Chats] create failed:" << failureText(created.failure());
-        error_ = QString::fromUtf8(createFailure);
+        read_.setError(QString::fromUtf8(createFailure));
     } else if (created && onSelect) {
         onSelect(*created);
     }
@@ -148,7 +134,7 @@ QCoro::Task<> ConversationChatDrawerModel::renameChat(ConversationChat chat)
     if (!token)
         co_return;
     setBusy(true);
-    setError(std::nullopt);
+    read_.setError(std::nullopt);
     auto guard = GenerationGuard(this, {}).account(token_);
     auto request = client_.renameConversationChat(chat.id, title, *token);
     auto renamed = co_await guardedAwait(guard, std::move(request));
@@ -156,7 +142,7 @@ QCoro::Task<> ConversationChatDrawerModel::renameChat(ConversationChat chat)
         co_return;
     if (renamed.failed()) {
         qCInfo(lcChats).noquote() << "[Chats] rename failed:" << failureText(renamed.failure());
-        error_ = QString::fromUtf8(renameFailure);
+        read_.setError(QString::fromUtf8(renameFailure));
     } else if (renamed) {
         auto reload = loadChats();
         co_await std::move(reload);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/KitBinding.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/ConversationChat.h"
 #include "TessaryCore/net/SideChatClient.h"
 
@@ -17,7 +18,7 @@ namespace tessary {
 // The chat drawer's state and flows: the account's chats as the server last listed them, new side
 // chats and renames. It never selects a chat itself; choices go to `onSelect`. Every flow reads
 // the session token when it starts and drops its result when the token changed meanwhile.
-class ConversationChatDrawerModel : public QObject {
+class ConversationChatDrawerModel : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -31,8 +32,8 @@ public:
                                 QObject* parent = nullptr);
 
     const std::vector<ConversationChat>& items() const { return items_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<ConversationChat>& editing() const { return editing_; }
     const QString& name() const { return name_; }
     bool busy() const { return busy_.get ? busy_.get() : false; }
@@ -41,7 +42,7 @@ public:
     std::vector<ConversationChat> sideChats() const;
     // "Give a topic its own space." shows: chats listed, no error, none of them a side chat.
     bool showsEmptyNote() const;
-    bool showsLoadingRow() const { return loading_ && items_.empty(); }
+    bool showsLoadingRow() const { return read_.busy() && items_.empty(); }
     bool canSave() const;
 
     // A chosen chat, or the chat just started.
@@ -63,22 +64,17 @@ public:
     // The name as sent: trimmed, then at most 100 user-perceived characters.
     static QString renamedTitle(const QString& name);
 
-signals:
-    void changed();
-
 private:
     void setBusy(bool busy);
-    void setError(std::optional<QString> error);
 
     SideChatClient& client_;
     TokenSource token_;
     KitBinding<bool> busy_;
     std::vector<ConversationChat> items_;
-    bool loading_ = true;
-    std::optional<QString> error_;
     std::optional<ConversationChat> editing_;
     QString name_;
     bool presented_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

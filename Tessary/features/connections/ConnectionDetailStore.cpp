@@ -1,6 +1,5 @@
 #include "Tessary/features/connections/ConnectionDetailStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 
@@ -23,6 +22,7 @@ ConnectionDetailStore::ConnectionDetailStore(ConnectionService service, Connecti
       m_reportsInitialLoad(reportsInitialLoad), m_runner(new BusyRunner(m_services.token, this)),
       m_auth(new NativeConnectionAuth(this))
 {
+    m_read.account(m_services.token).onFailure(QString::fromUtf8(loadFailedText));
     QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
     QObject::connect(m_auth, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
     QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
@@ -125,8 +125,8 @@ std::optional<MiniAppLoadVisit::Outcome> ConnectionDetailStore::visitOutcome() c
     if (c && !isConnected(c->status))
         return O::accessRequired;
     if (c)
-        return m_error ? O::partial : O::ready;
-    return m_error ? std::optional<O>(O::error) : std::nullopt;
+        return error() ? O::partial : O::ready;
+    return error() ? std::optional<O>(O::error) : std::nullopt;
 }
 
 QString ConnectionDetailStore::confirmTitle() const
@@ -185,7 +185,7 @@ void ConnectionDetailStore::confirmDisconnect()
     assign(m_confirm, false);
     if (m_runner->busy() || !m_services.token())
         return;
-    assign(m_error, std::optional<QString>());
+    setError(std::nullopt);
     assign(m_message, std::optional<QString>());
     m_runner->run([this](AccountGuard guard) { return disconnect(std::move(guard)); },
                   [this](const std::exception_ptr&, const AccountGuard&) {
@@ -199,7 +199,7 @@ void ConnectionDetailStore::run(bool financialInsights, std::optional<bool> paym
 {
     if (m_runner->busy() || !m_services.token())
         return;
-    assign(m_error, std::optional<QString>());
+    setError(std::nullopt);
     assign(m_message, std::optional<QString>());
     m_runner->run([this, financialInsights, paymentAccess](
                       AccountGuard guard) { return connect(std::move(guard), financialInsights, paymentAccess); },
@@ -270,16 +270,12 @@ QCoro::Task<> ConnectionDetailStore::loadConnection(CancellationToken cancel)
     const auto token = m_services.token();
     if (!token)
         co_return;
-    m_load.advance();
-    auto guard = GenerationGuard(this, {&m_load}).account(m_services.token).cancelledBy(cancel);
     auto request = store().client().serviceConnection(m_service.provider, *token);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!loaded)
+    const auto outcome = co_await m_read.run(std::move(request), std::move(cancel), [this](ServiceConnection& loaded) {
+        store().setSummary(m_service.provider, loaded);
+    });
+    if (outcome == StoreRead::Outcome::stale)
         co_return;
-    if (loaded.failed())
-        setError(QString::fromUtf8(loadFailedText));
-    else
-        store().setSummary(m_service.provider, *loaded);
     if (m_service.capability && !granted(*m_service.capability)) {
         auto next = m_selected;
         next.insert(*m_service.capability);
@@ -294,7 +290,7 @@ void ConnectionDetailStore::cancelOperation()
     m_runner->cancel();
     m_auth->cancel();
     assign(m_selected, std::set<QString>{});
-    assign(m_error, std::optional<QString>());
+    setError(std::nullopt);
     assign(m_message, std::optional<QString>());
     assign(m_confirm, false);
     m_diagnosticAttemptID.reset();

@@ -4,7 +4,7 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/BusyRunner.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 #include <QCoroTask>
@@ -64,7 +64,7 @@ public:
     // ---- state ----
     const std::set<QString>& selected() const { return m_selected; }
     bool busy() const { return m_runner->busy(); }
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& error() const { return m_read.error(); }
     const std::optional<QString>& message() const { return m_message; }
     bool confirming() const;
     const std::optional<QUuid>& diagnosticAttemptID() const { return m_diagnosticAttemptID; }
@@ -91,7 +91,7 @@ private:
     QCoro::Task<> connect(AccountGuard guard, bool financialInsights, std::optional<bool> paymentAccess);
     QCoro::Task<> disconnect(AccountGuard guard);
     QCoro::Task<> refreshAfter(AccountGuard guard);
-    void setError(std::optional<QString> error) { assign(m_error, std::move(error)); }
+    void setError(std::optional<QString> error) { m_read.setError(std::move(error)); }
 
     ConnectionService m_service;
     ConnectionPageServices m_services;
@@ -99,9 +99,8 @@ private:
     BusyRunner* m_runner;
     NativeConnectionAuth* m_auth;
     std::set<QString> m_selected;
-    std::optional<QString> m_error;
     // The newest read of the connection; an older one answering later is dropped.
-    Generation m_load;
+    StoreRead m_read{this};
     std::optional<QString> m_message;
     bool m_confirm = false;
     std::optional<QUuid> m_diagnosticAttemptID;

@@ -281,9 +281,8 @@ void NativeCustomMCPModel::tokenChanged()
 
 QCoro::Task<> NativeCustomMCPModel::autoSignIn(CancellationToken cancel)
 {
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto refreshing = store().refresh(m_services.token(), cancel);
-    auto refreshed = co_await guardedAwait(std::move(guard), std::move(refreshing));
+    auto refreshed = co_await guardedAwait(this, std::move(refreshing), cancel);
     if (!refreshed || refreshed.failed())
         co_return;
     if (m_startSignIn && !m_autoSignInConsumed && connection()) {

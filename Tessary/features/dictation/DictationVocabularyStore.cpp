@@ -20,53 +20,49 @@ DictationVocabularyStore::DictationVocabularyStore(DictationVocabularyAPI* api,
                                                    std::function<std::optional<QString>()> token, QObject* parent)
     : ChangeNotifier(parent), api_(api), token_(std::move(token))
 {
+    read_.account(token_);
 }
 
 QCoro::Task<> DictationVocabularyStore::load()
 {
-    if (busy_ || editing_)
+    if (busy() || editing_)
         co_return;
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    busy_ = true;
-    error_.reset();
-    emit changed();
-    const GenerationGuard account = GenerationGuard(this, {}).account(token_);
     auto request = api_->vocabulary(*token);
-    auto answer = co_await guardedAwait(account, std::move(request));
-    if (!answer.ownerAlive())
-        co_return;
-    busy_ = false;
-    if (!account.isCurrent()) {
-        emit changed();
-        co_return;
-    }
-    if (answer && !answer.failed()) {
-        words_ = std::move(answer->words);
-        loaded_ = true;
-        saveFailed_ = false;
-    } else {
-        error_ = saveFailed_ ? saveFailureMessage()
-                 : loaded_   ? QStringLiteral("Showing your last loaded words.")
-                             : QStringLiteral("Check your connection and try again.");
-    }
+    co_await read_.run(
+        std::move(request), {},
+        [this](DictationVocabulary& answer) {
+            words_ = std::move(answer.words);
+            loaded_ = true;
+            saveFailed_ = false;
+            leaveEmptyEditMode();
+        },
+        [this](const std::exception_ptr&) {
+            leaveEmptyEditMode();
+            return std::optional<QString>(saveFailed_ ? saveFailureMessage()
+                                          : loaded_   ? QStringLiteral("Showing your last loaded words.")
+                                                      : QStringLiteral("Check your connection and try again."));
+        });
+}
+
+void DictationVocabularyStore::leaveEmptyEditMode()
+{
     if (words_.empty())
         listEditMode_ = false;
-    emit changed();
 }
 
 void DictationVocabularyStore::save(std::vector<QString> words)
 {
-    if (busy_ || saveFailed_ || !loaded_)
+    if (busy() || saveFailed_ || !loaded_)
         return;
     const std::optional<QString> token = token_();
     if (!token)
         return;
-    busy_ = true;
     saving_ = true;
-    error_.reset();
     saveFailed_ = false;
+    read_.setError(std::nullopt);
     emit changed();
     auto account = GenerationGuard(this, {}).account(token_);
     auto request = api_->saveVocabulary(std::move(words), *token);
@@ -78,7 +74,6 @@ QCoro::Task<> DictationVocabularyStore::runSave(GenerationGuard account, QCoro::
     auto stored = co_await guardedAwait(account, std::move(request));
     if (!stored.ownerAlive())
         co_return;
-    busy_ = false;
     saving_ = false;
     // A save cut short while the account stays is a failed save.
     if (account.isCurrent()) {
@@ -86,17 +81,16 @@ QCoro::Task<> DictationVocabularyStore::runSave(GenerationGuard account, QCoro::
             words_ = std::move(*stored);
         } else {
             saveFailed_ = true;
-            error_ = saveFailureMessage();
+            read_.setError(saveFailureMessage());
         }
-        if (words_.empty())
-            listEditMode_ = false;
+        leaveEmptyEditMode();
     }
     emit changed();
 }
 
 void DictationVocabularyStore::beginEditing(std::optional<QString> word)
 {
-    if (busy_ || saveFailed_)
+    if (busy() || saveFailed_)
         return;
     original_ = word;
     word_ = word.value_or(QString());
@@ -155,13 +149,13 @@ void DictationVocabularyStore::sceneBecameActive()
 DictationVocabularyStore::Area DictationVocabularyStore::area() const
 {
     if (!loaded_)
-        return busy_ ? Area::loading : Area::notLoaded;
+        return busy() ? Area::loading : Area::notLoaded;
     return words_.empty() ? Area::empty : Area::list;
 }
 
 bool DictationVocabularyStore::addEnabled() const
 {
-    return loaded_ && !busy_ && !saveFailed_ && static_cast<qsizetype>(words_.size()) < wordLimit;
+    return loaded_ && !busy() && !saveFailed_ && static_cast<qsizetype>(words_.size()) < wordLimit;
 }
 
 QString DictationVocabularyStore::addTitle() const
@@ -192,9 +186,9 @@ QString DictationVocabularyStore::counterText() const
 
 std::optional<QString> DictationVocabularyStore::status() const
 {
-    if (busy_)
+    if (busy())
         return saving_ ? QStringLiteral("Saving…") : QStringLiteral("Refreshing…");
-    if (!error_)
+    if (!error())
         return QStringLiteral("Up to date");
     return std::nullopt;
 }
@@ -208,7 +202,7 @@ QString DictationVocabularyStore::noticeTitle() const
 
 QString DictationVocabularyStore::noticeMessage() const
 {
-    return error_.value_or(QStringLiteral("Try loading your words again."));
+    return error().value_or(QStringLiteral("Try loading your words again."));
 }
 
 QString DictationVocabularyStore::noticeButton() const

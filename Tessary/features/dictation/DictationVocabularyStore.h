@@ -1,7 +1,6 @@
 #pragma once
 
-#include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -34,10 +33,10 @@ public:
 
     const std::vector<QString>& words() const { return words_; }
     bool loaded() const { return loaded_; }
-    bool busy() const { return busy_; }
+    bool busy() const { return read_.busy() || saving_; }
     bool saving() const { return saving_; }
     bool saveFailed() const { return saveFailed_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     bool editing() const { return editing_; }
     const std::optional<QString>& original() const { return original_; }
     const QString& word() const { return word_; }
@@ -62,13 +61,13 @@ public:
     QString addTitle() const;
     bool addIsPrimary() const { return words_.empty(); }
     QString addHint() const;
-    bool rowsEnabled() const { return !busy_ && !saveFailed_; }
+    bool rowsEnabled() const { return !busy() && !saveFailed_; }
     bool saveEnabled() const;
     qsizetype characterCount() const;
     QString counterText() const;
     // The status line's text: "Saving…", "Refreshing…", "Up to date" or none.
     std::optional<QString> status() const;
-    bool statusBusy() const { return busy_; }
+    bool statusBusy() const { return busy(); }
     QString noticeTitle() const;
     QString noticeMessage() const;
     QString noticeButton() const;
@@ -79,18 +78,20 @@ public:
 
 private:
     QCoro::Task<> runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request);
+    // A current answer of either request: an emptied list leaves the list's edit mode.
+    void leaveEmptyEditMode();
+
     DictationVocabularyAPI* api_;
     std::function<std::optional<QString>()> token_;
     std::vector<QString> words_;
     bool loaded_ = false;
-    bool busy_ = false;
     bool saving_ = false;
     bool saveFailed_ = false;
-    std::optional<QString> error_;
     bool editing_ = false;
     std::optional<QString> original_;
     QString word_;
     bool listEditMode_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -1,7 +1,6 @@
 #include "Tessary/features/dictation/QuilletTryStyles.h"
 
 #include "Tessary/features/dictation/QuilletModel.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 
 namespace tessary {
@@ -78,10 +77,8 @@ bool QuilletTryStyles::previewEnabled() const
 
 void QuilletTryStyles::reset()
 {
-    generation_.advance();
+    read_.reset();
     output_.reset();
-    error_.reset();
-    busy_ = false;
     consent_ = false;
     emit changed();
 }
@@ -98,24 +95,10 @@ void QuilletTryStyles::preview()
         assign(consent_, true);
         return;
     }
-    busy_ = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&generation_});
     auto asking = model_->previewStyle(text_, style_);
-    runPreview(std::move(guard), std::move(asking));
-}
-
-QCoro::Task<> QuilletTryStyles::runPreview(GenerationGuard guard, QCoro::Task<QString> asking)
-{
-    auto result = co_await guardedAwait(std::move(guard), std::move(asking));
-    if (!result)
-        co_return;
-    if (result.failed())
-        error_ = QStringLiteral("Try again shortly.");
-    else
-        output_ = std::move(*result);
-    busy_ = false;
-    emit changed();
+    read_.run(
+        std::move(asking), {}, [this](QString& restyled) { output_ = std::move(restyled); },
+        [](const std::exception_ptr&) { return std::optional<QString>(QStringLiteral("Try again shortly.")); });
 }
 
 void QuilletTryStyles::answerConsent()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/dictation/DictationStyle.h"
 
 #include <QCoroTask>
@@ -31,8 +30,8 @@ public:
     const DictationStyle& style() const { return style_; }
     void setStyle(const DictationStyle& style);
     const std::optional<QString>& output() const { return output_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return read_.error(); }
+    bool busy() const { return read_.busy(); }
     // The consent question is showing.
     bool consent() const { return consent_; }
 
@@ -50,17 +49,14 @@ public:
 
 private:
     void modelChanged();
-    QCoro::Task<> runPreview(GenerationGuard guard, QCoro::Task<QString> asking);
 
     QPointer<QuilletModel> model_;
     QString text_;
     DictationStyle style_ = DictationStyle::original();
     std::optional<QString> output_;
-    std::optional<QString> error_;
-    bool busy_ = false;
     bool consent_ = false;
-    // Moves on with every reset: an older preview's answer is dropped.
-    Generation generation_;
+    // Reset with every reset: an older preview's answer is dropped.
+    StoreRead read_{this};
     std::optional<QString> token_;
     bool hadConsent_ = false;
 };

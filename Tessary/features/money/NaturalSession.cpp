@@ -1,5 +1,6 @@
 #include "Tessary/features/money/NaturalSession.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "TessaryCore/net/AppEnvironment.h"
@@ -52,6 +53,15 @@ QCoro::Task<> NaturalSession::checkMovement(std::shared_ptr<NaturalMoneyStore> m
 {
     if (const auto now = token())
         co_await movement->checkStatus(*now);
+}
+
+QCoro::Task<> NaturalSession::checkSavedMovement(std::shared_ptr<NaturalMoneyStore> movement, const QObject* sheet,
+                                                 std::function<void()> checked) const
+{
+    auto check = checkMovement(std::move(movement));
+    auto answer = co_await guardedAwait(sheet, std::move(check));
+    if (answer)
+        checked();
 }
 
 } // namespace tessary

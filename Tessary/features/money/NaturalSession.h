@@ -59,6 +59,10 @@ public:
     bool bindMovement(NaturalMoneyStore& movement) const;
     // Reads the state of the movement saved for the user again; nothing without a token.
     QCoro::Task<> checkMovement(std::shared_ptr<NaturalMoneyStore> movement) const;
+    // The first check of a sheet's saved movement: `checked` runs once it answers, while `sheet` is there
+    // (the store outlives its sheet).
+    QCoro::Task<> checkSavedMovement(std::shared_ptr<NaturalMoneyStore> movement, const QObject* sheet,
+                                     std::function<void()> checked) const;
 
 signals:
     void userChanged();

@@ -8,7 +8,6 @@
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/FailureText.h"
@@ -26,8 +25,10 @@ Analytics::Properties tapProperties()
 } // namespace
 
 VerifyCodeStore::VerifyCodeStore(AccountScreenServices services, OnboardingPath* path, QObject* parent)
-    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services))), path_(path)
+    : ChangeNotifier(parent), services_(std::make_unique<AccountScreenServices>(std::move(services))), path_(path)
 {
+    read_.onFailure(
+        [](const std::exception_ptr& failure) { return std::optional<QString>(localizedFailure(failure)); });
     cooldown_ = new OTPResendCooldownTimer(*services_->clock, this);
     connect(cooldown_, &OTPResendCooldownTimer::changed, this, &VerifyCodeStore::changed);
 }
@@ -46,17 +47,17 @@ QString VerifyCodeStore::subtitle() const
 
 bool VerifyCodeStore::verifyEnabled() const
 {
-    return code_.size() == oneTimeCodeLength && !isLoading_;
+    return code_.size() == oneTimeCodeLength && !isLoading();
 }
 
 bool VerifyCodeStore::resendEnabled() const
 {
-    return !isLoading_ && !cooldown_->waiting();
+    return !isLoading() && !cooldown_->waiting();
 }
 
 std::optional<QString> VerifyCodeStore::errorText() const
 {
-    return APIErrorMessage::text(errorMessage_);
+    return APIErrorMessage::text(errorMessage());
 }
 
 void VerifyCodeStore::setCode(const QString& code)
@@ -80,14 +81,12 @@ void VerifyCodeStore::appeared()
 
 void VerifyCodeStore::submitCode()
 {
-    if (code_.size() != oneTimeCodeLength || isLoading_)
+    if (code_.size() != oneTimeCodeLength || isLoading())
         return;
     Analytics::capture(AnalyticsEventName::verify_code_tapped, tapProperties());
-    isLoading_ = true;
-    errorMessage_.reset();
     resendMessage_.reset();
-    emit changed();
-    verify(this, *services_, path_, pendingPhone(), code_);
+    auto signingIn = signIn(*services_, path_, pendingPhone(), code_);
+    read_.run(std::move(signingIn), {}, [] {});
 }
 
 // Verifies the code and stores the sign-in, whether or not the screen that asked is still there: storing
@@ -111,47 +110,17 @@ QCoro::Task<> VerifyCodeStore::signIn(AccountScreenServices services, QPointer<O
     }
 }
 
-QCoro::Task<> VerifyCodeStore::verify(VerifyCodeStore* self, AccountScreenServices services,
-                                      QPointer<OnboardingPath> path, QString phone, QString code)
-{
-    auto guard = GenerationGuard(self, {});
-    auto signingIn = signIn(std::move(services), std::move(path), std::move(phone), std::move(code));
-    auto done = co_await guardedAwait(std::move(guard), std::move(signingIn));
-    if (!done)
-        co_return;
-    if (done.failed())
-        self->errorMessage_ = localizedFailure(done.failure());
-    self->isLoading_ = false;
-    emit self->changed();
-}
-
 void VerifyCodeStore::resendCode()
 {
-    if (isLoading_ || cooldown_->waiting())
+    if (isLoading() || cooldown_->waiting())
         return;
     Analytics::capture(AnalyticsEventName::resend_code_tapped, tapProperties());
-    isLoading_ = true;
-    errorMessage_.reset();
     resendMessage_.reset();
-    emit changed();
-    resend(this, services_->accounts, pendingPhone());
-}
-
-QCoro::Task<> VerifyCodeStore::resend(VerifyCodeStore* self, AccountClient* accounts, QString phone)
-{
-    auto guard = GenerationGuard(self, {});
-    auto sending = accounts->sendCode(AuthSendCodeRequest::withPhone(phone));
-    auto sent = co_await guardedAwait(std::move(guard), std::move(sending));
-    if (!sent)
-        co_return;
-    if (sent.failed()) {
-        self->errorMessage_ = localizedFailure(sent.failure());
-    } else {
-        self->cooldown_->start();
-        self->resendMessage_ = QStringLiteral("Code sent. Check your messages.");
-    }
-    self->isLoading_ = false;
-    emit self->changed();
+    auto sending = services_->accounts->sendCode(AuthSendCodeRequest::withPhone(pendingPhone()));
+    read_.run(std::move(sending), {}, [this](const AuthSendCodeResponse&) {
+        cooldown_->start();
+        resendMessage_ = QStringLiteral("Code sent. Check your messages.");
+    });
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/account/OTPResendCooldown.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,15 +21,15 @@ class OnboardingPath;
 
 // The code verification screen's state and rules: six digits verify by themselves, a successful answer
 // signs the user in, and another code may be asked for once the cooldown has run out. Main thread.
-class VerifyCodeStore : public QObject {
+class VerifyCodeStore : public ChangeNotifier {
     Q_OBJECT
 public:
     VerifyCodeStore(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
     ~VerifyCodeStore() override;
 
     const QString& code() const { return code_; }
-    bool isLoading() const { return isLoading_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool isLoading() const { return read_.busy(); }
+    const std::optional<QString>& errorMessage() const { return read_.error(); }
     const std::optional<QString>& resendMessage() const { return resendMessage_; }
     const OTPResendCooldownTimer& cooldown() const { return *cooldown_; }
 
@@ -46,26 +47,20 @@ public:
     void submitCode();
     void resendCode();
 
-signals:
-    void changed();
-
 private:
     static QCoro::Task<> signIn(AccountScreenServices services, QPointer<OnboardingPath> path, QString phone,
                                 QString code);
-    static QCoro::Task<> verify(VerifyCodeStore* self, AccountScreenServices services, QPointer<OnboardingPath> path,
-                                QString phone, QString code);
-    static QCoro::Task<> resend(VerifyCodeStore* self, AccountClient* accounts, QString phone);
     QString pendingPhone() const;
 
     // Held apart: the widgets that draw the store see no state.
     std::unique_ptr<AccountScreenServices> services_;
     QPointer<OnboardingPath> path_;
     QString code_;
-    bool isLoading_ = false;
-    std::optional<QString> errorMessage_;
     std::optional<QString> resendMessage_;
     OTPResendCooldownTimer* cooldown_ = nullptr;
     bool didStartInitialResendCooldown_ = false;
+    // The verification or the resend under way; its answer is shown only while the screen is there.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

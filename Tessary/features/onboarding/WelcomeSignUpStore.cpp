@@ -5,7 +5,6 @@
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/account/SignInIdentifier.h"
 #include "TessaryCore/analytics/Analytics.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/FailureText.h"
@@ -13,8 +12,10 @@
 namespace tessary {
 
 WelcomeSignUpStore::WelcomeSignUpStore(AccountScreenServices services, OnboardingPath* path, QObject* parent)
-    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services))), path_(path)
+    : ChangeNotifier(parent), services_(std::make_unique<AccountScreenServices>(std::move(services))), path_(path)
 {
+    read_.onFailure(
+        [](const std::exception_ptr& failure) { return std::optional<QString>(localizedFailure(failure)); });
 }
 
 WelcomeSignUpStore::~WelcomeSignUpStore() = default;
@@ -31,12 +32,12 @@ std::optional<QString> WelcomeSignUpStore::normalizedNumber() const
 
 std::optional<QString> WelcomeSignUpStore::messageText() const
 {
-    return APIErrorMessage::text(errorMessage_);
+    return APIErrorMessage::text(errorMessage());
 }
 
 WelcomeSignUpStore::Border WelcomeSignUpStore::border() const
 {
-    if (errorMessage_)
+    if (errorMessage())
         return Border::destructive;
     return identifierFocused_ ? Border::accent : Border::separator;
 }
@@ -47,8 +48,8 @@ void WelcomeSignUpStore::setIdentifier(const QString& text)
         return;
     identifier_ = text;
     // Only the validation message goes by itself once the number is right; a request error stays.
-    if (errorMessage_ == QLatin1StringView(validationMessage) && normalizedNumber())
-        errorMessage_.reset();
+    if (errorMessage() == QLatin1StringView(validationMessage) && normalizedNumber())
+        read_.setError(std::nullopt);
     emit changed();
 }
 
@@ -65,16 +66,14 @@ void WelcomeSignUpStore::setIdentifierFocused(bool focused)
 bool WelcomeSignUpStore::validatePhoneNumber(bool includeEmpty, bool showAlert)
 {
     if (normalizedNumber()) {
-        if (errorMessage_ == QLatin1StringView(validationMessage)) {
-            errorMessage_.reset();
-            emit changed();
-        }
+        if (errorMessage() == QLatin1StringView(validationMessage))
+            read_.setError(std::nullopt);
         return true;
     }
     if (includeEmpty || hasInput()) {
-        errorMessage_ = QString::fromLatin1(validationMessage);
         if (showAlert)
             showPhoneValidationAlert_ = true;
+        read_.setError(QString::fromLatin1(validationMessage));
         emit changed();
     }
     return false;
@@ -88,34 +87,20 @@ void WelcomeSignUpStore::dismissAlert()
 
 void WelcomeSignUpStore::sendCode(bool showAlert)
 {
-    if (isLoading_ || !validatePhoneNumber(true, showAlert))
+    if (isLoading() || !validatePhoneNumber(true, showAlert))
         return;
     Analytics::capture(AnalyticsEventName::send_code_tapped,
                        {{AnalyticsPropertyKey::screen, AnalyticsValue::fromString(QStringLiteral("welcome_sign_up"))},
                         {AnalyticsPropertyKey::authMethod, AnalyticsValue::fromString(QStringLiteral("phone"))}});
-    isLoading_ = true;
-    errorMessage_.reset();
     const QString number = normalizedNumber().value_or(identifier_);
     if (services_->appState)
         services_->appState->setPendingAuthIdentifier(AuthIdentifierType::phone, number);
-    emit changed();
-    request(this, services_->accounts, number);
-}
-
-QCoro::Task<> WelcomeSignUpStore::request(WelcomeSignUpStore* self, AccountClient* accounts, QString phone)
-{
     // The screen went away meanwhile: there is nothing left to show the outcome on.
-    auto guard = GenerationGuard(self, {});
-    auto sending = accounts->sendCode(AuthSendCodeRequest::withPhone(phone));
-    auto sent = co_await guardedAwait(std::move(guard), std::move(sending));
-    if (!sent)
-        co_return;
-    if (sent.failed())
-        self->errorMessage_ = localizedFailure(sent.failure());
-    else if (self->path_)
-        self->path_->append(OnboardingRoute::verify);
-    self->isLoading_ = false;
-    emit self->changed();
+    auto sending = services_->accounts->sendCode(AuthSendCodeRequest::withPhone(number));
+    read_.run(std::move(sending), {}, [this](const AuthSendCodeResponse&) {
+        if (path_)
+            path_->append(OnboardingRoute::verify);
+    });
 }
 
 } // namespace tessary

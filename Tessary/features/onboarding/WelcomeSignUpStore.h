@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/StoreRead.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -18,7 +20,7 @@ class OnboardingPath;
 
 // The first onboarding screen's state and rules: one phone number field, checked and normalised by the
 // phone rule, a send-code request, then the verification screen. Main thread.
-class WelcomeSignUpStore : public QObject {
+class WelcomeSignUpStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* validationMessage = "Enter a valid phone number";
@@ -28,8 +30,9 @@ public:
     ~WelcomeSignUpStore() override;
 
     const QString& identifier() const { return identifier_; }
-    bool isLoading() const { return isLoading_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool isLoading() const { return read_.busy(); }
+    // The validation message, or what the request's failure says.
+    const std::optional<QString>& errorMessage() const { return read_.error(); }
     bool showPhoneValidationAlert() const { return showPhoneValidationAlert_; }
     bool identifierFocused() const { return identifierFocused_; }
 
@@ -38,7 +41,7 @@ public:
     // The consent texts show while the number is valid.
     bool consentVisible() const { return normalizedNumber().has_value(); }
     // Continue needs input and no request running; whether the number is valid is told on the tap.
-    bool continueEnabled() const { return !isLoading_ && hasInput(); }
+    bool continueEnabled() const { return !isLoading() && hasInput(); }
     // The line under the field: the sentence for the stored message.
     std::optional<QString> messageText() const;
     Border border() const;
@@ -49,20 +52,15 @@ public:
     void sendCode(bool showAlert);
     void dismissAlert();
 
-signals:
-    void changed();
-
 private:
-    static QCoro::Task<> request(WelcomeSignUpStore* self, AccountClient* accounts, QString phone);
-
     // Held apart: the widgets that draw the store see no state.
     std::unique_ptr<AccountScreenServices> services_;
     QPointer<OnboardingPath> path_;
     QString identifier_;
-    bool isLoading_ = false;
-    std::optional<QString> errorMessage_;
     bool showPhoneValidationAlert_ = false;
     bool identifierFocused_ = false;
+    // The send-code request; its outcome is shown only while the screen is there.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -2,7 +2,6 @@
 
 #include "TessaryCore/account/OneTimeCode.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/FailureText.h"
@@ -12,11 +11,13 @@ namespace tessary {
 AddIdentifierStore::AddIdentifierStore(IdentifierType type, QString token, bool isChange,
                                        std::function<void()> onSuccess, AccountClient* accounts, Clock& clock,
                                        QObject* parent)
-    : QObject(parent), type_(type), token_(std::move(token)), isChange_(isChange), onSuccess_(std::move(onSuccess)),
-      accounts_(accounts)
+    : ChangeNotifier(parent), type_(type), token_(std::move(token)), isChange_(isChange),
+      onSuccess_(std::move(onSuccess)), accounts_(accounts)
 {
     cooldown_ = new OTPResendCooldownTimer(clock, this);
     connect(cooldown_, &OTPResendCooldownTimer::changed, this, &AddIdentifierStore::changed);
+    read_.onFailure(
+        [](const std::exception_ptr& failure) { return std::optional<QString>(localizedFailure(failure)); });
 }
 
 QString AddIdentifierStore::normalizedIdentifier() const
@@ -84,22 +85,22 @@ QString AddIdentifierStore::codeSubtitle() const
 
 bool AddIdentifierStore::sendEnabled() const
 {
-    return !isLoading_ && (type_ == IdentifierType::phone ? hasIdentifierInput() : isIdentifierValid());
+    return !isLoading() && (type_ == IdentifierType::phone ? hasIdentifierInput() : isIdentifierValid());
 }
 
 bool AddIdentifierStore::verifyEnabled() const
 {
-    return code_.size() == oneTimeCodeLength && !isLoading_;
+    return code_.size() == oneTimeCodeLength && !isLoading();
 }
 
 bool AddIdentifierStore::resendEnabled() const
 {
-    return !isLoading_ && !cooldown_->waiting();
+    return !isLoading() && !cooldown_->waiting();
 }
 
 std::optional<QString> AddIdentifierStore::errorText() const
 {
-    return APIErrorMessage::text(errorMessage_);
+    return APIErrorMessage::text(errorMessage());
 }
 
 void AddIdentifierStore::setIdentifier(const QString& text)
@@ -108,8 +109,8 @@ void AddIdentifierStore::setIdentifier(const QString& text)
     if (step_ != Step::enterIdentifier || text == identifier_)
         return;
     identifier_ = text;
-    if (type_ == IdentifierType::phone && errorMessage_ == QLatin1StringView(validationMessage) && isIdentifierValid())
-        errorMessage_.reset();
+    if (type_ == IdentifierType::phone && errorMessage() == QLatin1StringView(validationMessage) && isIdentifierValid())
+        read_.setError(std::nullopt);
     emit changed();
 }
 
@@ -124,17 +125,15 @@ bool AddIdentifierStore::validatePhoneNumber(bool includeEmpty, bool showAlert)
     if (type_ == IdentifierType::email)
         return true;
     if (isIdentifierValid()) {
-        if (errorMessage_ == QLatin1StringView(validationMessage)) {
-            errorMessage_.reset();
-            emit changed();
-        }
+        if (errorMessage() == QLatin1StringView(validationMessage))
+            read_.setError(std::nullopt);
         return true;
     }
     if (!includeEmpty && !hasIdentifierInput())
         return false;
-    errorMessage_ = QString::fromLatin1(validationMessage);
     if (showAlert)
         showPhoneValidationAlert_ = true;
+    read_.setError(QString::fromLatin1(validationMessage));
     emit changed();
     return false;
 }
@@ -153,46 +152,31 @@ AuthSendCodeRequest AddIdentifierStore::codeRequest() const
 
 void AddIdentifierStore::sendCode(bool showAlert)
 {
-    if (isLoading_)
+    if (isLoading())
         return;
     if (type_ == IdentifierType::phone ? !validatePhoneNumber(true, showAlert) : !isIdentifierValid())
         return;
-    isLoading_ = true;
-    errorMessage_.reset();
-    emit changed();
-    requestCode(this, accounts_, codeRequest(), Request::send);
+    requestCode(Request::send);
 }
 
 void AddIdentifierStore::resendCode()
 {
-    if (isLoading_ || cooldown_->waiting())
+    if (isLoading() || cooldown_->waiting())
         return;
-    isLoading_ = true;
-    errorMessage_.reset();
     resendMessage_.reset();
-    emit changed();
-    requestCode(this, accounts_, codeRequest(), Request::resend);
+    requestCode(Request::resend);
 }
 
-QCoro::Task<> AddIdentifierStore::requestCode(AddIdentifierStore* self, AccountClient* accounts,
-                                              AuthSendCodeRequest body, Request kind)
+void AddIdentifierStore::requestCode(Request kind)
 {
-    auto guard = GenerationGuard(self, {});
-    auto sending = accounts->sendCode(std::move(body));
-    auto sent = co_await guardedAwait(std::move(guard), std::move(sending));
-    if (!sent)
-        co_return;
-    if (sent.failed()) {
-        self->errorMessage_ = localizedFailure(sent.failure());
-    } else {
-        self->cooldown_->start();
+    auto sending = accounts_->sendCode(codeRequest());
+    read_.run(std::move(sending), {}, [this, kind](const AuthSendCodeResponse&) {
+        cooldown_->start();
         if (kind == Request::send)
-            self->step_ = Step::verifyCode;
+            step_ = Step::verifyCode;
         else
-            self->resendMessage_ = QStringLiteral("Code sent. Check your ") + self->inboxWord() + u'.';
-    }
-    self->isLoading_ = false;
-    emit self->changed();
+            resendMessage_ = QStringLiteral("Code sent. Check your ") + inboxWord() + u'.';
+    });
 }
 
 void AddIdentifierStore::setCode(const QString& code)
@@ -205,12 +189,9 @@ void AddIdentifierStore::setCode(const QString& code)
 
 void AddIdentifierStore::confirmCode()
 {
-    if (code_.size() != oneTimeCodeLength || isLoading_)
+    if (code_.size() != oneTimeCodeLength || isLoading())
         return;
-    isLoading_ = true;
-    errorMessage_.reset();
     resendMessage_.reset();
-    emit changed();
     ProfilePatchRequest patch;
     if (type_ == IdentifierType::phone) {
         patch.phone = normalizedIdentifier();
@@ -219,7 +200,8 @@ void AddIdentifierStore::confirmCode()
         patch.email = normalizedIdentifier();
         patch.email_code = code_;
     }
-    verify(this, accounts_, std::move(patch), token_, onSuccess_);
+    auto patching = patchAndTell(accounts_, std::move(patch), token_, onSuccess_);
+    read_.run(std::move(patching), {}, [this] { emit finished(); });
 }
 
 // The identifier changed at the backend: the presenter hears of it even when the sheet was closed meanwhile.
@@ -229,22 +211,6 @@ QCoro::Task<> AddIdentifierStore::patchAndTell(AccountClient* accounts, ProfileP
     co_await accounts->updateProfile(std::move(patch), std::move(token));
     if (onSuccess)
         onSuccess();
-}
-
-QCoro::Task<> AddIdentifierStore::verify(AddIdentifierStore* self, AccountClient* accounts, ProfilePatchRequest patch,
-                                         QString token, std::function<void()> onSuccess)
-{
-    auto guard = GenerationGuard(self, {});
-    auto patching = patchAndTell(accounts, std::move(patch), std::move(token), std::move(onSuccess));
-    auto patched = co_await guardedAwait(std::move(guard), std::move(patching));
-    if (!patched)
-        co_return;
-    if (patched.failed())
-        self->errorMessage_ = localizedFailure(patched.failure());
-    else
-        emit self->finished();
-    self->isLoading_ = false;
-    emit self->changed();
 }
 
 } // namespace tessary

@@ -3,6 +3,7 @@
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/account/OTPResendCooldown.h"
 #include "TessaryCore/account/SignInIdentifier.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,7 @@ class AccountClient;
 
 // The sheet that adds or changes the account's e-mail address or phone number: the identifier, a one-time
 // code sent to it, and the profile patched with both. It tells its presenter only that it succeeded.
-class AddIdentifierStore : public QObject {
+class AddIdentifierStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* validationMessage = "Enter a valid phone number";
@@ -30,8 +31,8 @@ public:
     const QString& identifier() const { return identifier_; }
     const QString& code() const { return code_; }
     Step step() const { return step_; }
-    bool isLoading() const { return isLoading_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool isLoading() const { return read_.busy(); }
+    const std::optional<QString>& errorMessage() const { return read_.error(); }
     const std::optional<QString>& resendMessage() const { return resendMessage_; }
     bool showPhoneValidationAlert() const { return showPhoneValidationAlert_; }
     const OTPResendCooldownTimer& cooldown() const { return *cooldown_; }
@@ -63,18 +64,14 @@ public:
     void dismissAlert();
 
 signals:
-    void changed();
     // The identifier was verified: the sheet closes.
     void finished();
 
 private:
     enum class Request { send, resend };
-    static QCoro::Task<> requestCode(AddIdentifierStore* self, AccountClient* accounts, AuthSendCodeRequest body,
-                                     Request kind);
+    void requestCode(Request kind);
     static QCoro::Task<> patchAndTell(AccountClient* accounts, ProfilePatchRequest patch, QString token,
                                       std::function<void()> onSuccess);
-    static QCoro::Task<> verify(AddIdentifierStore* self, AccountClient* accounts, ProfilePatchRequest patch,
-                                QString token, std::function<void()> onSuccess);
     AuthSendCodeRequest codeRequest() const;
     QString inboxWord() const;
 
@@ -86,11 +83,11 @@ private:
     QString identifier_;
     QString code_;
     Step step_ = Step::enterIdentifier;
-    bool isLoading_ = false;
-    std::optional<QString> errorMessage_;
     std::optional<QString> resendMessage_;
     bool showPhoneValidationAlert_ = false;
     OTPResendCooldownTimer* cooldown_ = nullptr;
+    // The code asked for or the patch under way; its outcome is shown only while the sheet is there.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -9,8 +9,9 @@
 namespace tessary {
 
 NotificationsStore::NotificationsStore(AccountScreenServices services, QObject* parent)
-    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
+    : ChangeNotifier(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
 {
+    read_.account(sessionOf(*services_)).onFailure(QString::fromLatin1(loadFailedText));
     // The "Push" row follows this device's permission however it changes.
     if (AppState* state = services_->appState) {
         connect(state, &AppState::didChange, this, [this](AppState::Field field) {
@@ -60,7 +61,7 @@ void NotificationsStore::write(ProfileResponse& profile, Channel channel, bool v
 
 void NotificationsStore::restart()
 {
-    loads_.advance();
+    // The read this starts stales the one under way.
     profile_.reset();
     saving_.clear();
     emit changed();
@@ -69,30 +70,18 @@ void NotificationsStore::restart()
 
 void NotificationsStore::stop()
 {
-    loads_.advance();
+    read_.reset();
 }
 
 QCoro::Task<> NotificationsStore::loadProfile()
 {
     if (!services_->appState || !services_->appState->token())
         co_return;
-    const QString token = *services_->appState->token();
-    isLoading_ = true;
-    errorMessage_.reset();
-    emit changed();
-    auto guard = GenerationGuard(this, {&loads_}).account(sessionOf(*services_));
-    auto asking = services_->accounts->profile(token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(asking));
-    if (!answer.ownerAlive())
-        co_return;
-    isLoading_ = false;
-    if (answer.failed()) {
-        errorMessage_ = QString::fromLatin1(loadFailedText);
-    } else if (answer) {
-        profile_ = *answer;
+    auto asking = services_->accounts->profile(*services_->appState->token());
+    co_await read_.run(std::move(asking), {}, [this](ProfileResponse& answer) {
+        profile_ = std::move(answer);
         keepPreviewsInState();
-    }
-    emit changed();
+    });
 }
 
 void NotificationsStore::setEnabled(bool value, Channel channel)
@@ -103,7 +92,7 @@ void NotificationsStore::setEnabled(bool value, Channel channel)
     }
     const QString token = *services_->appState->token();
     const bool previous = isEnabled(channel);
-    errorMessage_.reset();
+    read_.setError(std::nullopt);
     write(*profile_, channel, value);
     keepPreviewsInState();
     saving_.insert(channel);
@@ -128,7 +117,7 @@ QCoro::Task<> NotificationsStore::save(NotificationsStore* model, AccountScreenS
         if (!self->profile_)
             co_return;
         write(*self->profile_, channel, previous);
-        self->errorMessage_ = QString::fromLatin1(saveFailedText);
+        self->read_.setError(QString::fromLatin1(saveFailedText));
     }
     self->keepPreviewsInState();
     self->saving_.erase(channel);

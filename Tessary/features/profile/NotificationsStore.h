@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/account/APIDTOs.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +16,7 @@ struct AccountScreenServices;
 
 // The notification settings: whether this device shows notifications, and the account's two assistant
 // channels, changed optimistically one at a time. Results that arrive for another session are dropped.
-class NotificationsStore : public QObject {
+class NotificationsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Could not load notification settings. Please try again.";
@@ -30,8 +30,9 @@ public:
     ~NotificationsStore() override;
 
     const std::optional<ProfileResponse>& profile() const { return profile_; }
-    bool isLoading() const { return isLoading_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // Loading until the first read of the settings ends.
+    bool isLoading() const { return read_.busy() || read_.generation() == 0; }
+    const std::optional<QString>& errorMessage() const { return read_.error(); }
     bool saving() const { return !saving_.empty(); }
 
     bool isEnabled(Channel channel) const;
@@ -48,7 +49,6 @@ public:
     void pushButtonTapped();
 
 signals:
-    void changed();
     void settingsRequested();
 
 private:
@@ -60,10 +60,8 @@ private:
     // Held apart: the widgets that draw the store see no state.
     std::unique_ptr<AccountScreenServices> services_;
     std::optional<ProfileResponse> profile_;
-    bool isLoading_ = true;
-    std::optional<QString> errorMessage_;
     std::set<Channel> saving_;
-    Generation loads_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

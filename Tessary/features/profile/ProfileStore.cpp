@@ -11,8 +11,14 @@
 namespace tessary {
 
 ProfileStore::ProfileStore(AccountScreenServices services, QObject* parent)
-    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
+    : ChangeNotifier(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
 {
+    // Signed out or another account meanwhile: the answer belongs to an account that is no longer here.
+    // The outcome of the deletion is shown only to the session that asked.
+    deletion_.account(sessionOf(*services_));
+    read_.account(sessionOf(*services_)).onFailure([](const std::exception_ptr& failure) {
+        return std::optional<QString>(localizedFailure(failure));
+    });
 }
 
 ProfileStore::~ProfileStore() = default;
@@ -24,7 +30,7 @@ std::optional<QString> ProfileStore::token() const
 
 ProfileStore::FirstSection ProfileStore::firstSection() const
 {
-    if (isLoading_ && !profile_)
+    if (isLoading() && !profile_)
         return FirstSection::loading;
     return profile_ ? FirstSection::contact : FirstSection::none;
 }
@@ -72,22 +78,8 @@ QCoro::Task<> ProfileStore::loadProfile()
     const std::optional<QString> token = this->token();
     if (!token)
         co_return;
-    loads_.advance();
-    isLoading_ = true;
-    errorMessage_.reset();
-    emit changed();
-    // Signed out or another account meanwhile: the answer belongs to an account that is no longer here.
-    auto guard = GenerationGuard(this, {&loads_}).account(sessionOf(*services_));
     auto reading = readProfile(*services_, *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(reading));
-    if (!answer.owns())
-        co_return;
-    if (answer.failed())
-        errorMessage_ = localizedFailure(answer.failure());
-    else if (answer)
-        profile_ = *answer;
-    isLoading_ = false;
-    emit changed();
+    co_await read_.run(std::move(reading), {}, [this](ProfileResponse& answer) { profile_ = std::move(answer); });
 }
 
 void ProfileStore::openIdentifierSheet(IdentifierType type)
@@ -109,7 +101,7 @@ void ProfileStore::sheetClosed()
 
 void ProfileStore::tapDeleteAccount()
 {
-    errorMessage_.reset();
+    read_.setError(std::nullopt);
     confirmingDeletion_ = true;
     emit changed();
 }
@@ -141,30 +133,26 @@ QCoro::Task<bool> ProfileStore::deleteAndSignOut(AccountScreenServices services,
 
 QCoro::Task<> ProfileStore::deleteAccount()
 {
-    if (isDeletingAccount_)
+    if (isDeletingAccount())
         co_return;
     Analytics::capture(AnalyticsEventName::delete_account_tapped,
                        {{AnalyticsPropertyKey::screen, AnalyticsValue::fromString(QStringLiteral("profile"))}});
     const std::optional<QString> token = this->token();
     if (!token) {
-        errorMessage_ = QString::fromLatin1(signInAgainText);
-        emit changed();
+        read_.setError(QString::fromLatin1(signInAgainText));
         co_return;
     }
-    isDeletingAccount_ = true;
-    emit changed();
-    // The outcome is shown only to the session that asked.
-    auto guard = GenerationGuard(this, {}).account(sessionOf(*services_));
     auto deleting = deleteAndSignOut(*services_, *token);
-    auto confirmed = co_await guardedAwait(std::move(guard), std::move(deleting));
-    if (!confirmed.ownerAlive())
-        co_return;
-    if (confirmed.failed())
-        errorMessage_ = localizedFailure(confirmed.failure());
-    else if (confirmed && !*confirmed)
-        errorMessage_ = QString::fromLatin1(notConfirmedText);
-    isDeletingAccount_ = false;
-    emit changed();
+    co_await deletion_.run(
+        std::move(deleting), {},
+        [this](bool confirmed) {
+            if (!confirmed)
+                read_.setError(QString::fromLatin1(notConfirmedText));
+        },
+        [this](const std::exception_ptr& failure) {
+            read_.setError(localizedFailure(failure));
+            return std::optional<QString>();
+        });
 }
 
 } // namespace tessary

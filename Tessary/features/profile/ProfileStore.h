@@ -2,7 +2,7 @@
 
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/account/SignInIdentifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +16,7 @@ struct AccountScreenServices;
 
 // "Sign-in details": the account's e-mail address and phone number as the backend reports them, the sheet
 // that adds or changes either, and the deletion of the account. Main thread.
-class ProfileStore : public QObject {
+class ProfileStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* notConfirmedText = "The server did not confirm account deletion.";
@@ -33,9 +33,10 @@ public:
     ~ProfileStore() override;
 
     const std::optional<ProfileResponse>& profile() const { return profile_; }
-    bool isLoading() const { return isLoading_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    bool isDeletingAccount() const { return isDeletingAccount_; }
+    // Loading until the first read of the profile ends.
+    bool isLoading() const { return read_.busy() || read_.generation() == 0; }
+    const std::optional<QString>& errorMessage() const { return read_.error(); }
+    bool isDeletingAccount() const { return deletion_.busy(); }
     std::optional<IdentifierType> openSheet() const { return sheet_; }
     bool showDeleteAccountConfirmation() const { return confirmingDeletion_; }
 
@@ -55,9 +56,6 @@ public:
     void confirmDeletion();
     QCoro::Task<> deleteAccount();
 
-signals:
-    void changed();
-
 private:
     static QCoro::Task<ProfileResponse> readProfile(AccountScreenServices services, QString token);
     static QCoro::Task<bool> deleteAndSignOut(AccountScreenServices services, QString token);
@@ -65,12 +63,11 @@ private:
     // Held apart: the widgets that draw the store see no state.
     std::unique_ptr<AccountScreenServices> services_;
     std::optional<ProfileResponse> profile_;
-    bool isLoading_ = true;
-    std::optional<QString> errorMessage_;
     std::optional<IdentifierType> sheet_;
     bool confirmingDeletion_ = false;
-    bool isDeletingAccount_ = false;
-    Generation loads_;
+    StoreRead read_{this};
+    // The deletion under way; its failure shows as the screen's error.
+    StoreRead deletion_{this};
 };
 
 } // namespace tessary

@@ -12,8 +12,9 @@ namespace tessary {
 namespace R = AssistantPreferencesRequests;
 
 AssistantSettingsStore::AssistantSettingsStore(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
+    : ChangeNotifier(parent), services_(std::move(services))
 {
+    read_.account(session()).onFailure(QString::fromLatin1(loadFailedText));
 }
 
 std::optional<QString> AssistantSettingsStore::token() const
@@ -94,24 +95,15 @@ QCoro::Task<> AssistantSettingsStore::load()
         co_return;
     const QString token = *current;
     loaded_ = false;
-    error_.reset();
-    emit changed();
-    auto guard = GenerationGuard(this, {}).account(session());
     auto asking = R::load(*services_.api, token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(asking));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = QString::fromLatin1(loadFailedText);
-        emit changed();
-        co_return;
-    }
-    services_.appState->applyAssistantPreferences(*answer);
-    draft_ = *answer;
-    saved_ = *answer;
-    loaded_ = true;
-    emit changed();
-    co_await loadVoices(token);
+    const auto outcome = co_await read_.run(std::move(asking), {}, [this](AssistantPreferences& answer) {
+        services_.appState->applyAssistantPreferences(answer);
+        draft_ = answer;
+        saved_ = answer;
+        loaded_ = true;
+    });
+    if (outcome == StoreRead::Outcome::applied)
+        co_await loadVoices(token);
 }
 
 QCoro::Task<> AssistantSettingsStore::loadVoices(QString token)
@@ -161,7 +153,7 @@ QCoro::Task<> AssistantSettingsStore::save(bool confirmSessionReset)
         co_return;
     const QString token = *current;
     saving_ = true;
-    error_.reset();
+    read_.setError(std::nullopt);
     draft_.name = trimmedWhitespaceAndNewlines(draft_.name).toString();
     emit changed();
     const AssistantPreferences before = saved_;
@@ -174,7 +166,7 @@ QCoro::Task<> AssistantSettingsStore::save(bool confirmSessionReset)
         co_return;
     if (!answer || answer.failed()) {
         if (answer.failed())
-            error_ = QString::fromLatin1(saveFailedText);
+            read_.setError(QString::fromLatin1(saveFailedText));
         saving_ = false;
         emit changed();
         co_return;

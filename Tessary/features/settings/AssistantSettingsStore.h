@@ -3,6 +3,7 @@
 #include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
 #include "TessaryCore/account/AssistantPreferences.h"
 #include "TessaryCore/account/AssistantVoice.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,7 +24,7 @@ class ConversationStore;
 // "Your assistant": a draft of the account's preferences against the last value the backend gave,
 // the two voice lists, and the save that resets the main chat when the name changes. Every result
 // is dropped when the session changed while it was on its way. Main thread.
-class AssistantSettingsStore : public QObject {
+class AssistantSettingsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     struct Services {
@@ -55,7 +56,7 @@ public:
     const std::optional<QString>& liveVoiceError() const { return liveVoiceError_; }
     bool loaded() const { return loaded_; }
     bool saving() const { return saving_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
 
     bool dirty() const { return loaded_ && !(draft_ == saved_); }
     bool nameValid() const;
@@ -86,7 +87,6 @@ public:
     const Services& services() const { return services_; }
 
 signals:
-    void changed();
     void nameConfirmationRequested();
 
 private:
@@ -105,7 +105,7 @@ private:
     std::optional<QString> liveVoiceError_;
     bool loaded_ = false;
     bool saving_ = false;
-    std::optional<QString> error_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

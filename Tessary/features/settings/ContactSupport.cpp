@@ -79,9 +79,8 @@ void FAQPageStore::watchTimeout()
 QCoro::Task<> FAQPageStore::failAfterTimeout(CancellationToken cancel)
 {
     // A load that finished, failed or was retried meanwhile cancels the wait; so does the store going.
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto waiting = clock_.sleep(loadTimeout, cancel);
-    auto waited = co_await guardedAwait(std::move(guard), std::move(waiting));
+    auto waited = co_await guardedAwait(this, std::move(waiting), cancel);
     if (waited && !waited.failed() && isLoading_)
         onFailed();
 }

@@ -3,7 +3,6 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/state/AppState.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 
@@ -14,8 +13,9 @@
 namespace tessary {
 
 InvitesStore::InvitesStore(QPointer<AppState> appState, InvitesAPI* api, QObject* parent)
-    : QObject(parent), appState_(std::move(appState)), api_(api)
+    : ChangeNotifier(parent), appState_(std::move(appState)), api_(api)
 {
+    read_.account([this] { return appState_ ? appState_->token() : std::nullopt; });
 }
 
 void InvitesStore::setPhone(const QString& phone)
@@ -33,31 +33,20 @@ void InvitesStore::setName(const QString& name)
 template <typename T, typename Call, typename Failure>
 QCoro::Task<> InvitesStore::exchange(Call call, std::optional<T> InvitesStore::*into, Failure failureText)
 {
-    if (busy_ || !appState_ || !appState_->token() || !api_)
+    if (busy() || !appState_ || !appState_->token() || !api_)
         co_return;
-    const QString token = *appState_->token();
-    busy_ = true;
-    error_.reset();
-    emit changed();
-    // Busy ends whatever became of the request; only the same account takes its answer.
-    auto guard = GenerationGuard(this, {}).account([this] { return appState_ ? appState_->token() : std::nullopt; });
-    auto asking = call(token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(asking));
-    if (!answer.ownerAlive())
-        co_return;
-    if (answer.failed()) {
-        try {
-            std::rethrow_exception(answer.failure());
-        } catch (const std::exception& error) {
-            error_ = failureText(error);
-        } catch (...) {
-            error_ = failureText(std::runtime_error("unknown failure"));
-        }
-    } else if (answer) {
-        this->*into = std::move(*answer);
-    }
-    busy_ = false;
-    emit changed();
+    auto asking = call(*appState_->token());
+    co_await read_.run(
+        std::move(asking), {}, [this, into](auto& answer) { this->*into = std::move(answer); },
+        [failureText](const std::exception_ptr& failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                return std::optional<QString>(failureText(error));
+            } catch (...) {
+                return std::optional<QString>(failureText(std::runtime_error("unknown failure")));
+            }
+        });
 }
 
 QCoro::Task<> InvitesStore::load()
@@ -78,14 +67,14 @@ void InvitesStore::openInvitePage()
     phone_.clear();
     name_.clear();
     result_.reset();
-    error_.reset();
+    read_.setError(std::nullopt);
     editing_ = true;
     emit changed();
 }
 
 bool InvitesStore::sendEnabled() const
 {
-    return !busy_ && !trimmedWhitespaceAndNewlines(phone_).isEmpty();
+    return !busy() && !trimmedWhitespaceAndNewlines(phone_).isEmpty();
 }
 
 QCoro::Task<> InvitesStore::send()
@@ -100,7 +89,7 @@ void InvitesStore::finish()
 {
     editing_ = false;
     result_.reset();
-    error_.reset();
+    read_.setError(std::nullopt);
     emit changed();
     load();
 }
@@ -110,7 +99,7 @@ void InvitesStore::leaveInvitePage()
     if (backHidden())
         return;
     editing_ = false;
-    error_.reset();
+    read_.setError(std::nullopt);
     emit changed();
 }
 
@@ -123,9 +112,9 @@ void InvitesStore::sceneBecameActive()
 std::optional<MiniAppLoadVisit::Outcome> InvitesStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (busy_)
+    if (busy())
         return std::nullopt;
-    if (!summary_ && error_)
+    if (!summary_ && error())
         return O::error;
     if (summary_)
         return summary_->items.empty() ? O::empty : O::ready;

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/account/InviteModels.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -18,7 +19,7 @@ class InvitesAPI;
 // Invites: how many are left and whom the user invited, a friend invited by phone number with an
 // optional name, and the result with the installation link. One request at a time; answers for
 // another session are dropped. Main thread.
-class InvitesStore : public QObject {
+class InvitesStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Couldn’t load invites";
@@ -26,8 +27,8 @@ public:
     InvitesStore(QPointer<AppState> appState, InvitesAPI* api, QObject* parent = nullptr);
 
     const std::optional<InviteSummary>& summary() const { return summary_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return read_.error(); }
+    bool busy() const { return read_.busy(); }
     bool editing() const { return editing_; }
     const QString& phone() const { return phone_; }
     const QString& name() const { return name_; }
@@ -47,12 +48,12 @@ public:
     void sceneBecameActive();
 
     // ---- what the pages show ----
-    bool inviteEnabled() const { return summary_ && summary_->available != 0 && !busy_; }
+    bool inviteEnabled() const { return summary_ && summary_->available != 0 && !busy(); }
     bool sendEnabled() const;
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
     QString countText() const;
     QString invitePageTitle() const { return result_ ? QStringLiteral("Invites") : QStringLiteral("Invite a friend"); }
-    bool backHidden() const { return busy_ || result_.has_value(); }
+    bool backHidden() const { return busy() || result_.has_value(); }
     std::optional<QString> firstName() const;
     QString headline() const;
     // The label under the number and its symbol; none for a notification the screen doesn't know.
@@ -67,9 +68,6 @@ public:
     // none when no code can hold it.
     static std::optional<QImage> qrCode(const QString& link);
 
-signals:
-    void changed();
-
 private:
     // One request under the busy flag: its answer goes to `into`, its failure to the error text, and
     // either is kept only while the session that asked is still the one signed in.
@@ -79,12 +77,11 @@ private:
     QPointer<AppState> appState_;
     InvitesAPI* api_;
     std::optional<InviteSummary> summary_;
-    std::optional<QString> error_;
-    bool busy_ = false;
     bool editing_ = false;
     QString phone_;
     QString name_;
     std::optional<InviteResult> result_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

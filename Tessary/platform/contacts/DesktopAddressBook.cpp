@@ -102,9 +102,8 @@ QCoro::Task<> DesktopAddressBook::chooseAgain()
 {
     if (!chooser_)
         co_return;
-    auto guard = GenerationGuard(this, {});
     auto pending = chooser_();
-    auto picked = co_await guardedAwait(std::move(guard), std::move(pending));
+    auto picked = co_await guardedAwait(this, std::move(pending));
     // A chooser that failed says so; one that outlived this book chose for nobody.
     if (picked.ownerAlive())
         setChoice(picked.value());

@@ -16,7 +16,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
@@ -281,17 +280,7 @@ void NativeNaturalMoneyView::start()
         finishStart();
         return;
     }
-    checkSaved();
-}
-
-QCoro::Task<> NativeNaturalMoneyView::checkSaved()
-{
-    // The store outlives this sheet; its answer finishes the start only while the sheet is there.
-    auto guard = GenerationGuard(this, {});
-    auto check = session_.checkMovement(store_);
-    auto checked = co_await guardedAwait(std::move(guard), std::move(check));
-    if (checked)
-        finishStart();
+    session_.checkSavedMovement(store_, this, [this] { finishStart(); });
 }
 
 void NativeNaturalMoneyView::finishStart()

@@ -4,7 +4,6 @@
 #include "TessaryCore/money/NaturalRecords.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
-#include <QCoroTask>
 #include <QDialog>
 #include <QWidget>
 
@@ -111,7 +110,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QCoro::Task<> checkSaved();
     void finishStart();
     void render();
     void renderOutcome();

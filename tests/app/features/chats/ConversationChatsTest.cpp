@@ -122,6 +122,17 @@ TEST_F(ConversationChatsTest, AChatStartedUnderThePreviousAccountIsNeverSelected
     EXPECT_TRUE(selected.empty());
     EXPECT_FALSE(busy);
     EXPECT_FALSE(drawer->error());
+
+    // A list that answers for the previous account shows nothing of it, and the drawer stops loading.
+    server->script("GET", QStringLiteral("/api/v1/conversations/chats"), slow);
+    auto listing = drawer->loadChats();
+    EXPECT_TRUE(drawer->showsLoadingRow());
+    app->get()->setToken(server->accounts().signIn(QStringLiteral("+15550196")));
+    runTask(std::move(listing));
+    EXPECT_TRUE(drawer->items().empty());
+    EXPECT_FALSE(drawer->loading());
+    EXPECT_FALSE(drawer->showsLoadingRow());
+    EXPECT_FALSE(drawer->error());
 }
 
 TEST_F(ConversationChatsTest, EachSideChatHasItsOwnStoreAndItsMessagesStayThere)

@@ -279,6 +279,41 @@ TEST(AccountStaleAnswers, WhatBelongsToTheSessionLandsWhenTheScreenIsGone)
     }
 }
 
+// Two reads of the profile under way: the older one answering first ends nothing of the newer one,
+// which alone ends the loading and shows what it read.
+template <typename Store>
+void expectTheNewerReadOwnsTheLoading(const char* what, void (*read)(Store&))
+{
+    SCOPED_TRACE(what);
+    Session a;
+    Store store(a.holdingServices());
+    a.holding.holdNext = 2;
+    read(store);
+    ASSERT_TRUE(processEventsUntil([&] { return a.holding.profiles.size() == 1; }));
+    read(store);
+    ASSERT_TRUE(processEventsUntil([&] { return a.holding.profiles.size() == 2; }));
+    const auto answer = [&](size_t index, const char* mark) {
+        auto& held = a.holding.profiles.at(index);
+        held.answer(Session::profileOf(std::get<0>(held.arguments), QString::fromLatin1(mark)));
+    };
+    answer(0, "older");
+    ASSERT_TRUE(processEventsUntil([&] { return a.holding.settled() == 1; }));
+    EXPECT_TRUE(store.isLoading()) << "the newer read is still under way";
+    EXPECT_FALSE(store.profile());
+    answer(1, "newer");
+    ASSERT_TRUE(processEventsUntil([&] { return a.holding.settled() == 2; }));
+    EXPECT_FALSE(store.isLoading());
+    ASSERT_TRUE(store.profile());
+    EXPECT_EQ(store.profile()->email, QStringLiteral("newer@example.com"));
+}
+
+TEST(AccountStaleAnswers, AnOlderReadAnsweringFirstLeavesTheNewerOneLoading)
+{
+    expectTheNewerReadOwnsTheLoading<ProfileStore>("the profile", [](ProfileStore& s) { s.loadProfile(); });
+    expectTheNewerReadOwnsTheLoading<NotificationsStore>("the notification settings",
+                                                         [](NotificationsStore& s) { s.restart(); });
+}
+
 } // namespace accountStale
 } // namespace
 } // namespace tessary::test
