@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
 
 #include <QCoroTask>
@@ -22,11 +22,11 @@ public:
 
     const std::vector<NativeGitHubItem>& items() const { return m_items; }
     bool hasMore() const { return m_hasMore; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     bool accessRevoked() const { return m_accessRevoked; }
     qint64 page() const { return m_page; }
-    qint64 generation() const { return m_generation.value(); }
+    qint64 generation() const { return m_read.generation().value(); }
     const QString& collectionKey() const { return m_collectionKey; }
     const QString& loadedKey() const { return m_loadedKey; }
 
@@ -43,11 +43,9 @@ private:
     std::vector<NativeGitHubItem> m_items;
     QSet<qint64> m_ids;
     bool m_hasMore = false;
-    bool m_loading = false;
-    std::optional<QString> m_error;
     bool m_accessRevoked = false;
     qint64 m_page = 0;
-    Generation m_generation;
+    StoreRead m_read{this};
     QString m_collectionKey;
     QString m_loadedKey;
 };
@@ -60,8 +58,9 @@ public:
 
     const NativeGitHubReference& reference() const { return m_reference; }
     const std::optional<NativeGitHubItem>& item() const { return m_item; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    // Before the first read and while one is under way.
+    bool loading() const { return !m_reading || m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     // Set once a read reported lost access.
     bool accessRevoked() const { return m_accessRevoked; }
 
@@ -73,10 +72,9 @@ private:
     GitHubClient& m_client;
     NativeGitHubReference m_reference;
     std::optional<NativeGitHubItem> m_item;
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    bool m_reading = false;
     bool m_accessRevoked = false;
-    Generation m_generation;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -1,6 +1,5 @@
 #include "TessaryCore/worktools/MondayStores.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -55,12 +54,10 @@ QString NativeMondayBoardsStore::requestKey(const QString& token, const QString&
 
 void NativeMondayBoardsStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_boards.clear();
     m_ids.clear();
     m_cursor.reset();
-    m_loading = false;
-    m_error.reset();
     m_key.clear();
     m_loadedKey.clear();
     m_consumedCursors.clear();
@@ -71,8 +68,7 @@ void NativeMondayBoardsStore::reset()
 void NativeMondayBoardsStore::loseAccess()
 {
     reset();
-    m_error = QString::fromLatin1(worktools::reconnectMonday);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectMonday));
 }
 
 QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
@@ -84,31 +80,25 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
     }
     std::optional<QString> sent;
     if (more) {
-        if (m_loading || !m_cursor || m_consumedCursors.contains(*m_cursor))
+        if (m_read.busy() || !m_cursor || m_consumedCursors.contains(*m_cursor))
             co_return;
         sent = m_cursor;
     } else {
         m_consumedCursors.clear();
     }
-    m_error.reset();
     auto request = m_client.mondayBoards(query, sent, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure()))
-            loseAccess();
-        else
-            m_error = mondayFailureMessage(page.failure());
-    } else if (page) {
-        size_t kept = 0;
-        emit rowsChanged(mergePage(m_boards, m_ids, std::move(page->boards), more, kept));
-        if (sent)
-            m_consumedCursors.insert(*sent);
-        m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
-                                                                                                   : std::nullopt;
-        m_loadedKey = key;
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, sent, query, key](NativeMondayBoards& page) {
+            size_t kept = 0;
+            emit rowsChanged(mergePage(m_boards, m_ids, std::move(page.boards), more, kept));
+            if (sent)
+                m_consumedCursors.insert(*sent);
+            m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page.cursor, m_consumedCursors) ? page.cursor
+                                                                                                      : std::nullopt;
+            m_loadedKey = key;
+        },
+        failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
 }
 
 // ---- one board ----
@@ -126,14 +116,12 @@ QString NativeMondayBoardStore::requestKey(const QString& token, const QString& 
 
 void NativeMondayBoardStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_board.reset();
     m_items.clear();
     m_ids.clear();
     m_statuses.clear();
     m_cursor.reset();
-    m_loading = false;
-    m_error.reset();
     m_key.clear();
     m_loadedKey.clear();
     m_consumedCursors.clear();
@@ -146,8 +134,7 @@ void NativeMondayBoardStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
-    m_error = QString::fromLatin1(worktools::reconnectMonday);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectMonday));
 }
 
 QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
@@ -168,33 +155,27 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
     }
     std::optional<QString> sent;
     if (more) {
-        if (m_loading || !m_cursor || m_consumedCursors.contains(*m_cursor))
+        if (m_read.busy() || !m_cursor || m_consumedCursors.contains(*m_cursor))
             co_return;
         sent = m_cursor;
     } else {
         m_consumedCursors.clear();
     }
-    m_error.reset();
     auto request = m_client.mondayBoard(boardID, query, status, sent, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure()))
-            loseAccess();
-        else
-            m_error = mondayFailureMessage(page.failure());
-    } else if (page) {
-        m_board = std::move(page->board);
-        m_statuses = page->statuses.value_or(std::vector<QString>{});
-        size_t kept = 0;
-        emit rowsChanged(mergePage(m_items, m_ids, std::move(page->items), more, kept));
-        if (sent)
-            m_consumedCursors.insert(*sent);
-        // Unlike the boards list, a search does not keep paging alive past a page of known items.
-        m_cursor = kept > 0 && usableCursor(page->cursor, m_consumedCursors) ? page->cursor : std::nullopt;
-        m_loadedKey = key;
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, sent, key](NativeMondayPage& page) {
+            m_board = std::move(page.board);
+            m_statuses = page.statuses.value_or(std::vector<QString>{});
+            size_t kept = 0;
+            emit rowsChanged(mergePage(m_items, m_ids, std::move(page.items), more, kept));
+            if (sent)
+                m_consumedCursors.insert(*sent);
+            // Unlike the boards list, a search does not keep paging alive past a page of known items.
+            m_cursor = kept > 0 && usableCursor(page.cursor, m_consumedCursors) ? page.cursor : std::nullopt;
+            m_loadedKey = key;
+        },
+        failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
 }
 
 // ---- one item ----
@@ -216,28 +197,24 @@ const NativeMondayItem* MondayItemStore::item() const
 
 void MondayItemStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_page.reset();
-    m_error.reset();
     emit changed();
 }
 
 QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
 {
-    m_error.reset();
+    m_reading = true;
     auto request = m_client.mondayItem(m_boardID, m_itemID, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure())) {
-            m_page.reset();
-            m_accessRevoked = true;
-        }
-        m_error = mondayFailureMessage(page.failure());
-    } else if (page) {
-        m_page = std::move(*page);
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel), [this](NativeMondayPage& page) { m_page = std::move(page); },
+        [this](const std::exception_ptr& failure) {
+            if (tessary::accessRevoked(failure)) {
+                m_page.reset();
+                m_accessRevoked = true;
+            }
+            return mondayFailureMessage(failure);
+        });
 }
 
 } // namespace tessary
