@@ -52,7 +52,7 @@ QCoro::Task<> NativeTodoistDetailStore::load(QString id, QString token, TodoistC
     if (pending_)
         co_return;
     const qint64 own = generation_.advance();
-    // The account is the store's own: a reset binds it to another.
+    // The account is the store's own: a reset binds it to another and moves the counter.
     auto guard = GenerationGuard(this, {&generation_}).cancelledBy(std::move(cancel));
     const bool wasUncertain = uncertain_;
     put(pending_, true);
@@ -63,7 +63,7 @@ QCoro::Task<> NativeTodoistDetailStore::load(QString id, QString token, TodoistC
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     if (!answer.ownerAlive())
         co_return;
-    if (answer && account_ == token) {
+    if (answer) {
         std::exception_ptr failure = answer.failure();
         if (!failure && answer->object.id == id) {
             detail_ = std::move(*answer);
@@ -101,7 +101,7 @@ QCoro::Task<bool> NativeTodoistDetailStore::submit(std::optional<NativeTodoistEd
     if (!answer.ownerAlive())
         co_return false;
     // A change whose answer is lost may have happened: it stays in doubt until the task is read again.
-    if (answer && account_ == token) {
+    if (answer) {
         if (answer.failed()) {
             put(uncertain_, true);
             put(error_, std::optional<QString>(QString::fromUtf8(unconfirmedError)));

@@ -14,7 +14,7 @@ namespace tessary {
 // One Todoist task while its screen shows it. The task kept is only ever what an answer returned:
 // an edit or a completion counts when its answer carries the same task, and any other outcome makes
 // the change uncertain, which refuses further changes until a load succeeds. A result is applied
-// only while its generation, the account it began for and (loads, confirmed changes) its task stand.
+// only while its generation (which another account moves) and (loads, confirmed changes) its task stand.
 // Main thread only; a field set to the value it holds announces nothing.
 class NativeTodoistDetailStore : public ChangeNotifier {
     Q_OBJECT

@@ -133,9 +133,8 @@ QCoro::Task<> ScheduledDetailStore::refreshStatus()
     // What the check found belongs to the account that asked; that it failed is said whoever is signed
     // in now, since the notice is all it changes.
     const auto sameAccount = GenerationGuard(this, {}).account(tokens_);
-    auto guard = GenerationGuard(this, {});
     auto asking = client_.scheduledTask(job().id, *token);
-    auto fetched = co_await guardedAwait(std::move(guard), std::move(asking));
+    auto fetched = co_await guardedAwait(this, std::move(asking));
     if (!fetched) {
         // Cancelled: nothing was checked.
         busy_ = false;
