@@ -38,6 +38,21 @@ bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& con
     return cursor && !cursor->isEmpty() && !consumed.contains(*cursor);
 }
 
+// The cursor a page is asked with into `sent`: none for a first page, which forgets the cursors
+// used, else the one held. False when no further page can be asked for now.
+bool nextPage(bool more, bool busy, const std::optional<QString>& cursor, QSet<QString>& consumed,
+              std::optional<QString>& sent)
+{
+    if (!more) {
+        consumed.clear();
+        return true;
+    }
+    if (busy || !cursor || consumed.contains(*cursor))
+        return false;
+    sent = cursor;
+    return true;
+}
+
 } // namespace
 
 // ---- boards ----
@@ -79,13 +94,8 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
         m_key = key;
     }
     std::optional<QString> sent;
-    if (more) {
-        if (m_read.busy() || !m_cursor || m_consumedCursors.contains(*m_cursor))
-            co_return;
-        sent = m_cursor;
-    } else {
-        m_consumedCursors.clear();
-    }
+    if (!nextPage(more, m_read.busy(), m_cursor, m_consumedCursors, sent))
+        co_return;
     auto request = m_client.mondayBoards(query, sent, token);
     co_await m_read.run(
         std::move(request), std::move(cancel),
@@ -154,13 +164,8 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
         m_key = key;
     }
     std::optional<QString> sent;
-    if (more) {
-        if (m_read.busy() || !m_cursor || m_consumedCursors.contains(*m_cursor))
-            co_return;
-        sent = m_cursor;
-    } else {
-        m_consumedCursors.clear();
-    }
+    if (!nextPage(more, m_read.busy(), m_cursor, m_consumedCursors, sent))
+        co_return;
     auto request = m_client.mondayBoard(boardID, query, status, sent, token);
     co_await m_read.run(
         std::move(request), std::move(cancel),
