@@ -91,32 +91,14 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
 // ---- one entry ----
 
 GitHubItemStore::GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_reference(std::move(reference))
+    : WorkToolEntryStore(gitHubFailureMessage, true, parent), m_client(client), m_reference(std::move(reference))
 {
-}
-
-void GitHubItemStore::reset()
-{
-    m_read.reset();
-    m_item.reset();
-    emit changed();
 }
 
 QCoro::Task<> GitHubItemStore::load(QString token, CancellationToken cancel)
 {
-    m_reading = true;
     auto request = m_client.gitHubItem(m_reference, token);
-    co_await m_read.run(
-        std::move(request), std::move(cancel), [this](NativeGitHubItem& item) { m_item = std::move(item); },
-        [this](const std::exception_ptr& failure) {
-            if (tessary::accessRevoked(failure)) {
-                m_item.reset();
-                m_accessRevoked = true;
-            } else if (httpStatusOf(failure) == 403) {
-                m_item.reset();
-            }
-            return gitHubFailureMessage(failure);
-        });
+    co_await read(std::move(request), std::move(cancel));
 }
 
 } // namespace tessary

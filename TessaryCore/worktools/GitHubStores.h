@@ -4,6 +4,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
+#include "TessaryCore/worktools/WorkToolEntryStore.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -51,30 +52,19 @@ private:
 };
 
 // One pull request, issue or repository, read anew on each appearance of its screen.
-class GitHubItemStore : public ChangeNotifier {
+class GitHubItemStore : public WorkToolEntryStore<NativeGitHubItem> {
     Q_OBJECT
 public:
     GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent = nullptr);
 
     const NativeGitHubReference& reference() const { return m_reference; }
-    const std::optional<NativeGitHubItem>& item() const { return m_item; }
-    // Before the first read and while one is under way.
-    bool loading() const { return !m_reading || m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    // Set once a read reported lost access.
-    bool accessRevoked() const { return m_accessRevoked; }
+    const std::optional<NativeGitHubItem>& item() const { return m_entry; }
 
-    // Another account: nothing of the entry is kept.
-    void reset();
     QCoro::Task<> load(QString token, CancellationToken cancel = {});
 
 private:
     GitHubClient& m_client;
     NativeGitHubReference m_reference;
-    std::optional<NativeGitHubItem> m_item;
-    bool m_reading = false;
-    bool m_accessRevoked = false;
-    StoreRead m_read{this};
 };
 
 } // namespace tessary

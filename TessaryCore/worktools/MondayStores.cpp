@@ -186,40 +186,25 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
 // ---- one item ----
 
 MondayItemStore::MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_boardID(std::move(boardID)), m_itemID(std::move(itemID))
+    : WorkToolEntryStore(mondayFailureMessage, false, parent), m_client(client), m_boardID(std::move(boardID)),
+      m_itemID(std::move(itemID))
 {
 }
 
 const NativeMondayItem* MondayItemStore::item() const
 {
-    if (!m_page)
+    if (!m_entry)
         return nullptr;
-    for (const auto& item : m_page->items)
+    for (const auto& item : m_entry->items)
         if (item.id == m_itemID)
             return &item;
     return nullptr;
 }
 
-void MondayItemStore::reset()
-{
-    m_read.reset();
-    m_page.reset();
-    emit changed();
-}
-
 QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
 {
-    m_reading = true;
     auto request = m_client.mondayItem(m_boardID, m_itemID, token);
-    co_await m_read.run(
-        std::move(request), std::move(cancel), [this](NativeMondayPage& page) { m_page = std::move(page); },
-        [this](const std::exception_ptr& failure) {
-            if (tessary::accessRevoked(failure)) {
-                m_page.reset();
-                m_accessRevoked = true;
-            }
-            return mondayFailureMessage(failure);
-        });
+    co_await read(std::move(request), std::move(cancel));
 }
 
 } // namespace tessary

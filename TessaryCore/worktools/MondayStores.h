@@ -4,6 +4,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
+#include "TessaryCore/worktools/WorkToolEntryStore.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -92,33 +93,22 @@ private:
 };
 
 // One item with every column value, read anew on each appearance of its screen.
-class MondayItemStore : public ChangeNotifier {
+class MondayItemStore : public WorkToolEntryStore<NativeMondayPage> {
     Q_OBJECT
 public:
     MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent = nullptr);
 
     const QString& boardID() const { return m_boardID; }
-    const std::optional<NativeMondayPage>& page() const { return m_page; }
+    const std::optional<NativeMondayPage>& page() const { return m_entry; }
     // The item shown: the first entry of the answer with the item's id.
     const NativeMondayItem* item() const;
-    // Before the first read and while one is under way.
-    bool loading() const { return !m_reading || m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    // Set once a read reported lost access.
-    bool accessRevoked() const { return m_accessRevoked; }
 
-    // Another account: nothing of the item is kept.
-    void reset();
     QCoro::Task<> load(QString token, CancellationToken cancel = {});
 
 private:
     MondayClient& m_client;
     QString m_boardID;
     QString m_itemID;
-    std::optional<NativeMondayPage> m_page;
-    bool m_reading = false;
-    bool m_accessRevoked = false;
-    StoreRead m_read{this};
 };
 
 } // namespace tessary
