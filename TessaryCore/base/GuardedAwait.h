@@ -168,25 +168,4 @@ QCoro::Task<GuardedAnswer<T>> guardedAwait(const QObject* owner, QCoro::Task<T> 
     co_return co_await guardedAwait(std::move(guard), std::move(call));
 }
 
-// A store's read that shows as busy: takes a new generation (a change of what is shown keeps the
-// current one: `newGeneration` false), marks `busy` and announces it, awaits `call` under that
-// generation and `cancel`, and ends busy for the read that still owns the generation. The caller
-// applies the answer, then announces the change while the store exists (`ownerAlive()`).
-template <typename T>
-QCoro::Task<GuardedAnswer<T>> busyAwait(ChangeNotifier& store, Generation& generation, bool& busy,
-                                        CancellationToken cancel, QCoro::Task<T> call, bool newGeneration = true)
-{
-    if (newGeneration)
-        generation.advance();
-    busy = true;
-    emit store.changed();
-    const qint64 started = generation.value();
-    auto guard = GenerationGuard(&store, {&generation}).cancelledBy(std::move(cancel));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(call));
-    // `generation` and `busy` are the store's: read only while it lives.
-    if (answer.ownerAlive() && generation.isCurrent(started))
-        busy = false;
-    co_return answer;
-}
-
 } // namespace tessary

@@ -112,16 +112,17 @@ void LiveCallDetailStore::updateTask()
 
 QCoro::Task<> LiveCallDetailStore::runTask(CancellationToken cancel)
 {
-    const GenerationGuard wanted = GenerationGuard(this, {}).cancelledBy(cancel);
     if (m_phase != ScenePhase::active)
         co_return;
-    co_await load(cancel);
     // A conversation still in progress is fetched again until it has ended.
-    while (wanted.isCurrent() && m_detail && !m_detail->ended_at) {
-        const bool waited = co_await sleepUnlessCancelled(m_clock, refreshInterval, cancel);
-        if (!wanted.ownerAlive() || !waited)
+    for (;;) {
+        auto loading = load(cancel);
+        if (!co_await guardedAwait(this, std::move(loading), cancel) || !m_detail || m_detail->ended_at)
             co_return;
-        co_await load(cancel);
+        auto waiting = sleepUnlessCancelled(m_clock, refreshInterval, cancel);
+        auto waited = co_await guardedAwait(this, std::move(waiting), cancel);
+        if (!waited || !*waited)
+            co_return;
     }
 }
 

@@ -3,8 +3,6 @@
 #include "TessaryCore/contacts/ContactText.h"
 #include "TessaryCore/net/APIError.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
-
 #include <algorithm>
 #include <span>
 
@@ -124,6 +122,14 @@ ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
     : RowsNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)), m_initialSource(initialSource),
       m_source(initialSource.value_or(NativeContactSource::iphone)), m_externalRefresh(externalRefresh)
 {
+    // A page belongs to what the list showed when it was asked for, and to the session's token. A
+    // failure shows as the status area's own words.
+    m_read
+        .account([this]() -> std::optional<QString> {
+            const std::optional<QString> token = m_currentToken ? m_currentToken() : std::optional<QString>(m_token);
+            return identity() + u'\n' + (token ? u'+' + *token : QString());
+        })
+        .onFailure(QString());
 }
 
 ListStore::~ContactsStore() = default;
@@ -268,9 +274,7 @@ QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
 {
     if (m_lastCompletedLoadKey == loadKey() && m_page)
         co_return;
-    m_requestID.advance();
-    m_loading = false;
-    m_failed = false;
+    m_read.reset();
     if (m_loadedIdentity != identity()) {
         clearPage();
         m_consumed = 0;
@@ -278,76 +282,54 @@ QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
     m_loadedIdentity = identity();
     announceRows();
     emit changed();
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto wait = m_clock.sleep(debounce, cancel);
-    if (!co_await guardedAwait(std::move(guard), std::move(wait)))
+    if (!co_await guardedAwait(this, std::move(wait), cancel))
         co_return;
     co_await load(false, cancel);
 }
 
 QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
 {
-    if (m_loading)
+    if (m_read.busy())
         co_return;
     if (more && (!m_page || !m_page->more))
         co_return;
-    m_requestID.advance();
     const QString key = loadKey();
     const qint64 offset = more ? m_consumed : 0;
     const QString cursor = more ? m_page->next : QString();
-    m_loading = true;
-    m_failed = false;
-    emit changed();
-
-    // The page belongs to what the list showed when it was asked for, and to the session's token.
-    const auto account = [this] {
-        return std::pair(identity(), m_currentToken ? m_currentToken() : std::optional<QString>(m_token));
-    };
-    auto guard = GenerationGuard(this, {&m_requestID}).account(account).cancelledBy(std::move(cancel));
     auto request = m_client.contactPage(m_source, query(), offset, cursor, m_token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer.ownerAlive())
-        co_return;
-    if (!answer) {
-        // The latest load ended, for nothing: no "loading" is left behind it.
-        if (answer.owns(&ListStore::m_requestID) && m_loading) {
-            m_loading = false;
-            emit changed();
-        }
-        co_return;
-    }
-    m_loading = false;
-    if (answer.failed()) {
-        if (contactsAccessLost(answer.failure()))
-            clearPage();
-        m_failed = true;
-        emit changed();
-        co_return;
-    }
-    const qint64 received = qint64(answer->contacts.size());
-    if (more) {
-        bool next = answer->more;
-        if (answer->contacts.empty())
-            next = false;
-        else if (m_source == NativeContactSource::google)
-            next = answer->more && answer->next != cursor;
-        if (!m_page)
-            m_page = Page{};
-        // The rows shown so far stay where they are in the page's contacts.
-        mergePage(m_page->contacts, m_keys, m_sections, answer->contacts);
-        announceRows();
-        m_page->more = next;
-    } else {
-        if (!m_page)
-            m_page = Page{};
-        replaceContacts(std::move(answer->contacts));
-        m_page->more = answer->more;
-    }
-    m_page->connected = answer->connected;
-    m_page->next = answer->next;
-    m_consumed = offset + received;
-    m_lastCompletedLoadKey = key;
-    emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, key, offset, cursor](NativeContactPage& answer) {
+            const qint64 received = qint64(answer.contacts.size());
+            if (more) {
+                bool next = answer.more;
+                if (answer.contacts.empty())
+                    next = false;
+                else if (m_source == NativeContactSource::google)
+                    next = answer.more && answer.next != cursor;
+                if (!m_page)
+                    m_page = Page{};
+                // The rows shown so far stay where they are in the page's contacts.
+                mergePage(m_page->contacts, m_keys, m_sections, answer.contacts);
+                announceRows();
+                m_page->more = next;
+            } else {
+                if (!m_page)
+                    m_page = Page{};
+                replaceContacts(std::move(answer.contacts));
+                m_page->more = answer.more;
+            }
+            m_page->connected = answer.connected;
+            m_page->next = answer.next;
+            m_consumed = offset + received;
+            m_lastCompletedLoadKey = key;
+        },
+        [this](const std::exception_ptr& failure) {
+            if (contactsAccessLost(failure))
+                clearPage();
+            return QString();
+        });
 }
 
 void ListStore::loadMore()
@@ -374,8 +356,9 @@ void ListStore::accessLost(const NativeContact& contact, const std::exception_pt
 {
     if (m_loadedIdentity != identity())
         return;
-    m_requestID.advance();
-    m_loading = false;
+    // The read under way goes; what the list showed of a failure stays unless the list goes too.
+    const bool failed = this->failed();
+    m_read.reset();
     const std::optional<APIError> api = caughtAPIError(error);
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 404) {
         if (m_page) {
@@ -386,11 +369,13 @@ void ListStore::accessLost(const NativeContact& contact, const std::exception_pt
                     kept.push_back(row);
             replaceContacts(std::move(kept));
         }
+        if (failed)
+            m_read.setError(QString());
         emit changed();
         return;
     }
     clearPage();
-    m_failed = true;
+    m_read.setError(QString());
     emit changed();
 }
 
@@ -402,9 +387,9 @@ ListStore::Status ListStore::status() const
     const bool empty = contacts().empty();
     if (!current)
         return Status::nothing;
-    if (m_loading)
+    if (loading())
         return empty ? Status::skeleton : Status::refreshing;
-    if (m_failed)
+    if (failed())
         return Status::failure;
     if (m_page && !m_page->connected)
         return Status::connect;
@@ -419,11 +404,11 @@ std::optional<MiniAppLoadVisit::Outcome> ListStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     const bool current = m_loadedIdentity == identity();
-    if (m_loading)
+    if (loading())
         return std::nullopt;
     if (m_page && !m_page->connected)
         return Outcome::accessRequired;
-    if (m_failed)
+    if (failed())
         return m_page && current ? Outcome::partial : Outcome::error;
     if (m_page && current)
         return contacts().empty() ? Outcome::empty : Outcome::ready;

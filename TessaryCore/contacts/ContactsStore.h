@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/net/ContactsClient.h"
 
 #include <QCoroTask>
@@ -95,8 +95,8 @@ public:
     bool more() const { return m_page && m_page->more; }
     QString next() const { return m_page ? m_page->next : QString(); }
     qint64 consumed() const { return m_consumed; }
-    bool loading() const { return m_loading; }
-    bool failed() const { return m_failed; }
+    bool loading() const { return m_read.busy(); }
+    bool failed() const { return m_read.error().has_value(); }
     const QString& loadedIdentity() const { return m_loadedIdentity; }
     const std::optional<QString>& lastCompletedLoadKey() const { return m_lastCompletedLoadKey; }
 
@@ -149,9 +149,7 @@ private:
     qint64 m_consumed = 0;
     std::vector<Row> m_rows;
     QString m_rowsIdentity; // whose rows m_rows are; none while no page of the identity shows
-    bool m_loading = false;
-    bool m_failed = false;
-    Generation m_requestID;
+    StoreRead m_read{this};
     QString m_loadedIdentity;
     std::optional<QString> m_lastCompletedLoadKey;
 };

@@ -439,12 +439,11 @@ QCoro::Task<> ConversationDictationModel::runStart(GenerationGuard guard)
 
 QCoro::Task<> ConversationDictationModel::runMeter(CancellationToken cancel)
 {
-    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     const std::shared_ptr<DictationRecorder> recorder = m_recorder;
     Clock* clock = m_services.clock;
+    if (cancel.isCancelled())
+        co_return;
     for (;;) {
-        if (!guard.isCurrent())
-            co_return;
         const DictationRecorder::Meter meter = recorder->meter();
         assign(m_seconds, meter.seconds);
         pushLevel(levelFor(meter.power));
@@ -453,7 +452,8 @@ QCoro::Task<> ConversationDictationModel::runMeter(CancellationToken cancel)
             co_return;
         }
         auto tick = clock->sleep(meterInterval, cancel);
-        co_await std::move(tick);
+        if (!co_await guardedAwait(this, std::move(tick), cancel))
+            co_return;
     }
 }
 

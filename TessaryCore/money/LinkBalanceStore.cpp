@@ -238,16 +238,15 @@ QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
 
 QCoro::Task<> LinkBalanceStore::watch(CancellationToken cancel)
 {
-    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
     for (int round = 0; round < watchRounds; ++round) {
         auto pause =
             m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
-        auto paused = co_await guardedAwait(guard, std::move(pause));
+        auto paused = co_await guardedAwait(this, std::move(pause), cancel);
         if (!paused || paused.failed() || m_closing)
             co_return;
         auto reading = load(cancel);
-        auto read = co_await guardedAwait(guard, std::move(reading));
+        auto read = co_await guardedAwait(this, std::move(reading), cancel);
         if (!read || m_closing)
             co_return;
         if (m_snapshot != baseline)

@@ -1,6 +1,6 @@
 #include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/net/APIError.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@ NativeLinkBalanceSetupForm::NativeLinkBalanceSetupForm(NativeLinkBalanceSetupMod
     : ChangeNotifier(parent), m_mode(mode), m_snapshot(std::move(snapshot)), m_client(client),
       m_token(std::move(token)), m_onOpen(std::move(onOpen))
 {
+    m_read.account(m_token).onFailure(QString::fromUtf8(failureText));
 }
 
 void NativeLinkBalanceSetupForm::setTarget(const QString& target)
@@ -146,35 +147,24 @@ std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const
 
 QCoro::Task<> NativeLinkBalanceSetupForm::submit()
 {
-    if (m_busy)
+    if (m_read.busy())
         co_return;
     const auto sent = body();
-    const std::optional<QString> token = m_token ? m_token() : std::nullopt;
+    const std::optional<QString> token = m_read.token();
     if (!sent || !token)
         co_return;
-    m_busy = true;
-    m_error.reset();
-    emit changed();
-
-    auto guard = GenerationGuard(this, {}).account(m_token);
+    std::optional<QUrl> link;
     auto request = m_client.setupLinkBalance(*sent, *token);
-    auto result = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!result.ownerAlive())
-        co_return;
-    if (result && !result.failed()) {
-        if (const auto url = result->url()) {
-            m_busy = false;
-            emit changed();
-            if (m_onOpen)
-                m_onOpen(*url);
-            co_return;
-        }
-        m_error = QString::fromUtf8(failureText);
-    } else if (result.failed()) {
-        m_error = QString::fromUtf8(failureText);
-    }
-    m_busy = false;
-    emit changed();
+    const StoreRead::Outcome outcome =
+        co_await m_read.run(std::move(request), {}, [&link](NativeLinkBalanceSetupResult& result) {
+            // Only the Link web app's own link is opened.
+            link = result.url();
+            if (!link)
+                throw APIError::invalidURL();
+        });
+    // Opening may close the sheet, and this form with it: nothing is touched after it.
+    if (outcome == StoreRead::Outcome::applied && m_onOpen)
+        m_onOpen(*link);
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/money/LinkClient.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
 
@@ -30,8 +31,8 @@ public:
     const NativeLinkBalance& snapshot() const { return m_snapshot; }
     const QString& target() const { return m_target; }
     const QString& limit() const { return m_limit; }
-    bool busy() const { return m_busy; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool busy() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
 
     void setTarget(const QString& target);
     void setLimit(const QString& limit);
@@ -67,8 +68,7 @@ private:
     std::function<void(const QUrl&)> m_onOpen;
     QString m_target;
     QString m_limit = QStringLiteral("25");
-    bool m_busy = false;
-    std::optional<QString> m_error;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -1,6 +1,5 @@
 #include "TessaryCore/money/QuickBooksStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
@@ -10,6 +9,7 @@ QuickBooksStore::QuickBooksStore(ConnectionsClient& client, NativeConnectionStor
                                  std::function<std::optional<QString>()> token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_connections(connections), m_token(std::move(token))
 {
+    m_read.account(m_token).onFailure(QString::fromUtf8(errorText));
     connect(&m_connections, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
@@ -20,32 +20,21 @@ std::optional<ServiceConnection> QuickBooksStore::connection() const
 
 void QuickBooksStore::tokenChanged()
 {
-    assign(m_error, std::optional<QString>());
+    m_read.setError(std::nullopt);
 }
 
 QCoro::Task<> QuickBooksStore::load(CancellationToken cancel)
 {
-    const std::optional<QString> token = m_token ? m_token() : std::nullopt;
+    const std::optional<QString> token = m_read.token();
     if (!token)
         co_return;
-    m_generation.advance();
-    m_loading = true;
-    m_error.reset();
-    emit changed();
-
-    auto guard = GenerationGuard(this, {&m_generation}).account(m_token).cancelledBy(std::move(cancel));
-    auto request = m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
     // An older load leaves everything to the newest; one of another account or a cancelled one
     // only ends its busy state.
-    if (!loaded.owns(&QuickBooksStore::m_generation))
-        co_return;
-    if (loaded.failed())
-        m_error = QString::fromUtf8(errorText);
-    else if (loaded)
-        m_connections.setSummary(QStringLiteral("quickbooks"), *loaded);
-    m_loading = false;
-    emit changed();
+    m_checking = true;
+    auto request = m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
+    co_await m_read.run(std::move(request), std::move(cancel), [this](ServiceConnection& connection) {
+        m_connections.setSummary(QStringLiteral("quickbooks"), connection);
+    });
 }
 
 bool QuickBooksStore::connected(const std::optional<ServiceConnection>& connection)

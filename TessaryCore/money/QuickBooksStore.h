@@ -3,7 +3,7 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 
@@ -26,8 +26,9 @@ public:
     QuickBooksStore(ConnectionsClient& client, NativeConnectionStore& connections,
                     std::function<std::optional<QString>()> token, QObject* parent = nullptr);
 
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    // Before the first check and while one is under way.
+    bool loading() const { return !m_checking || m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     // The "quickbooks" entry of the app-wide store.
     std::optional<ServiceConnection> connection() const;
     NativeConnectionStore& connections() const { return m_connections; }
@@ -51,9 +52,8 @@ private:
     ConnectionsClient& m_client;
     NativeConnectionStore& m_connections;
     std::function<std::optional<QString>()> m_token;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    Generation m_generation;
+    bool m_checking = false;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -43,13 +43,12 @@ void GranolaMeetingStore::appear()
 
 QCoro::Task<> GranolaMeetingStore::run(CancellationToken cancel)
 {
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     data_.reset();
     ++dataRevision_;
     transcript_->reset();
     emit changed();
-    auto loading = loadDetail(std::move(cancel));
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(loading));
+    auto loading = loadDetail(cancel);
+    auto loaded = co_await guardedAwait(this, std::move(loading), std::move(cancel));
     if (loaded && tab_ == u"transcript" && tokens_())
         loadTranscript(false);
 }
@@ -111,9 +110,8 @@ void GranolaMeetingStore::tokenChanged()
 QCoro::Task<> GranolaMeetingStore::sheetDismissed()
 {
     transcript_->reset();
-    auto guard = GenerationGuard(this, {});
     auto loading = loadDetail();
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(loading));
+    auto loaded = co_await guardedAwait(this, std::move(loading));
     if (loaded && data_ && tab_ == u"transcript")
         loadTranscript(false);
 }

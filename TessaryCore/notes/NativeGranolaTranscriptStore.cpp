@@ -1,6 +1,5 @@
 #include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
@@ -13,13 +12,11 @@ NativeGranolaTranscriptStore::NativeGranolaTranscriptStore(QObject* parent, qsiz
 
 void NativeGranolaTranscriptStore::clear(bool reconnect)
 {
-    generation_.advance();
+    read_.reset();
     ++textEpoch_;
     text_.reset();
     nextOffset_.reset();
     limited_ = false;
-    loading_ = false;
-    error_.reset();
     needsReconnect_ = reconnect;
     emit changed();
 }
@@ -37,7 +34,7 @@ void NativeGranolaTranscriptStore::requireReconnect()
 QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool more, GranolaClient& api,
                                                  CancellationToken cancel)
 {
-    if (loading_ || needsReconnect_)
+    if (read_.busy() || needsReconnect_)
         co_return;
     qint64 offset = 0;
     if (!more) {
@@ -48,23 +45,16 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
             co_return;
         offset = *nextOffset_;
     }
-    auto guard = GenerationGuard(this, {&generation_}).cancelledBy(std::move(cancel));
-    loading_ = true;
-    error_.reset();
-    emit changed();
-
     auto request = api.granolaTranscript(id, offset, token);
-    auto page = co_await guardedAwait(guard, std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (page) {
-        if (!page.failed()) {
+    co_await read_.run(
+        std::move(request), std::move(cancel),
+        [this, more, offset](NativeGranolaTranscriptPage& page) {
             const bool usableNext =
-                page->truncated && !page->transcript.isEmpty() && page->next_offset && *page->next_offset > offset;
+                page.truncated && !page.transcript.isEmpty() && page.next_offset && *page.next_offset > offset;
             if (more && text_) {
-                text_->append(page->transcript);
+                text_->append(page.transcript);
             } else {
-                text_ = std::move(page->transcript);
+                text_ = std::move(page.transcript);
                 ++textEpoch_;
             }
             if (text_->size() > maxTextUnits_ || (usableNext && text_->size() >= maxTextUnits_)) {
@@ -78,21 +68,18 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
                 nextOffset_.reset();
                 limited_ = true;
             } else if (usableNext) {
-                nextOffset_ = page->next_offset;
+                nextOffset_ = page.next_offset;
                 limited_ = false;
             } else {
                 nextOffset_.reset();
-                limited_ = page->truncated;
+                limited_ = page.truncated;
             }
-        } else if (accessRevoked(page.failure())) {
-            requireReconnect();
-        } else {
-            error_ = readerFailureMessage(page.failure(), QStringLiteral("transcript"));
-        }
-    }
-    if (page.owns())
-        loading_ = false;
-    emit changed();
+        },
+        failureOrLostAccess(
+            [](const std::exception_ptr& failure) {
+                return readerFailureMessage(failure, QStringLiteral("transcript"));
+            },
+            [this] { requireReconnect(); }));
 }
 
 } // namespace tessary

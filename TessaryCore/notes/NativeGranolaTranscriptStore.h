@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/notes/NotesClients.h"
 
 #include <QCoroTask>
@@ -26,10 +26,10 @@ public:
     const std::optional<QString>& text() const { return text_; }
     const std::optional<qint64>& nextOffset() const { return nextOffset_; }
     bool limited() const { return limited_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     bool needsReconnect() const { return needsReconnect_; }
-    qint64 generation() const { return generation_.value(); }
+    qint64 generation() const { return read_.generation().value(); }
     // Raised whenever `text` is replaced rather than extended, so a view appends only what is new.
     qint64 textEpoch() const { return textEpoch_; }
 
@@ -46,10 +46,8 @@ private:
     std::optional<QString> text_;
     std::optional<qint64> nextOffset_;
     bool limited_ = false;
-    bool loading_ = false;
-    std::optional<QString> error_;
     bool needsReconnect_ = false;
-    Generation generation_;
+    StoreRead read_{this};
     qint64 textEpoch_ = 0;
 };
 

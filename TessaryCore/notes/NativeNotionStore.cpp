@@ -1,6 +1,5 @@
 #include "TessaryCore/notes/NativeNotionStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
@@ -37,12 +36,10 @@ void NativeNotionStore::setCollection(std::optional<NativeNotionCollection> coll
 
 void NativeNotionStore::reset()
 {
-    generation_.advance();
+    read_.reset();
     account_.reset();
     home_.reset();
     setCollection(std::nullopt);
-    loading_ = false;
-    error_.reset();
     loadedKey_.clear();
     accessStatus_.reset();
     consumedCursors_.clear();
@@ -57,14 +54,6 @@ void NativeNotionStore::markAccessLost(const QString& status)
     emit changed();
 }
 
-void NativeNotionStore::finishLoading(qint64 generation)
-{
-    if (generation_.isCurrent(generation) && loading_) {
-        loading_ = false;
-        emit changed();
-    }
-}
-
 QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionSection> section, QString token,
                                       bool more, std::optional<NativeNotionSection> homeSection, NotionClient& api,
                                       CancellationToken cancel)
@@ -76,67 +65,48 @@ QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionS
     const QString key = loadKey(query, section);
     std::optional<QString> cursor;
     if (more) {
-        if (loading_ || loadedKey_ != key || !collection_ || !collection_->next_cursor
+        if (read_.busy() || loadedKey_ != key || !collection_ || !collection_->next_cursor
             || consumedCursors_.contains(*collection_->next_cursor))
             co_return;
         cursor = collection_->next_cursor;
     } else {
         consumedCursors_.clear();
     }
-    generation_.advance();
-    auto guard = GenerationGuard(this, {&generation_}).cancelledBy(std::move(cancel));
-    loading_ = true;
-    error_.reset();
     if (loadedKey_ != key) {
         // Nothing of the key left is shown any more: going back to it reads it again.
         setCollection(std::nullopt);
         home_.reset();
         loadedKey_.clear();
     }
-    emit changed();
 
-    // Whichever answer it is, it counts only while it is the newest load of the bound account.
-    const auto current = [&](const auto& answer) {
-        if (!answer.ownerAlive())
-            return false;
-        if (!answer || account_ != token) {
-            finishLoading(guard.captured(generation_));
-            return false;
-        }
-        return true;
-    };
-    std::exception_ptr failure;
-    if (key == u"home") {
-        auto request = api.notionHome(homeSection, token);
-        auto answer = co_await guardedAwait(guard, std::move(request));
-        if (!current(answer))
-            co_return;
-        failure = answer.failure();
-        if (!failure) {
-            applyHome(std::move(*answer), homeSection);
-            loadedKey_ = key;
-        }
-    } else {
-        auto request = api.notionPages(query, query.isEmpty() ? section : std::nullopt, cursor, token);
-        auto answer = co_await guardedAwait(guard, std::move(request));
-        if (!current(answer))
-            co_return;
-        failure = answer.failure();
-        if (!failure) {
-            applyList(std::move(*answer), more, cursor);
-            loadedKey_ = key;
-        }
-    }
-    if (failure) {
+    // Another account resets the store, so an answer counts only while it is the newest load.
+    const auto failed = [this](const std::exception_ptr& failure) {
         if (accessRevoked(failure)) {
             home_.reset();
             setCollection(std::nullopt);
             accessStatus_ = QStringLiteral("reconnect_required");
         }
-        error_ = readerFailureMessage(failure, QStringLiteral("Notion pages"));
+        return readerFailureMessage(failure, QStringLiteral("Notion pages"));
+    };
+    if (key == u"home") {
+        auto request = api.notionHome(homeSection, token);
+        co_await read_.run(
+            std::move(request), std::move(cancel),
+            [this, homeSection, key](NativeNotionHome& home) {
+                applyHome(std::move(home), homeSection);
+                loadedKey_ = key;
+            },
+            failed);
+    } else {
+        auto request = api.notionPages(query, query.isEmpty() ? section : std::nullopt, cursor, token);
+        co_await read_.run(
+            std::move(request), std::move(cancel),
+            [this, more, cursor, key](NativeNotionCollection& page) {
+                applyList(std::move(page), more, cursor);
+                loadedKey_ = key;
+            },
+            failed);
     }
-    loading_ = false;
-    emit changed();
 }
 
 void NativeNotionStore::applyHome(NativeNotionHome answer, const std::optional<NativeNotionSection>& homeSection)
@@ -165,7 +135,7 @@ void NativeNotionStore::applyList(NativeNotionCollection answer, bool more, cons
         return;
     }
     if (more && answer.status != u"ready") {
-        error_ = answer.notice.value_or(QString::fromUtf8(moreFailed));
+        read_.setError(answer.notice.value_or(QString::fromUtf8(moreFailed)));
         return;
     }
     const bool emptyAnswer = answer.pages.empty();

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/notes/NotesClients.h"
 
 #include <QCoroTask>
@@ -27,12 +27,12 @@ public:
 
     const std::optional<NativeNotionHome>& home() const { return home_; }
     const std::optional<NativeNotionCollection>& collection() const { return collection_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     const QString& loadedKey() const { return loadedKey_; }
     const std::optional<QString>& accessStatus() const { return accessStatus_; }
     const std::optional<QString>& account() const { return account_; }
-    qint64 generation() const { return generation_.value(); }
+    qint64 generation() const { return read_.generation().value(); }
     const QSet<QString>& consumedCursors() const { return consumedCursors_; }
 
     bool hasLoaded(const QString& query, std::optional<NativeNotionSection> section, const QString& token) const;
@@ -42,7 +42,6 @@ public:
                        CancellationToken cancel = {});
     void reset();
     void markAccessLost(const QString& status);
-    void finishLoading(qint64 generation);
 
     static constexpr const char* moreFailed = "Couldn’t load more pages. Try again.";
 
@@ -54,12 +53,10 @@ private:
     std::optional<NativeNotionHome> home_;
     std::optional<NativeNotionCollection> collection_;
     QSet<QString> pageIDs_; // the ids of the collection's pages
-    bool loading_ = false;
-    std::optional<QString> error_;
     QString loadedKey_;
     std::optional<QString> accessStatus_;
     std::optional<QString> account_;
-    Generation generation_;
+    StoreRead read_{this};
     QSet<QString> consumedCursors_;
 };
 

@@ -89,9 +89,8 @@ QCoro::Task<> NotionPagesStore::keyedLoad(CancellationToken cancel)
     if (loaded())
         co_return;
     if (!searchText_.isEmpty()) {
-        auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
         auto pause = clock_.sleep(searchPause, cancel);
-        if (!co_await guardedAwait(std::move(guard), std::move(pause)))
+        if (!co_await guardedAwait(this, std::move(pause), cancel))
             co_return;
     }
     auto loading = loadPages(false, std::nullopt, std::move(cancel));

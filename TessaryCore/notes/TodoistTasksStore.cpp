@@ -88,9 +88,8 @@ QCoro::Task<> TodoistTasksStore::onKeyTask(CancellationToken cancel)
     if (loaded())
         co_return;
     if (!search_.isEmpty()) {
-        auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
         auto pause = clock_.sleep(searchPause, cancel);
-        if (!co_await guardedAwait(std::move(guard), std::move(pause)))
+        if (!co_await guardedAwait(this, std::move(pause), cancel))
             co_return;
     }
     auto loading = loadTasks(false, std::move(cancel));
@@ -124,9 +123,8 @@ QCoro::Task<> TodoistTasksStore::loadConnection(CancellationToken cancel)
         if (usable) {
             auto catalog = loadCatalog(c, cancel);
             auto first = loadTasks(false, cancel);
-            const GenerationGuard owner(this, {});
-            co_await guardedAwait(owner, std::move(first));
-            auto both = co_await guardedAwait(owner, std::move(catalog));
+            co_await guardedAwait(this, std::move(first));
+            auto both = co_await guardedAwait(this, std::move(catalog));
             if (!both.ownerAlive())
                 co_return;
         } else {

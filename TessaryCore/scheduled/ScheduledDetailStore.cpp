@@ -33,6 +33,7 @@ ScheduledDetailStore::ScheduledDetailStore(NativeSchedule initial, ScheduledClie
                                            std::function<void()> onChange)
     : initial_(std::move(initial)), client_(client), tokens_(std::move(tokens)), onChange_(std::move(onChange))
 {
+    read_.account(tokens_);
 }
 
 ScheduledDetailStore::State ScheduledDetailStore::state() const
@@ -41,7 +42,7 @@ ScheduledDetailStore::State ScheduledDetailStore::state() const
         return uncertain_ ? State::checking : State::changing;
     if (!uncertain_)
         return State::idle;
-    return error_ == QString::fromUtf8(checkFailedText) ? State::checkFailed : State::unconfirmed;
+    return error() == QString::fromUtf8(checkFailedText) ? State::checkFailed : State::unconfirmed;
 }
 
 std::vector<ScheduledDetailStore::MenuItem> ScheduledDetailStore::menu() const
@@ -82,41 +83,34 @@ QCoro::Task<> ScheduledDetailStore::perform(QString action)
         co_return;
     const auto keep = shared_from_this();
     busy_ = true;
-    error_.reset();
+    read_.setError(std::nullopt);
     emit changed();
     const QString id = job().id;
-    std::optional<NativeSchedule> returned;
     // Only the account that made the change takes its outcome; busy ends either way.
-    auto guard = GenerationGuard(this, {}).account(tokens_);
-    bool current = false;
-    bool succeeded = false;
+    bool deleted = false;
+    const auto unconfirmed = [this, action](const std::exception_ptr&) {
+        uncertain_ = true;
+        deleting_ = action == u"delete";
+        return std::optional<QString>(QString::fromUtf8(unconfirmedText));
+    };
     if (action == u"delete") {
         auto deleting = client_.deleteScheduledTask(id, *token);
-        const auto done = co_await guardedAwait(guard, std::move(deleting));
-        current = bool(done);
-        succeeded = current && !done.failed();
+        co_await read_.act(
+            std::move(deleting), {}, [&deleted] { deleted = true; }, unconfirmed);
     } else {
         auto updating = client_.updateScheduledTask(id, action, *token);
-        auto done = co_await guardedAwait(guard, std::move(updating));
-        current = bool(done);
-        succeeded = current && !done.failed();
-        if (succeeded)
-            returned = std::move(*done);
+        co_await read_.act(
+            std::move(updating), {},
+            [this](NativeSchedule& schedule) {
+                updated_ = std::move(schedule);
+                if (onChange_)
+                    onChange_();
+            },
+            unconfirmed);
     }
-    if (current) {
-        if (succeeded && action == u"delete") {
-            closeDeleted();
-            co_return;
-        }
-        if (succeeded) {
-            updated_ = std::move(returned);
-            if (onChange_)
-                onChange_();
-        } else {
-            uncertain_ = true;
-            deleting_ = action == u"delete";
-            error_ = QString::fromUtf8(unconfirmedText);
-        }
+    if (deleted) {
+        closeDeleted();
+        co_return;
     }
     busy_ = false;
     emit changed();
@@ -133,9 +127,8 @@ QCoro::Task<> ScheduledDetailStore::refreshStatus()
     // What the check found belongs to the account that asked; that it failed is said whoever is signed
     // in now, since the notice is all it changes.
     const auto sameAccount = GenerationGuard(this, {}).account(tokens_);
-    auto guard = GenerationGuard(this, {});
     auto asking = client_.scheduledTask(job().id, *token);
-    auto fetched = co_await guardedAwait(std::move(guard), std::move(asking));
+    auto fetched = co_await guardedAwait(this, std::move(asking));
     if (!fetched) {
         // Cancelled: nothing was checked.
         busy_ = false;
@@ -150,17 +143,17 @@ QCoro::Task<> ScheduledDetailStore::refreshStatus()
             updated_ = std::move(*fetched);
             uncertain_ = false;
             deleting_ = false;
-            error_.reset();
+            read_.setError(std::nullopt);
         }
     } else if (current && deleting_ && isNotFound(fetched.failure())) {
         // A deletion that failed to report but did apply: the schedule is gone, which confirms it.
         uncertain_ = false;
         deleting_ = false;
-        error_.reset();
+        read_.setError(std::nullopt);
         closeDeleted();
         co_return;
     } else {
-        error_ = QString::fromUtf8(checkFailedText);
+        read_.setError(QString::fromUtf8(checkFailedText));
     }
     busy_ = false;
     emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/scheduled/ScheduledClient.h"
 
 #include <QCoroTask>
@@ -38,7 +39,7 @@ public:
     const NativeSchedule& job() const { return updated_ ? *updated_ : initial_; }
     bool busy() const { return busy_; }
     bool uncertain() const { return uncertain_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     State state() const;
 
     // "Resume", "Pause" (current schedules by their status) and "Delete", in that order.
@@ -73,7 +74,7 @@ private:
     bool uncertain_ = false;
     // The unconfirmed change is a deletion.
     bool deleting_ = false;
-    std::optional<QString> error_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -1,6 +1,5 @@
 #include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
@@ -16,37 +15,28 @@ ScheduledHistoryStore::ScheduledHistoryStore(ScheduledClient& client, QString id
     : ChangeNotifier(parent), client_(client), id_(std::move(id)), timezone_(std::move(timezone)),
       tokens_(std::move(tokens)), device_(std::move(device))
 {
+    // The page shows that a page failed, in its own words.
+    read_.account(tokens_).onFailure(QString());
 }
 
 QCoro::Task<> ScheduledHistoryStore::load(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
-    if (!token || busy_)
+    if (!token || read_.busy())
         co_return;
-    busy_ = true;
-    error_ = false;
-    emit changed();
     const std::optional<QString> sent = next_;
     // Busy ends whatever became of the page; only the same account, not cancelled, takes it.
-    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(std::move(cancel));
     auto asked = client_.scheduledRuns(id_, sent, *token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!page.ownerAlive())
-        co_return;
-    if (page.failed()) {
-        error_ = true;
-    } else if (page) {
-        for (NativeScheduledRun& run : page->items) {
+    co_await read_.run(std::move(asked), std::move(cancel), [this, sent](NativeScheduledRuns& page) {
+        for (NativeScheduledRun& run : page.items) {
             if (ids_.contains(run.id))
                 continue;
             ids_.insert(run.id);
             items_.push_back(std::move(run));
         }
-        next_ = page->next_cursor == sent ? std::nullopt : page->next_cursor;
+        next_ = page.next_cursor == sent ? std::nullopt : page.next_cursor;
         loaded_ = true;
-    }
-    busy_ = false;
-    emit changed();
+    });
 }
 
 QString ScheduledHistoryStore::runTime(double scheduledAt) const

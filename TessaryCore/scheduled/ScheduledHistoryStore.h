@@ -3,6 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/scheduled/ScheduledClient.h"
 
 #include <QCoroTask>
@@ -27,10 +28,10 @@ public:
     const std::vector<NativeScheduledRun>& items() const { return items_; }
     const std::optional<QString>& next() const { return next_; }
     bool loaded() const { return loaded_; }
-    bool busy() const { return busy_; }
-    bool error() const { return error_; }
+    bool busy() const { return read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
 
-    bool showsLoading() const { return busy_ && !loaded_; }
+    bool showsLoading() const { return read_.busy() && !loaded_; }
     bool showsEmpty() const { return loaded_ && items_.empty(); }
 
     // The first page while no cursor is held, else the page after it.
@@ -53,8 +54,7 @@ private:
     QSet<QString> ids_;
     std::optional<QString> next_;
     bool loaded_ = false;
-    bool busy_ = false;
-    bool error_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

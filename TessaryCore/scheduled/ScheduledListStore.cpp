@@ -36,9 +36,8 @@ void ScheduledListStore::setLoading(bool loading)
 
 QCoro::Task<> ScheduledListStore::watchSlow(CancellationToken cancel)
 {
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto sleep = clock_.sleep(slowAfter, cancel);
-    const auto slept = co_await guardedAwait(std::move(guard), std::move(sleep));
+    const auto slept = co_await guardedAwait(this, std::move(sleep), cancel);
     if (!slept || !loading_)
         co_return;
     slow_ = true;

@@ -295,9 +295,8 @@ QCoro::Task<> VaultEditorStore::loadPreset(std::optional<QString> token, VaultCl
     if (m_existing || m_template == NativeVaultTemplate::custom || !token)
         co_return;
     assign(m_loadingPreset, true);
-    auto guard = GenerationGuard(this, {});
     auto pending = client.vaultTemplates(*token);
-    auto presets = co_await guardedAwait(std::move(guard), std::move(pending));
+    auto presets = co_await guardedAwait(this, std::move(pending));
     if (!presets.ownerAlive())
         co_return;
     if (presets.failed()) {
@@ -330,9 +329,8 @@ QCoro::Task<> VaultEditorStore::save(std::optional<QString> token, VaultClient& 
     m_error.reset();
     emit changed();
 
-    auto guard = GenerationGuard(this, {});
     auto pending = client.saveVaultItem(item, *token);
-    auto stored = co_await guardedAwait(std::move(guard), std::move(pending));
+    auto stored = co_await guardedAwait(this, std::move(pending));
     if (!stored.ownerAlive())
         co_return;
     if (stored.failed()) {

@@ -1,6 +1,5 @@
 #include "TessaryCore/worktools/GitHubStores.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -18,12 +17,10 @@ QString NativeGitHubCollectionStore::requestKey(const QString& token, NativeGitH
 
 void NativeGitHubCollectionStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_items.clear();
     m_ids.clear();
     m_hasMore = false;
-    m_loading = false;
-    m_error.reset();
     m_page = 0;
     m_collectionKey.clear();
     m_loadedKey.clear();
@@ -36,8 +33,7 @@ void NativeGitHubCollectionStore::revokeAccess()
 {
     reset();
     m_accessRevoked = true;
-    m_error = QString::fromLatin1(worktools::reconnectGitHub);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectGitHub));
 }
 
 QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString scope, QString state, QString token,
@@ -50,79 +46,59 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
         reset();
         m_collectionKey = key;
     }
-    if (more && (m_loading || !m_hasMore))
+    if (more && (m_read.busy() || !m_hasMore))
         co_return;
     const qint64 requestPage = more ? m_page + 1 : 1;
-    m_error.reset();
     auto request = m_client.gitHubCollection(kind, scope, state, requestPage, token);
-    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (answer.failed()) {
-        if (tessary::accessRevoked(answer.failure())) {
-            revokeAccess();
-        } else {
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, requestPage, key](NativeGitHubCollection& page) {
+            if (!more) {
+                m_items.clear();
+                m_ids.clear();
+            }
+            const size_t before = m_items.size();
+            for (NativeGitHubItem& item : page.items) {
+                if (m_ids.contains(item.id))
+                    continue;
+                m_ids.insert(item.id);
+                m_items.push_back(std::move(item));
+            }
+            const size_t kept = m_items.size() - before;
+            if (!more)
+                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_items.size())}});
+            else if (kept > 0)
+                emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
+            m_hasMore = page.has_more && kept > 0;
+            m_page = requestPage;
+            m_loadedKey = key;
+        },
+        [this](const std::exception_ptr& failure) -> std::optional<QString> {
+            if (tessary::accessRevoked(failure)) {
+                revokeAccess();
+                return std::nullopt;
+            }
             // A 403 clears the list without counting as lost access.
-            if (httpStatusOf(answer.failure()) == 403)
+            if (httpStatusOf(failure) == 403) {
                 reset();
-            m_error = gitHubFailureMessage(answer.failure());
-        }
-    } else if (answer) {
-        if (!more) {
-            m_items.clear();
-            m_ids.clear();
-        }
-        const size_t before = m_items.size();
-        for (NativeGitHubItem& item : answer->items) {
-            if (m_ids.contains(item.id))
-                continue;
-            m_ids.insert(item.id);
-            m_items.push_back(std::move(item));
-        }
-        const size_t kept = m_items.size() - before;
-        if (!more)
-            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_items.size())}});
-        else if (kept > 0)
-            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
-        m_hasMore = answer->has_more && kept > 0;
-        m_page = requestPage;
-        m_loadedKey = key;
-    }
-    if (answer.ownerAlive())
-        emit changed();
+                m_read.setError(gitHubFailureMessage(failure));
+                return std::nullopt;
+            }
+            return gitHubFailureMessage(failure);
+        });
 }
 
 // ---- one entry ----
 
 GitHubItemStore::GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_reference(std::move(reference))
+    : WorkToolEntryStore(gitHubFailureMessage, true, parent), m_client(client), m_reference(std::move(reference))
 {
-}
-
-void GitHubItemStore::reset()
-{
-    m_generation.advance();
-    m_item.reset();
-    m_error.reset();
-    emit changed();
 }
 
 QCoro::Task<> GitHubItemStore::load(QString token, CancellationToken cancel)
 {
-    m_error.reset();
     auto request = m_client.gitHubItem(m_reference, token);
-    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (answer.failed()) {
-        if (tessary::accessRevoked(answer.failure())) {
-            m_item.reset();
-            m_accessRevoked = true;
-        } else if (httpStatusOf(answer.failure()) == 403) {
-            m_item.reset();
-        }
-        m_error = gitHubFailureMessage(answer.failure());
-    } else if (answer) {
-        m_item = std::move(*answer);
-    }
-    if (answer.ownerAlive())
-        emit changed();
+    co_await read(std::move(request), std::move(cancel));
 }
 
 } // namespace tessary

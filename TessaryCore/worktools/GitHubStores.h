@@ -2,8 +2,9 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
+#include "TessaryCore/worktools/WorkToolEntryStore.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -22,11 +23,11 @@ public:
 
     const std::vector<NativeGitHubItem>& items() const { return m_items; }
     bool hasMore() const { return m_hasMore; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     bool accessRevoked() const { return m_accessRevoked; }
     qint64 page() const { return m_page; }
-    qint64 generation() const { return m_generation.value(); }
+    qint64 generation() const { return m_read.generation().value(); }
     const QString& collectionKey() const { return m_collectionKey; }
     const QString& loadedKey() const { return m_loadedKey; }
 
@@ -43,40 +44,27 @@ private:
     std::vector<NativeGitHubItem> m_items;
     QSet<qint64> m_ids;
     bool m_hasMore = false;
-    bool m_loading = false;
-    std::optional<QString> m_error;
     bool m_accessRevoked = false;
     qint64 m_page = 0;
-    Generation m_generation;
+    StoreRead m_read{this};
     QString m_collectionKey;
     QString m_loadedKey;
 };
 
 // One pull request, issue or repository, read anew on each appearance of its screen.
-class GitHubItemStore : public ChangeNotifier {
+class GitHubItemStore : public WorkToolEntryStore<NativeGitHubItem> {
     Q_OBJECT
 public:
     GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent = nullptr);
 
     const NativeGitHubReference& reference() const { return m_reference; }
-    const std::optional<NativeGitHubItem>& item() const { return m_item; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    // Set once a read reported lost access.
-    bool accessRevoked() const { return m_accessRevoked; }
+    const std::optional<NativeGitHubItem>& item() const { return m_entry; }
 
-    // Another account: nothing of the entry is kept.
-    void reset();
     QCoro::Task<> load(QString token, CancellationToken cancel = {});
 
 private:
     GitHubClient& m_client;
     NativeGitHubReference m_reference;
-    std::optional<NativeGitHubItem> m_item;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    bool m_accessRevoked = false;
-    Generation m_generation;
 };
 
 } // namespace tessary

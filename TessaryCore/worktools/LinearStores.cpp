@@ -1,6 +1,5 @@
 #include "TessaryCore/worktools/LinearStores.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ QString NativeLinearStore::requestKey(const QString& token, const QString& proje
 
 void NativeLinearStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_key.clear();
     m_loadedKey.clear();
     m_issues.clear();
@@ -27,8 +26,6 @@ void NativeLinearStore::reset()
     ++m_projectsRevision;
     m_cursor.reset();
     m_hasMore = false;
-    m_loading = false;
-    m_error.reset();
     m_projectsTruncated = false;
     emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
     emit changed();
@@ -37,8 +34,7 @@ void NativeLinearStore::reset()
 void NativeLinearStore::loseAccess()
 {
     reset();
-    m_error = QString::fromLatin1(worktools::reconnectLinear);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectLinear));
 }
 
 QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
@@ -51,44 +47,38 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
         reset();
         m_key = key;
     }
-    if (more && (m_loading || !m_hasMore || !m_cursor))
+    if (more && (m_read.busy() || !m_hasMore || !m_cursor))
         co_return;
     const std::optional<QString> sent = more ? m_cursor : std::nullopt;
-    m_error.reset();
     auto request = m_client.linearIssues(sent, project, status, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure()))
-            loseAccess();
-        else
-            m_error = linearFailureMessage(page.failure());
-    } else if (page) {
-        if (!more) {
-            m_issues.clear();
-            m_index.clear();
-        }
-        const size_t before = m_issues.size();
-        for (NativeLinearIssue& issue : page->issues.nodes) {
-            if (m_index.contains(issue.id))
-                continue;
-            m_index.insert(issue.id, m_issues.size());
-            m_issues.push_back(std::move(issue));
-        }
-        const size_t kept = m_issues.size() - before;
-        if (!more)
-            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_issues.size())}});
-        else if (kept > 0)
-            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
-        m_projects = std::move(page->projects.nodes);
-        ++m_projectsRevision;
-        m_projectsTruncated = page->projects.pageInfo.hasNextPage;
-        m_loadedKey = key;
-        m_cursor = page->issues.pageInfo.endCursor;
-        m_hasMore =
-            page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, sent, key](NativeLinearCollection& page) {
+            if (!more) {
+                m_issues.clear();
+                m_index.clear();
+            }
+            const size_t before = m_issues.size();
+            for (NativeLinearIssue& issue : page.issues.nodes) {
+                if (m_index.contains(issue.id))
+                    continue;
+                m_index.insert(issue.id, m_issues.size());
+                m_issues.push_back(std::move(issue));
+            }
+            const size_t kept = m_issues.size() - before;
+            if (!more)
+                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_issues.size())}});
+            else if (kept > 0)
+                emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
+            m_projects = std::move(page.projects.nodes);
+            ++m_projectsRevision;
+            m_projectsTruncated = page.projects.pageInfo.hasNextPage;
+            m_loadedKey = key;
+            m_cursor = page.issues.pageInfo.endCursor;
+            m_hasMore =
+                page.issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
+        },
+        failureOrLostAccess(linearFailureMessage, [this] { loseAccess(); }));
 }
 
 void NativeLinearStore::reindexFrom(size_t first)
@@ -131,15 +121,13 @@ void NativeLinearIssueStore::setSelectedState(const QString& id)
 
 void NativeLinearIssueStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_issue.reset();
     m_states.clear();
     m_selectedState.clear();
-    m_loading = false;
     m_saving = false;
     m_needsReadback = false;
     m_accessRevoked = false;
-    m_error.reset();
     m_notice.reset();
     emit changed();
 }
@@ -148,68 +136,70 @@ void NativeLinearIssueStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
-    m_error = QString::fromLatin1(worktools::reconnectLinear);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectLinear));
 }
 
 QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, CancellationToken cancel)
 {
     if (m_saving)
         co_return;
-    m_error.reset();
     m_notice.reset();
     auto request = m_client.linearIssue(id, token);
-    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (answer.failed()) {
-        if (tessary::accessRevoked(answer.failure()))
-            loseAccess();
-        else
-            m_error = linearFailureMessage(answer.failure());
-    } else if (answer) {
-        m_issue = std::move(answer->issue);
-        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
-        m_selectedState = m_issue->state.id;
-        m_needsReadback = false;
-    }
-    if (answer.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this](NativeLinearIssueResponse& answer) {
+            m_issue = std::move(answer.issue);
+            m_states =
+                m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
+            m_selectedState = m_issue->state.id;
+            m_needsReadback = false;
+        },
+        failureOrLostAccess(linearFailureMessage, [this] { loseAccess(); }));
 }
 
 QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToken cancel)
 {
-    if (m_saving || m_loading || m_needsReadback || !m_issue)
+    if (m_saving || m_read.busy() || m_needsReadback || !m_issue)
         co_return;
     if (m_selectedState == m_issue->state.id)
         co_return;
     const QString requested = m_selectedState;
     if (std::none_of(m_states.begin(), m_states.end(), [&](const NativeLinearState& s) { return s.id == requested; }))
         co_return;
-    m_error.reset();
+    m_read.setError(std::nullopt);
     m_notice.reset();
-    // A change does not move the counter: only a reset invalidates it.
+    m_saving = true;
+    emit changed();
+    // A change leaves the read alone: only a reset makes it stale. Cancelled, it only ends saving.
     auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
-    auto answer = co_await busyAwait(*this, m_generation, m_saving, std::move(cancel), std::move(request), false);
-    if (answer.failed()) {
-        if (tessary::accessRevoked(answer.failure())) {
-            loseAccess();
-        } else {
+    co_await m_read.act(
+        std::move(request), {},
+        [this, requested, cancel](NativeLinearIssueResponse& answer) {
+            m_saving = false;
+            if (cancel.isCancelled())
+                return;
+            NativeLinearIssue updated = std::move(answer.issue);
+            updated.team = m_issue->team;
+            updated.comments = m_issue->comments;
+            m_issue = std::move(updated);
+            m_selectedState = m_issue->state.id;
+            // An answer in another state than the one asked for is no success.
+            if (m_issue->state.id == requested)
+                m_notice = QString::fromLatin1(statusUpdated);
+            else
+                m_read.setError(QString::fromLatin1(notApplied));
+        },
+        [this, cancel](const std::exception_ptr& failure) -> std::optional<QString> {
+            m_saving = false;
+            if (cancel.isCancelled())
+                return std::nullopt;
+            if (tessary::accessRevoked(failure)) {
+                loseAccess();
+                return std::nullopt;
+            }
             m_needsReadback = true;
-            m_error = QString::fromLatin1(unconfirmed);
-        }
-    } else if (answer) {
-        NativeLinearIssue updated = std::move(answer->issue);
-        updated.team = m_issue->team;
-        updated.comments = m_issue->comments;
-        m_issue = std::move(updated);
-        m_selectedState = m_issue->state.id;
-        // An answer in another state than the one asked for is no success.
-        if (m_issue->state.id == requested)
-            m_notice = QString::fromLatin1(statusUpdated);
-        else
-            m_error = QString::fromLatin1(notApplied);
-    }
-    if (answer.ownerAlive())
-        emit changed();
+            return QString::fromLatin1(unconfirmed);
+        });
 }
 
 } // namespace tessary

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
 
 #include <QCoroTask>
@@ -25,12 +25,12 @@ public:
     const std::vector<NativeLinearProject>& projects() const { return m_projects; }
     bool hasMore() const { return m_hasMore; }
     bool projectsTruncated() const { return m_projectsTruncated; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     const std::optional<QString>& cursor() const { return m_cursor; }
     // Moves each time the projects are replaced.
     quint64 projectsRevision() const { return m_projectsRevision; }
-    qint64 generation() const { return m_generation.value(); }
+    qint64 generation() const { return m_read.generation().value(); }
     const QString& key() const { return m_key; }
     const QString& loadedKey() const { return m_loadedKey; }
 
@@ -55,10 +55,8 @@ private:
     quint64 m_projectsRevision = 0;
     bool m_hasMore = false;
     bool m_projectsTruncated = false;
-    bool m_loading = false;
-    std::optional<QString> m_error;
     std::optional<QString> m_cursor;
-    Generation m_generation;
+    StoreRead m_read{this};
     QString m_key;
     QString m_loadedKey;
 };
@@ -73,13 +71,13 @@ public:
     const std::optional<NativeLinearIssue>& issue() const { return m_issue; }
     const std::vector<NativeLinearState>& states() const { return m_states; }
     const QString& selectedState() const { return m_selectedState; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_read.busy(); }
     bool saving() const { return m_saving; }
     bool needsReadback() const { return m_needsReadback; }
     bool accessRevoked() const { return m_accessRevoked; }
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& error() const { return m_read.error(); }
     const std::optional<QString>& notice() const { return m_notice; }
-    qint64 generation() const { return m_generation.value(); }
+    qint64 generation() const { return m_read.generation().value(); }
 
     // The picker's choice.
     void setSelectedState(const QString& id);
@@ -100,13 +98,11 @@ private:
     std::optional<NativeLinearIssue> m_issue;
     std::vector<NativeLinearState> m_states;
     QString m_selectedState;
-    bool m_loading = false;
     bool m_saving = false;
     bool m_needsReadback = false;
     bool m_accessRevoked = false;
-    std::optional<QString> m_error;
     std::optional<QString> m_notice;
-    Generation m_generation;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

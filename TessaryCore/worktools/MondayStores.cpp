@@ -1,6 +1,5 @@
 #include "TessaryCore/worktools/MondayStores.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -39,6 +38,21 @@ bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& con
     return cursor && !cursor->isEmpty() && !consumed.contains(*cursor);
 }
 
+// The cursor a page is asked with into `sent`: none for a first page, which forgets the cursors
+// used, else the one held. False when no further page can be asked for now.
+bool nextPage(bool more, bool busy, const std::optional<QString>& cursor, QSet<QString>& consumed,
+              std::optional<QString>& sent)
+{
+    if (!more) {
+        consumed.clear();
+        return true;
+    }
+    if (busy || !cursor || consumed.contains(*cursor))
+        return false;
+    sent = cursor;
+    return true;
+}
+
 } // namespace
 
 // ---- boards ----
@@ -55,12 +69,10 @@ QString NativeMondayBoardsStore::requestKey(const QString& token, const QString&
 
 void NativeMondayBoardsStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_boards.clear();
     m_ids.clear();
     m_cursor.reset();
-    m_loading = false;
-    m_error.reset();
     m_key.clear();
     m_loadedKey.clear();
     m_consumedCursors.clear();
@@ -71,8 +83,7 @@ void NativeMondayBoardsStore::reset()
 void NativeMondayBoardsStore::loseAccess()
 {
     reset();
-    m_error = QString::fromLatin1(worktools::reconnectMonday);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectMonday));
 }
 
 QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
@@ -83,32 +94,21 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
         m_key = key;
     }
     std::optional<QString> sent;
-    if (more) {
-        if (m_loading || !m_cursor || m_consumedCursors.contains(*m_cursor))
-            co_return;
-        sent = m_cursor;
-    } else {
-        m_consumedCursors.clear();
-    }
-    m_error.reset();
+    if (!nextPage(more, m_read.busy(), m_cursor, m_consumedCursors, sent))
+        co_return;
     auto request = m_client.mondayBoards(query, sent, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure()))
-            loseAccess();
-        else
-            m_error = mondayFailureMessage(page.failure());
-    } else if (page) {
-        size_t kept = 0;
-        emit rowsChanged(mergePage(m_boards, m_ids, std::move(page->boards), more, kept));
-        if (sent)
-            m_consumedCursors.insert(*sent);
-        m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
-                                                                                                   : std::nullopt;
-        m_loadedKey = key;
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, sent, query, key](NativeMondayBoards& page) {
+            size_t kept = 0;
+            emit rowsChanged(mergePage(m_boards, m_ids, std::move(page.boards), more, kept));
+            if (sent)
+                m_consumedCursors.insert(*sent);
+            m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page.cursor, m_consumedCursors) ? page.cursor
+                                                                                                      : std::nullopt;
+            m_loadedKey = key;
+        },
+        failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
 }
 
 // ---- one board ----
@@ -126,14 +126,12 @@ QString NativeMondayBoardStore::requestKey(const QString& token, const QString& 
 
 void NativeMondayBoardStore::reset()
 {
-    m_generation.advance();
+    m_read.reset();
     m_board.reset();
     m_items.clear();
     m_ids.clear();
     m_statuses.clear();
     m_cursor.reset();
-    m_loading = false;
-    m_error.reset();
     m_key.clear();
     m_loadedKey.clear();
     m_consumedCursors.clear();
@@ -146,8 +144,7 @@ void NativeMondayBoardStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
-    m_error = QString::fromLatin1(worktools::reconnectMonday);
-    emit changed();
+    m_read.setError(QString::fromLatin1(worktools::reconnectMonday));
 }
 
 QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
@@ -167,77 +164,47 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
         m_key = key;
     }
     std::optional<QString> sent;
-    if (more) {
-        if (m_loading || !m_cursor || m_consumedCursors.contains(*m_cursor))
-            co_return;
-        sent = m_cursor;
-    } else {
-        m_consumedCursors.clear();
-    }
-    m_error.reset();
+    if (!nextPage(more, m_read.busy(), m_cursor, m_consumedCursors, sent))
+        co_return;
     auto request = m_client.mondayBoard(boardID, query, status, sent, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure()))
-            loseAccess();
-        else
-            m_error = mondayFailureMessage(page.failure());
-    } else if (page) {
-        m_board = std::move(page->board);
-        m_statuses = page->statuses.value_or(std::vector<QString>{});
-        size_t kept = 0;
-        emit rowsChanged(mergePage(m_items, m_ids, std::move(page->items), more, kept));
-        if (sent)
-            m_consumedCursors.insert(*sent);
-        // Unlike the boards list, a search does not keep paging alive past a page of known items.
-        m_cursor = kept > 0 && usableCursor(page->cursor, m_consumedCursors) ? page->cursor : std::nullopt;
-        m_loadedKey = key;
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [this, more, sent, key](NativeMondayPage& page) {
+            m_board = std::move(page.board);
+            m_statuses = page.statuses.value_or(std::vector<QString>{});
+            size_t kept = 0;
+            emit rowsChanged(mergePage(m_items, m_ids, std::move(page.items), more, kept));
+            if (sent)
+                m_consumedCursors.insert(*sent);
+            // Unlike the boards list, a search does not keep paging alive past a page of known items.
+            m_cursor = kept > 0 && usableCursor(page.cursor, m_consumedCursors) ? page.cursor : std::nullopt;
+            m_loadedKey = key;
+        },
+        failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
 }
 
 // ---- one item ----
 
 MondayItemStore::MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_boardID(std::move(boardID)), m_itemID(std::move(itemID))
+    : WorkToolEntryStore(mondayFailureMessage, false, parent), m_client(client), m_boardID(std::move(boardID)),
+      m_itemID(std::move(itemID))
 {
 }
 
 const NativeMondayItem* MondayItemStore::item() const
 {
-    if (!m_page)
+    if (!m_entry)
         return nullptr;
-    for (const auto& item : m_page->items)
+    for (const auto& item : m_entry->items)
         if (item.id == m_itemID)
             return &item;
     return nullptr;
 }
 
-void MondayItemStore::reset()
-{
-    m_generation.advance();
-    m_page.reset();
-    m_error.reset();
-    emit changed();
-}
-
 QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
 {
-    m_error.reset();
     auto request = m_client.mondayItem(m_boardID, m_itemID, token);
-    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
-    if (page.failed()) {
-        if (tessary::accessRevoked(page.failure())) {
-            m_page.reset();
-            m_accessRevoked = true;
-        }
-        m_error = mondayFailureMessage(page.failure());
-    } else if (page) {
-        m_page = std::move(*page);
-    }
-    if (page.ownerAlive())
-        emit changed();
+    co_await read(std::move(request), std::move(cancel));
 }
 
 } // namespace tessary

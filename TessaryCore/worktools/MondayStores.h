@@ -2,8 +2,9 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
+#include "TessaryCore/worktools/WorkToolEntryStore.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -22,9 +23,9 @@ public:
 
     const std::vector<NativeMondayBoard>& boards() const { return m_boards; }
     const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    qint64 generation() const { return m_generation.value(); }
+    bool loading() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
+    qint64 generation() const { return m_read.generation().value(); }
     const QString& key() const { return m_key; }
     const QString& loadedKey() const { return m_loadedKey; }
     const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
@@ -42,9 +43,7 @@ private:
     std::vector<NativeMondayBoard> m_boards;
     QSet<QString> m_ids;
     std::optional<QString> m_cursor;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    Generation m_generation;
+    StoreRead m_read{this};
     QString m_key;
     QString m_loadedKey;
     QSet<QString> m_consumedCursors;
@@ -61,10 +60,10 @@ public:
     const std::vector<NativeMondayItem>& items() const { return m_items; }
     const std::vector<QString>& statuses() const { return m_statuses; }
     const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     bool accessRevoked() const { return m_accessRevoked; }
-    qint64 generation() const { return m_generation.value(); }
+    qint64 generation() const { return m_read.generation().value(); }
     const QString& key() const { return m_key; }
     const QString& loadedKey() const { return m_loadedKey; }
     const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
@@ -86,43 +85,30 @@ private:
     QSet<QString> m_ids;
     std::vector<QString> m_statuses;
     std::optional<QString> m_cursor;
-    bool m_loading = false;
-    std::optional<QString> m_error;
     bool m_accessRevoked = false;
-    Generation m_generation;
+    StoreRead m_read{this};
     QString m_key;
     QString m_loadedKey;
     QSet<QString> m_consumedCursors;
 };
 
 // One item with every column value, read anew on each appearance of its screen.
-class MondayItemStore : public ChangeNotifier {
+class MondayItemStore : public WorkToolEntryStore<NativeMondayPage> {
     Q_OBJECT
 public:
     MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent = nullptr);
 
     const QString& boardID() const { return m_boardID; }
-    const std::optional<NativeMondayPage>& page() const { return m_page; }
+    const std::optional<NativeMondayPage>& page() const { return m_entry; }
     // The item shown: the first entry of the answer with the item's id.
     const NativeMondayItem* item() const;
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    // Set once a read reported lost access.
-    bool accessRevoked() const { return m_accessRevoked; }
 
-    // Another account: nothing of the item is kept.
-    void reset();
     QCoro::Task<> load(QString token, CancellationToken cancel = {});
 
 private:
     MondayClient& m_client;
     QString m_boardID;
     QString m_itemID;
-    std::optional<NativeMondayPage> m_page;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    bool m_accessRevoked = false;
-    Generation m_generation;
 };
 
 } // namespace tessary

@@ -29,6 +29,19 @@ QString mondayFailureMessage(const std::exception_ptr& error);
 QString linearFailureMessage(const std::exception_ptr& error);
 QString gitHubFailureMessage(const std::exception_ptr& error);
 
+// A store's failure step: lost access runs `lose` (which shows its own words), any other failure
+// shows what `message` makes of it.
+template <typename Message, typename Lose>
+auto failureOrLostAccess(Message message, Lose lose)
+{
+    return [message, lose](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (!accessRevoked(failure))
+            return message(failure);
+        lose();
+        return std::nullopt;
+    };
+}
+
 // A Monday board id: 1 to 16 digits, no leading zero, nothing else (a trailing newline included).
 bool validMondayBoardID(const QString& id);
 // "/api/v1/linear/issues/<id>" for an id of 1 to 200 ASCII letters, digits, "_" and "-";

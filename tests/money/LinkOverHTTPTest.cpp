@@ -241,6 +241,7 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     NativeConnectionStore connections(status, custom, numbers, defaults);
     std::optional<QString> token = QStringLiteral("t1");
     QuickBooksStore store(status, connections, [&] { return token; });
+    EXPECT_TRUE(store.loading()) << "the page says \"Checking…\" before the first check";
 
     store.load();
     store.load();

@@ -171,6 +171,39 @@ TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
 }
 
+// A set-up's answer: a link of the Link web app opens and ends the wait; another link or a failure
+// says the set-up failed and keeps the sheet to try again.
+TEST(LinkSetupSheet, AnAnswerOpensItsLinkOrSaysTheSetUpFailed)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> link; // none: the request fails
+        bool opens;
+    };
+    const Case cases[] = {
+        {"link", QStringLiteral("https://app.link-wallet.example/balance/setup"), true},
+        {"another host", QStringLiteral("https://elsewhere.example/balance/setup"), false},
+        {"failure", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupSheet setup;
+        auto& [client, haptics, opened, sheet] = setup;
+        buttonNamed(sheet, QStringLiteral("Add 50 dollars"))->click();
+        sheet.continueButton()->click();
+        ASSERT_EQ(client.setups.size(), 1u);
+        EXPECT_TRUE(sheet.form().busy());
+        if (c.link)
+            client.setups[0].answer(NativeLinkBalanceSetupResult{*c.link});
+        else
+            client.setups[0].failStatus(500);
+        ASSERT_TRUE(waitUntil([&] { return !sheet.form().busy(); }));
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+        EXPECT_EQ(sheet.form().error(),
+                  c.opens ? std::nullopt : std::optional(QString::fromUtf8(NativeLinkBalanceSetupForm::failureText)));
+    }
+}
+
 // Return in a field of the sheet presses no button the user did not choose: not a preset (which would
 // replace the amount typed) and not Cancel (which would drop the sheet).
 TEST(LinkSetupSheet, ReturnInTheLimitFieldKeepsTheAmountAndTheSheet)

@@ -26,6 +26,9 @@ TEST(WorkToolEntryStores, AnAnswerForAnotherAccountOrAnOlderReadIsDropped)
         return page;
     };
     Entries e;
+    // An entry's screen shows it loading from the start, before its first read is asked for.
+    EXPECT_TRUE(e.item.loading());
+    EXPECT_TRUE(e.entry.loading());
     auto older = e.item.load(entryToken);
     auto newer = e.item.load(entryToken);
     e.monday.items[1].answer(named("Launch"));
@@ -48,6 +51,11 @@ TEST(WorkToolEntryStores, AnAnswerForAnotherAccountOrAnOlderReadIsDropped)
     e.github.items[0].answer(gitHubPage({7}, false).items[0]);
     runTask(std::move(entry));
     EXPECT_FALSE(e.entry.item());
+
+    auto answered = e.entry.load(entryToken);
+    e.github.items[1].answer(gitHubPage({7}, false).items[0]);
+    runTask(std::move(answered));
+    EXPECT_FALSE(e.entry.loading());
 }
 
 TEST(WorkToolEntryStores, LostAccessIsMarkedAndAForbiddenEntryIsCleared)
