@@ -21,7 +21,7 @@ QString recordFailure()
 } // namespace
 
 HealthConnectionScreen::HealthConnectionScreen(AppleHealthSync& engine, bool settingsOnly, QObject* parent)
-    : ChangeNotifier(parent), engine_(&engine), settingsOnly_(settingsOnly)
+    : MiniAppScreen(parent), engine_(&engine), settingsOnly_(settingsOnly)
 {
     connect(&engine, &AppleHealthSync::changed, this, &ChangeNotifier::changed);
 }
@@ -29,10 +29,7 @@ HealthConnectionScreen::HealthConnectionScreen(AppleHealthSync& engine, bool set
 AppleHealthView* HealthConnectionScreen::page(AppleHealthSync& engine, bool settingsOnly, std::function<void()> dismiss,
                                               QWidget* parent)
 {
-    auto* screen = new HealthConnectionScreen(engine, settingsOnly);
-    auto* view = new AppleHealthView(*screen, std::move(dismiss), parent);
-    screen->setParent(view);
-    return view;
+    return pageOf<AppleHealthView>(new HealthConnectionScreen(engine, settingsOnly), std::move(dismiss), parent);
 }
 
 void HealthConnectionScreen::read(bool, CancellationToken)
@@ -106,9 +103,8 @@ void HealthConnectionScreen::expand(const AppleHealthRecord& record, bool open)
 
 QCoro::Task<> HealthConnectionScreen::detail(QString sourceID, QString id)
 {
-    auto guard = GenerationGuard(this, {});
     auto request = engine_->record(id);
-    auto detail = co_await guardedAwait(std::move(guard), std::move(request));
+    auto detail = co_await guardedAwait(this, std::move(request));
     if (!detail || !rows_.contains(sourceID) || !rows_[sourceID].expanded)
         co_return;
     RowState& row = rows_[sourceID];

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/sms/SmsServices.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/messaging/SmsInboxStore.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
@@ -28,7 +28,7 @@ class ScenePhaseWatcher;
 
 // The SMS inbox outside its widgets: it owns the inbox, reads it for the page that shows it,
 // follows the account, and opens a conversation or the SMS setup over it.
-class SmsInboxScreen : public QObject, public MiniAppRead {
+class SmsInboxScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     explicit SmsInboxScreen(SmsServices services);
@@ -60,18 +60,17 @@ signals:
     // The assistant was renamed.
     void nameChanged();
 
-private:
-    // The key may have moved: the page reads it while it shows.
-    void readMoved();
+protected:
+    void accountReset() override { model_.tokenChanged(); }
 
+private:
     SmsServices services_;
     SmsInboxStore model_;
-    QPointer<NativeSMSView> page_;
 };
 
 // One conversation outside its widgets: it owns the messages, reads them for the page that shows
 // them, follows the account, reads older pages as asked and hands the conversation to the chat.
-class SmsThreadScreen : public QObject, public MiniAppRead {
+class SmsThreadScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead);
@@ -98,10 +97,12 @@ public:
 signals:
     void nameChanged();
 
+protected:
+    void accountReset() override { model_.tokenChanged(); }
+
 private:
     SmsServices services_;
     SmsThreadStore model_;
-    QPointer<NativeSMSThreadView> page_;
 };
 
 // The SMS connection page outside its widgets: the app-wide number, read again when the account

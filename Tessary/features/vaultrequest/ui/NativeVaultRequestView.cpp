@@ -97,7 +97,7 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestScreen* screen,
       close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, vaultAccentColor(), 44)),
       scroll_(new QScrollArea), column_(nullptr), cover_(new Cover(this)), phase_(new ScenePhaseWatcher(this))
 {
-    screen_->setParent(this);
+    screen_->attach(this);
     setAccessibleName(QStringLiteral("Vault request"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
