@@ -40,14 +40,18 @@ void followAppState(QObject* screen, const SmsServices& services, OnToken onToke
 
 } // namespace
 
-// ---- inbox ----
-
-SmsInboxScreen::SmsInboxScreen(SmsServices services)
-    : services_(std::move(services)),
-      model_({services_.sms, services_.numbers, services_.identities, services_.clock, tokensOf(services_)})
+SmsPageScreen::SmsPageScreen(SmsServices services) : services_(std::move(services))
 {
     followAppState(
         this, services_, [this] { accountMoved(); }, [this] { emit nameChanged(); });
+}
+
+// ---- inbox ----
+
+SmsInboxScreen::SmsInboxScreen(SmsServices services)
+    : SmsPageScreen(std::move(services)),
+      model_({services_.sms, services_.numbers, services_.identities, services_.clock, tokensOf(services_)})
+{
 }
 
 SmsInboxScreen::~SmsInboxScreen() = default;
@@ -137,10 +141,9 @@ void SmsInboxScreen::openSetup()
 // ---- conversation ----
 
 SmsThreadScreen::SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead)
-    : services_(std::move(services)), model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
+    : SmsPageScreen(std::move(services)),
+      model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
 {
-    followAppState(
-        this, services_, [this] { accountMoved(); }, [this] { emit nameChanged(); });
 }
 
 SmsThreadScreen::~SmsThreadScreen() = default;
