@@ -76,19 +76,18 @@ void HealthConnectionScreen::setSummaries(const QString& metric, const QString& 
 
 QCoro::Task<> HealthConnectionScreen::summaries()
 {
-    summariesRun_.advance();
-    if (metric_.isEmpty() || !engine_)
+    if (metric_.isEmpty() || !engine_) {
+        // Nothing to read: the answer to an earlier choice is not wanted either.
+        summaries_.reset();
         co_return;
-    auto guard = GenerationGuard(this, {&summariesRun_});
+    }
     auto request = engine_->metricPoints(metric_, grouping_);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    if (answer.failed())
-        metricError_ = summariesFailure();
-    else
-        points_ = std::move(*answer);
-    emit changed();
+    co_await summaries_.run(
+        std::move(request), {}, [this](std::vector<AppleHealthPoint>& points) { points_ = std::move(points); },
+        [this](const std::exception_ptr&) -> std::optional<QString> {
+            metricError_ = summariesFailure();
+            return std::nullopt;
+        });
 }
 
 void HealthConnectionScreen::expand(const AppleHealthRecord& record, bool open)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/miniapp/MiniAppScreen.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/health/AppleHealthRecords.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 
@@ -75,7 +75,8 @@ private:
     QString grouping_ = QStringLiteral("daily");
     std::vector<AppleHealthPoint> points_;
     std::optional<QString> metricError_;
-    Generation summariesRun_;
+    // The chosen metric's points, the newest choice winning; its failure shows as the metric's error.
+    StoreRead summaries_{this};
     QHash<QString, RowState> rows_; // by source_id
 };
 
