@@ -35,11 +35,11 @@ protected:
         ContactsServices services;
         services.client = &client;
         services.clock = &clock;
-        screen = std::make_unique<ContactsScreen>(services, QStringLiteral("tok"), source,
-                                                  std::function<void(NativeContactSource)>(), 0);
+        screen =
+            new ContactsScreen(services, QStringLiteral("tok"), source, std::function<void(NativeContactSource)>(), 0);
         model = &screen->store();
-        page = std::make_unique<Page>(screen.get());
-        screen->setPage(page.get());
+        page = std::make_unique<Page>(screen);
+        screen->attach(page.get());
         page->show();
     }
     // Lets the debounce pass and waits for the request it starts.
@@ -56,7 +56,8 @@ protected:
 
     FakeContactsClient client;
     ManualClock clock;
-    std::unique_ptr<ContactsScreen> screen;
+    // The page owns it.
+    ContactsScreen* screen = nullptr;
     std::unique_ptr<Page> page;
     ContactsStore* model = nullptr;
 };

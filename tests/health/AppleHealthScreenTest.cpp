@@ -89,6 +89,51 @@ TEST_F(AppleHealthScreen, AScreenClosedWhileARecordIsHeldTakesNothingOfIt)
     EXPECT_FALSE(sync->error());
 }
 
+// The summaries of the metric chosen last: an answer for an earlier choice, or for a choice taken back,
+// changes nothing, and a failed read says so.
+TEST_F(AppleHealthScreen, SummariesShowTheLastChoiceAndSayWhenTheyFail)
+{
+    connectHere(QStringLiteral("UTC"), 8);
+    std::unique_ptr<AppleHealthView> view(HealthConnectionScreen::page(*sync, false, {}));
+    HealthConnectionScreen& screen = view->screen();
+    view->show();
+    settleUntil([&] { return !sync->busy() && !sync->working(); });
+    const QString steps = QStringLiteral("HKQuantityTypeIdentifierStepCount");
+    // The earlier choice reads days, the later one hours: the points say whose they are.
+    const auto allOf = [&](const QString& resolution) {
+        const auto& points = screen.points();
+        return !points.empty()
+               && std::all_of(points.begin(), points.end(), [&](const auto& p) { return p.resolution == resolution; });
+    };
+
+    for (const bool takenBack : {false, true}) {
+        SCOPED_TRACE(takenBack ? "taken back" : "another grouping");
+        health->held().holdNext("GET");
+        screen.setSummaries(steps, QStringLiteral("daily"));
+        settleUntil([&] { return health->held().heldCount() == 1; });
+        ASSERT_EQ(health->held().heldCount(), 1);
+        screen.setSummaries(takenBack ? QString() : steps, QStringLiteral("hourly"));
+        if (!takenBack) {
+            settleUntil([&] { return allOf(QStringLiteral("hourly")); });
+            ASSERT_TRUE(allOf(QStringLiteral("hourly")));
+        }
+        health->held().release();
+        // Its answer was written before this one's request is made: it is read first.
+        EXPECT_FALSE(runTask(sync->metricPoints(steps, QStringLiteral("daily"))).empty());
+        QCoreApplication::processEvents();
+        if (takenBack)
+            EXPECT_TRUE(screen.points().empty()) << "the answer to a choice taken back is dropped";
+        else
+            EXPECT_TRUE(allOf(QStringLiteral("hourly"))) << "the earlier choice's answer is dropped";
+        EXPECT_FALSE(screen.metricError());
+    }
+
+    screen.setSummaries(steps, QStringLiteral("weekly")); // the backend takes daily or hourly only
+    settleUntil([&] { return screen.metricError().has_value(); });
+    EXPECT_EQ(screen.metricError(), QStringLiteral("Could not load summaries."));
+    EXPECT_TRUE(screen.points().empty());
+}
+
 TEST_F(AppleHealthScreen, SettingsOnlyShowsTheConnectionAndLoadsNoRecords)
 {
     connectHere(QStringLiteral("UTC"), 8);

@@ -385,6 +385,46 @@ TEST(HealthReaderPage, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWh
     EXPECT_TRUE(view->screen().status());
 }
 
+// A failed status read says so in its own words: that nothing could be read, or that what was read
+// stays shown. The words stay through the next read until it answers, and an older read answering
+// last changes nothing.
+TEST(HealthReaderPage, AFailedStatusKeepsWhatWasReadAndItsWordsUntilANewerReadAnswers)
+{
+    HeldStatusClient client;
+    std::optional<QString> token = QStringLiteral("a");
+    std::unique_ptr<NativeHealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    const HealthReaderScreen& screen = view->screen();
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked.size(), 1);
+    client.answers[0]->fail(std::make_exception_ptr(APIError::networkError({})));
+    settle();
+    EXPECT_FALSE(screen.status());
+    EXPECT_EQ(screen.error(), QStringLiteral("Couldn’t load Health. Try again when you’re connected."));
+
+    view->refresh();
+    settle();
+    ASSERT_EQ(client.asked.size(), 2);
+    EXPECT_EQ(screen.error(), QStringLiteral("Couldn’t load Health. Try again when you’re connected."))
+        << "the failure shows until a read answers";
+    client.answer(1, true);
+    EXPECT_TRUE(screen.status());
+    EXPECT_FALSE(screen.error());
+
+    view->refresh();
+    settle();
+    view->refresh();
+    settle();
+    ASSERT_EQ(client.asked.size(), 4);
+    client.answers[3]->fail(std::make_exception_ptr(APIError::networkError({})));
+    settle();
+    ASSERT_TRUE(screen.status() && screen.status()->connected) << "what was read stays shown";
+    EXPECT_EQ(screen.error(), QStringLiteral("Couldn’t refresh Health. Previously loaded data is still shown."));
+    client.answer(2, false);
+    EXPECT_TRUE(screen.status()->connected) << "the older read's answer is dropped";
+    EXPECT_EQ(screen.error(), QStringLiteral("Couldn’t refresh Health. Previously loaded data is still shown."));
+}
+
 // The mini app put away and shown again reads the reader's status once more, and only once.
 TEST(HealthReaderApp, ShownAgainReadsTheStatusOnce)
 {

@@ -313,7 +313,7 @@ TEST(QuickBooksScreen, ChecksTheStatusEachTimeThePageShowsAndWhenAskedAgain)
     ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
 
     token = QStringLiteral("t2");
-    screen.tokenChanged();
+    screen.accountMoved();
     view.runKeyed();
     ASSERT_EQ(status.checks.size(), 4u);
     status.checks[3].answer(ServiceConnection::withStatus(QStringLiteral("connected")));

@@ -14,26 +14,24 @@ PersonalBrowserScreen::PersonalBrowserScreen(PersonalBrowserClient& client, AppS
     connect(&store_, &PersonalBrowserStore::changed, this, &PersonalBrowserScreen::followDestination);
     if (appState)
         connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token) {
-                // The reset comes first, so the new lookup is the current one.
-                store_.resetForAccount();
-                lookedUp_.reset();
-                if (page_)
-                    page_->runKeyed();
-            } else if (field == AppState::Field::assistantPreferences) {
+            if (field == AppState::Field::token)
+                accountMoved();
+            else if (field == AppState::Field::assistantPreferences)
                 emit assistantChanged();
-            }
         });
+}
+
+void PersonalBrowserScreen::accountReset()
+{
+    // The reset comes first, so the new lookup is the current one.
+    store_.resetForAccount();
+    lookedUp_.reset();
 }
 
 NativePersonalBrowserView* PersonalBrowserScreen::page(PersonalBrowserClient& client, AppState* appState,
                                                        SheetPresenter sheets, QWidget* parent)
 {
-    auto* screen = new PersonalBrowserScreen(client, appState, std::move(sheets));
-    auto* view = new NativePersonalBrowserView(*screen, parent);
-    screen->page_ = view;
-    screen->setParent(view);
-    return view;
+    return pageOf<NativePersonalBrowserView>(new PersonalBrowserScreen(client, appState, std::move(sheets)), parent);
 }
 
 QString PersonalBrowserScreen::assistantName() const
@@ -72,9 +70,9 @@ void PersonalBrowserScreen::followDestination()
         sheet_ = nullptr;
         old->close();
     }
-    if (destination && !sheet_ && sheets_ && page_) {
+    if (destination && !sheet_ && sheets_ && MiniAppScreen::page()) {
         sheetFor_ = destination;
-        sheet_ = sheets_(page_, *destination);
+        sheet_ = sheets_(MiniAppScreen::page(), *destination);
         if (sheet_) {
             const QString shown = *destination;
             connect(sheet_, &QObject::destroyed, this, [this, shown] {

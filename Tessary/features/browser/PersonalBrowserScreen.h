@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/browser/PersonalBrowserStore.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +17,7 @@ class NativePersonalBrowserView;
 // The personal browser outside its widgets: it owns the store, looks up the account's shared
 // browser the first time the page shows for an account, starts over for another account and
 // presents the live browser sheet the store asks for. The page owns its screen.
-class PersonalBrowserScreen : public QObject, public MiniAppRead {
+class PersonalBrowserScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     // Presents the live browser sheet for a browser over the window of `anchor`; the returned
@@ -47,13 +47,15 @@ signals:
     // The assistant's name changed.
     void assistantChanged();
 
+protected:
+    void accountReset() override;
+
 private:
     void followDestination();
 
     QPointer<AppState> appState_;
     SheetPresenter sheets_;
     PersonalBrowserStore store_;
-    QPointer<NativePersonalBrowserView> page_;
     std::optional<QString> lookedUp_;
     QPointer<QWidget> sheet_;
     std::optional<QString> sheetFor_;

@@ -26,12 +26,8 @@ NativeContactsView* ContactsScreen::page(ContactsServices services, QString toke
                                          std::optional<NativeContactSource> initialSource,
                                          std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
 {
-    auto* screen =
-        new ContactsScreen(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh);
-    auto* page = new NativeContactsView(*screen);
-    screen->page_ = page;
-    screen->setParent(page);
-    return page;
+    return pageOf<NativeContactsView>(
+        new ContactsScreen(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh));
 }
 
 MiniAppPageStack* ContactsScreen::miniApp(ContactsServices services, QString token,
@@ -45,28 +41,22 @@ MiniAppPageStack* ContactsScreen::miniApp(ContactsServices services, QString tok
     return stack;
 }
 
-void ContactsScreen::follow()
-{
-    if (page_)
-        page_->runKeyed();
-}
-
 void ContactsScreen::search(const QString& text)
 {
     store_.setSearch(text);
-    follow();
+    runKeyed();
 }
 
 void ContactsScreen::choose(NativeContactSource source)
 {
     store_.setSource(source);
-    follow();
+    runKeyed();
 }
 
 void ContactsScreen::setExternalRefresh(qint64 value)
 {
     store_.setExternalRefresh(value);
-    follow();
+    runKeyed();
 }
 
 void ContactsScreen::more()
@@ -85,9 +75,9 @@ void ContactsScreen::manage(NativeContactSource source)
         onManage_(source);
 }
 
-void ContactsScreen::push(NativeContactDetailView* detail)
+void ContactsScreen::pushContact(NativeContactDetailView* detail)
 {
-    if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(MiniAppScreen::page()))
         stack->push(detail, detail->screen().store().title());
     else
         delete detail;
@@ -101,7 +91,7 @@ void ContactsScreen::openContact(const NativeContact& contact)
                                       if (!list)
                                           return;
                                       list->store_.reload();
-                                      list->follow();
+                                      list->runKeyed();
                                   },
                                   [list, row](std::exception_ptr error) {
                                       if (list)
@@ -109,12 +99,12 @@ void ContactsScreen::openContact(const NativeContact& contact)
                                   },
                                   {},
                                   {}};
-    push(ContactScreen::page(services_, contact.source, contact.id, store_.token(), std::move(actions)));
+    pushContact(ContactScreen::page(services_, contact.source, contact.id, store_.token(), std::move(actions)));
 }
 
 void ContactsScreen::openOwnCard()
 {
-    push(ContactScreen::page(services_, NativeContactSource::quibb, QStringLiteral("me"), store_.token()));
+    pushContact(ContactScreen::page(services_, NativeContactSource::quibb, QStringLiteral("me"), store_.token()));
 }
 
 void ContactsScreen::openNewContact()
@@ -126,14 +116,14 @@ void ContactsScreen::openNewContact()
             if (list)
                 list->saved();
         },
-        page_ ? page_->window() : nullptr);
+        MiniAppScreen::page() ? MiniAppScreen::page()->window() : nullptr);
     editor->open();
 }
 
 void ContactsScreen::saved()
 {
     store_.contactSaved();
-    follow();
+    runKeyed();
 }
 
 QString ContactsScreen::readKey() const
@@ -150,7 +140,7 @@ void ContactsScreen::read(bool again, CancellationToken cancel)
 {
     if (again) {
         store_.reload();
-        follow();
+        runKeyed();
         return;
     }
     store_.keyedLoad(std::move(cancel));
@@ -164,7 +154,7 @@ ContactScreen::ContactScreen(ContactsServices services, NativeContactSource sour
       store_(*services_.client, source, std::move(id), std::move(token),
              ContactStore::Actions{std::move(actions.onChanged), std::move(actions.onAccessLost),
                                    [this] {
-                                       if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
+                                       if (MiniAppPageStack* stack = MiniAppPageStack::of(MiniAppScreen::page()))
                                            stack->pop();
                                    },
                                    services_.token})
@@ -174,11 +164,8 @@ ContactScreen::ContactScreen(ContactsServices services, NativeContactSource sour
 NativeContactDetailView* ContactScreen::page(ContactsServices services, NativeContactSource source, QString id,
                                              QString token, ContactStore::Actions actions)
 {
-    auto* screen = new ContactScreen(std::move(services), source, std::move(id), std::move(token), std::move(actions));
-    auto* page = new NativeContactDetailView(*screen);
-    screen->page_ = page;
-    screen->setParent(page);
-    return page;
+    return pageOf<NativeContactDetailView>(
+        new ContactScreen(std::move(services), source, std::move(id), std::move(token), std::move(actions)));
 }
 
 void ContactScreen::retry()

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/contacts/ContactStore.h"
 #include "TessaryCore/contacts/ContactsStore.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/net/ContactsClient.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -32,7 +31,7 @@ struct ContactsServices {
 // The contacts list outside its widgets: it owns the store, reads the first page when the list shows
 // for a key it has not answered, reads further pages as the list asks, and opens a contact's page over
 // the list and the editor over the window. The page owns its screen.
-class ContactsScreen : public QObject, public MiniAppRead {
+class ContactsScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     ContactsScreen(ContactsServices services, QString token, std::optional<NativeContactSource> initialSource,
@@ -50,9 +49,6 @@ public:
     const ContactsServices& services() const { return services_; }
     ContactsStore& store() { return store_; }
     const ContactsStore& store() const { return store_; }
-    // The page whose showing drives the reads; the list's own unless another one stands for it.
-    MiniAppPage* page() const { return page_; }
-    void setPage(MiniAppPage* page) { page_ = page; }
 
     void search(const QString& text);
     void choose(NativeContactSource source);
@@ -74,20 +70,18 @@ public:
     void read(bool again, CancellationToken cancel) override;
 
 private:
-    // The key may have moved: the page reads it while it shows.
-    void follow();
-    void push(NativeContactDetailView* detail);
+    // A contact's page over the list, under the contact's name.
+    void pushContact(NativeContactDetailView* detail);
 
     ContactsServices services_;
     std::function<void(NativeContactSource)> onManage_;
     ContactsStore store_;
-    QPointer<MiniAppPage> page_;
 };
 
 // One contact's page outside its widgets: the contact is read the first time its page shows (and
 // again when a read was cut off before it answered), read again on "Try again", edited in the editor
 // and deleted after the confirmation.
-class ContactScreen : public QObject, public MiniAppRead {
+class ContactScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     ContactScreen(ContactsServices services, NativeContactSource source, QString id, QString token,
@@ -112,7 +106,6 @@ public:
 
 private:
     ContactsServices services_;
-    QPointer<QWidget> page_;
     ContactStore store_;
 };
 

@@ -76,9 +76,8 @@ void ContactsConnectionScreen::connectContacts()
 QCoro::Task<> ContactsConnectionScreen::chooseAndConnect()
 {
     if (refused(book_.authorization())) {
-        auto guard = GenerationGuard(this, {});
         auto choosing = book_.chooseAgain();
-        auto chosen = co_await guardedAwait(std::move(guard), std::move(choosing));
+        auto chosen = co_await guardedAwait(this, std::move(choosing));
         if (!chosen || chosen.failed() || !addressBookReadable(book_.authorization()))
             co_return;
         // The new choice set off a pass of its own; connecting waits for it: one runs at a time.
@@ -116,9 +115,8 @@ QCoro::Task<> ContactsConnectionScreen::announceSyncLineChange(std::chrono::mill
                                                                CancellationToken cancel)
 {
     // A wait followed anew, or the line hidden, cancels this one; so does the screen going.
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto waiting = clock_.sleep(after, cancel);
-    auto waited = co_await guardedAwait(std::move(guard), std::move(waiting));
+    auto waited = co_await guardedAwait(this, std::move(waiting), cancel);
     if (waited && !waited.failed())
         emit syncLineChanged();
 }
@@ -130,19 +128,14 @@ SyncedContactScreen::SyncedContactScreen(PhoneContactSync& sync, QString identif
 {
     // A new version reads the contact again while its page shows; anything else redraws it.
     connect(&sync_, &PhoneContactSync::changed, this, [this] {
-        if (page_)
-            page_->runKeyed();
+        runKeyed();
         emit changed();
     });
 }
 
 PhoneContactDetailView* SyncedContactScreen::page(PhoneContactSync& sync, QString identifier, QWidget* parent)
 {
-    auto* screen = new SyncedContactScreen(sync, std::move(identifier));
-    auto* page = new PhoneContactDetailView(*screen, parent);
-    screen->page_ = page;
-    screen->setParent(page);
-    return page;
+    return pageOf<PhoneContactDetailView>(new SyncedContactScreen(sync, std::move(identifier)), parent);
 }
 
 SyncedContactScreen::State SyncedContactScreen::state() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/Generation.h"
@@ -9,7 +9,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -78,7 +77,7 @@ private:
 
 // One synced contact outside its page, trusted only for the directory version it was fetched for:
 // the page reads it each time it shows and again for a new version; hiding the page ends the read.
-class SyncedContactScreen : public QObject, public MiniAppRead {
+class SyncedContactScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     enum class State { loading, shown, failed, unavailable };
@@ -97,15 +96,11 @@ public:
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
-signals:
-    void changed();
-
 private:
     QCoro::Task<> run(CancellationToken cancel);
 
     PhoneContactSync& sync_;
     QString identifier_;
-    QPointer<PhoneContactDetailView> page_;
     std::optional<PhoneContactRecord> fetched_;
     std::optional<qint64> loadedVersion_;
     bool loading_ = true;

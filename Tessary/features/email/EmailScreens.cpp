@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/FollowAccount.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 
@@ -13,17 +14,6 @@
 namespace tessary {
 
 namespace {
-
-// Calls `apply` on `receiver` each time the signed-in account changes.
-void onAccount(const EmailServices& services, QObject* receiver, std::function<void()> apply)
-{
-    if (services.appState)
-        QObject::connect(services.appState, &AppState::didChange, receiver,
-                         [apply = std::move(apply)](AppState::Field field) {
-                             if (field == AppState::Field::token)
-                                 apply();
-                         });
-}
 
 // The key of a read that follows the account; none signed in is a key of its own.
 QString accountKey(const EmailServices& services)
@@ -39,15 +29,11 @@ QString EmailServices::assistantName() const
 }
 
 EmailInboxScreen::EmailInboxScreen(EmailServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), store_(*services_.client, services_.tokens)
+    : MiniAppScreen(parent), services_(std::move(services)), store_(*services_.client, services_.tokens)
 {
     // A new answer may bring senders to name.
     connect(&store_, &ChangeNotifier::changed, this, &EmailInboxScreen::nameSenders);
-    onAccount(services_, this, [this] {
-        store_.resetForAccount(services_.tokens());
-        if (page_)
-            page_->runKeyed();
-    });
+    followAccount(services_.appState, this, [this] { accountMoved(); });
 }
 
 EmailInboxScreen::~EmailInboxScreen()
@@ -83,19 +69,20 @@ void EmailInboxScreen::nameSenders()
 
 EmailReaderScreen::EmailReaderScreen(EmailServices services, QString threadID, std::optional<QString> account,
                                      QObject* parent)
-    : QObject(parent), services_(std::move(services)),
+    : MiniAppScreen(parent), services_(std::move(services)),
       store_(*services_.client, std::move(threadID), std::move(account), services_.tokens,
              services_.stagingFolder ? services_.stagingFolder()
                                      : QDir::temp().filePath(QStringLiteral("email-reader")))
 {
     connect(&store_, &ChangeNotifier::changed, this, &EmailReaderScreen::nameSenders);
-    onAccount(services_, this, [this] {
-        previews_.cancel();
-        previews_ = CancellationToken();
-        store_.tokenChanged();
-        if (page_)
-            page_->runKeyed();
-    });
+    followAccount(services_.appState, this, [this] { accountMoved(); });
+}
+
+void EmailReaderScreen::accountReset()
+{
+    previews_.cancel();
+    previews_ = CancellationToken();
+    store_.tokenChanged();
 }
 
 EmailReaderScreen::~EmailReaderScreen()
@@ -184,7 +171,7 @@ void EmailReaderScreen::nameSenders()
 EmailUsernameScreen::EmailUsernameScreen(EmailServices services, AssistantUsernameStore::Saved onSaved, QObject* parent)
     : QObject(parent), services_(std::move(services)), store_(*services_.client, services_.tokens, std::move(onSaved))
 {
-    onAccount(services_, this, [this] { follow(); });
+    followAccount(services_.appState, this, [this] { follow(); });
     follow();
 }
 
@@ -207,7 +194,7 @@ void EmailUsernameScreen::follow()
 EmailSettingsScreen::EmailSettingsScreen(EmailServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), store_(*services_.client, services_.tokens)
 {
-    onAccount(services_, this, [this] { follow(); });
+    followAccount(services_.appState, this, [this] { follow(); });
     follow();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/email/EmailServices.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
 #include "TessaryCore/mailbox/AssistantEmailReaderStore.h"
@@ -10,14 +10,13 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 
 namespace tessary {
 
 // The assistant's inbox, the first page of the "Email" screen: the mailbox checked for the account,
 // then its threads, read each time the page shows; another account empties it and reads its own. The
 // senders of what is loaded are named through the contacts. The inbox's page owns the screen.
-class EmailInboxScreen : public QObject, public MiniAppRead {
+class EmailInboxScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     explicit EmailInboxScreen(EmailServices services, QObject* parent = nullptr);
@@ -25,8 +24,6 @@ public:
 
     AssistantEmailInboxStore& store() { return store_; }
     const EmailServices& services() const { return services_; }
-    // The page that reads through this screen, told when the account moves its key.
-    void setPage(MiniAppPage* page) { page_ = page; }
 
     // "Refresh", "Try again", the refresh key and the return to the application.
     void readAgain();
@@ -38,13 +35,15 @@ public:
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override { store_.resetForAccount(services_.tokens()); }
+
 private:
     // The names of the loaded senders, looked up again when they change.
     void nameSenders();
 
     EmailServices services_;
     AssistantEmailInboxStore store_;
-    QPointer<MiniAppPage> page_;
     KeyedTask names_;
 };
 
@@ -57,7 +56,7 @@ struct AttachmentPreview {
 
 // One thread of the mailbox, read when its page first shows and again for another account; its
 // senders named through the contacts. The reader's page owns the screen.
-class EmailReaderScreen : public QObject, public MiniAppRead {
+class EmailReaderScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     EmailReaderScreen(EmailServices services, QString threadID, std::optional<QString> account,
@@ -66,7 +65,6 @@ public:
 
     AssistantEmailReaderStore& store() { return store_; }
     const EmailServices& services() const { return services_; }
-    void setPage(MiniAppPage* page) { page_ = page; }
 
     // "Try again".
     void readAgain();
@@ -81,13 +79,15 @@ public:
 signals:
     void previewRead(const QString& attachmentID, const tessary::AttachmentPreview& preview);
 
+protected:
+    void accountReset() override;
+
 private:
     void nameSenders();
     QCoro::Task<> fetchPreview(AssistantEmailAttachment file, CancellationToken cancel);
 
     EmailServices services_;
     AssistantEmailReaderStore store_;
-    QPointer<MiniAppPage> page_;
     // The key the thread held now was read for.
     std::optional<QString> readFor_;
     KeyedTask names_;

@@ -4,7 +4,7 @@ namespace tessary {
 
 GmailThreadScreen::GmailThreadScreen(GoogleCommunicationClient& client, QString id, QString token, QString account,
                                      GmailThreadStore::TokenSource tokens, QObject* parent)
-    : QObject(parent), store_(client, std::move(id), std::move(token), std::move(account), std::move(tokens))
+    : MiniAppScreen(parent), store_(client, std::move(id), std::move(token), std::move(account), std::move(tokens))
 {
 }
 
@@ -30,7 +30,7 @@ void GmailThreadScreen::readRest(const NativeGmailMessage& message)
 
 GmailInboxScreen::GmailInboxScreen(GoogleCommunicationClient& client, QString token, QString account,
                                    GmailInboxStore::TokenSource tokens, QObject* parent)
-    : QObject(parent), client_(client), token_(token), account_(std::move(account)), tokens_(tokens),
+    : MiniAppScreen(parent), client_(client), token_(token), account_(std::move(account)), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens))
 {
 }

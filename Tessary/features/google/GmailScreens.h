@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/google/GmailInboxStore.h"
 #include "TessaryCore/google/GmailThreadStore.h"
 
@@ -10,7 +10,7 @@ namespace tessary {
 
 // One conversation as its page reads it: read when the page first shows, earlier messages and the
 // rest of a long body on request. The page owns the screen.
-class GmailThreadScreen : public QObject, public MiniAppRead {
+class GmailThreadScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     GmailThreadScreen(GoogleCommunicationClient& client, QString id, QString token, QString account,
@@ -34,7 +34,7 @@ private:
 
 // The inbox as its page reads it: the mailbox filter and search shown, page by page, and the
 // account a conversation opens for. The page owns the screen.
-class GmailInboxScreen : public QObject, public MiniAppRead {
+class GmailInboxScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     GmailInboxScreen(GoogleCommunicationClient& client, QString token, QString account,

@@ -6,7 +6,7 @@ namespace tessary {
 
 OutlookEventScreen::OutlookEventScreen(OutlookClient& client, QString id, QString token,
                                        OutlookEventStore::TokenSource tokens, DeviceCalendar device, QObject* parent)
-    : QObject(parent), store_(client, std::move(id), std::move(token), std::move(tokens), std::move(device))
+    : MiniAppScreen(parent), store_(client, std::move(id), std::move(token), std::move(tokens), std::move(device))
 {
 }
 
@@ -18,8 +18,8 @@ void OutlookEventScreen::read(bool, CancellationToken cancel)
 CalendarEventScreen::CalendarEventScreen(GoogleCommunicationClient& client, QString calendarID, QString id,
                                          QString token, QString account, bool writable,
                                          CalendarEventStore::TokenSource tokens, DeviceCalendar device, QObject* parent)
-    : QObject(parent), store_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account),
-                              writable, std::move(tokens), std::move(device))
+    : MiniAppScreen(parent), store_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account),
+                                    writable, std::move(tokens), std::move(device))
 {
 }
 
@@ -30,7 +30,7 @@ void CalendarEventScreen::read(bool, CancellationToken cancel)
 
 OutlookAgendaScreen::OutlookAgendaScreen(OutlookClient& client, QString token, OutlookAgendaStore::TokenSource tokens,
                                          QDateTime now, DeviceCalendar device, QObject* parent)
-    : QObject(parent), client_(client), token_(token), tokens_(tokens),
+    : MiniAppScreen(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens), std::move(now), std::move(device))
 {
 }
@@ -63,7 +63,7 @@ void OutlookAgendaScreen::read(bool, CancellationToken cancel)
 CalendarAgendaScreen::CalendarAgendaScreen(GoogleCommunicationClient& client, QString token,
                                            CalendarAgendaStore::TokenSource tokens, QDateTime now,
                                            DeviceCalendar device, QObject* parent)
-    : QObject(parent), client_(client), token_(token), tokens_(tokens),
+    : MiniAppScreen(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens), std::move(now), std::move(device))
 {
     store_.loadCalendars();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/google/CalendarAgendaStore.h"
 #include "TessaryCore/google/EventPageStores.h"
@@ -13,7 +13,7 @@
 namespace tessary {
 
 // One Outlook event as its page reads it: again on each appearance. The page owns the screen.
-class OutlookEventScreen : public QObject, public MiniAppRead {
+class OutlookEventScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     OutlookEventScreen(OutlookClient& client, QString id, QString token, OutlookEventStore::TokenSource tokens,
@@ -30,7 +30,7 @@ private:
 };
 
 // One Google Calendar event, read by its calendar and event ids, again on each appearance.
-class CalendarEventScreen : public QObject, public MiniAppRead {
+class CalendarEventScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     CalendarEventScreen(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
@@ -49,7 +49,7 @@ private:
 
 // Outlook's week as its page reads it: the agenda store, and the account the event pages read for.
 // The page owns the screen.
-class OutlookAgendaScreen : public QObject, public MiniAppRead {
+class OutlookAgendaScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     OutlookAgendaScreen(OutlookClient& client, QString token, OutlookAgendaStore::TokenSource tokens, QDateTime now,
@@ -77,7 +77,7 @@ private:
 };
 
 // Google Calendar's week: the calendars to choose from and the chosen one's events.
-class CalendarAgendaScreen : public QObject, public MiniAppRead {
+class CalendarAgendaScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     CalendarAgendaScreen(GoogleCommunicationClient& client, QString token, CalendarAgendaStore::TokenSource tokens,

@@ -8,7 +8,7 @@
 namespace tessary {
 
 GoogleReaderScreen::GoogleReaderScreen(GoogleFilesContext context, QObject* parent)
-    : QObject(parent), context_(std::move(context))
+    : MiniAppScreen(parent), context_(std::move(context))
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/DriveFileReaderStore.h"
 #include "TessaryCore/google/GoogleDocumentReaderStore.h"
@@ -21,7 +21,7 @@ class MiniAppImageLoader;
 
 // What every reader of a Google file shares: the context it was opened with and the assistant's
 // name on its ask button. A reader's page reads its file on each appearance.
-class GoogleReaderScreen : public QObject, public MiniAppRead {
+class GoogleReaderScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     const GoogleFilesContext& context() const { return context_; }

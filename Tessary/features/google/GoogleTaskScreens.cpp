@@ -8,7 +8,7 @@ TaskDetailScreen::TaskDetailScreen(GoogleCommunicationClient& client, QString li
                                    std::shared_ptr<NativeGoogleTaskControl> control, QString token,
                                    GoogleTaskDetailStore::TokenSource tokens,
                                    GoogleParentTaskStore::ControlFor controlFor, DeviceCalendar device, QObject* parent)
-    : QObject(parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)), device_(device),
+    : MiniAppScreen(parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)), device_(device),
       store_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device))
 {
 }
@@ -31,7 +31,7 @@ TaskParentScreen* TaskDetailScreen::openParent(const QString& id) const
 TaskParentScreen::TaskParentScreen(GoogleCommunicationClient& client, QString listID, QString id, QString token,
                                    GoogleParentTaskStore::TokenSource tokens,
                                    GoogleParentTaskStore::ControlFor controlFor, DeviceCalendar device, QObject* parent)
-    : QObject(parent), client_(client), listID_(listID), id_(id), token_(token), tokens_(tokens),
+    : MiniAppScreen(parent), client_(client), listID_(listID), id_(id), token_(token), tokens_(tokens),
       controlFor_(controlFor), device_(std::move(device)),
       store_(client, std::move(listID), std::move(id), std::move(token), std::move(tokens), std::move(controlFor))
 {
@@ -85,7 +85,7 @@ TaskDetailScreen* TaskCollectionScreen::openTask(std::shared_ptr<NativeGoogleTas
 
 TaskListsScreen::TaskListsScreen(GoogleCommunicationClient& client, QString token,
                                  GoogleTaskListsStore::TokenSource tokens, QObject* parent)
-    : QObject(parent), client_(client), token_(token), tokens_(tokens),
+    : MiniAppScreen(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens))
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/google/GoogleTaskStores.h"
 
@@ -14,7 +14,7 @@ class TaskParentScreen;
 
 // A task's page reads its task again on each appearance; leaving the page drops that read. The
 // page owns the screen.
-class TaskDetailScreen : public QObject, public MiniAppRead {
+class TaskDetailScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     TaskDetailScreen(GoogleCommunicationClient& client, QString listID,
@@ -42,7 +42,7 @@ private:
 };
 
 // The parent task's page reads the parent on each appearance.
-class TaskParentScreen : public QObject, public MiniAppRead {
+class TaskParentScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     TaskParentScreen(GoogleCommunicationClient& client, QString listID, QString id, QString token,
@@ -96,7 +96,7 @@ private:
 
 // The task lists of the Tasks screen, read when its page first shows and again when the mini app
 // comes back; the chosen list's tasks. The page owns the screen.
-class TaskListsScreen : public QObject, public MiniAppRead {
+class TaskListsScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     TaskListsScreen(GoogleCommunicationClient& client, QString token, GoogleTaskListsStore::TokenSource tokens,

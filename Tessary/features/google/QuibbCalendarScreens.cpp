@@ -2,6 +2,7 @@
 
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
+#include "Tessary/state/FollowAccount.h"
 
 namespace tessary {
 
@@ -9,14 +10,10 @@ QuibbEventScreen::QuibbEventScreen(QuibbCalendarClient& client, QString id, AppS
                                    QuibbCalendarEventStore::TokenSource tokens,
                                    std::function<void(const QuibbHandoff&)> onAsk, DeviceCalendar device,
                                    QObject* parent)
-    : QObject(parent), store_(client, std::move(id), std::move(tokens), std::move(device)), appState_(appState),
+    : MiniAppScreen(parent), store_(client, std::move(id), std::move(tokens), std::move(device)), appState_(appState),
       onAsk_(std::move(onAsk))
 {
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                emit sessionChanged();
-        });
+    followAccount(appState, this, [this] { accountMoved(); });
 }
 
 QString QuibbEventScreen::assistantName() const
@@ -41,17 +38,11 @@ void QuibbEventScreen::ask(QuibbCalendarEventStore::Action action)
 }
 
 QuibbCalendarScreen::QuibbCalendarScreen(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)),
+    : MiniAppScreen(parent), services_(std::move(services)),
       store_(*services_.calendar, *services_.connections, services_.tokens,
              services_.clock ? *services_.clock : Clock::system(), services_.device)
 {
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field != AppState::Field::token)
-                return;
-            store_.sessionChanged();
-            emit sessionChanged();
-        });
+    followAccount(services_.appState, this, [this] { accountMoved(); });
 }
 
 QString QuibbCalendarScreen::assistantName() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -18,7 +18,7 @@ class AppState;
 
 // One event of the assistant's calendar as its page reads it: a new account reads it again. Every
 // action goes to the chat as an unsent draft. The page owns the screen.
-class QuibbEventScreen : public QObject, public MiniAppRead {
+class QuibbEventScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     QuibbEventScreen(QuibbCalendarClient& client, QString id, AppState* appState,
@@ -36,10 +36,6 @@ public:
     void readAgain();
     void ask(QuibbCalendarEventStore::Action action);
 
-signals:
-    // The app's session moved: the page reads its key again.
-    void sessionChanged();
-
 private:
     QuibbCalendarEventStore store_;
     QPointer<AppState> appState_;
@@ -48,7 +44,7 @@ private:
 
 // The assistant's own calendar, one week at a time: the week's store, what the set-up card opens
 // and the pages of its events. The view owns the screen.
-class QuibbCalendarScreen : public QObject, public MiniAppRead {
+class QuibbCalendarScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     struct Services {
@@ -85,9 +81,8 @@ public:
     QWidget* emailSettings(QWidget* parent) const;
     bool hasEmailSettings() const { return bool(services_.emailSettings); }
 
-signals:
-    // The app's session moved: the week's page reads its key again.
-    void sessionChanged();
+protected:
+    void accountReset() override { store_.sessionChanged(); }
 
 private:
     Services services_;

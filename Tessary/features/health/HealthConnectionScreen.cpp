@@ -21,7 +21,7 @@ QString recordFailure()
 } // namespace
 
 HealthConnectionScreen::HealthConnectionScreen(AppleHealthSync& engine, bool settingsOnly, QObject* parent)
-    : ChangeNotifier(parent), engine_(&engine), settingsOnly_(settingsOnly)
+    : MiniAppScreen(parent), engine_(&engine), settingsOnly_(settingsOnly)
 {
     connect(&engine, &AppleHealthSync::changed, this, &ChangeNotifier::changed);
 }
@@ -29,10 +29,7 @@ HealthConnectionScreen::HealthConnectionScreen(AppleHealthSync& engine, bool set
 AppleHealthView* HealthConnectionScreen::page(AppleHealthSync& engine, bool settingsOnly, std::function<void()> dismiss,
                                               QWidget* parent)
 {
-    auto* screen = new HealthConnectionScreen(engine, settingsOnly);
-    auto* view = new AppleHealthView(*screen, std::move(dismiss), parent);
-    screen->setParent(view);
-    return view;
+    return pageOf<AppleHealthView>(new HealthConnectionScreen(engine, settingsOnly), std::move(dismiss), parent);
 }
 
 void HealthConnectionScreen::read(bool, CancellationToken)
@@ -79,19 +76,18 @@ void HealthConnectionScreen::setSummaries(const QString& metric, const QString& 
 
 QCoro::Task<> HealthConnectionScreen::summaries()
 {
-    summariesRun_.advance();
-    if (metric_.isEmpty() || !engine_)
+    if (metric_.isEmpty() || !engine_) {
+        // Nothing to read: the answer to an earlier choice is not wanted either.
+        summaries_.reset();
         co_return;
-    auto guard = GenerationGuard(this, {&summariesRun_});
+    }
     auto request = engine_->metricPoints(metric_, grouping_);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    if (answer.failed())
-        metricError_ = summariesFailure();
-    else
-        points_ = std::move(*answer);
-    emit changed();
+    co_await summaries_.run(
+        std::move(request), {}, [this](std::vector<AppleHealthPoint>& points) { points_ = std::move(points); },
+        [this](const std::exception_ptr&) -> std::optional<QString> {
+            metricError_ = summariesFailure();
+            return std::nullopt;
+        });
 }
 
 void HealthConnectionScreen::expand(const AppleHealthRecord& record, bool open)
@@ -106,9 +102,8 @@ void HealthConnectionScreen::expand(const AppleHealthRecord& record, bool open)
 
 QCoro::Task<> HealthConnectionScreen::detail(QString sourceID, QString id)
 {
-    auto guard = GenerationGuard(this, {});
     auto request = engine_->record(id);
-    auto detail = co_await guardedAwait(std::move(guard), std::move(request));
+    auto detail = co_await guardedAwait(this, std::move(request));
     if (!detail || !rows_.contains(sourceID) || !rows_[sourceID].expanded)
         co_return;
     RowState& row = rows_[sourceID];

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/health/AppleHealthRecords.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 
@@ -23,7 +22,7 @@ class AppleHealthView;
 // The Health connection as the engine knows it, and what its screen chose: the records' family, the
 // summaries' metric and interval with their points, and each record row opened with its detail.
 // Its read runs on every appearance: a sync, then (unless `settingsOnly`) the first records.
-class HealthConnectionScreen : public ChangeNotifier, public MiniAppRead {
+class HealthConnectionScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     struct RowState {
@@ -76,7 +75,8 @@ private:
     QString grouping_ = QStringLiteral("daily");
     std::vector<AppleHealthPoint> points_;
     std::optional<QString> metricError_;
-    Generation summariesRun_;
+    // The chosen metric's points, the newest choice winning; its failure shows as the metric's error.
+    StoreRead summaries_{this};
     QHash<QString, RowState> rows_; // by source_id
 };
 

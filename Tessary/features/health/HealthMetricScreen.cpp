@@ -21,14 +21,14 @@ QString refreshFailure()
 
 HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric,
                                        HealthServices services, QDateTime now, QObject* parent)
-    : ChangeNotifier(parent), status_(std::move(status)), services_(std::move(services)),
+    : MiniAppScreen(parent), status_(std::move(status)), services_(std::move(services)),
       metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
 {
 }
 
 MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services)
 {
-    return pageOver<NativeHealthMetricView>(
+    return pageOf<NativeHealthMetricView>(
         new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/ChangeNotifier.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
@@ -17,7 +16,7 @@ namespace tessary {
 // One metric's summaries over a range of days, daily or hourly: what its page asks for, the points
 // that answered it and the period selected. The page's read: its key is the account, the metric,
 // the range and the interval.
-class HealthMetricScreen : public ChangeNotifier, public MiniAppRead {
+class HealthMetricScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric, HealthServices services,

@@ -10,13 +10,13 @@
 namespace tessary {
 
 HealthOverviewScreen::HealthOverviewScreen(HealthServices services, QObject* parent)
-    : ChangeNotifier(parent), services_(std::move(services))
+    : MiniAppScreen(parent), services_(std::move(services))
 {
 }
 
 NativeHealthOverview* HealthOverviewScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<NativeHealthOverview>(new HealthOverviewScreen(std::move(services)), parent);
+    return pageOf<NativeHealthOverview>(new HealthOverviewScreen(std::move(services)), parent);
 }
 
 QString HealthOverviewScreen::readKey() const

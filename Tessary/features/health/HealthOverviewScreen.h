@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/ChangeNotifier.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
@@ -18,7 +17,7 @@ class NativeHealthOverview;
 // The Summary tab's read: up to six summarised metrics over the past seven days and the most
 // recent workouts, loaded together; each keeps what it had when it fails. Its key is the account,
 // the reader's refresh and the metrics summarised.
-class HealthOverviewScreen : public ChangeNotifier, public MiniAppRead {
+class HealthOverviewScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     explicit HealthOverviewScreen(HealthServices services, QObject* parent = nullptr);

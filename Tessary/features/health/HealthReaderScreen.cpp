@@ -19,7 +19,7 @@ QString statusFailure(bool held)
 } // namespace
 
 HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
-    : ChangeNotifier(parent), services_(std::move(services))
+    : MiniAppScreen(parent), services_(std::move(services))
 {
     if (services_.engine) {
         auto connectedNow = [this] {
@@ -39,7 +39,7 @@ HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
 
 NativeHealthReaderView* HealthReaderScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<NativeHealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
+    return pageOf<NativeHealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
 }
 
 MiniAppPageStack* HealthReaderScreen::app(HealthServices services, QWidget* parent)
@@ -61,28 +61,26 @@ void HealthReaderScreen::read(bool again, CancellationToken cancel)
 
 QCoro::Task<> HealthReaderScreen::loadStatus(CancellationToken cancel)
 {
-    statusRequest_.advance();
     const std::optional<QString> token = services_.token();
-    auto guard = GenerationGuard(this, {&statusRequest_}).cancelledBy(std::move(cancel));
     auto request = services_.client->status(token.value_or(QString()));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = statusFailure(bool(status_));
-    } else {
-        status_ = std::move(*answer);
-        loadedStatusOwner_ = token;
-        error_.reset();
-    }
-    emit changed();
+    co_await read_.run(
+        std::move(request), std::move(cancel),
+        [this, token](NativeHealthStatus& status) {
+            status_ = std::move(status);
+            loadedStatusOwner_ = token;
+            error_.reset();
+        },
+        [this](const std::exception_ptr&) -> std::optional<QString> {
+            error_ = statusFailure(bool(status_));
+            return std::nullopt;
+        });
 }
 
 QCoro::Task<> HealthReaderScreen::reloadAll()
 {
-    const GenerationGuard guard(this, {});
-    co_await loadStatus({});
-    if (!guard.ownerAlive())
+    auto loading = loadStatus({});
+    const auto loaded = co_await guardedAwait(this, std::move(loading));
+    if (!loaded.ownerAlive())
         co_return;
     ++refresh_;
     emit changed();

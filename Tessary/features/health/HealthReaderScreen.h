@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QCoroTask>
@@ -18,7 +17,7 @@ class MiniAppPageStack;
 // The Health reader's read: the backend's Health status for the account, which decides between a
 // skeleton, an error, the connect prompt and the tabs. Its key is the account; a status read for it
 // is not read again when the reader shows, only when it is refreshed.
-class HealthReaderScreen : public ChangeNotifier, public MiniAppRead {
+class HealthReaderScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     explicit HealthReaderScreen(HealthServices services, QObject* parent = nullptr);
@@ -50,7 +49,8 @@ private:
     HealthServices services_;
     std::optional<NativeHealthStatus> status_;
     std::optional<QString> loadedStatusOwner_;
-    Generation statusRequest_;
+    // The status's read; its failure shows as the reader's own error, kept through a refresh.
+    StoreRead read_{this};
     std::optional<QString> error_;
     qint64 refresh_ = 0;
     bool engineConnected_ = false;

@@ -1,7 +1,6 @@
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -19,14 +18,14 @@ QString recordRefreshFailure()
 
 HealthRecordDetailScreen::HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone,
                                                    HealthServices services, QObject* parent)
-    : ChangeNotifier(parent), record_(std::move(record)), timezone_(std::move(timezone)), services_(std::move(services))
+    : MiniAppScreen(parent), record_(std::move(record)), timezone_(std::move(timezone)), services_(std::move(services))
 {
 }
 
 NativeHealthRecordView* HealthRecordDetailScreen::page(AppleHealthRecord record, std::optional<QString> timezone,
                                                        HealthServices services)
 {
-    return pageOver<NativeHealthRecordView>(
+    return pageOf<NativeHealthRecordView>(
         new HealthRecordDetailScreen(std::move(record), std::move(timezone), std::move(services)));
 }
 
@@ -42,24 +41,23 @@ void HealthRecordDetailScreen::read(bool, CancellationToken cancel)
 
 QCoro::Task<> HealthRecordDetailScreen::loadDetail(CancellationToken cancel)
 {
-    detailRequest_.advance();
     if (!record_.id)
         co_return;
     const QString key = readKey();
-    auto guard = GenerationGuard(this, {&detailRequest_}).cancelledBy(std::move(cancel));
     auto request = services_.client->record(*record_.id, services_.token().value_or(QString()));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
     // Answered, either way: shown again, the page asks nothing more.
-    readKey_ = key;
-    if (answer.failed()) {
-        error_ = recordRefreshFailure();
-    } else {
-        detail_ = std::move(*answer);
-        error_.reset();
-    }
-    emit changed();
+    co_await read_.run(
+        std::move(request), std::move(cancel),
+        [this, key](AppleHealthRecord& record) {
+            readKey_ = key;
+            detail_ = std::move(record);
+            error_.reset();
+        },
+        [this, key](const std::exception_ptr&) -> std::optional<QString> {
+            readKey_ = key;
+            error_ = recordRefreshFailure();
+            return std::nullopt;
+        });
 }
 
 void HealthRecordDetailScreen::ask()

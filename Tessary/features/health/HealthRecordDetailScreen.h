@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/health/AppleHealthRecords.h"
 
 #include <QCoroTask>
@@ -16,7 +15,7 @@ class NativeHealthRecordView;
 
 // One Health record: the listed copy at once, then the backend's current copy in its place. The
 // record page's read: its key is the account and the record.
-class HealthRecordDetailScreen : public ChangeNotifier, public MiniAppRead {
+class HealthRecordDetailScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone, HealthServices services,
@@ -46,7 +45,8 @@ private:
     std::optional<QString> timezone_;
     HealthServices services_;
     std::optional<AppleHealthRecord> detail_;
-    Generation detailRequest_;
+    // The current copy's read; its failure shows as the page's own error, kept through a refresh.
+    StoreRead read_{this};
     std::optional<QString> error_;
     QString readKey_;
 };

@@ -23,7 +23,10 @@ HealthRecordsScreen::HealthRecordsScreen(HealthServices services, QObject* paren
 
 HealthRecordsView* HealthRecordsScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<HealthRecordsView>(new HealthRecordsScreen(std::move(services)), parent);
+    auto* screen = new HealthRecordsScreen(std::move(services));
+    auto* view = new HealthRecordsView(*screen, parent);
+    screen->setParent(view);
+    return view;
 }
 
 void HealthRecordsScreen::read(bool, CancellationToken cancel)

@@ -34,8 +34,8 @@ private:
 
 } // namespace
 
-LinkScreen::LinkScreen(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), money_(*services_.client, services_.timezone),
+LinkScreen::LinkScreen(Services services)
+    : services_(std::move(services)), money_(*services_.client, services_.timezone),
       balance_({services_.client, services_.clock, services_.open, services_.presented}, true)
 {
     connect(&balance_, &LinkBalanceStore::readStateChanged, this, [this](NativeLinkReadState s) {
@@ -46,14 +46,12 @@ LinkScreen::LinkScreen(Services services, QObject* parent)
         moneyState_ = s;
         emit readStatesChanged();
     });
+    LinkScreen::accountReset();
 }
 
 NativeWalletView* LinkScreen::page(Services services, QWidget* parent)
 {
-    auto* screen = new LinkScreen(std::move(services));
-    auto* view = new NativeWalletView(*screen, parent);
-    screen->setParent(view);
-    return view;
+    return pageOf<NativeWalletView>(new LinkScreen(std::move(services)), parent);
 }
 
 MiniAppPageStack* LinkScreen::app(Services services, QWidget* parent)
@@ -114,7 +112,7 @@ std::unique_ptr<MiniAppRead> LinkScreen::purchaseRead(const QString& id)
     return std::make_unique<PurchaseRead>(*this, id);
 }
 
-void LinkScreen::tokenChanged()
+void LinkScreen::accountReset()
 {
     const auto now = token();
     store_.reset();

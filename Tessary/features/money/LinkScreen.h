@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/LinkMoneyStore.h"
@@ -28,7 +28,7 @@ class NativeWalletView;
 // are read, once per account and tab unless asked again. A read again ("Try again", "Refresh", the
 // mini app shown again) reads what the visible tab shows: the accounts tab through its money
 // screen alone, the balance card only on the wallet tab.
-class LinkScreen : public QObject, public MiniAppRead {
+class LinkScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     struct Services {
@@ -46,7 +46,7 @@ public:
         QString assistantName = QStringLiteral("Quibb");
     };
 
-    explicit LinkScreen(Services services, QObject* parent = nullptr);
+    explicit LinkScreen(Services services);
 
     // The Link page; the page owns its screen.
     static NativeWalletView* page(Services services, QWidget* parent = nullptr);
@@ -74,12 +74,14 @@ public:
     // What the page of the purchase `id` reads: the purchase, each time the page shows; the read
     // goes with it.
     std::unique_ptr<MiniAppRead> purchaseRead(const QString& id);
-    // Another account: everything of the last one forgotten, the stores on the new token.
-    void tokenChanged();
 
 signals:
     // The balance card's or the money screen's read state moved.
     void readStatesChanged();
+
+protected:
+    // Another account: everything of the last one forgotten, the stores on the new token.
+    void accountReset() override;
 
 private:
     Services services_;

@@ -14,6 +14,7 @@
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/FollowAccount.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -72,11 +73,7 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
             return nullptr;
         }
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        if (state)
-            QObject::connect(state, &AppState::didChange, sheet, [sheet](AppState::Field field) {
-                if (field == AppState::Field::token)
-                    sheet->tokenChanged();
-            });
+        followAccount(state, sheet, [sheet] { sheet->tokenChanged(); });
         sheet->open();
         return sheet;
     };
@@ -112,11 +109,7 @@ void showConnectionSheet(const QString& provider, QPointer<AppState> state, QWid
         return;
     }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    if (state)
-        QObject::connect(state, &AppState::didChange, sheet, [sheet](AppState::Field field) {
-            if (field == AppState::Field::token)
-                sheet->tokenChanged();
-        });
+    followAccount(state, sheet, [sheet] { sheet->tokenChanged(); });
     if (closed)
         QObject::connect(sheet, &QDialog::finished, over, [closed] { closed(); });
     sheet->open();
@@ -157,11 +150,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
     MiniAppPageStack* app = LinkScreen::app(std::move(services), holder);
     auto* view = qobject_cast<NativeWalletView*>(app->root());
     *self = view;
-    if (state)
-        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
-            if (field == AppState::Field::token)
-                view->tokenChanged();
-        });
+    followAccount(state, view, [view] { view->tokenChanged(); });
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, view,
                      [view](Qt::ApplicationState s) { view->setScenePhase(phaseOf(s)); });
     auto* layout = new QVBoxLayout(holder);
@@ -197,15 +186,9 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
                                            },
                                            assistantName(state.data())},
                                           screen, holder);
-    screen->setParent(view);
+    screen->attach(view);
     *self = view;
-    if (state)
-        QObject::connect(state, &AppState::didChange, view, [screen, view](AppState::Field field) {
-            if (field == AppState::Field::token) {
-                screen->tokenChanged();
-                view->runKeyed();
-            }
-        });
+    followAccount(state, screen, [screen] { screen->accountMoved(); });
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/features/money/NaturalSession.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QObject>
@@ -11,21 +12,19 @@ namespace tessary {
 
 class MiniAppPageStack;
 class NativeNaturalView;
-class NaturalSession;
 
 // What the Natural page reads and how: its store, read for the session's token, the first page
 // once per account unless asked again, the next page when the list reaches its end.
-class NaturalScreen : public QObject, public MiniAppRead {
+class NaturalScreen : public MiniAppScreenOf<NaturalSession> {
     Q_OBJECT
 public:
-    explicit NaturalScreen(NaturalSession& session, QObject* parent = nullptr);
+    explicit NaturalScreen(NaturalSession& session);
 
     // The Natural page on `session`; the page owns its screen.
     static NativeNaturalView* page(NaturalSession& session, QWidget* parent = nullptr);
     // The Natural mini app: its page first in the mini apps' page stack.
     static MiniAppPageStack* app(NaturalSession& session, QWidget* parent = nullptr);
 
-    NaturalSession& session() const { return session_; }
     NativeNaturalStore& store() { return store_; }
 
     QString readKey() const override;
@@ -34,8 +33,10 @@ public:
     // The activity page after the loaded ones, when one may be asked for.
     void more();
 
+protected:
+    void accountReset() override { store_.reset(); }
+
 private:
-    NaturalSession& session_;
     NativeNaturalStore store_;
 };
 

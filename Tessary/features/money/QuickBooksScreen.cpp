@@ -4,7 +4,7 @@ namespace tessary {
 
 QuickBooksScreen::QuickBooksScreen(ConnectionsClient& client, NativeConnectionStore& connections,
                                    std::function<std::optional<QString>()> token, QObject* parent)
-    : QObject(parent), token_(token), store_(client, connections, std::move(token))
+    : MiniAppScreen(parent), token_(token), store_(client, connections, std::move(token))
 {
 }
 
@@ -22,11 +22,6 @@ bool QuickBooksScreen::hasRead(const QString&) const
 void QuickBooksScreen::read(bool, CancellationToken cancel)
 {
     store_.load(std::move(cancel));
-}
-
-void QuickBooksScreen::tokenChanged()
-{
-    store_.tokenChanged();
 }
 
 } // namespace tessary

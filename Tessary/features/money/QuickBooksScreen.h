@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/money/QuickBooksStore.h"
 
 #include <QObject>
@@ -13,7 +13,7 @@ namespace tessary {
 // What the QuickBooks page reads: the connection's status, for the session's token, each time the
 // page shows (opened, the mini app shown again) and when "Try again" or a closed connection sheet
 // asks again.
-class QuickBooksScreen : public QObject, public MiniAppRead {
+class QuickBooksScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     QuickBooksScreen(ConnectionsClient& client, NativeConnectionStore& connections,
@@ -24,8 +24,10 @@ public:
     QString readKey() const override;
     bool hasRead(const QString& key) const override;
     void read(bool again, CancellationToken cancel) override;
+
+protected:
     // Another account: the last one's failure goes at once; the page reads the new key.
-    void tokenChanged();
+    void accountReset() override { store_.tokenChanged(); }
 
 private:
     std::function<std::optional<QString>()> token_;

@@ -4,6 +4,7 @@
 #include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
 #include "Tessary/features/scheduled/ui/NativeScheduledView.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/FollowAccount.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
 namespace tessary {
@@ -20,18 +21,8 @@ ScheduledListScreen::ScheduledListScreen(ScheduledServices services, bool allCha
       model_(*services_.client, allChats, services_.tokens, services_.clock ? *services_.clock : Clock::system())
 {
     // A change confirmed in a schedule moves the key on: the list reads again when it shows.
-    connect(&model_, &ChangeNotifier::changed, this, [this] {
-        if (page_)
-            page_->runKeyed();
-    });
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field != AppState::Field::token)
-                return;
-            model_.tokenChanged();
-            if (page_)
-                page_->runKeyed();
-        });
+    connect(&model_, &ChangeNotifier::changed, this, &ScheduledListScreen::runKeyed);
+    followAccount(services_.appState, this, [this] { accountMoved(); });
 }
 
 MiniAppPageStack* ScheduledListScreen::miniApp(ScheduledServices services, QWidget* parent)
@@ -41,11 +32,7 @@ MiniAppPageStack* ScheduledListScreen::miniApp(ScheduledServices services, QWidg
 
 NativeScheduledView* ScheduledListScreen::page(ScheduledServices services, bool allChats, QWidget* parent)
 {
-    auto* screen = new ScheduledListScreen(std::move(services), allChats);
-    auto* view = new NativeScheduledView(*screen, parent);
-    screen->page_ = view;
-    screen->setParent(view);
-    return view;
+    return pageOf<NativeScheduledView>(new ScheduledListScreen(std::move(services), allChats), parent);
 }
 
 QString ScheduledListScreen::readKey() const
@@ -75,7 +62,7 @@ void ScheduledListScreen::retry()
 
 void ScheduledListScreen::openSchedule(const NativeSchedule& schedule)
 {
-    MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr;
+    MiniAppPageStack* stack = MiniAppPageStack::of(MiniAppScreen::page());
     if (!stack)
         return;
     QPointer<ScheduledListStore> list(&model_);
@@ -88,8 +75,7 @@ void ScheduledListScreen::openSchedule(const NativeSchedule& schedule)
 
 void ScheduledListScreen::openAll()
 {
-    if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
-        stack->push(page(services_, true));
+    push(page(services_, true));
 }
 
 // ---- run history ----

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Tessary/features/scheduled/ScheduledServices.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/scheduled/ScheduledDetailStore.h"
 #include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 #include "TessaryCore/scheduled/ScheduledListStore.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -25,7 +24,7 @@ class NativeScheduledView;
 // The schedules list outside its widgets: it owns the list, reads it when the page shows for a key
 // it has not read (another account, a change confirmed in a schedule), and opens a schedule or
 // every schedule over it. The page owns its screen.
-class ScheduledListScreen : public QObject, public MiniAppRead {
+class ScheduledListScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     ScheduledListScreen(ScheduledServices services, bool allChats);
@@ -49,10 +48,12 @@ public:
     bool hasRead(const QString& key) const override;
     void read(bool again, CancellationToken cancel) override;
 
+protected:
+    void accountReset() override { model_.tokenChanged(); }
+
 private:
     ScheduledServices services_;
     ScheduledListStore model_;
-    QPointer<NativeScheduledView> page_;
     // The key of the last keyed read: what is loaded answers it.
     QString readKey_;
 };

@@ -40,30 +40,25 @@ void followAppState(QObject* screen, const SmsServices& services, OnToken onToke
 
 } // namespace
 
+SmsPageScreen::SmsPageScreen(SmsServices services) : services_(std::move(services))
+{
+    followAppState(
+        this, services_, [this] { accountMoved(); }, [this] { emit nameChanged(); });
+}
+
 // ---- inbox ----
 
 SmsInboxScreen::SmsInboxScreen(SmsServices services)
-    : services_(std::move(services)),
+    : SmsPageScreen(std::move(services)),
       model_({services_.sms, services_.numbers, services_.identities, services_.clock, tokensOf(services_)})
 {
-    followAppState(
-        this, services_,
-        [this] {
-            model_.tokenChanged();
-            readMoved();
-        },
-        [this] { emit nameChanged(); });
 }
 
 SmsInboxScreen::~SmsInboxScreen() = default;
 
 NativeSMSView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
 {
-    auto* screen = new SmsInboxScreen(std::move(services));
-    auto* view = new NativeSMSView(*screen, parent);
-    screen->page_ = view;
-    screen->setParent(view);
-    return view;
+    return pageOf<NativeSMSView>(new SmsInboxScreen(std::move(services)), parent);
 }
 
 QString SmsInboxScreen::readKey() const
@@ -84,34 +79,28 @@ void SmsInboxScreen::read(bool again, CancellationToken cancel)
         model_.read(std::move(cancel));
 }
 
-void SmsInboxScreen::readMoved()
-{
-    if (page_)
-        page_->runKeyed();
-}
-
 void SmsInboxScreen::setPhase(ScenePhase phase)
 {
     model_.setPhase(phase);
-    readMoved();
+    runKeyed();
 }
 
 void SmsInboxScreen::search(const QString& query)
 {
     model_.setQuery(query);
-    readMoved();
+    runKeyed();
 }
 
 void SmsInboxScreen::refresh()
 {
-    if (page_)
-        page_->refresh();
+    if (MiniAppPage* shown = MiniAppScreen::page())
+        shown->refresh();
 }
 
 void SmsInboxScreen::retry()
 {
     model_.retryLoad();
-    readMoved();
+    runKeyed();
 }
 
 void SmsInboxScreen::retryNumber()
@@ -126,10 +115,8 @@ void SmsInboxScreen::more()
 
 void SmsInboxScreen::openThread(int row)
 {
-    if (!page_ || row < 0 || row >= int(model_.threads().size()))
-        return;
-    MiniAppPageStack* stack = MiniAppPageStack::of(page_);
-    if (!stack)
+    MiniAppPageStack* stack = MiniAppPageStack::of(MiniAppScreen::page());
+    if (!stack || row < 0 || row >= int(model_.threads().size()))
         return;
     const QString peer = model_.threads()[size_t(row)].peer;
     QPointer<SmsInboxScreen> self(this);
@@ -142,27 +129,21 @@ void SmsInboxScreen::openThread(int row)
 
 void SmsInboxScreen::openSetup()
 {
-    if (!page_)
+    MiniAppPage* shown = MiniAppScreen::page();
+    if (!shown)
         return;
-    if (const NativeMiniAppSession* session = NativeMiniAppSession::of(page_); session && !session->isPresented())
+    if (const NativeMiniAppSession* session = NativeMiniAppSession::of(shown); session && !session->isPresented())
         return;
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(page_))
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(shown))
         stack->push(SmsConnectionScreen::page(services_), NativeSMSConnectionView::title());
 }
 
 // ---- conversation ----
 
 SmsThreadScreen::SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead)
-    : services_(std::move(services)), model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
+    : SmsPageScreen(std::move(services)),
+      model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
 {
-    followAppState(
-        this, services_,
-        [this] {
-            model_.tokenChanged();
-            if (page_)
-                page_->runKeyed();
-        },
-        [this] { emit nameChanged(); });
 }
 
 SmsThreadScreen::~SmsThreadScreen() = default;
@@ -170,11 +151,8 @@ SmsThreadScreen::~SmsThreadScreen() = default;
 NativeSMSThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
                                            std::function<void()> onRead, QWidget* parent)
 {
-    auto* screen = new SmsThreadScreen(std::move(services), std::move(peer), std::move(onRead));
-    auto* view = new NativeSMSThreadView(*screen, std::move(displayName), parent);
-    screen->page_ = view;
-    screen->setParent(view);
-    return view;
+    return pageOf<NativeSMSThreadView>(new SmsThreadScreen(std::move(services), std::move(peer), std::move(onRead)),
+                                       std::move(displayName), parent);
 }
 
 QString SmsThreadScreen::readKey() const
@@ -198,14 +176,13 @@ void SmsThreadScreen::read(bool again, CancellationToken cancel)
 void SmsThreadScreen::setPhase(ScenePhase phase)
 {
     model_.setPhase(phase);
-    if (page_)
-        page_->runKeyed();
+    runKeyed();
 }
 
 void SmsThreadScreen::readAgain()
 {
-    if (page_)
-        page_->refresh();
+    if (MiniAppPage* shown = MiniAppScreen::page())
+        shown->refresh();
 }
 
 QCoro::Task<std::optional<QString>> SmsThreadScreen::older()

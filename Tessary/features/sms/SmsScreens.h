@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/sms/SmsServices.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/messaging/SmsInboxStore.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
@@ -26,9 +26,26 @@ class NativeSMSThreadView;
 class NativeSMSView;
 class ScenePhaseWatcher;
 
+// What the screens of the inbox and of a conversation share: the services they read through, and
+// the account and the assistant's name followed from the app state.
+class SmsPageScreen : public MiniAppScreen {
+    Q_OBJECT
+public:
+    const SmsServices& services() const { return services_; }
+
+signals:
+    // The assistant was renamed.
+    void nameChanged();
+
+protected:
+    explicit SmsPageScreen(SmsServices services);
+
+    SmsServices services_;
+};
+
 // The SMS inbox outside its widgets: it owns the inbox, reads it for the page that shows it,
 // follows the account, and opens a conversation or the SMS setup over it.
-class SmsInboxScreen : public QObject, public MiniAppRead {
+class SmsInboxScreen : public SmsPageScreen {
     Q_OBJECT
 public:
     explicit SmsInboxScreen(SmsServices services);
@@ -36,7 +53,6 @@ public:
     // The inbox page; it takes the screen.
     static NativeSMSView* page(SmsServices services, QWidget* parent = nullptr);
 
-    const SmsServices& services() const { return services_; }
     SmsInboxStore& model() { return model_; }
 
     QString readKey() const override;
@@ -56,22 +72,16 @@ public:
     void openThread(int row);
     void openSetup();
 
-signals:
-    // The assistant was renamed.
-    void nameChanged();
+protected:
+    void accountReset() override { model_.tokenChanged(); }
 
 private:
-    // The key may have moved: the page reads it while it shows.
-    void readMoved();
-
-    SmsServices services_;
     SmsInboxStore model_;
-    QPointer<NativeSMSView> page_;
 };
 
 // One conversation outside its widgets: it owns the messages, reads them for the page that shows
 // them, follows the account, reads older pages as asked and hands the conversation to the chat.
-class SmsThreadScreen : public QObject, public MiniAppRead {
+class SmsThreadScreen : public SmsPageScreen {
     Q_OBJECT
 public:
     SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead);
@@ -80,7 +90,6 @@ public:
     static NativeSMSThreadView* page(SmsServices services, QString peer, std::optional<QString> displayName,
                                      std::function<void()> onRead, QWidget* parent = nullptr);
 
-    const SmsServices& services() const { return services_; }
     SmsThreadStore& model() { return model_; }
 
     QString readKey() const override;
@@ -95,13 +104,11 @@ public:
     void ask();
     void open(const QUrl& url);
 
-signals:
-    void nameChanged();
+protected:
+    void accountReset() override { model_.tokenChanged(); }
 
 private:
-    SmsServices services_;
     SmsThreadStore model_;
-    QPointer<NativeSMSThreadView> page_;
 };
 
 // The SMS connection page outside its widgets: the app-wide number, read again when the account

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Tessary/features/travel/TripsSession.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/Generation.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -21,17 +20,15 @@ class NativeTripsView;
 // The trips list outside its widgets: it owns the store, reads the first page when the list shows
 // for an account it has not loaded, reads further pages as the list asks, opens a booking's page
 // over it and empties the list for another account. The page owns its screen.
-class TripsScreen : public QObject, public MiniAppRead {
+class TripsScreen : public MiniAppScreenOf<TripsSession> {
     Q_OBJECT
 public:
     explicit TripsScreen(TripsSession& session);
     // The trips mini app: the list as the first page of a page stack.
     static MiniAppPageStack* miniApp(TripsSession& session, QWidget* parent = nullptr);
 
-    TripsSession& session() const { return session_; }
     NativeTripsStore& store() { return store_; }
     const NativeTripsStore& store() const { return store_; }
-    NativeTripsView* page() const;
 
     // The next page of bookings.
     void more();
@@ -42,22 +39,20 @@ public:
     bool hasRead(const QString& key) const override;
     void read(bool again, CancellationToken cancel) override;
 
-signals:
+protected:
     // Another account: the list starts over and no booking's page stays open.
-    void accountChanged();
+    void accountReset() override { store_.reset(); }
 
 private:
     void detailUnavailable(const std::exception_ptr& error, const QString& id);
 
-    TripsSession& session_;
     NativeTripsStore store_;
-    QPointer<NativeTripsView> page_;
 };
 
 // One booking's page outside its widgets: the booking as listed, read again each time its page
 // shows (or with an eligibility check when asked), keeping what is shown when a read fails, and
 // dropping answers of an older attempt, another account or a page gone.
-class TripScreen : public QObject, public MiniAppRead {
+class TripScreen : public MiniAppScreenOf<TripsSession> {
     Q_OBJECT
 public:
     // The booking became unavailable, or access to trips was lost.
@@ -70,11 +65,10 @@ public:
                                       std::optional<NativeTripDetail> cached, Unavailable onUnavailable,
                                       QWidget* parent = nullptr);
 
-    TripsSession& session() const { return session_; }
     const NativeTripReference& reference() const { return reference_; }
     const std::optional<NativeTripDetail>& data() const { return data_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<QString>& eligibilityError() const { return eligibilityError_; }
 
     // Reads the booking again, checking its change and refund eligibility when asked.
@@ -86,20 +80,17 @@ public:
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
-signals:
-    void changed();
+protected:
+    void accountReset() override { reset(); }
 
 private:
     QCoro::Task<> run(bool checkEligibility, CancellationToken cancel);
 
-    TripsSession& session_;
     NativeTripReference reference_;
     Unavailable onUnavailable_;
     std::optional<NativeTripDetail> data_;
-    bool loading_ = false;
-    std::optional<QString> error_;
     std::optional<QString> eligibilityError_;
-    Generation attempt_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -5,55 +5,51 @@
 
 namespace tessary {
 
-VaultListScreen::VaultListScreen(VaultSession& session, QObject* parent)
-    : QObject(parent), session_(session), store_(session.tokens(), rules_)
+VaultListScreen::VaultListScreen(VaultSession& session) : MiniAppScreenOf(session), store_(session.tokens(), rules_)
 {
-    connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        readKey_.reset();
-        store_.reset();
-        emit accountChanged();
-        emit keyMoved();
-    });
-    connect(&session_, &VaultSession::phaseChanged, this, &VaultListScreen::keyMoved);
+    connect(&session, &VaultSession::phaseChanged, this, &VaultListScreen::runKeyed);
     connect(&store_, &VaultItemsStore::changed, this, [this] {
         if (readKey_ && !store_.loading() && !readToken_.isCancelled())
             answered_ = true;
     });
 }
 
+void VaultListScreen::accountReset()
+{
+    readKey_.reset();
+    store_.reset();
+}
+
 NativeVaultView* VaultListScreen::page(VaultSession& session, QWidget* parent)
 {
-    auto* screen = new VaultListScreen(session);
-    auto* view = new NativeVaultView(*screen, parent);
-    screen->setParent(view);
-    return view;
+    return pageOf<NativeVaultView>(new VaultListScreen(session), parent);
 }
 
 void VaultListScreen::retry()
 {
     ++revision_;
-    emit keyMoved();
+    runKeyed();
 }
 
 QString VaultListScreen::readKey() const
 {
-    return session_.tokenText() + u':' + QString::number(revision_) + u':' + scenePhaseName(session_.phase());
+    return session().tokenText() + u':' + QString::number(revision_) + u':' + scenePhaseName(session().phase());
 }
 
 std::unique_ptr<NativeVaultSecret> VaultListScreen::secret() const
 {
     return std::make_unique<NativeVaultSecret>(
-        [&session = session_](const QString& value) { session.copySecret(value); });
+        [&session = this->session()](const QString& value) { session.copySecret(value); });
 }
 
 void VaultListScreen::reveal(NativeVaultSecret& secret, const QString& itemID, const QString& fieldID, bool copy) const
 {
-    const auto token = session_.token();
-    if (!token || !session_.active() || !session_.services().client)
+    const auto token = session().token();
+    if (!token || !session().active() || !session().services().client)
         return;
-    VaultSession& session = session_;
+    VaultSession& session = this->session();
     const QString asked = *token;
-    secret.load(itemID, fieldID, asked, copy, *session_.services().client,
+    secret.load(itemID, fieldID, asked, copy, *session.services().client,
                 [&session, asked] { return session.token() == asked && session.active(); });
 }
 
@@ -65,25 +61,25 @@ std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<NativeVa
 
 void VaultListScreen::readPreset(VaultEditorStore& editor) const
 {
-    if (!session_.services().client)
+    if (!session().services().client)
         return;
-    const auto token = session_.token();
-    VaultSession& session = session_;
-    editor.loadPreset(token, *session_.services().client, [&session, token] { return session.token() == token; });
+    const auto token = session().token();
+    VaultSession& session = this->session();
+    editor.loadPreset(token, *session.services().client, [&session, token] { return session.token() == token; });
 }
 
 void VaultListScreen::save(VaultEditorStore& editor) const
 {
-    if (!session_.services().client)
+    if (!session().services().client)
         return;
-    const auto token = session_.token();
-    VaultSession& session = session_;
-    editor.save(token, *session_.services().client, [&session, token] { return session.token() == token; });
+    const auto token = session().token();
+    VaultSession& session = this->session();
+    editor.save(token, *session.services().client, [&session, token] { return session.token() == token; });
 }
 
 std::unique_ptr<VaultContactsRead> VaultListScreen::contacts() const
 {
-    return std::make_unique<VaultContactsRead>(session_);
+    return std::make_unique<VaultContactsRead>(session());
 }
 
 VaultContactsRead::VaultContactsRead(VaultSession& session)
@@ -105,13 +101,13 @@ void VaultContactsRead::read(bool, CancellationToken cancel)
 
 bool VaultListScreen::canCheckCards() const
 {
-    return session_.active() && session_.token() && session_.services().cardsAllowed;
+    return session().active() && session().token() && session().services().cardsAllowed;
 }
 
 void VaultListScreen::checkCards(const QObject* owner, const Generation& check,
                                  std::function<void(bool allowed)> answered) const
 {
-    const auto token = session_.token();
+    const auto token = session().token();
     if (!canCheckCards())
         return;
     [](const QObject* owner, const Generation& check, VaultSession& session, QString asked,
@@ -124,13 +120,13 @@ void VaultListScreen::checkCards(const QObject* owner, const Generation& check,
             co_return;
         session.setCardCapability(*answer);
         answered(*answer);
-    }(owner, check, session_, *token, std::move(answered));
+    }(owner, check, session(), *token, std::move(answered));
 }
 
 void VaultListScreen::deleteItem(const QObject* owner, const QString& id,
                                  std::function<void(std::optional<bool> deleted)> answered) const
 {
-    const auto token = session_.token();
+    const auto token = session().token();
     if (!canChange())
         return;
     [](const QObject* owner, VaultClient& client, MiniAppSession::Tokens tokens, QString id, QString asked,
@@ -141,7 +137,7 @@ void VaultListScreen::deleteItem(const QObject* owner, const QString& id,
         if (!answer.ownerAlive())
             co_return;
         answered(answer ? std::optional<bool>(!answer.failed()) : std::nullopt);
-    }(owner, *session_.services().client, session_.tokens(), id, *token, std::move(answered));
+    }(owner, *session().services().client, session().tokens(), id, *token, std::move(answered));
 }
 
 bool VaultListScreen::hasRead(const QString& key) const
@@ -159,12 +155,12 @@ void VaultListScreen::read(bool again, CancellationToken cancel)
         answered_ = false;
     }
     // A keyed read waits for the window to be active; the refresh gesture reads whatever its state.
-    if (!again && !session_.active())
+    if (!again && !session().active())
         return;
-    const auto token = session_.token();
-    if (!token || !session_.services().client)
+    const auto token = session().token();
+    if (!token || !session().services().client)
         return;
-    store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
+    store_.load(*token, *session().services().client, session().services().cardsAllowed, std::move(cancel));
 }
 
 } // namespace tessary

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/VaultListRules.h"
 #include "TessaryCore/vault/NativeVaultSecret.h"
@@ -42,15 +42,14 @@ private:
 // field's revealed value, the editor, the contact picker) and runs their requests. The list's key is
 // the account, the times it was asked to read again and the window's phase, so coming back to the
 // window reads the vault anew.
-class VaultListScreen : public QObject, public MiniAppRead {
+class VaultListScreen : public MiniAppScreenOf<VaultSession> {
     Q_OBJECT
 public:
-    explicit VaultListScreen(VaultSession& session, QObject* parent = nullptr);
+    explicit VaultListScreen(VaultSession& session);
 
     // The vault's list over a screen of its own, which the page keeps.
     static NativeVaultView* page(VaultSession& session, QWidget* parent = nullptr);
 
-    VaultSession& session() const { return session_; }
     VaultItemsStore& store() { return store_; }
     const VaultItemsStore& store() const { return store_; }
     const VaultListRules& rules() const { return rules_; }
@@ -76,7 +75,7 @@ public:
     // the answer, and `answered` has it, unless `owner` went, the account changed or `check` moved on.
     void checkCards(const QObject* owner, const Generation& check, std::function<void(bool allowed)> answered) const;
     // Whether an item can be changed now: an account signed in.
-    bool canChange() const { return session_.token() && session_.services().client; }
+    bool canChange() const { return session().token() && session().services().client; }
     // Deletes an item for the account now signed in. `answered` has whether it went, or none for an
     // answer that came for another account, unless `owner` went.
     void deleteItem(const QObject* owner, const QString& id,
@@ -86,14 +85,10 @@ public:
     bool hasRead(const QString& key) const override;
     void read(bool again, CancellationToken cancel) override;
 
-signals:
-    // The key moved: the page reads it while it is on screen.
-    void keyMoved();
-    // Another account: the store is empty and the page starts over.
-    void accountChanged();
+protected:
+    void accountReset() override;
 
 private:
-    VaultSession& session_;
     VaultListRules rules_;
     VaultItemsStore store_;
     int revision_ = 0;

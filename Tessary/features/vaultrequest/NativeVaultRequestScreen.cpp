@@ -11,7 +11,7 @@
 namespace tessary {
 
 NativeVaultRequestScreen::NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, Icon icon, QObject* parent)
-    : QObject(parent), link_(std::move(link)), send_(std::move(send)), icon_(std::move(icon))
+    : MiniAppScreen(parent), link_(std::move(link)), send_(std::move(send)), icon_(std::move(icon))
 {
 }
 
@@ -61,16 +61,14 @@ void NativeVaultRequestScreen::setCode(QString code)
 QCoro::Task<> NativeVaultRequestScreen::load()
 {
     // A newer opening (the retry) makes this one's answer stale.
-    opening_.advance();
     state_ = QStringLiteral("loading");
-    emit changed();
-    auto guard = GenerationGuard(this, {&opening_}).cancelledBy(lifetime_);
     auto request = send_(link_, std::nullopt, {}, lifetime_);
-    auto reply = co_await guardedAwait(std::move(guard), std::move(request));
-    if (reply.failed())
-        handleFailure(reply.failure());
-    else if (reply)
-        apply(*reply);
+    co_await opening_.run(
+        std::move(request), lifetime_, [this](const NativeVaultRequestResponse& reply) { apply(reply); },
+        [this](const std::exception_ptr& error) -> std::optional<QString> {
+            handleFailure(error);
+            return std::nullopt;
+        });
 }
 
 void NativeVaultRequestScreen::apply(const NativeVaultRequestResponse& reply)
@@ -170,15 +168,14 @@ QCoro::Task<> NativeVaultRequestScreen::submit()
         title = draft_.presetTitle();
     }
     const bool coded = verification_.has_value();
-    const auto guard = GenerationGuard(this, {});
     auto request = send_(link_, title, std::move(values), CancellationToken());
-    auto reply = co_await guardedAwait(guard, std::move(request));
+    auto reply = co_await guardedAwait(this, std::move(request));
     if (!reply.ownerAlive())
         co_return;
     if (reply.failed()) {
         // Whether the submission landed: the request, opened again, says.
         auto again = send_(link_, std::nullopt, {}, CancellationToken());
-        auto reopened = co_await guardedAwait(guard, std::move(again));
+        auto reopened = co_await guardedAwait(this, std::move(again));
         if (!reopened.ownerAlive())
             co_return;
         if (reopened && !reopened.failed() && reopened->state != u"ready") {

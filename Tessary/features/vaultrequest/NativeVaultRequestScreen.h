@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/vault/VaultRecords.h"
 #include "TessaryCore/vault/NativeVaultRequest.h"
 #include "TessaryCore/net/AppEnvironment.h"
@@ -25,7 +25,7 @@ namespace tessary {
 // shows the preset or the code form, submits once, learns the outcome when a submission fails, and
 // wipes secrets when the window leaves use. It stores nothing and never closes itself. As the
 // form's read it opens the request the first time the form shows.
-class NativeVaultRequestScreen : public QObject, public MiniAppRead {
+class NativeVaultRequestScreen : public MiniAppScreen {
     Q_OBJECT
 public:
     // What the client of vault requests does for the form: open (no title) or submit (a title).
@@ -81,9 +81,6 @@ public:
 
     static NativeVaultItem blankDraft();
 
-signals:
-    void changed();
-
 private:
     NativeVaultRequestLink link_;
     Send send_;
@@ -98,7 +95,7 @@ private:
     std::optional<QString> error_;
     // The form's lifetime: the open it starts on showing is dropped when the form goes.
     CancellationToken lifetime_;
-    Generation opening_;
+    StoreRead opening_{this};
 };
 
 } // namespace tessary

@@ -6,11 +6,14 @@ namespace tessary {
 
 MiniAppScreen::MiniAppScreen(MiniAppSession& session)
 {
-    connect(&session, &MiniAppSession::tokenChanged, this, [this] {
-        accountReset();
-        emit accountChanged();
-        runKeyed();
-    });
+    connect(&session, &MiniAppSession::tokenChanged, this, &MiniAppScreen::accountMoved);
+}
+
+void MiniAppScreen::accountMoved()
+{
+    accountReset();
+    emit accountChanged();
+    runKeyed();
 }
 
 void MiniAppScreen::attach(MiniAppPage* page)

@@ -58,8 +58,7 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
     : MiniAppScrollPage(MiniDesignPageLayout::list, screen, parent), screen_(*screen), services_(screen->services()),
       model_(screen->store())
 {
-    screen->setParent(this);
-    screen->setPage(this);
+    screen->attach(this);
     setObjectName(QStringLiteral("email-inbox"));
     auto* body = new QWidget;
     column_ = flatColumn(body, 20);

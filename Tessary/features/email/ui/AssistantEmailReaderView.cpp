@@ -84,8 +84,7 @@ AssistantEmailReaderView::AssistantEmailReaderView(EmailReaderScreen* screen, QW
     : MiniAppScrollPage(MiniDesignPageLayout::reader, screen, parent), screen_(*screen), services_(screen->services()),
       model_(screen->store()), unsupported_(this)
 {
-    screen->setParent(this);
-    screen->setPage(this);
+    screen->attach(this);
     setObjectName(QStringLiteral("email-reader"));
     column()->addStretch(1);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailReaderView::render);

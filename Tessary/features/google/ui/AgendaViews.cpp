@@ -225,7 +225,7 @@ OutlookAgendaView::OutlookAgendaView(OutlookAgendaScreen* screen, QString accoun
     : AgendaView(screen, device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent), screen_(*screen),
       session_(session), model_(screen->store())
 {
-    screen->setParent(this);
+    screen->attach(this);
     setWindowTitle(QStringLiteral("Outlook"));
     search_->setPlaceholderText(QStringLiteral("Search loaded events"));
     auto* lines = new QLabel(this);
@@ -346,7 +346,7 @@ CalendarAgendaView::CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalen
     : AgendaView(screen, device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
       screen_(*screen), account_(std::move(account)), session_(session), model_(screen->store())
 {
-    screen->setParent(this);
+    screen->attach(this);
     setWindowTitle(QStringLiteral("Google Calendar"));
     search_->setPlaceholderText(QStringLiteral("Search calendar"));
     auto* row = new QHBoxLayout;

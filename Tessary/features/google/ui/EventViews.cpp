@@ -115,7 +115,7 @@ OutlookEventView::OutlookEventView(OutlookEventScreen* screen, MiniAppSession& s
                 QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."), parent),
       model_(screen->store()), session_(session), device_(std::move(device))
 {
-    screen->setParent(this);
+    screen->attach(this);
     connect(&model_, &ChangeNotifier::changed, this, &OutlookEventView::render);
     render();
 }
@@ -185,7 +185,7 @@ NativeCalendarEventView::NativeCalendarEventView(CalendarEventScreen* screen, Mi
                 parent),
       model_(screen->store()), session_(session), device_(std::move(device)), openURL_(std::move(openURL))
 {
-    screen->setParent(this);
+    screen->attach(this);
     if (!openURL_)
         openURL_ = [](const QUrl& url) { URLOpener::open(url); };
     connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarEventView::render);

@@ -189,7 +189,7 @@ NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppS
     : MiniAppScrollPage(MiniDesignPageLayout::reader, screen, parent), screen_(*screen), model_(screen->store()),
       session_(session)
 {
-    screen->setParent(this);
+    screen->attach(this);
     setWindowTitle(QStringLiteral("Conversation"));
     auto* body = new QWidget;
     auto* layout = flatColumn(body, 16);
@@ -296,7 +296,7 @@ void NativeGmailThreadView::render()
 GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent)
     : MiniAppPage(screen, parent), screen_(*screen), session_(session), model_(screen->store())
 {
-    screen->setParent(this);
+    screen->attach(this);
     // The inbox reads in the list's column on the page's own background.
     QVBoxLayout* layout = listColumnLayout(this);
     layout->setSpacing(12);

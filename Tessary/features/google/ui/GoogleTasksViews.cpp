@@ -54,7 +54,7 @@ GoogleTaskDetailView::GoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSess
     : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
       model_(screen->store())
 {
-    screen->setParent(this);
+    screen->attach(this);
     setWindowTitle(QStringLiteral("Task"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +154,7 @@ GoogleParentTaskView::GoogleParentTaskView(TaskParentScreen* screen, MiniAppSess
     : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
       model_(screen->store())
 {
-    screen->setParent(this);
+    screen->attach(this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(20, 20, 20, 20);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading parent task"), 4, this);
@@ -276,7 +276,7 @@ GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession
     : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
       model_(screen->store()), choosing_(this)
 {
-    screen->setParent(this);
+    screen->attach(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     faces_ = new QStackedWidget;

@@ -30,15 +30,6 @@ struct HealthServices {
     std::function<QString()> assistantName;
 };
 
-// The page `View` draws `screen` with, in `parent`; the page owns its screen.
-template <typename View, typename Screen>
-View* pageOver(Screen* screen, QWidget* parent = nullptr)
-{
-    auto* view = new View(*screen, parent);
-    screen->setParent(view);
-    return view;
-}
-
 namespace HealthParts {
 DynamicColour tint(HealthRecordTint tint);
 // The summary card's colour: heart red, step and energy orange, distance blue, respiratory indigo, else pink.

@@ -377,7 +377,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
             if (change.kind == RowChange::Kind::reset)
                 pagedAt_ = -1;
     });
-    connect(&session_, &NaturalSession::tokenChanged, this, &NativeNaturalView::sessionChanged);
+    connect(&screen_, &NaturalScreen::accountChanged, this, &NativeNaturalView::sessionChanged);
     connect(&session_, &NaturalSession::userChanged, this, &NativeNaturalView::render);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeNaturalView::checkPaging);
     // The indicator comes into view as the page scrolls, grows or is laid out again.
@@ -436,13 +436,11 @@ void NativeNaturalView::sessionChanged()
     if (moneySheet_)
         moneySheet_->close();
     showMoney_.set(false);
-    store_->reset();
     setQuery(QString());
     setFilter(QStringLiteral("all"));
     showConnection_.set(false);
     if (connectionSheet_)
         connectionSheet_->close();
-    runKeyed();
 }
 
 void NativeNaturalView::openConnection()

@@ -213,7 +213,8 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
 
     connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::render);
     connect(&screen_, &LinkScreen::readStatesChanged, this, &NativeWalletView::render);
-    tokenChanged();
+    connect(&screen_, &LinkScreen::accountChanged, this, &NativeWalletView::startOver);
+    startOver();
 }
 
 NativeWalletView::~NativeWalletView() = default;
@@ -247,7 +248,11 @@ void NativeWalletView::setTab(const QString& tab)
 
 void NativeWalletView::tokenChanged()
 {
-    screen_.tokenChanged();
+    screen_.accountMoved();
+}
+
+void NativeWalletView::startOver()
+{
     // Another account's screen opens on its wallet, with no page, search or filter of the last one.
     back();
     search_->clear();
@@ -255,7 +260,6 @@ void NativeWalletView::tokenChanged()
     tab_ = tabKeys.front();
     screen_.setTab(tab_);
     tabs_->setSelected(0);
-    runKeyed();
     render();
 }
 

@@ -60,6 +60,7 @@ public:
     KitSegmentedControl* tabsControl() const { return tabs_; }
 
     void setTab(const QString& tab);
+    // Another account: the screen forgets the last one and the page starts over.
     void tokenChanged();
     void setScenePhase(ScenePhase phase);
     // "Try again", "Refresh", pull-to-refresh and return to the app: the visible tab reads again (the
@@ -71,6 +72,7 @@ public:
     void back();
 
 private:
+    void startOver();
     void render();
     void fillAccess(const std::optional<QString>& status);
     void fillWallet();

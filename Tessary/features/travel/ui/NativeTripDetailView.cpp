@@ -214,10 +214,7 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
     connect(&screen_, &TripScreen::changed, this, &NativeTripDetailView::render);
-    connect(&session_, &TripsSession::tokenChanged, this, [this] {
-        reset();
-        runKeyed();
-    });
+    connect(&screen_, &TripScreen::accountChanged, this, &NativeTripDetailView::reset);
     if (session_.services().artwork)
         connect(session_.services().artwork, &ConnectorArtworkCache::loaded, this, [this] { update(); });
     render();

@@ -315,7 +315,6 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
 
     connect(&screen_, &VaultListScreen::accountChanged, this, &NativeVaultView::reset);
     connect(&session_, &VaultSession::phaseChanged, this, &NativeVaultView::syncCover);
-    connect(&screen_, &VaultListScreen::keyMoved, this, &NativeVaultView::runKeyed);
     // The desktop's refresh gesture: a read now, whatever the window's state; the newest read wins.
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] {
         if (stack_->depth() == 1)

@@ -96,7 +96,7 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestScreen* screen,
       close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, vaultAccentColor(), 44)),
       scroll_(new QScrollArea), column_(nullptr), cover_(new Cover(this)), phase_(new ScenePhaseWatcher(this))
 {
-    screen_->setParent(this);
+    screen_->attach(this);
     setAccessibleName(QStringLiteral("Vault request"));
     auto* layout = flatColumn(this, 0);
     auto* bar = new QHBoxLayout;

@@ -103,7 +103,7 @@ MiniDesignAction* action(const QString& title, MiniDesignActionKind kind, std::f
 NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbEventScreen* screen, QWidget* parent)
     : MiniAppPage(screen, parent), screen_(*screen), model_(screen->store())
 {
-    screen->setParent(this);
+    screen->attach(this);
     setWindowTitle(QStringLiteral("Event"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +124,6 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbEventScreen* screen, Q
     connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarDetail::render);
     onReturnToApplication(this, [this] { screen_.readAgain(); });
     onRefreshKey(this, [this] { screen_.readAgain(); });
-    connect(screen, &QuibbEventScreen::sessionChanged, this, &MiniAppPage::runKeyed);
     render();
 }
 

@@ -54,9 +54,9 @@ MiniDesignNotice* makeFailureNotice(QWidget* parent)
 NativeQuibbCalendarView::NativeQuibbCalendarView(QuibbCalendarScreen* screen, QWidget* parent)
     : QWidget(parent), screen_(*screen), model_(screen->store())
 {
-    screen->setParent(this);
     auto* outer = stack(this, 0);
     weekPage_ = new GoogleReadPage(screen, QStringLiteral("Calendar"));
+    screen->attach(weekPage_);
     auto* root = weekPage_;
     QVBoxLayout* rootLayout = stack(root, 0);
     // The bar keeps its item; the button in it comes and goes with the week.
@@ -133,7 +133,6 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(QuibbCalendarScreen* screen, QW
     connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarView::render);
     onReturnToApplication(this, [this] { screen_.readAgain(); });
     onRefreshKey(page_, [this] { screen_.readAgain(); });
-    connect(&screen_, &QuibbCalendarScreen::sessionChanged, weekPage_, &MiniAppPage::runKeyed);
     render();
 }
 

@@ -213,7 +213,7 @@ void GoogleDocumentContentView::appendSlice()
 // ---- what every editor reader shares ----
 
 GoogleEditorReaderView::GoogleEditorReaderView(GoogleReaderScreen* screen, const QString& title, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), readerScreen_(*screen), context_(screen->context()),
+    : GoogleReaderPage(screen, parent), readerScreen_(*screen), context_(screen->context()),
       outer_(new QVBoxLayout(this))
 {
     outer_->setContentsMargins(0, 0, 0, 0);

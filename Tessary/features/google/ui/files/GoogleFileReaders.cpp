@@ -29,7 +29,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 } // namespace
 
 DriveFileReaderView::DriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleReaderPage(screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

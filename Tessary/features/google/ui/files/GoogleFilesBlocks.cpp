@@ -311,9 +311,9 @@ void GoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-GoogleReaderPage::GoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent) : MiniAppPage(read, parent)
+GoogleReaderPage::GoogleReaderPage(MiniAppScreen* screen, QWidget* parent) : MiniAppPage(screen, parent)
 {
-    screen->setParent(this);
+    screen->attach(this);
 }
 
 void GoogleReaderPage::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/google/NativeGoogleFileModels.h"
@@ -29,8 +29,8 @@ QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool se
 class GoogleReaderPage : public MiniAppPage {
     Q_OBJECT
 public:
-    // `read` is the reader's screen, which the page owns.
-    explicit GoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent = nullptr);
+    // The reader's screen, which the page owns and reads through.
+    explicit GoogleReaderPage(MiniAppScreen* screen, QWidget* parent = nullptr);
 
     QString title() const override { return windowTitle(); }
 
