@@ -12,6 +12,7 @@ namespace tessary {
 PhoneSettingsStore::PhoneSettingsStore(Services services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
+    read_.account(services_.tokens);
 }
 
 PhoneSettingsStore::~PhoneSettingsStore()
@@ -118,20 +119,19 @@ QCoro::Task<> PhoneSettingsStore::load(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    loads_.advance();
-    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(std::move(cancel));
     auto pending = services_.numbers->assistantNumber(*token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = QString::fromLatin1(loadFailedText);
-    } else {
-        summary_ = std::move(*answer);
-        summaryAccount_ = token;
-    }
-    emit changed();
-    runKeyed();
+    const auto outcome = co_await read_.run(
+        std::move(pending), std::move(cancel),
+        [&](AssistantNumber& number) {
+            summary_ = std::move(number);
+            summaryAccount_ = token;
+        },
+        [this](const std::exception_ptr&) {
+            error_ = QString::fromLatin1(loadFailedText);
+            return std::optional<QString>();
+        });
+    if (outcome != StoreRead::Outcome::stale)
+        runKeyed();
 }
 
 QCoro::Task<> PhoneSettingsStore::refreshStatus()
