@@ -108,25 +108,21 @@ QCoro::Task<> AssistantEmailReaderStore::fetch(AssistantEmailAttachment attachme
 {
     // Called as the download starts, so the account it reads now is the one `token` belongs to. Whatever
     // became of it, its card's mark is cleared while the reader lives.
-    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
     auto asked = client_.downloadEmailAttachment(id_, attachment.attachment_id, token, cancel);
-    auto bytes = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!bytes.ownerAlive())
-        co_return;
-    if (bytes.failed()) {
-        read_.setError(QString::fromUtf8(openFailedText));
-    } else if (bytes) {
-        // Staging is the rest of the open: a file it refuses or cannot write fails as a download does.
-        try {
-            const QString path = AssistantEmailFiles::saveTemporaryFile(*bytes, attachment, directory_);
+    auto fetching = read_.act(
+        std::move(asked), cancel,
+        [&](QByteArray& bytes) {
+            // Staging is the rest of the open: a file it refuses or cannot write fails as a download does.
+            const QString path = AssistantEmailFiles::saveTemporaryFile(bytes, attachment, directory_);
             if (canPreview(path))
                 previewPath_ = path;
             else
                 unsupportedPath_ = path;
-        } catch (const std::exception&) {
-            read_.setError(QString::fromUtf8(openFailedText));
-        }
-    }
+        },
+        [](const std::exception_ptr&) { return std::optional<QString>(QString::fromUtf8(openFailedText)); });
+    auto fetched = co_await guardedAwait(this, std::move(fetching));
+    if (!fetched.ownerAlive())
+        co_return;
     // Only the task that set the mark clears it; a newer one keeps its card busy.
     if (openingTask_ == task)
         opening_.reset();

@@ -48,18 +48,22 @@ QCoro::Task<> AssistantEmailSettingsStore::perform(QString action)
     read_.setError(std::nullopt);
     emit changed();
     // The change ends busy whatever became of it; only for the same account is it read back.
-    auto guard = GenerationGuard(this, {}).account(tokens_);
     auto change = action == u"disable"  ? client_.disableMailbox(*token)
                   : action == u"delete" ? client_.deleteMailboxInbox(address_, *token)
                                         : client_.enableMailbox(address_, *token);
-    auto done = co_await guardedAwait(guard, std::move(change));
+    auto changing = read_.act(
+        std::move(change), {}, [] {},
+        [this](const std::exception_ptr&) {
+            changeError_ = QString::fromUtf8(changeFailedText);
+            return std::optional<QString>();
+        });
+    auto done = co_await guardedAwait(this, std::move(changing));
     if (!done.ownerAlive())
         co_return;
-    if (done) {
-        if (done.failed())
-            changeError_ = QString::fromUtf8(changeFailedText);
-        co_await load(!done.failed());
-        if (!guard.ownerAlive())
+    if (*done != StoreRead::Outcome::stale) {
+        auto reload = load(*done == StoreRead::Outcome::applied);
+        auto reloaded = co_await guardedAwait(this, std::move(reload));
+        if (!reloaded.ownerAlive())
             co_return;
         ++revision_;
     }

@@ -67,22 +67,21 @@ QCoro::Task<> AssistantUsernameStore::save()
     read_.setError(std::nullopt);
     emit changed();
     // Busy ends whatever became of the save; only the same account takes its answer.
-    auto guard = GenerationGuard(this, {}).account(tokens_);
     auto saving = client_.saveAssistantUsername(draft_, *token);
-    auto answer = co_await guardedAwait(guard, std::move(saving));
+    auto change = read_.act(
+        std::move(saving), {},
+        [this](AssistantUsername& saved) {
+            draft_ = saved.username.value_or(QString());
+            identity_ = std::move(saved);
+        },
+        [](const std::exception_ptr&) { return std::optional<QString>(QString::fromUtf8(saveFailedText)); });
+    auto answer = co_await guardedAwait(this, std::move(change));
     if (!answer.ownerAlive())
         co_return;
-    const bool saved = answer && !answer.failed();
-    if (answer.failed()) {
-        read_.setError(QString::fromUtf8(saveFailedText));
-    } else if (saved) {
-        draft_ = answer->username.value_or(QString());
-        identity_ = std::move(*answer);
-        emit changed();
-    }
-    if (saved && onSaved_) {
-        co_await onSaved_();
-        if (!guard.ownerAlive())
+    if (*answer == StoreRead::Outcome::applied && onSaved_) {
+        auto following = onSaved_();
+        auto followed = co_await guardedAwait(this, std::move(following));
+        if (!followed.ownerAlive())
             co_return;
     }
     busy_ = false;

@@ -185,26 +185,30 @@ QCoro::Task<> PhoneSettingsStore::perform(QString action)
     error_.reset();
     emit changed();
     // Busy ends whatever became of the change; only the account that made it reads the number again.
-    auto guard = GenerationGuard(this, {}).account(services_.tokens);
     const GenerationGuard sharedStore(services_.shared, {});
     auto change = action == QLatin1String("release")   ? services_.numbers->releaseNumber(releaseNumber_, *token)
                   : action == QLatin1String("disable") ? services_.numbers->disableNumber(*token)
                                                        : services_.numbers->enableNumber(*token);
-    const auto done = co_await guardedAwait(guard, std::move(change));
+    auto changing = read_.act(
+        std::move(change), {}, [] {},
+        [this](const std::exception_ptr&) {
+            error_ = QString::fromLatin1(updateFailedText);
+            return std::optional<QString>();
+        });
+    auto done = co_await guardedAwait(this, std::move(changing));
     if (!done.ownerAlive())
         co_return;
-    if (done.failed()) {
-        error_ = QString::fromLatin1(updateFailedText);
-        emit changed();
-    }
-    if (done) {
-        co_await load();
-        if (!guard.ownerAlive())
+    if (*done != StoreRead::Outcome::stale) {
+        auto reload = load();
+        const auto reloaded = co_await guardedAwait(this, std::move(reload));
+        if (!reloaded.ownerAlive())
             co_return;
-        if (guard && sharedStore.ownerAlive())
-            co_await services_.shared->load(token);
-        if (!guard.ownerAlive())
-            co_return;
+        if (services_.tokens() == token && sharedStore.ownerAlive()) {
+            auto sharing = services_.shared->load(token);
+            const auto shared = co_await guardedAwait(this, std::move(sharing));
+            if (!shared.ownerAlive())
+                co_return;
+        }
     }
     busy_ = false;
     emit changed();
