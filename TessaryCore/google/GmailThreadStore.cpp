@@ -1,5 +1,6 @@
 #include "TessaryCore/google/GmailThreadStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
 #include <QRegularExpression>
@@ -71,12 +72,11 @@ QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, Cancellatio
 
     const QString failed = QStringLiteral("Couldn’t load the rest of this message. Try again.");
     auto request = m_client.gmailMessage(message.id, offset, m_token);
-    co_await m_read.act(
+    auto reading = m_read.act(
         std::move(request), std::move(cancel),
         [&](NativeGmailMessage& rest) {
             if (!m_read.generation().isCurrent(own))
                 return;
-            m_busy.reset();
             // A rest in another format would mix HTML into text or the other way round.
             if (rest.body_format != message.body_format) {
                 m_read.setError(failed);
@@ -91,12 +91,15 @@ QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, Cancellatio
                 extended.attachments = message.attachments;
             m_extra.insert(message.id, std::move(extended));
         },
-        [&](const std::exception_ptr&) -> std::optional<QString> {
-            if (!m_read.generation().isCurrent(own))
-                return std::nullopt;
-            m_busy.reset();
-            return failed;
+        [&](const std::exception_ptr&) {
+            return m_read.generation().isCurrent(own) ? std::optional(failed) : std::nullopt;
         });
+    auto read = co_await guardedAwait(this, std::move(reading));
+    // The mark ends whatever became of the rest (another account's too), unless a reload took it over.
+    if (read.ownerAlive() && m_read.generation().isCurrent(own)) {
+        m_busy.reset();
+        emit changed();
+    }
 }
 
 std::vector<NativeGmailMessage> GmailThreadStore::merge(std::vector<NativeGmailMessage> page,
