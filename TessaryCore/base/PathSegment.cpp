@@ -10,6 +10,11 @@ bool unreserved(char c)
            || c == '_' || c == '~';
 }
 
+bool identifierSafe(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
 bool validUnicode(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -22,9 +27,8 @@ bool validUnicode(QStringView text)
     return true;
 }
 
-} // namespace
-
-QString percentEncodedPathSegment(QStringView text)
+// Every byte of the UTF-8 form but those `kept` as "%XX"; empty for what cannot stay one segment.
+QString encodedSegment(QStringView text, bool (*kept)(char))
 {
     if (text.isEmpty() || text == u"." || text == u".." || !validUnicode(text))
         return QString();
@@ -33,7 +37,7 @@ QString percentEncodedPathSegment(QStringView text)
     QString out;
     out.reserve(utf8.size() * 3);
     for (const char c : utf8) {
-        if (unreserved(c)) {
+        if (kept(c)) {
             out += QLatin1Char(c);
         } else {
             const auto byte = static_cast<unsigned char>(c);
@@ -43,6 +47,18 @@ QString percentEncodedPathSegment(QStringView text)
         }
     }
     return out;
+}
+
+} // namespace
+
+QString percentEncodedPathSegment(QStringView text)
+{
+    return encodedSegment(text, unreserved);
+}
+
+QString percentEncodedIdentifier(QStringView text)
+{
+    return encodedSegment(text, identifierSafe);
 }
 
 } // namespace tessary

@@ -10,5 +10,8 @@ namespace tessary {
 // cannot stay one segment: empty, "." or ".." (which servers and proxies resolve into another
 // path), or not valid Unicode (a lone surrogate).
 QString percentEncodedPathSegment(QStringView text);
+// The same keeping only A–Z, a–z, 0–9, "-" and "_": an identifier whose every dot and tilde is
+// encoded too.
+QString percentEncodedIdentifier(QStringView text);
 
 } // namespace tessary

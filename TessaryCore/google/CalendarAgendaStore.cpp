@@ -1,6 +1,5 @@
 #include "TessaryCore/google/CalendarAgendaStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -25,6 +24,9 @@ CalendarAgendaStore::CalendarAgendaStore(GoogleCommunicationClient& client, QStr
     : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
       m_device(std::move(device)), m_day(std::move(now))
 {
+    m_calendarRead.account(m_tokens);
+    // The events' failure shows as a flag, without words of its own.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 void CalendarAgendaStore::setCalendarID(const QString& id)
@@ -162,20 +164,19 @@ QCoro::Task<> CalendarAgendaStore::loadCalendars(CancellationToken cancel)
 {
     if (!sessionHolds())
         co_return;
-    m_calendarRequest.advance();
-    auto guard = GenerationGuard(this, {&m_calendarRequest}).account(m_tokens).cancelledBy(std::move(cancel));
     auto request = m_client.calendars(m_token);
-    auto list = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!list)
-        co_return;
-    if (list.failed()) {
-        m_calendarError = true;
-    } else {
-        m_calendars = std::move(*list);
-        m_calendarError = false;
-    }
-    m_calendarsLoaded = true;
-    emit changed();
+    co_await m_calendarRead.run(
+        std::move(request), std::move(cancel),
+        [this](std::vector<NativeCalendarInfo>& list) {
+            m_calendars = std::move(list);
+            m_calendarError = false;
+            m_calendarsLoaded = true;
+        },
+        [this](const std::exception_ptr&) {
+            m_calendarError = true;
+            m_calendarsLoaded = true;
+            return std::optional<QString>();
+        });
 }
 
 QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
@@ -186,31 +187,19 @@ QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
     const auto [start, end] = P::range(m_day, 7, m_device);
     const QString calendar = m_calendarID;
     const QString query = m_query;
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
     auto request = m_client.calendarEvents(calendar, start, end, query, m_token);
-    auto events = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!events.ownerAlive())
-        co_return;
-    if (events.failed()) {
-        m_error = true;
-    } else if (events && loadKey() == key) {
+    co_await m_read.run(std::move(request), std::move(cancel), [&](std::vector<NativeCalendarEvent>& events) {
         // The week, the calendar and the search it was asked for: an answer for another is dropped.
+        if (loadKey() != key)
+            return;
         m_events.clear();
-        for (auto& e : *events) {
+        for (auto& e : events) {
             if (e.status != QStringLiteral("cancelled"))
                 m_events.push_back(std::move(e));
         }
         m_loadedKey = key;
         emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
-    }
-    if (events.owns(&CalendarAgendaStore::m_request))
-        m_loading = false;
-    emit changed();
+    });
 }
 
 QString CalendarAgendaStore::emptyTitle() const
@@ -227,9 +216,9 @@ QString CalendarAgendaStore::emptyMessage() const
 std::optional<MiniAppLoadVisit::Outcome> CalendarAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading || !m_calendarsLoaded)
+    if (loading() || !m_calendarsLoaded)
         return std::nullopt;
-    if (m_error)
+    if (error())
         return keyLoaded() ? O::partial : O::error;
     if (keyLoaded())
         return m_calendarError ? O::partial : m_events.empty() ? O::empty : O::ready;

@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
@@ -38,8 +38,8 @@ public:
     void setInput(const QString& input);
     void submitSearch();
     const QString& query() const { return m_query; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    bool error() const { return m_read.error().has_value(); }
     bool calendarError() const { return m_calendarError; }
     bool calendarsLoaded() const { return m_calendarsLoaded; }
 
@@ -63,8 +63,8 @@ public:
     QCoro::Task<> loadCalendars(CancellationToken cancel = {});
     QCoro::Task<> loadEvents(CancellationToken cancel = {});
 
-    bool showsSkeleton() const { return m_loading && !keyLoaded(); }
-    bool showsEmpty() const { return keyLoaded() && visibleEvents().empty() && !m_error && !m_loading; }
+    bool showsSkeleton() const { return loading() && !keyLoaded(); }
+    bool showsEmpty() const { return keyLoaded() && visibleEvents().empty() && !error() && !loading(); }
     QString emptyTitle() const;
     QString emptyMessage() const;
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
@@ -85,12 +85,11 @@ private:
     QString m_query;
     std::vector<NativeCalendarEvent> m_events;
     QString m_loadedKey;
-    bool m_loading = false;
     bool m_calendarError = false;
     bool m_calendarsLoaded = false;
-    Generation m_calendarRequest;
-    bool m_error = false;
-    Generation m_request;
+    // The calendar list and the week's events are read apart: neither stales the other.
+    StoreRead m_calendarRead{this};
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

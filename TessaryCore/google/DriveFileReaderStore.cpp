@@ -1,5 +1,6 @@
 #include "TessaryCore/google/DriveFileReaderStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
@@ -23,10 +24,9 @@ QCoro::Task<> DriveModel::loadDetails(CancellationToken cancel)
     m_loading = true;
     m_error.reset();
     emit changed();
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto request = checkedGoogleCall<NativeGoogleFile>(NativeGoogleFilesInput::validID(m_id),
                                                        [this] { return m_client.driveFile(m_id, m_token); });
-    auto file = co_await guardedAwait(std::move(guard), std::move(request));
+    auto file = co_await guardedAwait(this, std::move(request), cancel);
     if (!file.ownerAlive())
         co_return;
     if (file && !file.failed()) {
@@ -34,9 +34,9 @@ QCoro::Task<> DriveModel::loadDetails(CancellationToken cancel)
         if (!file->canPreview())
             m_preview.reset();
         emit changed();
-        const GenerationGuard alive(this, {});
-        co_await loadPreview(*file, cancel);
-        if (!alive.ownerAlive())
+        auto previewing = loadPreview(*file, cancel);
+        const auto previewed = co_await guardedAwait(this, std::move(previewing));
+        if (!previewed.ownerAlive())
             co_return;
     } else if (file.failed()) {
         if (NativeGoogleFilesInput::accessLost(file.failure())) {
@@ -57,10 +57,9 @@ QCoro::Task<> DriveModel::loadPreview(NativeGoogleFile file, CancellationToken c
     m_loading = true;
     m_previewError = false;
     emit changed();
-    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
     auto request = checkedGoogleCall<NativeDrivePreview>(NativeGoogleFilesInput::validID(m_id),
                                                          [this] { return m_client.drivePreview(m_id, m_token); });
-    auto preview = co_await guardedAwait(std::move(guard), std::move(request));
+    auto preview = co_await guardedAwait(this, std::move(request), std::move(cancel));
     if (!preview.ownerAlive())
         co_return;
     if (preview && !preview.failed()) {

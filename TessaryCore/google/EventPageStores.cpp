@@ -33,13 +33,18 @@ OutlookEventStore::OutlookEventStore(OutlookClient& client, QString id, QString 
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token)),
       m_tokens(std::move(tokens)), m_device(std::move(device))
 {
+    // A refresh keeps what is shown, and a failure is only a flag.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 QCoro::Task<> OutlookEventStore::load(CancellationToken cancel)
 {
-    co_await m_load.load(
-        this, m_token, m_tokens, [this] { return m_client.outlookEvent(m_id, m_token); }, [this] { emit changed(); },
-        std::move(cancel));
+    // A page made for an account that is no longer signed in reads nothing.
+    if (m_tokens() != m_token)
+        co_return;
+    auto request = m_client.outlookEvent(m_id, m_token);
+    co_await m_read.run(std::move(request), std::move(cancel),
+                        [this](NativeOutlookEvent& event) { m_event = std::move(event); });
 }
 
 std::optional<QString> OutlookEventStore::responseLabel(const std::optional<QString>& response)
@@ -134,13 +139,18 @@ CalendarEventStore::CalendarEventStore(GoogleCommunicationClient& client, QStrin
       m_token(std::move(token)), m_account(std::move(account)), m_writable(writable), m_tokens(std::move(tokens)),
       m_device(std::move(device))
 {
+    // A refresh keeps what is shown, and a failure is only a flag.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 QCoro::Task<> CalendarEventStore::load(CancellationToken cancel)
 {
-    co_await m_load.load(
-        this, m_token, m_tokens, [this] { return m_client.googleCalendarEvent(m_calendarID, m_id, m_token); },
-        [this] { emit changed(); }, std::move(cancel));
+    // A page made for an account that is no longer signed in reads nothing.
+    if (m_tokens() != m_token)
+        co_return;
+    auto request = m_client.googleCalendarEvent(m_calendarID, m_id, m_token);
+    co_await m_read.run(std::move(request), std::move(cancel),
+                        [this](NativeCalendarEvent& event) { m_event = std::move(event); });
 }
 
 bool CalendarEventStore::attachable() const

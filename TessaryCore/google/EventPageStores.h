@@ -3,8 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
@@ -19,45 +18,6 @@
 
 namespace tessary {
 
-// A page that loads one item by its id: the newest load for the unchanged session wins, a refresh
-// keeps what is shown, and any failure is only a flag. Main thread only.
-template <typename Item>
-class NativeItemLoad {
-public:
-    using TokenSource = std::function<std::optional<QString>()>;
-
-    const std::optional<Item>& item() const { return m_item; }
-    bool error() const { return m_error; }
-
-    // `fetch` is called once; `changed` after every change of state.
-    template <typename Fetch>
-    QCoro::Task<> load(const QObject* owner, QString token, TokenSource tokens, Fetch fetch,
-                       std::function<void()> changed, CancellationToken cancel)
-    {
-        // A page made for an account that is no longer signed in reads nothing.
-        if (tokens() != token)
-            co_return;
-        m_request.advance();
-        auto guard = GenerationGuard(owner, {&m_request}).account(std::move(tokens)).cancelledBy(std::move(cancel));
-        m_error = false;
-        changed();
-        auto request = fetch();
-        auto read = co_await guardedAwait(std::move(guard), std::move(request));
-        if (!read)
-            co_return;
-        if (read.failed())
-            m_error = true;
-        else
-            m_item = std::move(*read);
-        changed();
-    }
-
-private:
-    std::optional<Item> m_item;
-    bool m_error = false;
-    Generation m_request;
-};
-
 // The Outlook event page: the event read by its id, its body as plain text, organiser and guests.
 class OutlookEventStore : public ChangeNotifier {
     Q_OBJECT
@@ -68,8 +28,8 @@ public:
                       QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
-    const std::optional<NativeOutlookEvent>& event() const { return m_load.item(); }
-    bool error() const { return m_load.error(); }
+    const std::optional<NativeOutlookEvent>& event() const { return m_event; }
+    bool error() const { return m_read.error().has_value(); }
     bool showsSkeleton() const { return !event() && !error(); }
     QCoro::Task<> load(CancellationToken cancel = {});
 
@@ -102,7 +62,8 @@ private:
     QString m_token;
     TokenSource m_tokens;
     DeviceCalendar m_device;
-    NativeItemLoad<NativeOutlookEvent> m_load;
+    std::optional<NativeOutlookEvent> m_event;
+    StoreRead m_read{this};
 };
 
 // The Google Calendar event page: the event read by its calendar and event ids, its time, meeting
@@ -119,8 +80,8 @@ public:
     const QString& calendarID() const { return m_calendarID; }
     const QString& id() const { return m_id; }
     bool writable() const { return m_writable; }
-    const std::optional<NativeCalendarEvent>& event() const { return m_load.item(); }
-    bool error() const { return m_load.error(); }
+    const std::optional<NativeCalendarEvent>& event() const { return m_event; }
+    bool error() const { return m_read.error().has_value(); }
     bool showsSkeleton() const { return !event() && !error(); }
     QCoro::Task<> load(CancellationToken cancel = {});
 
@@ -158,7 +119,8 @@ private:
     bool m_writable;
     TokenSource m_tokens;
     DeviceCalendar m_device;
-    NativeItemLoad<NativeCalendarEvent> m_load;
+    std::optional<NativeCalendarEvent> m_event;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -1,13 +1,20 @@
 #include "TessaryCore/google/GmailInboxStore.h"
 
 #include "TessaryCore/base/CursorPaging.h"
-#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
 GmailInboxStore::GmailInboxStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QObject* parent)
     : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens))
 {
+    // The account and the search a page was asked for: an answer for another is dropped. The
+    // failure shows as a flag, without words of its own.
+    m_read
+        .account([this]() -> std::optional<QString> {
+            const auto token = m_tokens();
+            return token ? std::optional(*token + QChar() + key()) : std::nullopt;
+        })
+        .onFailure(QString());
 }
 
 const std::vector<NativeGmailMessage>& GmailInboxStore::messages() const
@@ -80,60 +87,41 @@ QCoro::Task<> GmailInboxStore::load(bool more, CancellationToken cancel)
         co_return;
     std::optional<QString> pageToken;
     if (more) {
-        if (m_loading || !loadedForKey() || !m_result->next_page_token)
+        if (loading() || !loadedForKey() || !m_result->next_page_token)
             co_return;
         pageToken = m_result->next_page_token;
     }
     const QString requestKey = key();
-    m_request.advance();
-    // The account and the search it was asked for: an answer for another is dropped.
-    auto guard = GenerationGuard(this, {&m_request})
-                     .account([this] { return std::pair(m_tokens(), key()); })
-                     .cancelledBy(std::move(cancel));
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
     auto request = m_client.gmailMessages(sentQuery(), pageToken, m_token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (page) {
-        if (page.failed()) {
-            m_error = true;
-        } else {
-            const bool continuing = more && m_result && m_loadedKey == requestKey;
-            const std::optional<qsizetype> appendedFrom =
-                continuing ? std::optional(qsizetype(m_result->messages.size())) : std::nullopt;
-            std::vector<NativeGmailMessage> rows;
-            QSet<QString> threads;
-            bool partial = page->partial;
-            if (continuing) {
-                rows = std::move(m_result->messages);
-                threads = std::move(m_threads);
-                partial = partial || m_result->partial;
-            }
-            for (const auto& message : page->messages)
-                partial = partial || !message.thread_id;
-            mergeInto(rows, threads, std::move(page->messages));
-            if (!more)
-                m_consumedPages.clear();
-            if (pageToken)
-                m_consumedPages.insert(*pageToken);
-            std::optional<QString> next = page->next_page_token;
-            if (next
-                && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)
-                    || qsizetype(rows.size()) >= maxPagedItems))
-                next.reset();
-            m_result = NativeGmailSearch{std::move(rows), std::move(next), partial};
-            m_threads = std::move(threads);
-            m_loadedKey = requestKey;
-            announceRows(appendedFrom);
+    co_await m_read.run(std::move(request), std::move(cancel), [&](NativeGmailSearch& page) {
+        const bool continuing = more && m_result && m_loadedKey == requestKey;
+        const std::optional<qsizetype> appendedFrom =
+            continuing ? std::optional(qsizetype(m_result->messages.size())) : std::nullopt;
+        std::vector<NativeGmailMessage> rows;
+        QSet<QString> threads;
+        bool partial = page.partial;
+        if (continuing) {
+            rows = std::move(m_result->messages);
+            threads = std::move(m_threads);
+            partial = partial || m_result->partial;
         }
-    }
-    if (page.owns(&GmailInboxStore::m_request))
-        m_loading = false;
-    emit changed();
+        for (const auto& message : page.messages)
+            partial = partial || !message.thread_id;
+        mergeInto(rows, threads, std::move(page.messages));
+        if (!more)
+            m_consumedPages.clear();
+        if (pageToken)
+            m_consumedPages.insert(*pageToken);
+        std::optional<QString> next = page.next_page_token;
+        if (next
+            && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)
+                || qsizetype(rows.size()) >= maxPagedItems))
+            next.reset();
+        m_result = NativeGmailSearch{std::move(rows), std::move(next), partial};
+        m_threads = std::move(threads);
+        m_loadedKey = requestKey;
+        announceRows(appendedFrom);
+    });
 }
 
 void GmailInboxStore::mergeInto(std::vector<NativeGmailMessage>& kept, QSet<QString>& threads,
@@ -159,7 +147,7 @@ std::vector<NativeGmailMessage> GmailInboxStore::merge(std::vector<NativeGmailMe
 
 std::optional<QString> GmailInboxStore::sentinelToken() const
 {
-    if (m_loading || !loadedForKey())
+    if (loading() || !loadedForKey())
         return std::nullopt;
     return m_result->next_page_token;
 }
@@ -195,9 +183,9 @@ QString GmailInboxStore::noticeMessage(Notice notice) const
 std::optional<MiniAppLoadVisit::Outcome> GmailInboxStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading())
         return std::nullopt;
-    if (m_error)
+    if (error())
         return loadedForKey() ? O::partial : O::error;
     if (loadedForKey()) {
         if (m_result->partial)

@@ -3,7 +3,7 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
 #include <QCoroTask>
@@ -38,8 +38,8 @@ public:
     QString key() const { return m_filter + QLatin1Char('|') + m_query; }
     // The Gmail query sent: the search when there is one, else the filter.
     QString sentQuery() const { return m_query.isEmpty() ? m_filter : m_query; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    bool error() const { return m_read.error().has_value(); }
     bool loadedForKey() const { return m_result && m_loadedKey == key(); }
     bool partial() const { return loadedForKey() && m_result->partial; }
     const std::vector<NativeGmailMessage>& messages() const;
@@ -53,10 +53,10 @@ public:
     QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
     QCoro::Task<> load(bool more, CancellationToken cancel = {});
 
-    bool showsSkeleton() const { return m_loading && !loadedForKey(); }
+    bool showsSkeleton() const { return loading() && !loadedForKey(); }
     // The token the next-page row asks for; none when there is no next page or a load runs.
     std::optional<QString> sentinelToken() const;
-    bool showsEmpty() const { return loadedForKey() && messages().empty() && !m_result->partial && !m_loading; }
+    bool showsEmpty() const { return loadedForKey() && messages().empty() && !m_result->partial && !loading(); }
     QString emptyTitle() const;
     QString noticeTitle(Notice notice) const;
     QString noticeMessage(Notice notice) const;
@@ -82,9 +82,7 @@ private:
     std::optional<NativeGmailSearch> m_result;
     QSet<QString> m_threads; // thread ids of m_result, so a page merges in time of its own size
     QString m_loadedKey;
-    bool m_loading = false;
-    bool m_error = false;
-    Generation m_request;
+    StoreRead m_read{this};
     qsizetype m_shownRows = 0; // rows of messages() as last named
     QSet<QString> m_consumedPages;
 };

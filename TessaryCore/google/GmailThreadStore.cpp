@@ -15,6 +15,8 @@ GmailThreadStore::GmailThreadStore(GoogleCommunicationClient& client, QString id
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token)),
       m_account(std::move(account)), m_tokens(std::move(tokens))
 {
+    m_read.account(m_tokens).onFailure(
+        QStringLiteral("Couldn’t load this conversation. Check your connection and try again."));
 }
 
 bool GmailThreadStore::sessionHolds() const
@@ -35,76 +37,69 @@ QCoro::Task<> GmailThreadStore::load(bool more, CancellationToken cancel)
         co_return;
     qint64 offset = 0;
     if (more) {
-        if (m_loading || !m_thread || !m_thread->next_offset)
+        if (loading() || !m_thread || !m_thread->next_offset)
             co_return;
         offset = *m_thread->next_offset;
     }
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
-    m_loading = true;
-    m_error.reset();
+    // The load replaces what a rest under way would extend.
     m_busy.reset();
-    emit changed();
-
     auto request = m_client.gmailThread(m_id, offset, m_token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (page) {
-        if (page.failed()) {
-            m_error = QStringLiteral("Couldn’t load this conversation. Check your connection and try again.");
-        } else {
-            std::vector<NativeGmailMessage> shownMessages;
-            if (more && m_thread)
-                shownMessages = std::move(m_thread->messages);
-            const size_t shownCount = shownMessages.size();
-            const bool emptyPage = page->messages.empty();
-            auto messages = merge(std::move(page->messages), std::move(shownMessages));
-            std::optional<qint64> next;
-            if (!emptyPage && !(more && messages.size() <= shownCount) && page->next_offset
-                && *page->next_offset > offset)
-                next = page->next_offset;
-            m_thread = NativeGmailThread{std::move(messages), page->total_messages, next};
-            if (!more)
-                m_extra.clear();
-        }
-    }
-    if (page.owns(&GmailThreadStore::m_request))
-        m_loading = false;
-    emit changed();
+    co_await m_read.run(std::move(request), std::move(cancel), [&](NativeGmailThread& page) {
+        std::vector<NativeGmailMessage> shownMessages;
+        if (more && m_thread)
+            shownMessages = std::move(m_thread->messages);
+        const size_t shownCount = shownMessages.size();
+        const bool emptyPage = page.messages.empty();
+        auto messages = merge(std::move(page.messages), std::move(shownMessages));
+        std::optional<qint64> next;
+        if (!emptyPage && !(more && messages.size() <= shownCount) && page.next_offset && *page.next_offset > offset)
+            next = page.next_offset;
+        m_thread = NativeGmailThread{std::move(messages), page.total_messages, next};
+        if (!more)
+            m_extra.clear();
+    });
 }
 
 QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, CancellationToken cancel)
 {
-    if (m_busy || m_loading || !sessionHolds() || !message.next_offset || cancel.isCancelled())
+    if (m_busy || loading() || !sessionHolds() || !message.next_offset || cancel.isCancelled())
         co_return;
     const qint64 offset = *message.next_offset;
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
+    // A reload of the thread started meanwhile makes the rest stale.
+    const qint64 own = m_read.generation().value();
     m_busy = message.id;
     emit changed();
 
+    const QString failed = QStringLiteral("Couldn’t load the rest of this message. Try again.");
     auto request = m_client.gmailMessage(message.id, offset, m_token);
-    auto rest = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!rest.ownerAlive())
-        co_return;
-    if (rest) {
-        // A rest in another format would mix HTML into text or the other way round.
-        if (rest.failed() || rest->body_format != message.body_format) {
-            m_error = QStringLiteral("Couldn’t load the rest of this message. Try again.");
-        } else {
-            NativeGmailMessage extended = *rest;
-            const QString more = rest->body.value_or(QString());
+    auto reading = m_read.act(
+        std::move(request), std::move(cancel),
+        [&](NativeGmailMessage& rest) {
+            if (!m_read.generation().isCurrent(own))
+                return;
+            // A rest in another format would mix HTML into text or the other way round.
+            if (rest.body_format != message.body_format) {
+                m_read.setError(failed);
+                return;
+            }
+            NativeGmailMessage extended = rest;
+            const QString more = rest.body.value_or(QString());
             extended.body = message.body.value_or(QString()) + more;
             extended.next_offset =
-                !more.isEmpty() && rest->next_offset && *rest->next_offset > offset ? rest->next_offset : std::nullopt;
-            if (!rest->attachments)
+                !more.isEmpty() && rest.next_offset && *rest.next_offset > offset ? rest.next_offset : std::nullopt;
+            if (!rest.attachments)
                 extended.attachments = message.attachments;
             m_extra.insert(message.id, std::move(extended));
-        }
-    }
-    if (rest.owns(&GmailThreadStore::m_request))
+        },
+        [&](const std::exception_ptr&) {
+            return m_read.generation().isCurrent(own) ? std::optional(failed) : std::nullopt;
+        });
+    auto read = co_await guardedAwait(this, std::move(reading));
+    // The mark ends whatever became of the rest (another account's too), unless a reload took it over.
+    if (read.ownerAlive() && m_read.generation().isCurrent(own)) {
         m_busy.reset();
-    emit changed();
+        emit changed();
+    }
 }
 
 std::vector<NativeGmailMessage> GmailThreadStore::merge(std::vector<NativeGmailMessage> page,

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
@@ -31,9 +31,9 @@ public:
 
     const QString& id() const { return m_id; }
     const std::optional<NativeGmailThread>& thread() const { return m_thread; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_read.busy(); }
     const std::optional<QString>& busy() const { return m_busy; }
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& error() const { return m_read.error(); }
     // The message as shown: extended by the rests loaded for it.
     const NativeGmailMessage& shown(const NativeGmailMessage& message) const;
 
@@ -42,8 +42,8 @@ public:
 
     QString title() const;
     QString countText() const;
-    bool showsSentinel() const { return m_thread && m_thread->next_offset && !m_error; }
-    bool canReadRest() const { return !m_busy && !m_loading; }
+    bool showsSentinel() const { return m_thread && m_thread->next_offset && !error(); }
+    bool canReadRest() const { return !m_busy && !loading(); }
     QuibbHandoff handoff() const;
     // The conversation in the mail provider's web interface, on `webHost` (a setting).
     std::optional<QUrl> webURL(const QUrl& webHost) const;
@@ -68,10 +68,9 @@ private:
     TokenSource m_tokens;
     std::optional<NativeGmailThread> m_thread;
     QHash<QString, NativeGmailMessage> m_extra;
-    bool m_loading = false;
+    // The message whose rest is being read.
     std::optional<QString> m_busy;
-    std::optional<QString> m_error;
-    Generation m_request;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

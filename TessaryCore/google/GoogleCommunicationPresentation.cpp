@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/base/PathSegment.h"
 #include "TessaryCore/base/SafeLink.h"
 #include "TessaryCore/base/TextCount.h"
 
@@ -38,23 +39,7 @@ std::u32string orderKey(const QString& text)
 
 QString P::pathID(QStringView id)
 {
-    if (id.isEmpty() || id == u"." || id == u"..")
-        return QString();
-    static constexpr char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = id.toUtf8();
-    QString out;
-    out.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
-        if (pathSafe(c)) {
-            out += QLatin1Char(c);
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += u'%';
-            out += QLatin1Char(hex[byte >> 4]);
-            out += QLatin1Char(hex[byte & 0xF]);
-        }
-    }
-    return out;
+    return percentEncodedIdentifier(id);
 }
 
 bool P::isDateOnly(QStringView text)

@@ -21,7 +21,8 @@ namespace tessary {
 struct GoogleCommunicationPresentation {
     // The identifier as one path segment: every byte but [A-Za-z0-9_-] percent-encoded.
     // Empty for the empty text, "." and "..", which no encoding keeps from acting as dot
-    // segments once a URL is resolved; a caller must not build a path from an empty answer.
+    // segments once a URL is resolved, and for text that is not valid Unicode, which would ask
+    // for another id; a caller must not build a path from an empty answer.
     static QString pathID(QStringView id);
 
     // Noon, local time, of the text's leading YYYY-MM-DD date.

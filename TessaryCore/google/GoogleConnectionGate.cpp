@@ -1,6 +1,5 @@
 #include "TessaryCore/google/GoogleConnectionGate.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@ GoogleConnectionGate::GoogleConnectionGate(ConnectionsClient& client, TokenSourc
                                            QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_tokens(std::move(tokens)), m_target(std::move(target))
 {
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 QCoro::Task<> GoogleConnectionGate::load(CancellationToken cancel)
@@ -18,25 +18,12 @@ QCoro::Task<> GoogleConnectionGate::load(CancellationToken cancel)
     const auto token = m_tokens();
     if (!token)
         co_return;
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
+    m_checking = true;
     auto request = m_client.serviceConnection(m_target.provider, *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer.ownerAlive())
-        co_return;
-    if (answer.failed()) {
-        m_error = true;
-    } else if (answer) {
-        m_summary = std::move(*answer);
+    co_await m_read.run(std::move(request), std::move(cancel), [&](ServiceConnection& summary) {
+        m_summary = std::move(summary);
         m_summaryToken = token;
-    }
-    if (answer.owns(&GoogleConnectionGate::m_request))
-        m_loading = false;
-    emit changed();
+    });
 }
 
 QCoro::Task<> GoogleConnectionGate::refresh(CancellationToken cancel)
@@ -45,9 +32,9 @@ QCoro::Task<> GoogleConnectionGate::refresh(CancellationToken cancel)
         m_summary.reset();
         m_summaryToken.reset();
     }
-    m_request.advance();
-    m_loading = true;
-    m_error = false;
+    // The check under way goes stale; the gate shows as loading until the new one begins.
+    m_read.reset();
+    m_checking = false;
     emit changed();
     co_await load(std::move(cancel));
 }
@@ -74,7 +61,7 @@ GoogleConnectionGate::Shows GoogleConnectionGate::shows() const
 {
     if (usable())
         return Shows::content;
-    return m_loading ? Shows::skeleton : Shows::connectionPage;
+    return loading() ? Shows::skeleton : Shows::connectionPage;
 }
 
 std::optional<QString> GoogleConnectionGate::contentToken() const
@@ -92,7 +79,7 @@ QString GoogleConnectionGate::contentIdentity() const
 
 QString GoogleConnectionGate::pageTitle() const
 {
-    if (m_error)
+    if (error())
         return QStringLiteral("Couldn’t check connection");
     const QString status = m_summary ? m_summary->status : QString();
     if (status == QStringLiteral("unavailable"))
@@ -104,7 +91,7 @@ QString GoogleConnectionGate::pageTitle() const
 
 QString GoogleConnectionGate::pageMessage() const
 {
-    return m_error ? QStringLiteral("Please try again.") : QStringLiteral("Manage access in Connections.");
+    return error() ? QStringLiteral("Please try again.") : QStringLiteral("Manage access in Connections.");
 }
 
 bool GoogleConnectionGate::offersManageConnection() const
@@ -114,9 +101,9 @@ bool GoogleConnectionGate::offersManageConnection() const
 
 std::optional<MiniAppLoadVisit::Outcome> GoogleConnectionGate::outcome() const
 {
-    const bool failed = m_error && !m_summary;
+    const bool failed = error() && !m_summary;
     const bool accessRequired = summaryForCurrentToken() && m_summary && !grants();
-    return MiniAppLoadVisit::outcomeFor(false, m_loading, failed, accessRequired, false, false);
+    return MiniAppLoadVisit::outcomeFor(false, loading(), failed, accessRequired, false, false);
 }
 
 } // namespace tessary

@@ -3,7 +3,7 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 
 #include <QCoroTask>
@@ -41,8 +41,9 @@ public:
     const GoogleConnectionTarget& target() const { return m_target; }
     const std::optional<ServiceConnection>& summary() const { return m_summary; }
     const std::optional<QString>& summaryToken() const { return m_summaryToken; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
+    // Until its first check begins, the gate shows as loading.
+    bool loading() const { return !m_checking || m_read.busy(); }
+    bool error() const { return m_read.error().has_value(); }
 
     // One connection check (no session: nothing happens).
     QCoro::Task<> load(CancellationToken cancel = {});
@@ -54,11 +55,11 @@ public:
     // The session token handed to the content, and the identity that rebuilds it (account label + token).
     std::optional<QString> contentToken() const;
     QString contentIdentity() const;
-    bool showsRefreshBanner() const { return usable() && m_error; }
+    bool showsRefreshBanner() const { return usable() && error(); }
     QString skeletonLabel() const { return QStringLiteral("Loading ") + m_target.name; }
     QString pageTitle() const;
     QString pageMessage() const;
-    bool tryAgainEnabled() const { return !m_loading; }
+    bool tryAgainEnabled() const { return !loading(); }
     bool offersManageConnection() const;
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
@@ -71,9 +72,8 @@ private:
     GoogleConnectionTarget m_target;
     std::optional<ServiceConnection> m_summary;
     std::optional<QString> m_summaryToken;
-    bool m_loading = true;
-    bool m_error = false;
-    Generation m_request;
+    bool m_checking = false;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -2,8 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/google/GoogleFilesClient.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
@@ -37,35 +36,35 @@ public:
     const QString& id() const { return m_id; }
     // The file as last read; none before the first read and after access was lost.
     const std::optional<Record>& record() const { return m_record; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    const std::optional<QString>& error() const { return m_read.error(); }
     // Moves on with every record received.
     qint64 version() const { return m_version; }
 
+    // Refused before anything leaves the device when the id is odd.
     QCoro::Task<> load(CancellationToken cancel = {})
     {
-        auto read = co_await readGoogleFile<Record>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                    [this] { return Reading::fetch(m_client, m_id, m_token); });
-        if (!read)
-            co_return;
-        if (!read.failed()) {
-            m_record = std::move(*read);
-            ++m_version;
-            received(*m_record);
-        } else {
-            if (NativeGoogleFilesInput::accessLost(read.failure()))
-                m_record.reset();
-            m_error = m_record ? Reading::refreshFailed() : Reading::openFailed();
-        }
-        m_loading = false;
-        emit changed();
+        auto request = checkedGoogleCall<Record>(NativeGoogleFilesInput::validID(m_id),
+                                                 [this] { return Reading::fetch(m_client, m_id, m_token); });
+        co_await m_read.run(
+            std::move(request), std::move(cancel),
+            [this](Record& record) {
+                m_record = std::move(record);
+                ++m_version;
+                received(*m_record);
+            },
+            [this](const std::exception_ptr& failure) -> std::optional<QString> {
+                if (NativeGoogleFilesInput::accessLost(failure))
+                    m_record.reset();
+                return m_record ? Reading::refreshFailed() : Reading::openFailed();
+            });
     }
 
     // A part of the reader (a grid, a slide's picture) lost Google access: the record goes with it.
     void accessLost() requires requires { Reading::accessChanged(); }
     {
         m_record.reset();
-        m_error = Reading::accessChanged();
+        m_read.setError(Reading::accessChanged());
         emit changed();
     }
 
@@ -84,9 +83,7 @@ private:
     const QString m_id;
     const QString m_token;
     std::optional<Record> m_record;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    Generation m_request;
+    StoreRead m_read{this};
     qint64 m_version = 0;
 };
 
@@ -95,8 +92,8 @@ private:
 // since the reader may replace the part when it hears of it. Main thread only.
 class GoogleReaderPartStore : public ChangeNotifier {
 public:
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    bool error() const { return m_read.error().has_value(); }
 
 protected:
     GoogleReaderPartStore(std::function<void()> onAccessLost, QObject* parent)
@@ -111,40 +108,33 @@ protected:
     QCoro::Task<> read(bool valid, std::function<QCoro::Task<T>()> fetch, CancellationToken cancel, Apply apply,
                        std::function<void()> dropped = {})
     {
-        if (m_loading)
+        if (loading())
             co_return;
-        m_loading = true;
-        m_error = false;
-        emit changed();
-        auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
         auto request = checkedGoogleCall<T>(valid, std::move(fetch));
-        auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-        if (!answer.ownerAlive())
-            co_return;
         bool lost = false;
-        if (answer && (answer.failed() || !apply(*answer))) {
-            lost = NativeGoogleFilesInput::accessLost(answer.failure());
-            if (lost && dropped)
-                dropped();
-            m_error = true;
-        }
-        m_loading = false;
-        emit changed();
-        if (answer.ownerAlive() && lost && m_onAccessLost)
+        const auto outcome = co_await m_read.run(
+            std::move(request), std::move(cancel),
+            [&](T& value) {
+                if (!apply(value))
+                    m_read.setError(QString());
+            },
+            [&](const std::exception_ptr& failure) {
+                lost = NativeGoogleFilesInput::accessLost(failure);
+                if (lost && dropped)
+                    dropped();
+                return std::optional<QString>(QString());
+            });
+        if (outcome == StoreRead::Outcome::failed && lost && m_onAccessLost)
             m_onAccessLost();
     }
 
     // The part failed after its read (a picture that would not decode).
-    void showFailed()
-    {
-        m_error = true;
-        emit changed();
-    }
+    void showFailed() { m_read.setError(QString()); }
 
 private:
     std::function<void()> m_onAccessLost;
-    bool m_loading = false;
-    bool m_error = false;
+    // The failure shows as a flag, without words of its own.
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

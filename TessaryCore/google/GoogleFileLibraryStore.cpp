@@ -195,12 +195,11 @@ QCoro::Task<> LibraryModel::keyedLoad(CancellationToken cancel)
     }
     emit changed();
     // Cancelled by a newer key or by the screen going: that run owns the state now.
-    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto pause = m_clock.sleep(debounce, cancel);
-    if (!co_await guardedAwait(guard, std::move(pause)))
+    if (!co_await guardedAwait(this, std::move(pause), cancel))
         co_return;
     auto listing = load(QString(), cancel);
-    if (!co_await guardedAwait(guard, std::move(listing)))
+    if (!co_await guardedAwait(this, std::move(listing), cancel))
         co_return;
     m_keyedRunning = false;
     if (!m_error && m_loadedKey == loadKey())

@@ -1,6 +1,5 @@
 #include "TessaryCore/google/GoogleTaskStores.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -46,6 +45,8 @@ bool holds(const std::function<std::optional<QString>()>& tokens, const QString&
 GoogleTaskPagedStore::GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent)
     : RowsNotifier(parent), m_token(std::move(token)), m_tokens(std::move(tokens))
 {
+    // A failure shows as a flag, without words of its own.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 bool GoogleTaskPagedStore::sessionHolds() const
@@ -60,34 +61,11 @@ QCoro::Task<> GoogleTaskPagedStore::loadIfNeeded(CancellationToken cancel)
     co_await load(false, std::move(cancel));
 }
 
-std::optional<GoogleTaskPagedStore::Start> GoogleTaskPagedStore::start(bool more, CancellationToken cancel)
+void GoogleTaskPagedStore::pageApplied(const std::optional<QString>& pageToken, const std::optional<QString>& offered,
+                                       qsizetype before, qsizetype after)
 {
-    if (!sessionHolds())
-        return std::nullopt;
-    auto pageToken = m_paging.start(more, m_loading);
-    if (!pageToken)
-        return std::nullopt;
-    const qint64 request = m_request.advance();
-    Start started{std::move(*pageToken), request,
-                  GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel))};
-    m_loading = true;
-    m_error = false;
-    emit changed();
-    return started;
-}
-
-void GoogleTaskPagedStore::pageApplied(const Start& started, const std::optional<QString>& offered, qsizetype before,
-                                       qsizetype after)
-{
-    m_paging.applied(started.pageToken, offered, before, after);
+    m_paging.applied(pageToken, offered, before, after);
     m_loaded = true;
-}
-
-void GoogleTaskPagedStore::finish(const Start& started)
-{
-    if (m_request.isCurrent(started.request))
-        m_loading = false;
-    emit changed();
 }
 
 // ---- task lists ----
@@ -115,27 +93,20 @@ void GoogleTaskListsStore::select(const QString& id)
 
 QCoro::Task<> GoogleTaskListsStore::load(bool more, CancellationToken cancel)
 {
-    const auto started = start(more, std::move(cancel));
-    if (!started)
-        co_return;
-    auto request = m_client.googleTaskLists(started->pageToken, m_token);
-    auto page = co_await guardedAwait(started->guard, std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (page) {
-        if (page.failed()) {
-            m_error = true;
-        } else {
+    co_await readPage(
+        more, std::move(cancel),
+        [this](const std::optional<QString>& pageToken) { return m_client.googleTaskLists(pageToken, m_token); },
+        [&](NativeGoogleTaskPage<NativeGoogleTaskList>& page, const std::optional<QString>& pageToken) {
             if (!more) {
                 m_lists.clear();
                 m_ids.clear();
             }
             const qsizetype before = m_ids.size();
-            if (page->items)
-                for (auto& list : *page->items)
+            if (page.items)
+                for (auto& list : *page.items)
                     if (m_ids.append(list.id))
                         m_lists.push_back(std::move(list));
-            pageApplied(*started, page->nextPageToken, before, m_ids.size());
+            pageApplied(pageToken, page.nextPageToken, before, m_ids.size());
             if (!m_selected || !m_ids.contains(*m_selected))
                 m_selected = m_lists.empty() ? std::nullopt : std::optional<QString>(m_lists.front().id);
             using Kind = RowChange::Kind;
@@ -143,9 +114,7 @@ QCoro::Task<> GoogleTaskListsStore::load(bool more, CancellationToken cancel)
                 emit rowsChanged({{Kind::inserted, before, m_ids.size() - before}});
             else
                 emit rowsChanged({{Kind::reset, 0, m_ids.size()}});
-        }
-    }
-    finish(*started);
+        });
 }
 
 QString GoogleTaskListsStore::headerTitle() const
@@ -163,9 +132,9 @@ QString GoogleTaskListsStore::headerValue() const
 std::optional<MiniAppLoadVisit::Outcome> GoogleTaskListsStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading())
         return std::nullopt;
-    if (m_error)
+    if (error())
         return m_loaded ? O::partial : O::error;
     if (m_loaded && m_lists.empty())
         return O::empty;
@@ -398,18 +367,11 @@ void GoogleTaskCollectionStore::follow(NativeGoogleTaskControl& control)
 QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cancel)
 {
     const qint64 moment = NativeGoogleTaskControl::moment();
-    const auto started = start(more, std::move(cancel));
-    if (!started)
-        co_return;
-    auto request = m_client.googleTasks(m_list.id, started->pageToken, m_token);
-    auto page = co_await guardedAwait(started->guard, std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (page) {
-        if (page.failed()) {
-            m_error = true;
-        } else {
-            const std::vector<NativeGoogleTask> items = page->items.value_or(std::vector<NativeGoogleTask>{});
+    co_await readPage(
+        more, std::move(cancel),
+        [this](const std::optional<QString>& pageToken) { return m_client.googleTasks(m_list.id, pageToken, m_token); },
+        [&](NativeGoogleTaskPage<NativeGoogleTask>& page, const std::optional<QString>& pageToken) {
+            const std::vector<NativeGoogleTask> items = page.items.value_or(std::vector<NativeGoogleTask>{});
             {
                 // The rows follow once the whole page is in, not once per task it touches.
                 const QScopedValueRollback applying(m_applying, true);
@@ -422,7 +384,7 @@ QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cance
             for (const auto& task : items)
                 if (!m_ids.append(task.id) && more && m_ids.indexOf(task.id) < before)
                     listed.push_back(m_controls.find(task.id).get());
-            pageApplied(*started, page->nextPageToken, before, m_ids.size());
+            pageApplied(pageToken, page.nextPageToken, before, m_ids.size());
             if (more) {
                 // Tasks listed already may show the new copy; then the page's own tasks go in at the
                 // ends of their parts.
@@ -433,9 +395,7 @@ QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cance
                 rebuild();
                 announce(RowChange::Kind::reset, 0, rowCount());
             }
-        }
-    }
-    finish(*started);
+        });
 }
 
 QString GoogleTaskCollectionStore::noticeTitle() const
@@ -451,7 +411,7 @@ QString GoogleTaskCollectionStore::noticeMessage() const
 
 bool GoogleTaskCollectionStore::showsEmpty(const Groups& groups) const
 {
-    return groups.open.empty() && groups.completed.empty() && !m_loading && !m_error;
+    return groups.open.empty() && groups.completed.empty() && !loading() && !error();
 }
 
 QString GoogleTaskCollectionStore::emptyTitle() const
@@ -467,9 +427,9 @@ QString GoogleTaskCollectionStore::completedLabel(qsizetype count)
 std::optional<MiniAppLoadVisit::Outcome> GoogleTaskCollectionStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading())
         return std::nullopt;
-    if (m_error)
+    if (error())
         return m_loaded ? O::partial : O::error;
     if (m_loaded)
         return m_ids.size() ? O::ready : O::empty;
@@ -483,6 +443,7 @@ GoogleTaskDetailStore::GoogleTaskDetailStore(GoogleCommunicationClient& client, 
     : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_control(std::move(control)),
       m_token(std::move(token)), m_tokens(std::move(tokens)), m_device(std::move(device))
 {
+    m_read.account(m_tokens);
     connect(m_control.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
@@ -499,19 +460,18 @@ QCoro::Task<> GoogleTaskDetailStore::refresh(CancellationToken cancel)
     const Control control = m_control;
     if (!sessionHolds())
         co_return;
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     auto request = m_client.googleTask(m_listID, control->task().id, m_token);
-    auto read = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!read)
-        co_return;
-    if (read.failed()) {
-        assign(m_error, true);
-        co_return;
-    }
-    // A change or check begun meanwhile wins over this copy; the error stays as it was then.
-    if (control->acceptFetched(*read, revision))
-        assign(m_error, false);
+    co_await m_read.run(
+        std::move(request), std::move(cancel),
+        [&](NativeGoogleTask& task) {
+            // A change or check begun meanwhile wins over this copy; the error stays as it was then.
+            if (control->acceptFetched(task, revision))
+                m_error = false;
+        },
+        [this](const std::exception_ptr&) {
+            m_error = true;
+            return std::optional<QString>();
+        });
 }
 
 QCoro::Task<> GoogleTaskDetailStore::changeStatus()
@@ -593,23 +553,20 @@ GoogleParentTaskStore::GoogleParentTaskStore(GoogleCommunicationClient& client, 
     : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_id(std::move(id)),
       m_token(std::move(token)), m_tokens(std::move(tokens)), m_controlFor(std::move(controlFor))
 {
+    m_read.account(m_tokens);
 }
 
 QCoro::Task<> GoogleParentTaskStore::load(CancellationToken cancel)
 {
     if (!holds(m_tokens, m_token))
         co_return;
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     auto request = m_client.googleTask(m_listID, m_id, m_token);
-    auto read = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!read)
-        co_return;
-    if (read.failed())
-        m_error = true;
-    else
-        m_control = m_controlFor(*read);
-    emit changed();
+    co_await m_read.run(
+        std::move(request), std::move(cancel), [this](NativeGoogleTask& task) { m_control = m_controlFor(task); },
+        [this](const std::exception_ptr&) {
+            m_error = true;
+            return std::optional<QString>();
+        });
 }
 
 } // namespace tessary

@@ -5,7 +5,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 #include "TessaryCore/google/NativeGoogleTaskControl.h"
@@ -49,10 +49,10 @@ public:
     const QString& token() const { return m_token; }
     const std::optional<QString>& next() const { return m_paging.next(); }
     const QSet<QString>& consumedCursors() const { return m_paging.consumed(); }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_read.busy(); }
     bool loaded() const { return m_loaded; }
-    bool error() const { return m_error; }
-    bool showsProgressRow() const { return next() && !m_error; }
+    bool error() const { return m_read.error().has_value(); }
+    bool showsProgressRow() const { return next() && !error(); }
 
     // `more` false loads the first page again, `more` true the page after the last one loaded.
     virtual QCoro::Task<> load(bool more, CancellationToken cancel = {}) = 0;
@@ -61,28 +61,29 @@ public:
 protected:
     GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent);
 
-    struct Start {
-        std::optional<QString> pageToken;
-        qint64 request;
-        // Its answer applies for the same session, to the newest request, not cancelled.
-        GenerationGuard guard;
-    };
-    // The start of a load: its page token, request and guard, loading shown; nothing when a next page
-    // may not start or the session moved on.
-    std::optional<Start> start(bool more, CancellationToken cancel);
-    // A page applied that grew the list from `before` to `after` items.
-    void pageApplied(const Start& started, const std::optional<QString>& offered, qsizetype before, qsizetype after);
-    // After the request, in every case: only the newest load ends `loading`.
-    void finish(const Start& started);
+    // Reads a page while the session holds and a next page may start: `call` asks for it with its
+    // page token, and only the newest read for the session hands it to `apply` with that token.
+    template <typename Call, typename Apply>
+    QCoro::Task<> readPage(bool more, CancellationToken cancel, Call call, Apply apply)
+    {
+        if (!sessionHolds())
+            co_return;
+        const auto pageToken = m_paging.start(more, loading());
+        if (!pageToken)
+            co_return;
+        auto request = call(*pageToken);
+        co_await m_read.run(std::move(request), std::move(cancel), [&](auto& page) { apply(page, *pageToken); });
+    }
+    // A page asked for with `pageToken` was applied and grew the list from `before` to `after` items.
+    void pageApplied(const std::optional<QString>& pageToken, const std::optional<QString>& offered, qsizetype before,
+                     qsizetype after);
     bool sessionHolds() const;
 
     QString m_token;
     TokenSource m_tokens;
     CursorPaging m_paging;
-    bool m_loading = false;
     bool m_loaded = false;
-    bool m_error = false;
-    Generation m_request;
+    StoreRead m_read{this};
 };
 
 // The task lists of the Tasks screen: paged, each id once, and which one is chosen. Main thread only.
@@ -101,8 +102,8 @@ public:
 
     QString headerTitle() const;
     QString headerValue() const;
-    bool showsSkeleton() const { return !selected() && m_loading; }
-    bool showsEmpty() const { return !selected() && !m_loading && !m_error; }
+    bool showsSkeleton() const { return !selected() && loading(); }
+    bool showsEmpty() const { return !selected() && !loading() && !error(); }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
 private:
@@ -158,7 +159,7 @@ public:
     QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
 
     bool showsNote() const { return next().has_value(); }
-    bool showsSkeleton() const { return m_loading && m_ids.size() == 0; }
+    bool showsSkeleton() const { return loading() && m_ids.size() == 0; }
     QString noticeTitle() const;
     QString noticeMessage() const;
     bool showsEmpty(const Groups& groups) const;
@@ -219,6 +220,7 @@ public:
     const QString& token() const { return m_token; }
     bool error() const { return m_error; }
 
+    // Reads the task again; its failure shows until a copy is taken, through the reads between.
     QCoro::Task<> refresh(CancellationToken cancel = {});
     // Each starts only while the session the page was opened with holds.
     QCoro::Task<> changeStatus();
@@ -243,7 +245,7 @@ private:
     TokenSource m_tokens;
     DeviceCalendar m_device;
     bool m_error = false;
-    Generation m_request;
+    StoreRead m_read{this};
 };
 
 // The page behind "View parent task": loads the parent by id, then shows it through its control.
@@ -259,6 +261,7 @@ public:
 
     const Control& control() const { return m_control; }
     bool error() const { return m_error; }
+    // A failure shows until the parent is read, through the retries between.
     QCoro::Task<> load(CancellationToken cancel = {});
 
 private:
@@ -270,7 +273,7 @@ private:
     ControlFor m_controlFor;
     Control m_control;
     bool m_error = false;
-    Generation m_request;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -29,9 +29,8 @@ QCoro::Task<> NativeGoogleTaskControl::toggleCompletion(QString listID, QString 
                                ? NativeGoogleTask::Status::completed
                                : NativeGoogleTask::Status::needsAction;
     // The control outlives its answer (`keep`): whatever ends the call, its outcome is the task's.
-    auto guard = GenerationGuard(this, {});
     auto request = m_client.updateGoogleTaskStatus(listID, m_task.id, requested, token);
-    auto returned = co_await guardedAwait(std::move(guard), std::move(request));
+    auto returned = co_await guardedAwait(this, std::move(request));
     if (!returned || returned.failed()) {
         m_uncertain = true;
         m_notice = QStringLiteral("Change unconfirmed.");
@@ -58,9 +57,8 @@ QCoro::Task<> NativeGoogleTaskControl::checkStatus(QString listID, QString token
     m_operatedAt = ++s_moments;
     m_busy = true;
     emit changed();
-    auto guard = GenerationGuard(this, {});
     auto request = m_client.googleTask(listID, m_task.id, token);
-    auto read = co_await guardedAwait(std::move(guard), std::move(request));
+    auto read = co_await guardedAwait(this, std::move(request));
     if (!read || read.failed()) {
         m_notice = QStringLiteral("Couldn’t check status. Try checking again.");
     } else {

@@ -1,6 +1,5 @@
 #include "TessaryCore/google/OutlookAgendaStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -98,6 +97,8 @@ OutlookAgendaStore::OutlookAgendaStore(OutlookClient& client, QString token, Tok
     : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
       m_device(std::move(device)), m_day(std::move(now))
 {
+    // A failure shows as a flag, without words of its own.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 void OutlookAgendaStore::setDay(const QDateTime& day)
@@ -143,7 +144,7 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
 {
     std::optional<QString> requestCursor;
     if (more) {
-        if (m_loading || !weekCurrent() || !m_cursor || m_consumedCursors.contains(*m_cursor))
+        if (loading() || !weekCurrent() || !m_cursor || m_consumedCursors.contains(*m_cursor))
             co_return;
         requestCursor = m_cursor;
     } else {
@@ -152,25 +153,17 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
     if (!sessionHolds())
         co_return;
     const auto [start, end] = weekRange();
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
     auto request = m_client.agenda(start, end, requestCursor, m_token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (page.failed()) {
-        m_error = true;
-    } else if (page && weekRange().first == start) {
+    co_await m_read.run(std::move(request), std::move(cancel), [&](NativeOutlookPage& page) {
+        // An answer for a week no longer shown is dropped.
+        if (weekRange().first != start)
+            return;
         if (!more) {
             m_events.clear();
             m_ids.clear();
         }
         const size_t previous = m_events.size();
-        for (auto& event : page->value) {
+        for (auto& event : page.value) {
             if (m_ids.contains(event.id))
                 continue;
             m_ids.insert(event.id);
@@ -178,7 +171,7 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
         }
         if (requestCursor)
             m_consumedCursors.insert(*requestCursor);
-        const auto& next = page->cursor;
+        const auto& next = page.cursor;
         const bool grew = m_events.size() > previous;
         m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
         m_loadedDay = start;
@@ -187,10 +180,7 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
             emit rowsChanged({{Kind::reset, 0, qsizetype(m_events.size())}});
         else if (grew)
             emit rowsChanged({{Kind::inserted, qsizetype(previous), qsizetype(m_events.size() - previous)}});
-    }
-    if (page.owns(&OutlookAgendaStore::m_request))
-        m_loading = false;
-    emit changed();
+    });
 }
 
 bool OutlookAgendaStore::matches(const NativeOutlookEvent& event) const
@@ -263,7 +253,7 @@ bool OutlookAgendaStore::anyVisible() const
 
 bool OutlookAgendaStore::showsEmpty() const
 {
-    return weekCurrent() && !m_loading && !m_error && !anyVisible();
+    return weekCurrent() && !loading() && !error() && !anyVisible();
 }
 
 QString OutlookAgendaStore::emptyTitle() const
@@ -280,9 +270,9 @@ QString OutlookAgendaStore::emptyMessage() const
 std::optional<MiniAppLoadVisit::Outcome> OutlookAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading())
         return std::nullopt;
-    if (m_error)
+    if (error())
         return weekCurrent() ? O::partial : O::error;
     if (weekCurrent())
         return anyVisible() ? O::ready : O::empty;

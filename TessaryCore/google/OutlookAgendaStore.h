@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
 #include <QCoroTask>
@@ -54,8 +54,8 @@ public:
     bool weekCurrent() const { return m_loadedDay == weekRange().first; }
     const std::vector<NativeOutlookEvent>& events() const { return m_events; }
     const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
+    bool loading() const { return m_read.busy(); }
+    bool error() const { return m_read.error().has_value(); }
 
     QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
     QCoro::Task<> load(bool more, CancellationToken cancel = {});
@@ -71,8 +71,8 @@ public:
     std::vector<DaySection> sections() const;
     static QString sectionTitle(const QString& key, const DeviceCalendar& device = {});
 
-    bool showsSkeleton() const { return m_loading && !weekCurrent(); }
-    bool showsProgressRow() const { return weekCurrent() && m_cursor && !m_error; }
+    bool showsSkeleton() const { return loading() && !weekCurrent(); }
+    bool showsProgressRow() const { return weekCurrent() && m_cursor && !error(); }
     bool showsEmpty() const;
     QString emptyTitle() const;
     QString emptyMessage() const;
@@ -92,9 +92,7 @@ private:
     QString m_loadedDay;
     std::optional<QString> m_cursor;
     QSet<QString> m_consumedCursors;
-    bool m_loading = false;
-    bool m_error = false;
-    Generation m_request;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -1,9 +1,9 @@
 #include "TessaryCore/google/QuibbCalendarAgendaStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/connectors/ConnectedRead.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/google/QuibbCalendarAgenda.h"
 
@@ -21,6 +21,8 @@ QuibbCalendarAgendaStore::QuibbCalendarAgendaStore(QuibbCalendarClient& client, 
     : ChangeNotifier(parent), m_client(client), m_connections(connections), m_tokens(std::move(tokens)), m_clock(clock),
       m_device(std::move(device)), m_day(m_clock.now())
 {
+    // A failure shows as a flag, without words of its own.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 template <typename T>
@@ -72,40 +74,31 @@ QCoro::Task<> QuibbCalendarAgendaStore::load(CancellationToken cancel)
     const QString token = *session;
     const QString key = loadKey();
     const QDateTime day = m_day;
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(cancel);
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
+    m_begun = true;
+    // The week is read only while the mailbox is connected and the same week is asked for.
     auto check = m_connections.serviceConnection(QStringLiteral("agentmail"), token);
-    auto connection = co_await guardedAwait(guard, std::move(check));
-    if (!connection.ownerAlive())
-        co_return;
-    // A failure counts for the load that still owns the request, whatever week is on screen now.
-    bool failed = connection.failed();
-    if (connection && !failed && loadKey() == key) {
-        m_connection = std::move(*connection);
-        if (!connected()) {
-            m_events.clear();
-            m_entries.clear();
-            m_loadedKey.reset();
-            regroup();
-        } else {
-            auto read = QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
-            auto agenda = co_await guardedAwait(guard, std::move(read));
-            if (!agenda.ownerAlive())
-                co_return;
-            failed = agenda.failed();
-            if (agenda && !failed && loadKey() == key)
-                apply(std::move(agenda->events), agenda->recurringThrough, key);
+    auto reading = readBehindConnection<QuibbCalendarAgenda>(
+        this, std::move(check),
+        [this, day, token, cancel] {
+            return QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
+        },
+        [this, key] { return loadKey() == key; }, cancel);
+    co_await m_read.run(std::move(reading), std::move(cancel), [&](ConnectedRead<QuibbCalendarAgenda>& week) {
+        if (loadKey() == key) {
+            m_connection = std::move(week.connection);
+            if (!connected()) {
+                m_events.clear();
+                m_entries.clear();
+                m_loadedKey.reset();
+                regroup();
+            } else if (week.content) {
+                apply(std::move(week.content->events), week.content->recurringThrough, key);
+            }
         }
-    }
-    if (failed)
-        m_error = true;
-    if (connection.owns(&QuibbCalendarAgendaStore::m_request))
-        m_loading = false;
-    emit changed();
+        // A failure counts for the load that still owns the request, whatever week is on screen now.
+        if (week.failure)
+            std::rethrow_exception(week.failure);
+    });
 }
 
 void QuibbCalendarAgendaStore::apply(std::vector<QuibbCalendarEvent> events, const QString& recurringThrough,
@@ -167,11 +160,11 @@ QString QuibbCalendarAgendaStore::sectionTitle(const QDate& day) const
 
 QuibbCalendarAgendaStore::Content QuibbCalendarAgendaStore::content() const
 {
-    if (m_connection && !connected() && !m_loading && !m_error)
+    if (m_connection && !connected() && !loading() && !error())
         return m_connection->status == QStringLiteral("unavailable") ? Content::unavailable : Content::setup;
     if (connected())
         return Content::week;
-    if (m_error)
+    if (error())
         return Content::failure;
     return Content::loading;
 }
@@ -194,11 +187,11 @@ bool QuibbCalendarAgendaStore::showsCoverageNotice() const
 std::optional<MiniAppLoadVisit::Outcome> QuibbCalendarAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading())
         return std::nullopt;
     if (m_connection && !connected())
         return O::accessRequired;
-    if (m_error)
+    if (error())
         return keyLoaded() ? O::partial : O::error;
     if (keyLoaded())
         return m_visible.empty() ? O::empty : O::ready;

@@ -5,7 +5,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/QuibbCalendarClient.h"
@@ -51,8 +51,9 @@ public:
     bool connected() const { return m_connection && m_connection->isConnected(); }
     const std::optional<QDateTime>& recurringThrough() const { return m_recurringThrough; }
     const std::optional<QString>& loadedKey() const { return m_loadedKey; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
+    // Until its first load begins, the week shows as loading.
+    bool loading() const { return !m_begun || m_read.busy(); }
+    bool error() const { return m_read.error().has_value(); }
     const DeviceCalendar& device() const { return m_device; }
 
     QString loadKey() const;
@@ -68,8 +69,8 @@ public:
     QString sectionTitle(const QDate& day) const;
 
     Content content() const;
-    bool showsLoadingRow() const { return m_loading && !keyLoaded(); }
-    bool showsEmpty() const { return keyLoaded() && m_visible.empty() && !m_loading && !m_error; }
+    bool showsLoadingRow() const { return loading() && !keyLoaded(); }
+    bool showsEmpty() const { return keyLoaded() && m_visible.empty() && !loading() && !error(); }
     QString emptyText() const;
     bool showsCoverageNotice() const;
     bool showsNewEvent() const { return connected(); }
@@ -107,9 +108,8 @@ private:
     std::vector<Entry> m_entries;
     std::optional<QDateTime> m_recurringThrough;
     std::optional<QString> m_loadedKey;
-    Generation m_request;
-    bool m_loading = true;
-    bool m_error = false;
+    bool m_begun = false;
+    StoreRead m_read{this};
     std::vector<const QuibbCalendarEvent*> m_visible;
     std::vector<DaySection> m_sections;
 };

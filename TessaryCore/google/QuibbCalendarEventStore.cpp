@@ -1,6 +1,5 @@
 #include "TessaryCore/google/QuibbCalendarEventStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -21,6 +20,8 @@ QuibbCalendarEventStore::QuibbCalendarEventStore(QuibbCalendarClient& client, QS
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tokens(std::move(tokens)),
       m_device(std::move(device))
 {
+    // A failure shows as a flag, without words of its own; the event shown stays.
+    m_read.account(m_tokens).onFailure(QString());
 }
 
 QCoro::Task<> QuibbCalendarEventStore::load(CancellationToken cancel)
@@ -30,22 +31,11 @@ QCoro::Task<> QuibbCalendarEventStore::load(CancellationToken cancel)
         co_return;
     const QString token = *session;
     const QString key = loadKey();
-    m_request.advance();
-    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
-    m_error = false;
-    emit changed();
-
     auto request = m_client.calendarEvent(m_id, token);
-    auto event = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!event)
-        co_return;
-    if (event.failed())
-        m_error = true;
-    else {
-        m_event = std::move(*event);
+    co_await m_read.run(std::move(request), std::move(cancel), [&](QuibbCalendarEvent& event) {
+        m_event = std::move(event);
         m_loadedKey = key;
-    }
-    emit changed();
+    });
 }
 
 QString QuibbCalendarEventStore::question(Action action)

@@ -3,7 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/QuibbCalendarClient.h"
 
@@ -31,7 +31,7 @@ public:
 
     const QString& id() const { return m_id; }
     const std::optional<QuibbCalendarEvent>& event() const { return m_event; }
-    bool error() const { return m_error; }
+    bool error() const { return m_read.error().has_value(); }
     const DeviceCalendar& device() const { return m_device; }
 
     QString loadKey() const { return m_tokens().value_or(QString()) + m_id; }
@@ -39,7 +39,7 @@ public:
     const std::optional<QString>& loadedKey() const { return m_loadedKey; }
     QCoro::Task<> load(CancellationToken cancel = {});
 
-    bool showsLoading() const { return !m_event && !m_error; }
+    bool showsLoading() const { return !m_event && !error(); }
     // The event's own hand-off with the action's question.
     std::optional<QuibbHandoff> handoff(Action action) const;
     static QString question(Action action);
@@ -74,8 +74,7 @@ private:
     DeviceCalendar m_device;
     std::optional<QuibbCalendarEvent> m_event;
     std::optional<QString> m_loadedKey;
-    bool m_error = false;
-    Generation m_request;
+    StoreRead m_read{this};
 };
 
 } // namespace tessary

@@ -1,6 +1,6 @@
 #include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectedRead.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
@@ -12,6 +12,7 @@ namespace tessary {
 AssistantEmailInboxStore::AssistantEmailInboxStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
     : RowsNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
+    read_.account(tokens_).onFailure(QString::fromUtf8(failureText));
 }
 
 QString AssistantEmailInboxStore::identitiesKey() const
@@ -42,8 +43,7 @@ void AssistantEmailInboxStore::announceRows(std::optional<qsizetype> appendedFro
 
 void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& token)
 {
-    loads_.advance();
-    loading_ = false;
+    read_.reset();
     loadedAccount_ = token;
     if (!threads_.empty())
         ++threadsRevision_;
@@ -52,7 +52,6 @@ void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& tok
     identities_.clear();
     connection_.reset();
     next_.reset();
-    error_.reset();
     query_.clear();
     announceRows();
     emit changed();
@@ -71,7 +70,7 @@ QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel
 {
     if (loadedAccount_ != tokens_())
         resetForAccount(tokens_());
-    if (loading_)
+    if (read_.busy())
         co_return;
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -82,43 +81,25 @@ QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel
             co_return;
         pageToken = next_;
     }
-    loads_.advance();
-    loading_ = true;
-    error_.reset();
     if (!more)
         next_.reset();
-    emit changed();
-    // Only the newest load for the unchanged account applies anything; the one that still owns the
-    // generation ends the loading, however its answer went.
-    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
-    const auto settle = [this](const auto& answer) {
-        if (!answer.ownerAlive())
-            return;
-        if (answer.failed())
-            error_ = QString::fromUtf8(failureText);
-        if (answer.owns()) {
-            loading_ = false;
-            emit changed();
-        }
-    };
+    // The threads are listed only while the mailbox is connected and the account unchanged.
     auto asked = client_.mailboxConnection(*token);
-    auto connection = co_await guardedAwait(guard, std::move(asked));
-    if (!connection || connection.failed()) {
-        settle(connection);
-        co_return;
-    }
-    connection_ = std::move(*connection);
-    if (!connection_->isConnected()) {
-        settle(connection);
-        co_return;
-    }
-    auto listed = client_.emailThreads(pageToken, *token);
-    auto page = co_await guardedAwait(guard, std::move(listed));
-    if (!page || page.failed()) {
-        settle(page);
-        co_return;
-    }
-    const bool pageEmpty = page->threads.empty();
+    auto reading = readBehindConnection<AssistantEmailPage>(
+        this, std::move(asked), [this, pageToken, token = *token] { return client_.emailThreads(pageToken, token); },
+        [this, token] { return tokens_() == token; }, cancel);
+    co_await read_.run(std::move(reading), std::move(cancel), [&](ConnectedRead<AssistantEmailPage>& read) {
+        connection_ = std::move(read.connection);
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        if (read.content)
+            applyPage(*read.content, more, pageToken);
+    });
+}
+
+void AssistantEmailInboxStore::applyPage(AssistantEmailPage& page, bool more, const std::optional<QString>& pageToken)
+{
+    const bool pageEmpty = page.threads.empty();
     const size_t before = more ? threads_.size() : 0;
     if (!more) {
         // A reload replaces the list; the look-up runs again only when the threads differ.
@@ -128,7 +109,7 @@ QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel
             previous.push_back(thread.thread_id);
         threads_.clear();
         threadIDs_.clear();
-        for (AssistantEmailThread& thread : page->threads)
+        for (AssistantEmailThread& thread : page.threads)
             if (!threadIDs_.contains(thread.thread_id)) {
                 threadIDs_.insert(thread.thread_id);
                 threads_.push_back(std::move(thread));
@@ -141,7 +122,7 @@ QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel
             announceRows();
         }
     } else {
-        for (AssistantEmailThread& thread : page->threads)
+        for (AssistantEmailThread& thread : page.threads)
             if (!threadIDs_.contains(thread.thread_id)) {
                 threadIDs_.insert(thread.thread_id);
                 threads_.push_back(std::move(thread));
@@ -152,11 +133,10 @@ QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel
         }
     }
     const bool addedNothing = more && threads_.size() == before;
-    if (pageEmpty || addedNothing || !page->next_page_token || page->next_page_token == pageToken)
+    if (pageEmpty || addedNothing || !page.next_page_token || page.next_page_token == pageToken)
         next_.reset();
     else
-        next_ = page->next_page_token;
-    settle(page);
+        next_ = page.next_page_token;
 }
 
 QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
@@ -169,17 +149,17 @@ QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
         if (thread.senders)
             for (const QString& sender : *thread.senders)
                 queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(sender)});
-    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
     auto asked = client_.contactIdentities(std::move(queries), *token, cancel);
-    auto found = co_await guardedAwait(std::move(guard), std::move(asked));
     // A look-up that fails leaves the senders as their addresses.
-    if (!found || found.failed())
-        co_return;
-    identities_ = std::move(*found);
-    // Every row may name its senders anew.
-    if (shownRows_ > 0)
-        emit rowsChanged({RowChange{RowChange::Kind::changed, 0, shownRows_}});
-    emit changed();
+    co_await read_.act(
+        std::move(asked), std::move(cancel),
+        [this](std::vector<NativeContactIdentityResult>& found) {
+            identities_ = std::move(found);
+            // Every row may name its senders anew.
+            if (shownRows_ > 0)
+                emit rowsChanged({RowChange{RowChange::Kind::changed, 0, shownRows_}});
+        },
+        [](const std::exception_ptr&) { return std::optional<QString>(); });
 }
 
 std::vector<const AssistantEmailThread*> AssistantEmailInboxStore::filteredThreads() const
@@ -226,7 +206,7 @@ AssistantEmailInboxStore::Content AssistantEmailInboxStore::content() const
         return Content::mailbox;
     if (isUnavailable(connection_->status))
         return Content::unavailable;
-    if (!loading_ && !error_)
+    if (!loading() && !error())
         return Content::setup;
     return Content::none;
 }
@@ -234,11 +214,11 @@ AssistantEmailInboxStore::Content AssistantEmailInboxStore::content() const
 std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (loading_)
+    if (loading())
         return std::nullopt;
     if (connection_ && !connection_->isConnected())
         return Outcome::accessRequired;
-    if (error_)
+    if (error())
         return Outcome::error;
     if (connection_)
         return threads_.empty() ? Outcome::empty : Outcome::ready;

@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -37,8 +37,8 @@ public:
     const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<ServiceConnection>& connection() const { return connection_; }
     const std::optional<QString>& next() const { return next_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     // Moves on whenever the loaded threads change: the key of the sender look-up.
     qint64 threadsRevision() const { return threadsRevision_; }
     QString identitiesKey() const;
@@ -57,14 +57,16 @@ public:
 
     Content content() const;
     bool showsSearch() const { return content() == Content::mailbox && !threads_.empty(); }
-    bool showsSpacer() const { return next_ && !error_ && query_.isEmpty(); }
-    bool showsInboxReady() const { return !loading_ && threads_.empty() && !error_; }
-    bool showsNoMatch() const { return !loading_ && !threads_.empty() && filteredThreads().empty(); }
+    bool showsSpacer() const { return next_ && !error() && query_.isEmpty(); }
+    bool showsInboxReady() const { return !loading() && threads_.empty() && !error(); }
+    bool showsNoMatch() const { return !loading() && !threads_.empty() && filteredThreads().empty(); }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
 private:
     // Names the change of filteredThreads(): the rows from `appendedFrom` on came, else all were replaced.
     void announceRows(std::optional<qsizetype> appendedFrom = std::nullopt);
+    // A page of threads joins the list (`more`) or replaces it.
+    void applyPage(AssistantEmailPage& page, bool more, const std::optional<QString>& pageToken);
 
     AssistantEmailClient& client_;
     TokenSource tokens_;
@@ -76,9 +78,7 @@ private:
     std::optional<QString> loadedAccount_;
     std::optional<ServiceConnection> connection_;
     std::optional<QString> next_;
-    bool loading_ = false;
-    Generation loads_;
-    std::optional<QString> error_;
+    StoreRead read_{this};
     qsizetype shownRows_ = 0; // rows of filteredThreads() as last named
 };
 

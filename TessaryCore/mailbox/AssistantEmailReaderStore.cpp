@@ -18,6 +18,7 @@ AssistantEmailReaderStore::AssistantEmailReaderStore(AssistantEmailClient& clien
     : ChangeNotifier(parent), client_(client), id_(std::move(id)), account_(std::move(account)),
       tokens_(std::move(tokens)), directory_(std::move(directory))
 {
+    read_.account(tokens_).onFailure(QString::fromUtf8(loadFailedText));
 }
 
 AssistantEmailReaderStore::~AssistantEmailReaderStore()
@@ -31,21 +32,9 @@ QCoro::Task<> AssistantEmailReaderStore::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    if (error_) {
-        error_.reset();
-        emit changed();
-    }
-    loads_.advance();
-    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
     auto asked = client_.emailThread(id_, *token);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!loaded)
-        co_return;
-    if (loaded.failed())
-        error_ = QString::fromUtf8(loadFailedText);
-    else
-        thread_ = std::move(*loaded);
-    emit changed();
+    co_await read_.run(std::move(asked), std::move(cancel),
+                       [this](AssistantEmailThread& thread) { thread_ = std::move(thread); });
 }
 
 QString AssistantEmailReaderStore::identitiesKey() const
@@ -66,14 +55,12 @@ QCoro::Task<> AssistantEmailReaderStore::loadIdentities(CancellationToken cancel
     if (thread_ && thread_->messages)
         for (const AssistantEmailMessage& message : *thread_->messages)
             queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});
-    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
     auto asked = client_.contactIdentities(std::move(queries), *token, cancel);
-    auto found = co_await guardedAwait(std::move(guard), std::move(asked));
     // A look-up that fails leaves the senders as their addresses.
-    if (!found || found.failed())
-        co_return;
-    identities_ = std::move(*found);
-    emit changed();
+    co_await read_.act(
+        std::move(asked), std::move(cancel),
+        [this](std::vector<NativeContactIdentityResult>& found) { identities_ = std::move(found); },
+        [](const std::exception_ptr&) { return std::optional<QString>(); });
 }
 
 QString AssistantEmailReaderStore::senderLabel(const QString& from, const QString& assistantName) const
@@ -119,26 +106,23 @@ void AssistantEmailReaderStore::open(const AssistantEmailAttachment& attachment)
 QCoro::Task<> AssistantEmailReaderStore::fetch(AssistantEmailAttachment attachment, QString token,
                                                CancellationToken cancel, quint64 task)
 {
-    // Called as the download starts, so the account it reads now is the one `token` belongs to.
-    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
+    // Called as the download starts, so the account it reads now is the one `token` belongs to. Whatever
+    // became of it, its card's mark is cleared while the reader lives.
     auto asked = client_.downloadEmailAttachment(id_, attachment.attachment_id, token, cancel);
-    auto bytes = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!bytes.ownerAlive())
-        co_return;
-    if (bytes.failed()) {
-        error_ = QString::fromUtf8(openFailedText);
-    } else if (bytes) {
-        // Staging is the rest of the open: a file it refuses or cannot write fails as a download does.
-        try {
-            const QString path = AssistantEmailFiles::saveTemporaryFile(*bytes, attachment, directory_);
+    auto fetching = read_.act(
+        std::move(asked), cancel,
+        [&](QByteArray& bytes) {
+            // Staging is the rest of the open: a file it refuses or cannot write fails as a download does.
+            const QString path = AssistantEmailFiles::saveTemporaryFile(bytes, attachment, directory_);
             if (canPreview(path))
                 previewPath_ = path;
             else
                 unsupportedPath_ = path;
-        } catch (const std::exception&) {
-            error_ = QString::fromUtf8(openFailedText);
-        }
-    }
+        },
+        [](const std::exception_ptr&) { return std::optional<QString>(QString::fromUtf8(openFailedText)); });
+    auto fetched = co_await guardedAwait(this, std::move(fetching));
+    if (!fetched.ownerAlive())
+        co_return;
     // Only the task that set the mark clears it; a newer one keeps its card busy.
     if (openingTask_ == task)
         opening_.reset();

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
@@ -35,7 +35,7 @@ public:
     const std::optional<QString>& account() const { return account_; }
     const std::optional<AssistantEmailThread>& thread() const { return thread_; }
     const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<QString>& opening() const { return opening_; }
     const std::optional<QString>& previewPath() const { return previewPath_; }
     const std::optional<QString>& unsupportedPath() const { return unsupportedPath_; }
@@ -75,9 +75,8 @@ private:
     QString directory_;
     std::optional<AssistantEmailThread> thread_;
     std::vector<NativeContactIdentityResult> identities_;
-    std::optional<QString> error_;
+    StoreRead read_{this};
     std::optional<QString> opening_;
-    Generation loads_;
     quint64 openingTask_ = 0;
     quint64 tasks_ = 0;
     CancellationToken fileCancel_;

@@ -8,6 +8,7 @@ AssistantEmailSettingsStore::AssistantEmailSettingsStore(AssistantEmailClient& c
                                                          QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
+    read_.account(tokens_).onFailure(QString::fromUtf8(loadFailedText));
 }
 
 QCoro::Task<> AssistantEmailSettingsStore::load(bool clearingError, CancellationToken cancel)
@@ -15,21 +16,11 @@ QCoro::Task<> AssistantEmailSettingsStore::load(bool clearingError, Cancellation
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    if (clearingError && error_) {
-        error_.reset();
-        emit changed();
-    }
-    loads_.advance();
-    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
+    if (clearingError)
+        changeError_.reset();
     auto asked = client_.mailboxConnection(*token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!answer)
-        co_return;
-    if (answer.failed())
-        error_ = QString::fromUtf8(loadFailedText);
-    else
-        summary_ = std::move(*answer);
-    emit changed();
+    co_await read_.run(std::move(asked), std::move(cancel),
+                       [this](ServiceConnection& summary) { summary_ = std::move(summary); });
 }
 
 std::optional<QString> AssistantEmailSettingsStore::confirm(const QString& action)
@@ -53,21 +44,26 @@ QCoro::Task<> AssistantEmailSettingsStore::perform(QString action)
     if (!token)
         co_return;
     busy_ = true;
-    error_.reset();
+    changeError_.reset();
+    read_.setError(std::nullopt);
     emit changed();
     // The change ends busy whatever became of it; only for the same account is it read back.
-    auto guard = GenerationGuard(this, {}).account(tokens_);
     auto change = action == u"disable"  ? client_.disableMailbox(*token)
                   : action == u"delete" ? client_.deleteMailboxInbox(address_, *token)
                                         : client_.enableMailbox(address_, *token);
-    auto done = co_await guardedAwait(guard, std::move(change));
+    auto changing = read_.act(
+        std::move(change), {}, [] {},
+        [this](const std::exception_ptr&) {
+            changeError_ = QString::fromUtf8(changeFailedText);
+            return std::optional<QString>();
+        });
+    auto done = co_await guardedAwait(this, std::move(changing));
     if (!done.ownerAlive())
         co_return;
-    if (done) {
-        if (done.failed())
-            error_ = QString::fromUtf8(changeFailedText);
-        co_await load(!done.failed());
-        if (!guard.ownerAlive())
+    if (*done != StoreRead::Outcome::stale) {
+        auto reload = load(*done == StoreRead::Outcome::applied);
+        auto reloaded = co_await guardedAwait(this, std::move(reload));
+        if (!reloaded.ownerAlive())
             co_return;
         ++revision_;
     }

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -36,10 +36,12 @@ public:
 
     const std::optional<ServiceConnection>& summary() const { return summary_; }
     bool busy() const { return busy_; }
-    const std::optional<QString>& error() const { return error_; }
+    // A failed load's words, else a failed change's.
+    const std::optional<QString>& error() const { return read_.error() ? read_.error() : changeError_; }
     const QString& address() const { return address_; }
     qint64 revision() const { return revision_; }
 
+    // Reads the state; a change's failure stays shown through it unless `clearingError`.
     QCoro::Task<> load(bool clearingError, CancellationToken cancel = {});
     // The address the confirmation is about, or none when it may not be asked now.
     std::optional<QString> confirm(const QString& action);
@@ -48,7 +50,7 @@ public:
     // What the summary shows.
     bool showsUnavailable() const { return summary_ && summary_->status == u"unavailable"; }
     bool showsSummary() const { return summary_ && !showsUnavailable(); }
-    bool showsLoading() const { return !summary_ && !error_; }
+    bool showsLoading() const { return !summary_ && !error(); }
     std::optional<QString> summaryAddress() const;
     Badge badge() const;
     static QString badgeText(Badge badge);
@@ -69,9 +71,10 @@ private:
     AssistantEmailClient& client_;
     TokenSource tokens_;
     std::optional<ServiceConnection> summary_;
+    // A change runs.
     bool busy_ = false;
-    Generation loads_;
-    std::optional<QString> error_;
+    StoreRead read_{this};
+    std::optional<QString> changeError_;
     QString address_;
     qint64 revision_ = 0;
 };

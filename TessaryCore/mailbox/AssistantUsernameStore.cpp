@@ -9,6 +9,7 @@ AssistantUsernameStore::AssistantUsernameStore(AssistantEmailClient& client, Tok
                                                QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens)), onSaved_(std::move(onSaved))
 {
+    read_.account(tokens_).onFailure(QString::fromUtf8(loadFailedText));
 }
 
 bool AssistantUsernameStore::isDirty() const
@@ -43,24 +44,16 @@ void AssistantUsernameStore::setDraft(const QString& draft)
 QCoro::Task<> AssistantUsernameStore::load(CancellationToken cancel)
 {
     identity_.reset();
-    error_.reset();
+    read_.setError(std::nullopt);
     emit changed();
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    loads_.advance();
-    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
     auto asked = client_.assistantUsername(*token);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!loaded)
-        co_return;
-    if (loaded.failed()) {
-        error_ = QString::fromUtf8(loadFailedText);
-    } else {
-        draft_ = loaded->username.value_or(QString());
-        identity_ = std::move(*loaded);
-    }
-    emit changed();
+    co_await read_.run(std::move(asked), std::move(cancel), [this](AssistantUsername& loaded) {
+        draft_ = loaded.username.value_or(QString());
+        identity_ = std::move(loaded);
+    });
 }
 
 QCoro::Task<> AssistantUsernameStore::save()
@@ -71,25 +64,24 @@ QCoro::Task<> AssistantUsernameStore::save()
     if (!token)
         co_return;
     busy_ = true;
-    error_.reset();
+    read_.setError(std::nullopt);
     emit changed();
     // Busy ends whatever became of the save; only the same account takes its answer.
-    auto guard = GenerationGuard(this, {}).account(tokens_);
     auto saving = client_.saveAssistantUsername(draft_, *token);
-    auto answer = co_await guardedAwait(guard, std::move(saving));
+    auto change = read_.act(
+        std::move(saving), {},
+        [this](AssistantUsername& saved) {
+            draft_ = saved.username.value_or(QString());
+            identity_ = std::move(saved);
+        },
+        [](const std::exception_ptr&) { return std::optional<QString>(QString::fromUtf8(saveFailedText)); });
+    auto answer = co_await guardedAwait(this, std::move(change));
     if (!answer.ownerAlive())
         co_return;
-    const bool saved = answer && !answer.failed();
-    if (answer.failed()) {
-        error_ = QString::fromUtf8(saveFailedText);
-    } else if (saved) {
-        draft_ = answer->username.value_or(QString());
-        identity_ = std::move(*answer);
-        emit changed();
-    }
-    if (saved && onSaved_) {
-        co_await onSaved_();
-        if (!guard.ownerAlive())
+    if (*answer == StoreRead::Outcome::applied && onSaved_) {
+        auto following = onSaved_();
+        auto followed = co_await guardedAwait(this, std::move(following));
+        if (!followed.ownerAlive())
             co_return;
     }
     busy_ = false;

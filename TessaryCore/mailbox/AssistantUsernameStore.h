@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -32,10 +32,10 @@ public:
     const std::optional<AssistantUsername>& identity() const { return identity_; }
     const QString& draft() const { return draft_; }
     bool busy() const { return busy_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     // "Try again" reads the username again: offered after a failed load, not after a refused save,
     // whose name stays in the field to be corrected and saved again.
-    bool offersRetry() const { return error_ == QString::fromUtf8(loadFailedText); }
+    bool offersRetry() const { return error() == QString::fromUtf8(loadFailedText); }
 
     bool isDirty() const;
     bool saveEnabled() const;
@@ -52,9 +52,9 @@ private:
     Saved onSaved_;
     std::optional<AssistantUsername> identity_;
     QString draft_;
+    // A save runs.
     bool busy_ = false;
-    Generation loads_;
-    std::optional<QString> error_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -12,6 +12,7 @@ namespace tessary {
 PhoneSettingsStore::PhoneSettingsStore(Services services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
+    read_.account(services_.tokens);
 }
 
 PhoneSettingsStore::~PhoneSettingsStore()
@@ -118,20 +119,19 @@ QCoro::Task<> PhoneSettingsStore::load(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    loads_.advance();
-    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(std::move(cancel));
     auto pending = services_.numbers->assistantNumber(*token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = QString::fromLatin1(loadFailedText);
-    } else {
-        summary_ = std::move(*answer);
-        summaryAccount_ = token;
-    }
-    emit changed();
-    runKeyed();
+    const auto outcome = co_await read_.run(
+        std::move(pending), std::move(cancel),
+        [&](AssistantNumber& number) {
+            summary_ = std::move(number);
+            summaryAccount_ = token;
+        },
+        [this](const std::exception_ptr&) {
+            error_ = QString::fromLatin1(loadFailedText);
+            return std::optional<QString>();
+        });
+    if (outcome != StoreRead::Outcome::stale)
+        runKeyed();
 }
 
 QCoro::Task<> PhoneSettingsStore::refreshStatus()
@@ -185,26 +185,30 @@ QCoro::Task<> PhoneSettingsStore::perform(QString action)
     error_.reset();
     emit changed();
     // Busy ends whatever became of the change; only the account that made it reads the number again.
-    auto guard = GenerationGuard(this, {}).account(services_.tokens);
     const GenerationGuard sharedStore(services_.shared, {});
     auto change = action == QLatin1String("release")   ? services_.numbers->releaseNumber(releaseNumber_, *token)
                   : action == QLatin1String("disable") ? services_.numbers->disableNumber(*token)
                                                        : services_.numbers->enableNumber(*token);
-    const auto done = co_await guardedAwait(guard, std::move(change));
+    auto changing = read_.act(
+        std::move(change), {}, [] {},
+        [this](const std::exception_ptr&) {
+            error_ = QString::fromLatin1(updateFailedText);
+            return std::optional<QString>();
+        });
+    auto done = co_await guardedAwait(this, std::move(changing));
     if (!done.ownerAlive())
         co_return;
-    if (done.failed()) {
-        error_ = QString::fromLatin1(updateFailedText);
-        emit changed();
-    }
-    if (done) {
-        co_await load();
-        if (!guard.ownerAlive())
+    if (*done != StoreRead::Outcome::stale) {
+        auto reload = load();
+        const auto reloaded = co_await guardedAwait(this, std::move(reload));
+        if (!reloaded.ownerAlive())
             co_return;
-        if (guard && sharedStore.ownerAlive())
-            co_await services_.shared->load(token);
-        if (!guard.ownerAlive())
-            co_return;
+        if (services_.tokens() == token && sharedStore.ownerAlive()) {
+            auto sharing = services_.shared->load(token);
+            const auto shared = co_await guardedAwait(this, std::move(sharing));
+            if (!shared.ownerAlive())
+                co_return;
+        }
     }
     busy_ = false;
     emit changed();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/messaging/SmsRecords.h"
@@ -86,9 +86,11 @@ private:
     Services services_;
     std::optional<AssistantNumber> summary_;
     std::optional<QString> summaryAccount_;
+    // A change runs.
     bool busy_ = false;
-    Generation loads_;
+    // Shown until a refresh or a change clears it, through the reads between (the poll's too).
     std::optional<QString> error_;
+    StoreRead read_{this};
     std::optional<QString> action_;
     QString releaseNumber_;
     bool started_ = false;

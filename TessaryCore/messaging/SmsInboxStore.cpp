@@ -1,6 +1,7 @@
 #include "TessaryCore/messaging/SmsInboxStore.h"
 
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
@@ -14,19 +15,20 @@ namespace tessary {
 SmsInboxStore::SmsInboxStore(Services services, QObject* parent) : RowsNotifier(parent), services_(std::move(services))
 {
     token_ = services_.tokens();
+    read_.account(services_.tokens).onFailure(QString::fromLatin1(failureText));
 }
 
 SmsInboxStore::~SmsInboxStore() = default;
 
 QString SmsInboxStore::numberKey() const
 {
-    return services_.tokens().value_or(QString()) + u'|' + scenePhaseName(phase_) + u'|' + QString::number(phaseTurns_);
+    return services_.tokens().value_or(QString()) + u'|' + phase_.key();
 }
 
 QString SmsInboxStore::loadKey() const
 {
     return services_.tokens().value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
-           + scenePhaseName(phase_) + u'|' + QString::number(phaseTurns_);
+           + phase_.key();
 }
 
 QString SmsInboxStore::identityKey() const
@@ -58,13 +60,12 @@ void SmsInboxStore::read(CancellationToken cancel)
 QCoro::Task<> SmsInboxStore::readNumber(CancellationToken cancel)
 {
     const QString key = numberKey();
-    if (phase_ != ScenePhase::active) {
+    if (!phase_.active()) {
         numberReadKey_ = key;
         co_return;
     }
-    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
-    auto loading = loadNumber(std::move(cancel));
-    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    auto loading = loadNumber(cancel);
+    const auto loaded = co_await guardedAwait(this, std::move(loading), std::move(cancel));
     if (loaded && numberKey() == key)
         numberReadKey_ = key;
 }
@@ -77,11 +78,8 @@ void SmsInboxStore::followPeers()
 
 void SmsInboxStore::setPhase(ScenePhase phase)
 {
-    if (phase_ == phase)
-        return;
-    phase_ = phase;
-    ++phaseTurns_;
-    emit changed();
+    if (phase_.set(phase))
+        emit changed();
 }
 
 void SmsInboxStore::clearList()
@@ -125,7 +123,7 @@ void SmsInboxStore::resetForAccount()
     peers_.clear();
     identities_.clear();
     cursor_.reset();
-    error_.reset();
+    read_.reset();
     query_.clear();
     number_.reset();
     copiedNumber_ = false;
@@ -140,77 +138,58 @@ QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token || cancel.isCancelled())
         co_return;
-    if (more && (loading_ || !cursor_))
+    if (more && (read_.busy() || !cursor_))
         co_return;
-    loads_.advance();
     const QString query = query_;
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
-    loading_ = true;
-    error_.reset();
-    emit changed();
-    // Only the newest load for the same account takes its page (and a search only while it is still the
-    // one typed); the newest ends the loading, however its answer went.
-    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(cancel);
+    // Only the newest load for the same account takes its page, and a search only while it is still
+    // the one typed.
     auto pending = services_.sms->smsThreads(query, sent, *token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!page.ownerAlive())
-        co_return;
-    const auto finish = [this, &page] {
-        if (page.owns())
-            loading_ = false;
-        emit changed();
-    };
-    if (page.failed())
-        error_ = QString::fromLatin1(failureText);
-    if (!page || page.failed() || query_ != query) {
-        finish();
-        co_return;
-    }
-    const size_t before = threads_.size();
-    if (!more) {
-        threads_.clear();
-        peers_.clear();
-    }
-    const size_t first = threads_.size();
-    threads_.reserve(threads_.size() + page->threads.size());
-    for (NativeSMSThread& thread : page->threads) {
-        if (peers_.contains(thread.peer))
-            continue;
-        peers_.insert(thread.peer);
-        threads_.push_back(std::move(thread));
-    }
-    const bool pageEmpty = page->threads.empty();
-    if (pageEmpty || (more && threads_.size() == before) || !page->next_cursor || page->next_cursor == sent)
-        cursor_.reset();
-    else
-        cursor_ = page->next_cursor;
-    if (!more)
-        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(threads_.size())}});
-    else if (threads_.size() > first)
-        emit rowsChanged({{RowChange::Kind::inserted, qsizetype(first), qsizetype(threads_.size() - first)}});
-    finish();
-    followPeers();
+    const auto outcome = co_await read_.run(std::move(pending), std::move(cancel), [&](NativeSMSThreadPage& page) {
+        if (query_ != query)
+            return;
+        const qsizetype before = more ? qsizetype(threads_.size()) : 0;
+        if (!more) {
+            threads_.clear();
+            peers_.clear();
+        }
+        const size_t first = threads_.size();
+        threads_.reserve(threads_.size() + page.threads.size());
+        for (NativeSMSThread& thread : page.threads) {
+            if (peers_.contains(thread.peer))
+                continue;
+            peers_.insert(thread.peer);
+            threads_.push_back(std::move(thread));
+        }
+        cursor_ = nextPageToken(page.next_cursor, before, qsizetype(threads_.size()),
+                                sent ? QSet<QString>{*sent} : QSet<QString>());
+        if (!more)
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(threads_.size())}});
+        else if (threads_.size() > first)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(first), qsizetype(threads_.size() - first)}});
+    });
+    if (outcome == StoreRead::Outcome::applied)
+        followPeers();
 }
 
 QCoro::Task<> SmsInboxStore::reloadIfNeeded(CancellationToken cancel)
 {
     const QString key = loadKey();
-    if (phase_ != ScenePhase::active) {
+    if (!phase_.active()) {
         lastLoadKey_ = key;
         emit changed();
         co_return;
     }
     if (lastLoadKey_ == key)
         co_return;
-    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     if (!query_.isEmpty()) {
         auto waiting = services_.clock->sleep(searchPause, cancel);
-        const auto paused = co_await guardedAwait(guard, std::move(waiting));
+        const auto paused = co_await guardedAwait(this, std::move(waiting), cancel);
         if (!paused)
             co_return;
     }
     auto loading = loadThreads(false, cancel);
-    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    const auto loaded = co_await guardedAwait(this, std::move(loading), std::move(cancel));
     if (!loaded)
         co_return;
     lastLoadKey_ = key;
@@ -222,21 +201,22 @@ QCoro::Task<> SmsInboxStore::loadNumber(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(std::move(cancel));
+    // A failed number shows as unavailable only while none is known; the list's error stays its own.
     auto pending = services_.numbers->assistantNumber(*token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!answer)
-        co_return;
-    if (!answer.failed()) {
-        if (answer->number != number_)
-            copiedNumber_ = false;
-        number_ = answer->number;
-        numberUnavailable_ = false;
-    } else {
-        numberUnavailable_ = !number_;
-    }
-    numberLoaded_ = true;
-    emit changed();
+    co_await read_.act(
+        std::move(pending), std::move(cancel),
+        [this](AssistantNumber& answer) {
+            if (answer.number != number_)
+                copiedNumber_ = false;
+            number_ = answer.number;
+            numberUnavailable_ = false;
+            numberLoaded_ = true;
+        },
+        [this](const std::exception_ptr&) -> std::optional<QString> {
+            numberUnavailable_ = !number_;
+            numberLoaded_ = true;
+            return std::nullopt;
+        });
 }
 
 QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
@@ -248,24 +228,23 @@ QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
     queries.reserve(threads_.size());
     for (const NativeSMSThread& thread : threads_)
         queries.push_back({ContactIdentityKind::phone, thread.peer});
-    auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
     auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
-    auto found = co_await guardedAwait(std::move(guard), std::move(pending));
     // A look-up that fails leaves the numbers as they are.
-    if (!found || found.failed())
-        co_return;
-    identities_ = std::move(*found);
-    // The names of the rows change, not the rows.
-    if (!threads_.empty())
-        emit rowsChanged({{RowChange::Kind::changed, 0, qsizetype(threads_.size())}});
-    emit changed();
+    co_await read_.act(
+        std::move(pending), std::move(cancel),
+        [this](std::vector<NativeContactIdentityResult>& found) {
+            identities_ = std::move(found);
+            // The names of the rows change, not the rows.
+            if (!threads_.empty())
+                emit rowsChanged({{RowChange::Kind::changed, 0, qsizetype(threads_.size())}});
+        },
+        [](const std::exception_ptr&) { return std::optional<QString>(); });
 }
 
 QCoro::Task<> SmsInboxStore::refresh()
 {
-    const auto guard = GenerationGuard(this, {});
     auto loading = loadThreads(false);
-    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    const auto loaded = co_await guardedAwait(this, std::move(loading));
     if (!loaded.ownerAlive())
         co_return;
     auto number = loadNumber();
@@ -318,9 +297,9 @@ QString SmsInboxStore::contactInitials(const QString& name)
 std::optional<MiniAppLoadVisit::Outcome> SmsInboxStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (loading_ || !numberLoaded_)
+    if (read_.busy() || !numberLoaded_)
         return std::nullopt;
-    if (error_)
+    if (read_.error())
         return Outcome::error;
     if (!lastLoadKey_)
         return std::nullopt;
@@ -351,7 +330,7 @@ QString SmsInboxStore::emptyMessage(const QString& assistantName) const
 
 bool SmsInboxStore::showsEmptyCard() const
 {
-    return !loading_ && numberLoaded_ && lastLoadKey_ && threads_.empty() && !error_;
+    return !read_.busy() && numberLoaded_ && lastLoadKey_ && threads_.empty() && !read_.error();
 }
 
 QString SmsInboxStore::timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)

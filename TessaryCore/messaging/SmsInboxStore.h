@@ -4,9 +4,9 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/base/PhaseTurns.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/contacts/ContactIdentity.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/messaging/SmsRecords.h"
@@ -55,15 +55,15 @@ public:
     const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<QString>& cursor() const { return cursor_; }
     const QString& query() const { return query_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     int revision() const { return revision_; }
     const std::optional<QString>& lastLoadKey() const { return lastLoadKey_; }
     const std::optional<QString>& number() const { return number_; }
     bool copiedNumber() const { return copiedNumber_; }
     bool numberUnavailable() const { return numberUnavailable_; }
     bool numberLoaded() const { return numberLoaded_; }
-    ScenePhase phase() const { return phase_; }
+    ScenePhase phase() const { return phase_.phase(); }
 
     QString numberKey() const;
     QString loadKey() const;
@@ -99,7 +99,7 @@ public:
     QString emptyTitle() const;
     QString emptyMessage(const QString& assistantName) const;
     bool showsEmptyCard() const;
-    bool showsSentinel() const { return cursor_ && !error_; }
+    bool showsSentinel() const { return cursor_ && !read_.error(); }
     bool showsSearch() const { return !threads_.empty() || !query_.isEmpty(); }
     static QString timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device = {});
     static QuibbHandoff sendTextHandoff();
@@ -116,18 +116,14 @@ private:
     std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> cursor_;
     QString query_;
-    bool loading_ = false;
-    std::optional<QString> error_;
+    StoreRead read_{this};
     int revision_ = 0;
-    Generation loads_;
     std::optional<QString> lastLoadKey_;
     std::optional<QString> number_;
     bool copiedNumber_ = false;
     bool numberUnavailable_ = false;
     bool numberLoaded_ = false;
-    ScenePhase phase_ = ScenePhase::active;
-    // Each change of phase moves the keys for good: back from the background reads again, shown or not.
-    int phaseTurns_ = 0;
+    PhaseTurns phase_;
     std::optional<QString> token_;
     // The number's part of the key last read to its end.
     std::optional<QString> numberReadKey_;

@@ -1,5 +1,6 @@
 #include "TessaryCore/messaging/SmsThreadStore.h"
 
+#include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/SMSClient.h"
 
@@ -11,23 +12,20 @@ SmsThreadStore::SmsThreadStore(SMSClient& client, QString peer, TokenSource toke
       onRead_(std::move(onRead))
 {
     token_ = tokens_();
+    read_.account(tokens_).onFailure(QString::fromLatin1(failureText));
 }
 
 SmsThreadStore::~SmsThreadStore() = default;
 
 QString SmsThreadStore::taskKey() const
 {
-    return tokens_().value_or(QString()) + u'|' + peer_ + u'|' + scenePhaseName(phase_) + u'|'
-           + QString::number(phaseTurns_);
+    return tokens_().value_or(QString()) + u'|' + peer_ + u'|' + phase_.key();
 }
 
 void SmsThreadStore::setPhase(ScenePhase phase)
 {
-    if (phase_ == phase)
-        return;
-    phase_ = phase;
-    ++phaseTurns_;
-    emit changed();
+    if (phase_.set(phase))
+        emit changed();
 }
 
 void SmsThreadStore::tokenChanged()
@@ -45,7 +43,7 @@ void SmsThreadStore::resetThread()
     messages_.clear();
     ids_.clear();
     cursor_.reset();
-    error_.reset();
+    read_.reset();
     readFailed_ = false;
     initialScroll_ = false;
     emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
@@ -55,17 +53,16 @@ void SmsThreadStore::resetThread()
 QCoro::Task<> SmsThreadStore::refreshTask(CancellationToken cancel)
 {
     const QString key = taskKey();
-    if (phase_ != ScenePhase::active) {
+    if (!phase_.active()) {
         readKey_ = key;
         co_return;
     }
-    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto loading = load(false, cancel);
-    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    const auto loaded = co_await guardedAwait(this, std::move(loading), cancel);
     if (!loaded)
         co_return;
     auto marking = markRead(cancel);
-    const auto marked = co_await guardedAwait(guard, std::move(marking));
+    const auto marked = co_await guardedAwait(this, std::move(marking), std::move(cancel));
     if (marked)
         readKey_ = key;
 }
@@ -75,72 +72,52 @@ QCoro::Task<> SmsThreadStore::load(bool more, CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token || cancel.isCancelled())
         co_return;
-    if (more && (loading_ || !cursor_))
+    if (more && (read_.busy() || !cursor_))
         co_return;
-    loads_.advance();
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
-    loading_ = true;
-    error_.reset();
-    emit changed();
-    // Only the newest load for the same account takes its page; the newest ends the loading, however
-    // its answer went.
-    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(cancel);
+    // Only the newest load for the same account takes its page.
     auto pending = client_.smsMessages(peer_, sent, *token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!page.ownerAlive())
-        co_return;
-    const auto finish = [this, &page] {
-        if (page.owns())
-            loading_ = false;
-        emit changed();
-    };
-    if (page.failed())
-        error_ = QString::fromLatin1(failureText);
-    if (!page || page.failed()) {
-        finish();
-        co_return;
-    }
-    const size_t before = messages_.size();
-    const bool pageEmpty = page->messages.empty();
-    if (!more) {
-        messages_.clear();
-        ids_.clear();
-        for (AssistantSMSMessage& message : page->messages)
-            if (!ids_.contains(message.message_id)) {
-                ids_.insert(message.message_id);
-                messages_.push_back(std::move(message));
-            }
-        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(messages_.size())}});
-    } else {
-        // The page goes in front; a message it repeats moves to the page's place.
-        QSet<QString> fresh;
-        std::vector<AssistantSMSMessage> kept;
-        kept.reserve(page->messages.size());
-        bool repeats = false;
-        for (AssistantSMSMessage& message : page->messages) {
-            if (fresh.contains(message.message_id))
-                continue;
-            fresh.insert(message.message_id);
-            repeats = repeats || ids_.contains(message.message_id);
-            kept.push_back(std::move(message));
-        }
-        if (repeats)
-            std::erase_if(messages_, [&](const AssistantSMSMessage& m) { return fresh.contains(m.message_id); });
-        ids_.unite(fresh);
-        messages_.insert(messages_.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
-        if (repeats)
+    bool firstScroll = false;
+    co_await read_.run(std::move(pending), std::move(cancel), [&](NativeSMSMessagePage& page) {
+        const size_t before = messages_.size();
+        if (!more) {
+            messages_.clear();
+            ids_.clear();
+            for (AssistantSMSMessage& message : page.messages)
+                if (!ids_.contains(message.message_id)) {
+                    ids_.insert(message.message_id);
+                    messages_.push_back(std::move(message));
+                }
             emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(messages_.size())}});
-        else if (!kept.empty())
-            emit rowsChanged({{RowChange::Kind::inserted, 0, qsizetype(kept.size())}});
-    }
-    if (pageEmpty || (more && messages_.size() == before) || !page->next_cursor || page->next_cursor == sent)
-        cursor_.reset();
-    else
-        cursor_ = page->next_cursor;
-    const bool firstScroll = !more && !initialScroll_;
-    if (!more)
-        initialScroll_ = true;
-    finish();
+        } else {
+            // The page goes in front; a message it repeats moves to the page's place.
+            QSet<QString> fresh;
+            std::vector<AssistantSMSMessage> kept;
+            kept.reserve(page.messages.size());
+            bool repeats = false;
+            for (AssistantSMSMessage& message : page.messages) {
+                if (fresh.contains(message.message_id))
+                    continue;
+                fresh.insert(message.message_id);
+                repeats = repeats || ids_.contains(message.message_id);
+                kept.push_back(std::move(message));
+            }
+            if (repeats)
+                std::erase_if(messages_, [&](const AssistantSMSMessage& m) { return fresh.contains(m.message_id); });
+            ids_.unite(fresh);
+            messages_.insert(messages_.begin(), std::make_move_iterator(kept.begin()),
+                             std::make_move_iterator(kept.end()));
+            if (repeats)
+                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(messages_.size())}});
+            else if (!kept.empty())
+                emit rowsChanged({{RowChange::Kind::inserted, 0, qsizetype(kept.size())}});
+        }
+        cursor_ = nextPageToken(page.next_cursor, more ? qsizetype(before) : 0, qsizetype(messages_.size()),
+                                sent ? QSet<QString>{*sent} : QSet<QString>());
+        firstScroll = !more && !initialScroll_;
+        if (!more)
+            initialScroll_ = true;
+    });
     if (firstScroll)
         emit scrollToLatest();
 }
@@ -162,15 +139,14 @@ QCoro::Task<> SmsThreadStore::markRead(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(std::move(cancel));
     auto pending = client_.markRead(peer_, *token);
-    const auto marked = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!marked)
-        co_return;
-    const bool ok = !marked.failed();
-    readFailed_ = !ok;
-    emit changed();
-    if (ok && onRead_)
+    const auto marked = co_await read_.act(
+        std::move(pending), std::move(cancel), [this] { readFailed_ = false; },
+        [this](const std::exception_ptr&) {
+            readFailed_ = true;
+            return std::optional<QString>();
+        });
+    if (marked == StoreRead::Outcome::applied && onRead_)
         onRead_();
 }
 

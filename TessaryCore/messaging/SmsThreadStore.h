@@ -2,8 +2,8 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/base/StoreRead.h"
+#include "TessaryCore/base/PhaseTurns.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/messaging/SmsRecords.h"
 
@@ -43,16 +43,16 @@ public:
     const QString& peer() const { return peer_; }
     const std::deque<AssistantSMSMessage>& messages() const { return messages_; }
     const std::optional<QString>& cursor() const { return cursor_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     bool readFailed() const { return readFailed_; }
     bool initialScroll() const { return initialScroll_; }
-    ScenePhase phase() const { return phase_; }
+    ScenePhase phase() const { return phase_.phase(); }
     QString taskKey() const;
     // Whether a read of `key` ran to its end: showing the page again with it reads nothing.
     bool hasRead(const QString& key) const { return readKey_ == key; }
-    bool showsOlderLoader() const { return cursor_ && !error_; }
-    bool showsEmpty() const { return !loading_ && messages_.empty() && !error_; }
+    bool showsOlderLoader() const { return cursor_ && !read_.error(); }
+    bool showsEmpty() const { return !read_.busy() && messages_.empty() && !read_.error(); }
 
     // Inputs of the screen; a change of the key is read by the page that shows the conversation.
     void setPhase(ScenePhase phase);
@@ -83,14 +83,10 @@ private:
     std::deque<AssistantSMSMessage> messages_;
     QSet<QString> ids_;
     std::optional<QString> cursor_;
-    bool loading_ = false;
-    std::optional<QString> error_;
-    Generation loads_;
+    StoreRead read_{this};
     bool readFailed_ = false;
     bool initialScroll_ = false;
-    ScenePhase phase_ = ScenePhase::active;
-    // Each change of phase moves the keys for good: back from the background reads again, shown or not.
-    int phaseTurns_ = 0;
+    PhaseTurns phase_;
     std::optional<QString> token_;
     std::optional<QString> readKey_;
 };

@@ -503,6 +503,17 @@ TEST(MailboxUsername, SavesTheDraftAsTypedWhileItCanChange)
     client.usernames[2].answer(AssistantUsername{std::nullopt, true, std::nullopt});
     settle();
     EXPECT_EQ(model.permanentText(), QStringLiteral("Email activated"));
+
+    // Another account signs in while a save waits: busy ends, and nothing of its answer is taken.
+    model.setDraft(QStringLiteral("late"));
+    model.save();
+    session.token = QStringLiteral("tok-b");
+    client.saves[2].answer(AssistantUsername{QStringLiteral("late"), false, std::nullopt});
+    settle();
+    EXPECT_FALSE(model.busy());
+    EXPECT_EQ(model.permanentText(), QStringLiteral("Email activated"));
+    EXPECT_FALSE(model.error());
+    EXPECT_EQ(saved, 1);
 }
 
 TEST(MailboxSettings, TheSummaryNamesTheStateAndOffersWhatItAllows)

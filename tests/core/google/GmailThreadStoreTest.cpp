@@ -134,6 +134,16 @@ TEST(GmailThread, AReloadStartedMeanwhileMakesARestStale)
     runTask(std::move(reload));
     EXPECT_EQ(f.model.shown(f.model.thread()->messages[0]).body, QStringLiteral("a"));
 
+    // A rest answered once another session signed in is dropped, and its mark still ends.
+    auto other = f.model.loadRest(f.model.thread()->messages[0]);
+    ASSERT_EQ(f.model.busy(), QStringLiteral("m1"));
+    f.session = QStringLiteral("other");
+    f.client.rests[1].answer(mail("m1", QStringLiteral("b")));
+    runTask(std::move(other));
+    EXPECT_FALSE(f.model.busy().has_value());
+    EXPECT_EQ(f.model.shown(f.model.thread()->messages[0]).body, QStringLiteral("a"));
+    f.session = QStringLiteral("tok");
+
     auto gone = f.model.load(false);
     f.session.reset();
     f.client.threads[2].failStatus(401);

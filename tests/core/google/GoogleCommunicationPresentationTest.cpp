@@ -63,6 +63,8 @@ TEST(GoogleCommunicationPresentation, PathIDEncodesEverythingButTheSafeSetAndRef
     };
     for (const auto& c : cases)
         EXPECT_EQ(P::pathID(QString::fromUtf8(c.id)), QLatin1StringView(c.expected)) << c.id;
+    // A lone surrogate has no UTF-8 form: encoding it would ask for another id.
+    EXPECT_EQ(P::pathID(QString(QChar(0xD800)) + u'a'), QString());
 
     // Whatever the id, once a URL is built and its dot segments resolved the id is still one
     // segment in its place, and reads back as itself.

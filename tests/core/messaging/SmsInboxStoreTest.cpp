@@ -45,6 +45,7 @@ TEST(SmsInboxStore, PagingKeepsTheFirstCopyAndStopsOnEachRule)
         {"an empty page", threadPage({}, "p3"), {a, b}, std::nullopt},
         {"no next cursor", threadPage({"+1c"}, std::nullopt), {a, b, c}, std::nullopt},
         {"the cursor sent comes back", threadPage({"+1c"}, "p2"), {a, b, c}, std::nullopt},
+        {"an empty next cursor", threadPage({"+1c"}, ""), {a, b, c}, std::nullopt},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -55,6 +55,7 @@ TEST(SmsThreadStore, OlderPagesGoInFrontOnceAndStopOnEachRule)
         {"an empty page", messagePage({}, "c3"), smsIDs({"m3", "m4"}), std::nullopt, 0},
         {"no next cursor", messagePage({"m1"}, std::nullopt), smsIDs({"m1", "m3", "m4"}), std::nullopt, 1},
         {"the cursor sent comes back", messagePage({"m1"}, "c2"), smsIDs({"m1", "m3", "m4"}), std::nullopt, 1},
+        {"an empty next cursor", messagePage({"m1"}, ""), smsIDs({"m1", "m3", "m4"}), std::nullopt, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
