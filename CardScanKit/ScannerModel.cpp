@@ -26,14 +26,14 @@ std::unique_ptr<ScanEngine> engineFor(const CardScannerConfiguration& configurat
 ScannerModel::ScannerModel(const CardScannerConfiguration& configuration, ScanEngine::Validator validator,
                            std::function<void(const ScannerProgress&)> onProgress,
                            std::function<void(const ScanOutcome&)> onOutcome, Services services, QObject* parent)
-    : QObject(parent), m_engine(engineFor(configuration, std::move(validator))), m_onOutcome(std::move(onOutcome)),
-      m_onProgress(std::move(onProgress)), m_services(std::move(services))
+    : QObject(parent), engine_(engineFor(configuration, std::move(validator))), onOutcome_(std::move(onOutcome)),
+      onProgress_(std::move(onProgress)), services_(std::move(services))
 {
-    m_configuration = m_engine ? m_engine->configuration() : CardScannerConfiguration();
-    if (!m_services.clock)
-        m_services.clock = &Clock::system();
-    if (!m_services.today) {
-        m_services.today = [] {
+    configuration_ = engine_ ? engine_->configuration() : CardScannerConfiguration();
+    if (!services_.clock)
+        services_.clock = &Clock::system();
+    if (!services_.today) {
+        services_.today = [] {
             const QDate today = QDate::currentDate();
             return YearMonth{today.year(), today.month()};
         };
@@ -42,28 +42,28 @@ ScannerModel::ScannerModel(const CardScannerConfiguration& configuration, ScanEn
 
 ScannerModel::~ScannerModel()
 {
-    m_lifetime.cancel();
+    lifetime_.cancel();
     cancelTimer();
 }
 
 CameraService* ScannerModel::camera()
 {
-    if (m_camera)
-        return m_camera;
+    if (camera_)
+        return camera_;
     QPointer<ScannerModel> self(this);
     CameraService::Callbacks callbacks{
         .availability =
             [self](bool available) {
                 if (!self)
                     return;
-                self->m_state.torchAvailable = available;
+                self->state_.torchAvailable = available;
                 emit self->stateChanged();
             },
         .torch =
             [self](bool on) {
                 if (!self)
                     return;
-                self->m_state.torchEnabled = on;
+                self->state_.torchEnabled = on;
                 emit self->stateChanged();
             },
         .frame =
@@ -77,77 +77,76 @@ CameraService* ScannerModel::camera()
                     self->receiveStatus(message, warning);
             },
     };
-    CameraService::SourceMaker source =
-        m_services.makeSource ? m_services.makeSource : &CardScanParts::makeCameraSource;
+    CameraService::SourceMaker source = services_.makeSource ? services_.makeSource : &CardScanParts::makeCameraSource;
     std::unique_ptr<TextRecognizer> recognizer =
-        m_services.makeRecognizer ? m_services.makeRecognizer()
-                                  : std::make_unique<TesseractHelper>(CardScanParts::recognizerProgram());
-    m_camera = new CameraService(m_configuration, std::move(callbacks), std::move(source), std::move(recognizer), this);
-    m_camera->setAnalysisArea(m_previewSize, scannerAnalysisRect(m_previewSize, m_configuration.appearance));
-    return m_camera;
+        services_.makeRecognizer ? services_.makeRecognizer()
+                                 : std::make_unique<TesseractHelper>(CardScanParts::recognizerProgram());
+    camera_ = new CameraService(configuration_, std::move(callbacks), std::move(source), std::move(recognizer), this);
+    camera_->setAnalysisArea(previewSize_, scannerAnalysisRect(previewSize_, configuration_.appearance));
+    return camera_;
 }
 
 void ScannerModel::setPreviewSize(QSizeF size)
 {
-    if (size == m_previewSize)
+    if (size == previewSize_)
         return;
-    m_previewSize = size;
-    if (m_camera)
-        m_camera->setAnalysisArea(size, scannerAnalysisRect(size, m_configuration.appearance));
+    previewSize_ = size;
+    if (camera_)
+        camera_->setAnalysisArea(size, scannerAnalysisRect(size, configuration_.appearance));
 }
 
 QCoro::Task<> ScannerModel::start()
 {
-    if (m_active || m_delivered)
+    if (active_ || delivered_)
         co_return;
-    if (!m_engine) {
-        m_delivered = true;
-        if (m_onOutcome)
-            m_onOutcome(ScanOutcome::failed(ScannerFailure::invalidConfiguration));
+    if (!engine_) {
+        delivered_ = true;
+        if (onOutcome_)
+            onOutcome_(ScanOutcome::failed(ScannerFailure::invalidConfiguration));
         co_return;
     }
-    m_active = true;
-    m_generation.advance();
-    auto guard = GenerationGuard(this, {&m_generation});
+    active_ = true;
+    generation_.advance();
+    auto guard = GenerationGuard(this, {&generation_});
     auto starting = camera()->start();
     auto started = co_await guardedAwait(std::move(guard), std::move(starting));
     if (!started)
         co_return;
     started.value();
-    if (!m_active || m_delivered) {
+    if (!active_ || delivered_) {
         camera()->stop();
         co_return;
     }
-    if (m_state.message == ScannerMessage::permissionDenied)
+    if (state_.message == ScannerMessage::permissionDenied)
         co_return;
     cancelTimer();
-    m_timer = CancellationToken();
-    m_timerRunning = true;
-    runTimer(QPointer<ScannerModel>(this), *m_timer);
+    timer_ = CancellationToken();
+    timerRunning_ = true;
+    runTimer(QPointer<ScannerModel>(this), *timer_);
 }
 
 void ScannerModel::cancelTimer()
 {
-    if (m_timer)
-        m_timer->cancel();
-    m_timer.reset();
-    m_timerRunning = false;
+    if (timer_)
+        timer_->cancel();
+    timer_.reset();
+    timerRunning_ = false;
 }
 
 QCoro::Task<> ScannerModel::runTimer(QPointer<ScannerModel> self, CancellationToken cancel)
 {
-    Clock& clock = *self->m_services.clock;
+    Clock& clock = *self->services_.clock;
     auto last = clock.monotonic();
     for (;;) {
         if (cancel.isCancelled())
             co_return;
         co_await clock.sleep(tickInterval, cancel);
-        if (!self || cancel.isCancelled() || !self->m_active || self->m_delivered)
+        if (!self || cancel.isCancelled() || !self->active_ || self->delivered_)
             co_return;
         const auto now = clock.monotonic();
-        self->m_elapsed += double((now - last).count()) / 1000.0;
-        if (self->m_engine)
-            self->m_engine->tick(self->m_elapsed);
+        self->elapsed_ += double((now - last).count()) / 1000.0;
+        if (self->engine_)
+            self->engine_->tick(self->elapsed_);
         self->publish();
         last = now;
     }
@@ -155,8 +154,8 @@ QCoro::Task<> ScannerModel::runTimer(QPointer<ScannerModel> self, CancellationTo
 
 void ScannerModel::stop()
 {
-    m_generation.advance();
-    m_active = false;
+    generation_.advance();
+    active_ = false;
     cancelTimer();
     camera()->stop();
 }
@@ -164,20 +163,20 @@ void ScannerModel::stop()
 void ScannerModel::teardown()
 {
     stop();
-    if (m_engine)
-        m_engine->reset();
-    m_state = ScannerState();
-    m_lastProgress.reset();
+    if (engine_)
+        engine_->reset();
+    state_ = ScannerState();
+    lastProgress_.reset();
     emit stateChanged();
 }
 
 void ScannerModel::receiveFrame(const std::vector<OCRLine>& lines, int width, int height)
 {
-    if (!m_active || m_delivered || m_previewSize.width() <= 0 || width <= 0)
+    if (!active_ || delivered_ || previewSize_.width() <= 0 || width <= 0)
         return;
-    const double W = m_previewSize.width();
-    const double H = m_previewSize.height();
-    const QRectF area = scannerAnalysisRect(m_previewSize, m_configuration.appearance);
+    const double W = previewSize_.width();
+    const double H = previewSize_.height();
+    const QRectF area = scannerAnalysisRect(previewSize_, configuration_.appearance);
     // The preview fills its area, cropping the picture.
     const double s = std::max(W / width, H / std::max(height, 1));
     const double ox = (W - width * s) * 0.5;
@@ -188,45 +187,45 @@ void ScannerModel::receiveFrame(const std::vector<OCRLine>& lines, int width, in
         if (area.contains(centre))
             kept.push_back(line);
     }
-    if (m_engine) {
-        m_engine->process(kept, m_services.today(), m_elapsed);
+    if (engine_) {
+        engine_->process(kept, services_.today(), elapsed_);
         publish();
     }
 }
 
 void ScannerModel::receiveStatus(ScannerMessage message, bool warning)
 {
-    if (!m_active || m_delivered || !m_engine)
+    if (!active_ || delivered_ || !engine_)
         return;
     if (message == ScannerMessage::cameraUnavailable)
-        m_engine->complete(ScanOutcome::failed(ScannerFailure::cameraUnavailable));
+        engine_->complete(ScanOutcome::failed(ScannerFailure::cameraUnavailable));
     else
-        m_engine->setMessage(message, warning, m_elapsed);
+        engine_->setMessage(message, warning, elapsed_);
     publish();
 }
 
 void ScannerModel::handle(ScannerAction action)
 {
-    if (m_delivered)
+    if (delivered_)
         return;
     switch (action) {
     case ScannerAction::close:
-        if (m_engine)
-            m_engine->complete(ScanOutcome::cancelled(CancelReason::user));
+        if (engine_)
+            engine_->complete(ScanOutcome::cancelled(CancelReason::user));
         break;
     case ScannerAction::manualEntry:
-        if (m_engine)
-            m_engine->complete(ScanOutcome::manualEntryRequested());
+        if (engine_)
+            engine_->complete(ScanOutcome::manualEntryRequested());
         break;
     case ScannerAction::retry:
-        m_elapsed = 0;
-        if (m_engine)
-            m_engine->reset();
+        elapsed_ = 0;
+        if (engine_)
+            engine_->reset();
         break;
     case ScannerAction::confirm:
-        if (m_engine && m_engine->pending() && !m_engine->deliverAt()) {
-            m_engine->setDeliverAt(m_elapsed + m_configuration.timing.successDisplayDuration);
-            m_engine->tick(m_elapsed);
+        if (engine_ && engine_->pending() && !engine_->deliverAt()) {
+            engine_->setDeliverAt(elapsed_ + configuration_.timing.successDisplayDuration);
+            engine_->tick(elapsed_);
         }
         break;
     case ScannerAction::toggleTorch: camera()->toggleTorch(); break;
@@ -238,50 +237,50 @@ void ScannerModel::handle(ScannerAction action)
 
 void ScannerModel::publish()
 {
-    if (!m_engine || m_delivered)
+    if (!engine_ || delivered_)
         return;
-    ScannerState next = m_engine->state();
-    next.torchEnabled = m_state.torchEnabled;
-    next.torchAvailable = m_state.torchAvailable;
-    next.focusPoint = m_state.focusPoint;
-    const bool changed = next != m_state;
-    m_state = next;
-    if (!m_lastProgress || *m_lastProgress != m_state.message) {
-        m_lastProgress = m_state.message;
-        if (m_onProgress)
-            m_onProgress(ScannerProgress{m_state.message, m_state.warningVisible});
+    ScannerState next = engine_->state();
+    next.torchEnabled = state_.torchEnabled;
+    next.torchAvailable = state_.torchAvailable;
+    next.focusPoint = state_.focusPoint;
+    const bool changed = next != state_;
+    state_ = next;
+    if (!lastProgress_ || *lastProgress_ != state_.message) {
+        lastProgress_ = state_.message;
+        if (onProgress_)
+            onProgress_(ScannerProgress{state_.message, state_.warningVisible});
         // No haptics on a desktop; screen-reader users hear the new status.
-        if (m_configuration.appearance.announceStatus)
-            emit announcement(m_configuration.text(m_state.message));
+        if (configuration_.appearance.announceStatus)
+            emit announcement(configuration_.text(state_.message));
     }
     if (changed)
         emit stateChanged();
-    if (const auto& outcome = m_engine->outcome()) {
+    if (const auto& outcome = engine_->outcome()) {
         const ScanOutcome delivered = *outcome;
-        m_delivered = true;
+        delivered_ = true;
         stop();
-        if (m_onOutcome)
-            m_onOutcome(delivered);
+        if (onOutcome_)
+            onOutcome_(delivered);
     }
 }
 
 void ScannerModel::focus(QPointF point)
 {
-    if (!m_configuration.controls.tapToFocusEnabled)
+    if (!configuration_.controls.tapToFocusEnabled)
         return;
-    m_state.focusPoint = point;
+    state_.focusPoint = point;
     emit stateChanged();
-    clearFocus(QPointer<ScannerModel>(this), point, m_lifetime);
+    clearFocus(QPointer<ScannerModel>(this), point, lifetime_);
 }
 
 QCoro::Task<> ScannerModel::clearFocus(QPointer<ScannerModel> self, QPointF point, CancellationToken lifetime)
 {
-    Clock& clock = *self->m_services.clock;
-    const auto duration = std::chrono::milliseconds(qint64(self->m_configuration.timing.focusMarkerDuration * 1000));
+    Clock& clock = *self->services_.clock;
+    const auto duration = std::chrono::milliseconds(qint64(self->configuration_.timing.focusMarkerDuration * 1000));
     co_await clock.sleep(duration, lifetime);
-    if (!self || self->m_state.focusPoint != point)
+    if (!self || self->state_.focusPoint != point)
         co_return;
-    self->m_state.focusPoint.reset();
+    self->state_.focusPoint.reset();
     emit self->stateChanged();
 }
 

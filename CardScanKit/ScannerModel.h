@@ -60,19 +60,19 @@ public:
     void receiveFrame(const std::vector<OCRLine>& lines, int width, int height);
     void receiveStatus(ScannerMessage message, bool warning);
 
-    const CardScannerConfiguration& configuration() const { return m_configuration; }
-    const ScannerState& state() const { return m_state; }
-    QSizeF previewSize() const { return m_previewSize; }
+    const CardScannerConfiguration& configuration() const { return configuration_; }
+    const ScannerState& state() const { return state_; }
+    QSizeF previewSize() const { return previewSize_; }
     void setPreviewSize(QSizeF size);
-    bool hasEngine() const { return bool(m_engine); }
-    const ScanEngine* engine() const { return m_engine.get(); }
-    bool active() const { return m_active; }
-    bool delivered() const { return m_delivered; }
-    double elapsed() const { return m_elapsed; }
-    bool timerRunning() const { return m_timerRunning; }
+    bool hasEngine() const { return bool(engine_); }
+    const ScanEngine* engine() const { return engine_.get(); }
+    bool active() const { return active_; }
+    bool delivered() const { return delivered_; }
+    double elapsed() const { return elapsed_; }
+    bool timerRunning() const { return timerRunning_; }
     // Created on first use, then kept.
     CameraService* camera();
-    CameraService* existingCamera() const { return m_camera; }
+    CameraService* existingCamera() const { return camera_; }
 
 signals:
     void stateChanged();
@@ -84,22 +84,22 @@ private:
     static QCoro::Task<> clearFocus(QPointer<ScannerModel> self, QPointF point, CancellationToken lifetime);
     void cancelTimer();
 
-    CardScannerConfiguration m_configuration;
-    ScannerState m_state;
-    QSizeF m_previewSize;
-    std::unique_ptr<ScanEngine> m_engine;
-    std::function<void(const ScanOutcome&)> m_onOutcome;
-    std::function<void(const ScannerProgress&)> m_onProgress;
-    Services m_services;
-    bool m_active = false;
-    Generation m_generation;
-    bool m_delivered = false;
-    double m_elapsed = 0;
-    std::optional<CancellationToken> m_timer;
-    bool m_timerRunning = false;
-    std::optional<ScannerMessage> m_lastProgress;
-    CameraService* m_camera = nullptr;
-    CancellationToken m_lifetime;
+    CardScannerConfiguration configuration_;
+    ScannerState state_;
+    QSizeF previewSize_;
+    std::unique_ptr<ScanEngine> engine_;
+    std::function<void(const ScanOutcome&)> onOutcome_;
+    std::function<void(const ScannerProgress&)> onProgress_;
+    Services services_;
+    bool active_ = false;
+    Generation generation_;
+    bool delivered_ = false;
+    double elapsed_ = 0;
+    std::optional<CancellationToken> timer_;
+    bool timerRunning_ = false;
+    std::optional<ScannerMessage> lastProgress_;
+    CameraService* camera_ = nullptr;
+    CancellationToken lifetime_;
 };
 
 } // namespace tessary

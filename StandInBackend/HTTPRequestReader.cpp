@@ -93,7 +93,7 @@ bool hasToken(const QByteArray& list, QByteArrayView token)
 
 HTTPRequestReader::Stage HTTPRequestReader::stage() const
 {
-    switch (m_part) {
+    switch (part_) {
     case Part::head: return Stage::head;
     case Part::closing: return Stage::closing;
     default: return Stage::body;
@@ -102,8 +102,8 @@ HTTPRequestReader::Stage HTTPRequestReader::stage() const
 
 HTTPRequestReader::Progress HTTPRequestReader::next(const Hold& hold)
 {
-    for (bool progress = true; progress && !m_refused && !m_complete && m_part != Part::closing;) {
-        switch (m_part) {
+    for (bool progress = true; progress && !refused_ && !complete_ && part_ != Part::closing;) {
+        switch (part_) {
         case Part::head: progress = readHead(); break;
         case Part::body: progress = readBody(hold); break;
         case Part::chunkSize: progress = readChunkSize(); break;
@@ -113,29 +113,29 @@ HTTPRequestReader::Progress HTTPRequestReader::next(const Hold& hold)
         case Part::closing: progress = false; break;
         }
     }
-    if (m_refused)
+    if (refused_)
         return Progress::refused;
-    return m_complete ? Progress::request : Progress::needMore;
+    return complete_ ? Progress::request : Progress::needMore;
 }
 
 RawRequest HTTPRequestReader::takeRequest()
 {
-    m_complete = false;
-    RawRequest request = std::move(m_request);
-    m_request = {};
+    complete_ = false;
+    RawRequest request = std::move(request_);
+    request_ = {};
     return request;
 }
 
 bool HTTPRequestReader::readHead()
 {
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0 || end + 4 > m_limits.maxHeadBytes) {
-        if (m_buffer.size() > m_limits.maxHeadBytes || end >= 0)
+    const qsizetype end = buffer_.indexOf("\r\n\r\n");
+    if (end < 0 || end + 4 > limits_.maxHeadBytes) {
+        if (buffer_.size() > limits_.maxHeadBytes || end >= 0)
             refuse(431, "The request head is too large.");
         return false;
     }
-    const QByteArray head = m_buffer.left(end);
-    m_buffer.remove(0, end + 4);
+    const QByteArray head = buffer_.left(end);
+    buffer_.remove(0, end + 4);
 
     QList<QByteArray> lines;
     for (qsizetype from = 0; from <= head.size();) {
@@ -151,7 +151,7 @@ bool HTTPRequestReader::readHead()
         refuse(400, "Malformed request line.");
         return false;
     }
-    m_request = RawRequest{requestLine[0], requestLine[1], {}, {}};
+    request_ = RawRequest{requestLine[0], requestLine[1], {}, {}};
 
     QList<QByteArray> lengths;
     QList<QByteArray> codings;
@@ -175,11 +175,11 @@ bool HTTPRequestReader::readHead()
             connection += value + ',';
         else if (name.compare("Host", Qt::CaseInsensitive) == 0)
             ++hosts;
-        m_request.headers.append(qMakePair(name, value));
+        request_.headers.append(qMakePair(name, value));
     }
     // An HTTP/1.0 client cannot read what this server answers on a kept connection (chunked
     // streams among them): its connection ends with its answer, whatever it asks.
-    m_closeAfterRequest = requestLine[2] == "HTTP/1.0" || hasToken(connection, "close");
+    closeAfterRequest_ = requestLine[2] == "HTTP/1.0" || hasToken(connection, "close");
     if (hosts != 1) {
         refuse(400, "A request needs exactly one Host header.");
         return false;
@@ -195,7 +195,7 @@ bool HTTPRequestReader::readHead()
             refuse(400, "Only the chunked transfer coding is understood.");
             return false;
         }
-        m_part = Part::chunkSize;
+        part_ = Part::chunkSize;
         return true;
     }
     if (lengths.size() > 1) {
@@ -211,13 +211,13 @@ bool HTTPRequestReader::readHead()
         refuse(400, "Invalid Content-Length.");
         return false;
     }
-    if (*length > m_limits.maxBodyBytes) {
+    if (*length > limits_.maxBodyBytes) {
         refuse(413, "The request body is too large.");
         return false;
     }
-    m_remaining = *length;
-    m_part = Part::body;
-    if (m_remaining == 0)
+    remaining_ = *length;
+    part_ = Part::body;
+    if (remaining_ == 0)
         finish();
     return true;
 }
@@ -232,27 +232,27 @@ bool HTTPRequestReader::readBody(const Hold& hold)
 
 bool HTTPRequestReader::takeBody(const Hold& hold)
 {
-    const qsizetype take = qsizetype(std::min<qint64>(m_remaining, m_buffer.size()));
+    const qsizetype take = qsizetype(std::min<qint64>(remaining_, buffer_.size()));
     if (take > 0 && hold && !hold(take)) {
         refuse(503, "Too many request bodies are arriving at once.");
         return false;
     }
-    m_request.body += QByteArrayView(m_buffer).first(take);
-    m_buffer.remove(0, take);
-    m_remaining -= take;
-    return m_remaining == 0;
+    request_.body += QByteArrayView(buffer_).first(take);
+    buffer_.remove(0, take);
+    remaining_ -= take;
+    return remaining_ == 0;
 }
 
 bool HTTPRequestReader::readChunkSize()
 {
-    const qsizetype end = m_buffer.indexOf("\r\n");
+    const qsizetype end = buffer_.indexOf("\r\n");
     if (end < 0 || end > kMaxChunkLine) {
-        if (m_buffer.size() > kMaxChunkLine)
+        if (buffer_.size() > kMaxChunkLine)
             refuse(400, "Malformed chunk size.");
         return false;
     }
-    QByteArray line = m_buffer.left(end);
-    m_buffer.remove(0, end + 2);
+    QByteArray line = buffer_.left(end);
+    buffer_.remove(0, end + 2);
     const qsizetype extension = line.indexOf(';');
     if (extension >= 0)
         line.truncate(extension);
@@ -261,12 +261,12 @@ bool HTTPRequestReader::readChunkSize()
         refuse(400, "Malformed chunk size.");
         return false;
     }
-    if (m_request.body.size() + *size > m_limits.maxBodyBytes) {
+    if (request_.body.size() + *size > limits_.maxBodyBytes) {
         refuse(413, "The request body is too large.");
         return false;
     }
-    m_remaining = *size;
-    m_part = *size == 0 ? Part::trailer : Part::chunkData;
+    remaining_ = *size;
+    part_ = *size == 0 ? Part::trailer : Part::chunkData;
     return true;
 }
 
@@ -274,35 +274,35 @@ bool HTTPRequestReader::readChunkData(const Hold& hold)
 {
     if (!takeBody(hold))
         return false;
-    m_part = Part::chunkEnd;
+    part_ = Part::chunkEnd;
     return true;
 }
 
 bool HTTPRequestReader::readChunkEnd()
 {
-    if (m_buffer.size() < 2)
+    if (buffer_.size() < 2)
         return false;
-    if (!m_buffer.startsWith("\r\n")) {
+    if (!buffer_.startsWith("\r\n")) {
         refuse(400, "A chunk is longer than its size.");
         return false;
     }
-    m_buffer.remove(0, 2);
-    m_part = Part::chunkSize;
+    buffer_.remove(0, 2);
+    part_ = Part::chunkSize;
     return true;
 }
 
 bool HTTPRequestReader::readTrailer()
 {
-    // Trailer fields are read past and dropped, within the head's limit (counted in m_remaining).
-    const qsizetype end = m_buffer.indexOf("\r\n");
-    const qsizetype limit = m_limits.maxHeadBytes - qsizetype(m_remaining);
+    // Trailer fields are read past and dropped, within the head's limit (counted in remaining_).
+    const qsizetype end = buffer_.indexOf("\r\n");
+    const qsizetype limit = limits_.maxHeadBytes - qsizetype(remaining_);
     if (end < 0 || end + 2 > limit) {
-        if (m_buffer.size() > limit || end >= 0)
+        if (buffer_.size() > limit || end >= 0)
             refuse(431, "The trailer is too large.");
         return false;
     }
-    m_buffer.remove(0, end + 2);
-    m_remaining += end + 2;
+    buffer_.remove(0, end + 2);
+    remaining_ += end + 2;
     if (end == 0)
         finish();
     return true;
@@ -310,23 +310,23 @@ bool HTTPRequestReader::readTrailer()
 
 void HTTPRequestReader::finish()
 {
-    m_remaining = 0;
-    m_complete = true;
-    if (m_closeAfterRequest) {
+    remaining_ = 0;
+    complete_ = true;
+    if (closeAfterRequest_) {
         // Whatever follows a request that closes the connection is never carried out.
-        m_part = Part::closing;
-        m_buffer.clear();
+        part_ = Part::closing;
+        buffer_.clear();
     } else {
-        m_part = Part::head;
+        part_ = Part::head;
     }
 }
 
 void HTTPRequestReader::refuse(int status, const QByteArray& reason)
 {
-    m_refused = true;
-    m_refusal = {status, reason};
-    m_buffer.clear();
-    m_request = {};
+    refused_ = true;
+    refusal_ = {status, reason};
+    buffer_.clear();
+    request_ = {};
 }
 
 } // namespace tessary::standin

@@ -37,21 +37,21 @@ public:
     // Whether `bytes` more of the body being read may be held in memory.
     using Hold = std::function<bool(qsizetype bytes)>;
 
-    explicit HTTPRequestReader(Limits limits) : m_limits(limits) { }
+    explicit HTTPRequestReader(Limits limits) : limits_(limits) { }
 
-    void append(QByteArrayView bytes) { m_buffer.append(bytes); }
+    void append(QByteArrayView bytes) { buffer_.append(bytes); }
     // Reads as far as the bytes go: a whole request (takeRequest), a refusal (after which the
     // reader takes nothing more), or the need for more bytes.
     Progress next(const Hold& hold);
     RawRequest takeRequest();
 
     Stage stage() const;
-    bool refused() const { return m_refused; }
-    const Refusal& refusal() const { return m_refusal; }
+    bool refused() const { return refused_; }
+    const Refusal& refusal() const { return refusal_; }
     // The request just taken closes the connection once answered.
-    bool closesAfterRequest() const { return m_closeAfterRequest; }
+    bool closesAfterRequest() const { return closeAfterRequest_; }
     // Bytes waiting to be read.
-    qsizetype buffered() const { return m_buffer.size(); }
+    qsizetype buffered() const { return buffer_.size(); }
 
 private:
     enum class Part { head, body, chunkSize, chunkData, chunkEnd, trailer, closing };
@@ -67,15 +67,15 @@ private:
     void finish();
     void refuse(int status, const QByteArray& reason);
 
-    Limits m_limits;
-    QByteArray m_buffer;
-    Part m_part = Part::head;
-    RawRequest m_request;
-    bool m_complete = false;
-    qint64 m_remaining = 0; // body or chunk bytes still to come, or trailer bytes read
-    bool m_closeAfterRequest = false;
-    bool m_refused = false;
-    Refusal m_refusal;
+    Limits limits_;
+    QByteArray buffer_;
+    Part part_ = Part::head;
+    RawRequest request_;
+    bool complete_ = false;
+    qint64 remaining_ = 0; // body or chunk bytes still to come, or trailer bytes read
+    bool closeAfterRequest_ = false;
+    bool refused_ = false;
+    Refusal refusal_;
 };
 
 } // namespace tessary::standin

@@ -17,25 +17,25 @@ qint64 unsentBytes(const QTcpSocket* socket)
 
 StandInConnection::StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget,
                                      RequestSink sink)
-    : QObject(socket), m_socket(socket), m_limits(limits), m_sink(std::move(sink)), m_budget(budget),
-      m_reader({limits.maxHeadBytes, limits.maxBodyBytes})
+    : QObject(socket), socket_(socket), limits_(limits), sink_(std::move(sink)), budget_(budget),
+      reader_({limits.maxHeadBytes, limits.maxBodyBytes})
 {
     // What waits unread on the socket is bounded too: the system's buffers hold the rest.
-    m_socket->setReadBufferSize(std::max<qsizetype>(m_limits.maxHeadBytes, 64 * 1024));
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(m_limits.idleTimeoutMs);
-    m_header.setSingleShot(true);
-    m_header.setInterval(m_limits.headerTimeoutMs);
-    m_body.setSingleShot(true);
-    m_body.setInterval(m_limits.bodyTimeoutMs);
-    connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->disconnectFromHost(); });
-    connect(&m_header, &QTimer::timeout, this, [this] { refuse(408, "The request head took too long."); });
-    connect(&m_body, &QTimer::timeout, this, [this] { refuse(408, "The request body took too long."); });
-    connect(m_socket, &QTcpSocket::readyRead, this, &StandInConnection::readAvailable);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_refused)
+    socket_->setReadBufferSize(std::max<qsizetype>(limits_.maxHeadBytes, 64 * 1024));
+    idle_.setSingleShot(true);
+    idle_.setInterval(limits_.idleTimeoutMs);
+    header_.setSingleShot(true);
+    header_.setInterval(limits_.headerTimeoutMs);
+    body_.setSingleShot(true);
+    body_.setInterval(limits_.bodyTimeoutMs);
+    connect(&idle_, &QTimer::timeout, this, [this] { socket_->disconnectFromHost(); });
+    connect(&header_, &QTimer::timeout, this, [this] { refuse(408, "The request head took too long."); });
+    connect(&body_, &QTimer::timeout, this, [this] { refuse(408, "The request body took too long."); });
+    connect(socket_, &QTcpSocket::readyRead, this, &StandInConnection::readAvailable);
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+        if (refused_)
             finishRefusal();
-        else if (mayRead() && m_socket->bytesAvailable() + m_reader.buffered() > 0)
+        else if (mayRead() && socket_->bytesAvailable() + reader_.buffered() > 0)
             resumeLater();
         updateIdleTimer();
     });
@@ -55,36 +55,36 @@ StandInConnection* StandInConnection::of(QTcpSocket* socket)
 void StandInConnection::answerStarted()
 {
     // A request read behind this one waits without a clock until this answer is given.
-    m_header.stop();
-    ++m_owed;
+    header_.stop();
+    ++owed_;
     updateIdleTimer();
 }
 
 void StandInConnection::answerEnded()
 {
-    if (m_owed > 0)
-        --m_owed;
-    if (m_owed == 0 && m_closeAfterAnswer)
-        m_socket->disconnectFromHost();
-    else if (m_owed == 0)
+    if (owed_ > 0)
+        --owed_;
+    if (owed_ == 0 && closeAfterAnswer_)
+        socket_->disconnectFromHost();
+    else if (owed_ == 0)
         resumeLater(); // a request that waited behind this answer
     updateIdleTimer();
 }
 
 bool StandInConnection::mayRead() const
 {
-    return m_owed == 0 && unsentBytes(m_socket) <= m_limits.maxUnsentBytes;
+    return owed_ == 0 && unsentBytes(socket_) <= limits_.maxUnsentBytes;
 }
 
 void StandInConnection::resumeLater()
 {
     // Queued: an answer often ends inside the reading loop that delivered its request.
-    if (std::exchange(m_resumePending, true))
+    if (std::exchange(resumePending_, true))
         return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_resumePending = false;
+            resumePending_ = false;
             readAvailable();
         },
         Qt::QueuedConnection);
@@ -92,82 +92,82 @@ void StandInConnection::resumeLater()
 
 bool StandInConnection::holdBody(qsizetype bytes)
 {
-    if (!m_budget.take(bytes))
+    if (!budget_.take(bytes))
         return false;
-    m_held += bytes;
+    held_ += bytes;
     return true;
 }
 
 void StandInConnection::releaseBody()
 {
-    m_budget.give(m_held);
-    m_held = 0;
+    budget_.give(held_);
+    held_ = 0;
 }
 
 void StandInConnection::updateIdleTimer()
 {
     // An open event stream may stay quiet for as long as it likes; a refused client gets the
     // idle time to read its answer.
-    if ((m_owed == 0 || m_refused) && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_idle.start();
+    if ((owed_ == 0 || refused_) && socket_->state() == QAbstractSocket::ConnectedState)
+        idle_.start();
     else
-        m_idle.stop();
+        idle_.stop();
 }
 
 void StandInConnection::readAvailable()
 {
-    if (m_refused || m_reader.stage() == HTTPRequestReader::Stage::closing) {
-        m_socket->readAll();
+    if (refused_ || reader_.stage() == HTTPRequestReader::Stage::closing) {
+        socket_->readAll();
         return;
     }
     // The next request waits (in the socket's bounded buffer) until this one is answered and
     // the client has taken most of what it was sent.
     if (!mayRead())
         return;
-    const QByteArray incoming = m_socket->readAll();
-    m_reader.append(incoming);
-    if (m_reader.buffered() == 0)
+    const QByteArray incoming = socket_->readAll();
+    reader_.append(incoming);
+    if (reader_.buffered() == 0)
         return;
     updateIdleTimer();
 
-    while (!m_refused && m_reader.stage() != HTTPRequestReader::Stage::closing && mayRead()) {
+    while (!refused_ && reader_.stage() != HTTPRequestReader::Stage::closing && mayRead()) {
         // The head has its time from its first byte, the body from the end of the head.
-        if (m_reader.stage() == HTTPRequestReader::Stage::head && m_reader.buffered() > 0 && !m_header.isActive())
-            m_header.start();
-        const auto progress = m_reader.next([this](qsizetype bytes) { return holdBody(bytes); });
-        if (m_reader.stage() == HTTPRequestReader::Stage::body && m_header.isActive()) {
-            m_header.stop();
-            m_body.start();
+        if (reader_.stage() == HTTPRequestReader::Stage::head && reader_.buffered() > 0 && !header_.isActive())
+            header_.start();
+        const auto progress = reader_.next([this](qsizetype bytes) { return holdBody(bytes); });
+        if (reader_.stage() == HTTPRequestReader::Stage::body && header_.isActive()) {
+            header_.stop();
+            body_.start();
         }
         if (progress == HTTPRequestReader::Progress::refused) {
-            refuse(m_reader.refusal().status, m_reader.refusal().reason);
+            refuse(reader_.refusal().status, reader_.refusal().reason);
             return;
         }
         if (progress == HTTPRequestReader::Progress::needMore)
             return;
-        deliver(m_reader.takeRequest());
+        deliver(reader_.takeRequest());
     }
 }
 
 void StandInConnection::deliver(RawRequest request)
 {
-    m_header.stop();
-    m_body.stop();
+    header_.stop();
+    body_.stop();
     releaseBody(); // the body leaves the connection with its request
-    m_closeAfterAnswer = m_reader.closesAfterRequest();
-    m_sink(std::move(request));
+    closeAfterAnswer_ = reader_.closesAfterRequest();
+    sink_(std::move(request));
 }
 
 void StandInConnection::refuse(int status, const QByteArray& reason)
 {
-    m_refused = true;
-    m_header.stop();
-    m_body.stop();
+    refused_ = true;
+    header_.stop();
+    body_.stop();
     releaseBody();
     Response response = Response::error(status, QString::fromLatin1(reason));
     response.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
-    writeResponse(m_socket, response);
-    m_socket->flush();
+    writeResponse(socket_, response);
+    socket_->flush();
     finishRefusal();
     updateIdleTimer();
 }
@@ -176,10 +176,10 @@ void StandInConnection::finishRefusal()
 {
     // Closing outright while the client still sends would reset the connection and could
     // discard the answer before it is read: send our end, then drain until the client closes.
-    if (m_shutDown || unsentBytes(m_socket) > 0)
+    if (shutDown_ || unsentBytes(socket_) > 0)
         return;
-    m_shutDown = true;
-    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    shutDown_ = true;
+    ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
 }
 
 } // namespace tessary::standin

@@ -34,21 +34,21 @@ qint64 unsentBytes(const QTcpSocket* socket);
 // The request bodies every connection holds in memory together, bounded as one.
 class BodyBudget {
 public:
-    explicit BodyBudget(qint64 limit) : m_limit(limit) { }
+    explicit BodyBudget(qint64 limit) : limit_(limit) { }
     bool take(qint64 bytes)
     {
-        if (m_used + bytes > m_limit)
+        if (used_ + bytes > limit_)
             return false;
-        m_used += bytes;
+        used_ += bytes;
         return true;
     }
-    void give(qint64 bytes) { m_used -= bytes; }
-    qint64 used() const { return m_used; }
-    void setLimit(qint64 limit) { m_limit = limit; }
+    void give(qint64 bytes) { used_ -= bytes; }
+    qint64 used() const { return used_; }
+    void setLimit(qint64 limit) { limit_ = limit; }
 
 private:
-    qint64 m_limit;
-    qint64 m_used = 0;
+    qint64 limit_;
+    qint64 used_ = 0;
 };
 
 // One client connection: reads HTTP/1.1 requests off the socket one at a time with an
@@ -71,8 +71,8 @@ public:
     void answerStarted();
     void answerEnded();
     // Whether the connection closes once the current answer is given.
-    bool closesAfterAnswer() const { return m_closeAfterAnswer; }
-    const ConnectionLimits& limits() const { return m_limits; }
+    bool closesAfterAnswer() const { return closeAfterAnswer_; }
+    const ConnectionLimits& limits() const { return limits_; }
 
 private:
     void readAvailable();
@@ -87,20 +87,20 @@ private:
     void finishRefusal();
     void updateIdleTimer();
 
-    QTcpSocket* m_socket;
-    ConnectionLimits m_limits;
-    RequestSink m_sink;
-    BodyBudget& m_budget;
-    QTimer m_idle;
-    QTimer m_header;
-    QTimer m_body;
-    HTTPRequestReader m_reader;
-    qint64 m_held = 0; // body bytes taken from the budget
-    bool m_resumePending = false;
-    bool m_closeAfterAnswer = false;
-    bool m_refused = false;
-    bool m_shutDown = false;
-    int m_owed = 0;
+    QTcpSocket* socket_;
+    ConnectionLimits limits_;
+    RequestSink sink_;
+    BodyBudget& budget_;
+    QTimer idle_;
+    QTimer header_;
+    QTimer body_;
+    HTTPRequestReader reader_;
+    qint64 held_ = 0; // body bytes taken from the budget
+    bool resumePending_ = false;
+    bool closeAfterAnswer_ = false;
+    bool refused_ = false;
+    bool shutDown_ = false;
+    int owed_ = 0;
 };
 
 } // namespace tessary::standin

@@ -12,22 +12,22 @@
 
 namespace tessary::standin {
 
-StandInConsole::StandInConsole(int fd) : m_fd(fd)
+StandInConsole::StandInConsole(int fd) : fd_(fd)
 {
     struct stat info { };
     if (::fstat(fd, &info) != 0)
         return;
     if (S_ISSOCK(info.st_mode)) {
-        m_socket = true;
+        socket_ = true;
     } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
         // A description of our own, so the shell that shares this terminal or pipe is left blocking.
         const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
         const int own = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (own >= 0) {
-            m_fd = own;
-            m_ownsFd = true;
+            fd_ = own;
+            ownsFd_ = true;
         } else {
-            m_pollFirst = true;
+            pollFirst_ = true;
         }
     }
     // A regular file takes every write without waiting.
@@ -35,8 +35,8 @@ StandInConsole::StandInConsole(int fd) : m_fd(fd)
 
 StandInConsole::~StandInConsole()
 {
-    if (m_ownsFd)
-        ::close(m_fd);
+    if (ownsFd_)
+        ::close(fd_);
 }
 
 StandInConsole& StandInConsole::out()
@@ -81,18 +81,18 @@ bool StandInConsole::writeLine(const QString& line)
     const QByteArray bytes = line.toUtf8() + '\n';
     qsizetype written = 0;
     while (written < bytes.size()) {
-        pollfd ready{m_fd, POLLOUT, 0};
-        if (m_pollFirst && ::poll(&ready, 1, 0) != 1) {
-            ++m_dropped;
+        pollfd ready{fd_, POLLOUT, 0};
+        if (pollFirst_ && ::poll(&ready, 1, 0) != 1) {
+            ++dropped_;
             return false;
         }
         const char* from = bytes.constData() + written;
         const size_t left = size_t(bytes.size() - written);
-        const ssize_t n = m_socket ? ::send(m_fd, from, left, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(m_fd, from, left);
+        const ssize_t n = socket_ ? ::send(fd_, from, left, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd_, from, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ++m_dropped;
+            ++dropped_;
             return false;
         }
         written += n;

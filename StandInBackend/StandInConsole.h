@@ -27,14 +27,14 @@ public:
 
     // One line; a line break is added. False when it was dropped.
     bool writeLine(const QString& line);
-    qint64 droppedLines() const { return m_dropped; }
+    qint64 droppedLines() const { return dropped_; }
 
 private:
-    int m_fd;
-    bool m_ownsFd = false;
-    bool m_socket = false;
-    bool m_pollFirst = false; // a pipe or terminal that could not be made non-blocking
-    qint64 m_dropped = 0;
+    int fd_;
+    bool ownsFd_ = false;
+    bool socket_ = false;
+    bool pollFirst_ = false; // a pipe or terminal that could not be made non-blocking
+    qint64 dropped_ = 0;
 };
 
 } // namespace tessary::standin

@@ -10,9 +10,9 @@
 namespace tessary::standin {
 
 StandInDatabase::StandInDatabase(const QString& path)
-    : m_connection(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::Id128))
+    : connection_(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::Id128))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     if (path.isEmpty()) {
         db.setDatabaseName(QStringLiteral(":memory:"));
     } else {
@@ -27,9 +27,9 @@ StandInDatabase::StandInDatabase(const QString& path)
         }
         db.setDatabaseName(path);
     }
-    m_open = db.open();
-    if (!m_open) {
-        m_error = db.lastError().text();
+    open_ = db.open();
+    if (!open_) {
+        error_ = db.lastError().text();
         return;
     }
     run(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -39,11 +39,11 @@ StandInDatabase::StandInDatabase(const QString& path)
 StandInDatabase::~StandInDatabase()
 {
     {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
             db.close();
     }
-    QSqlDatabase::removeDatabase(m_connection);
+    QSqlDatabase::removeDatabase(connection_);
 }
 
 void StandInDatabase::createSchema()
@@ -77,7 +77,7 @@ void StandInDatabase::createSchema()
 
 QSqlQuery StandInDatabase::run(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
     if (!query.prepare(sql)) {
         qWarning("[StandIn] SQL prepare failed: %s", qPrintable(query.lastError().text()));
         return query;
@@ -91,12 +91,12 @@ QSqlQuery StandInDatabase::run(const QString& sql, const QVariantList& values) c
 
 bool StandInDatabase::transaction() const
 {
-    return QSqlDatabase::database(m_connection, false).transaction();
+    return QSqlDatabase::database(connection_, false).transaction();
 }
 
 bool StandInDatabase::commit() const
 {
-    return QSqlDatabase::database(m_connection, false).commit();
+    return QSqlDatabase::database(connection_, false).commit();
 }
 
 QString StandInDatabase::tokenKey(const QString& token)

@@ -16,8 +16,8 @@ public:
     StandInDatabase(const StandInDatabase&) = delete;
     StandInDatabase& operator=(const StandInDatabase&) = delete;
 
-    bool isOpen() const { return m_open; }
-    const QString& errorText() const { return m_error; }
+    bool isOpen() const { return open_; }
+    const QString& errorText() const { return error_; }
 
     // Runs one statement with its values bound in order; the query is positioned before the first row.
     // A failing statement is a programming error of the stand-in: it is logged and the query is inactive.
@@ -31,9 +31,9 @@ public:
 private:
     void createSchema();
 
-    QString m_connection;
-    bool m_open = false;
-    QString m_error;
+    QString connection_;
+    bool open_ = false;
+    QString error_;
 };
 
 } // namespace tessary::standin

@@ -192,72 +192,72 @@ void writeResponse(QTcpSocket* socket, const Response& response)
     socket->write(out);
 }
 
-StreamWriter::StreamWriter(QTcpSocket* socket) : m_socket(socket) { }
+StreamWriter::StreamWriter(QTcpSocket* socket) : socket_(socket) { }
 
 StreamWriter::~StreamWriter()
 {
-    if (!m_finished)
-        if (auto* connection = StandInConnection::of(m_socket))
+    if (!finished_)
+        if (auto* connection = StandInConnection::of(socket_))
             connection->answerEnded();
 }
 
 void StreamWriter::begin(int status, const HeaderList& headers)
 {
-    if (m_begun || !isOpen())
+    if (begun_ || !isOpen())
         return;
-    m_begun = true;
+    begun_ = true;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto& [key, value] : headers)
         out += key + ": " + value + "\r\n";
-    if (const StandInConnection* connection = StandInConnection::of(m_socket);
+    if (const StandInConnection* connection = StandInConnection::of(socket_);
         connection && connection->closesAfterAnswer())
         out += "Connection: close\r\n";
     out += "Transfer-Encoding: chunked\r\n\r\n";
-    m_socket->write(out);
-    m_socket->flush();
+    socket_->write(out);
+    socket_->flush();
 }
 
 void StreamWriter::write(const QByteArray& bytes)
 {
-    if (!m_begun || m_finished || !isOpen() || bytes.isEmpty())
+    if (!begun_ || finished_ || !isOpen() || bytes.isEmpty())
         return;
-    m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
-    m_socket->flush();
-    const StandInConnection* connection = StandInConnection::of(m_socket);
-    if (connection && unsentBytes(m_socket) > connection->limits().maxUnsentBytes)
+    socket_->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    socket_->flush();
+    const StandInConnection* connection = StandInConnection::of(socket_);
+    if (connection && unsentBytes(socket_) > connection->limits().maxUnsentBytes)
         abort();
 }
 
 void StreamWriter::finish()
 {
-    if (!m_begun || m_finished || !isOpen())
+    if (!begun_ || finished_ || !isOpen())
         return;
-    m_finished = true;
-    m_socket->write("0\r\n\r\n");
-    m_socket->flush();
-    if (auto* connection = StandInConnection::of(m_socket))
+    finished_ = true;
+    socket_->write("0\r\n\r\n");
+    socket_->flush();
+    if (auto* connection = StandInConnection::of(socket_))
         connection->answerEnded();
 }
 
 void StreamWriter::respond(const Response& response)
 {
-    if (m_begun || !isOpen())
+    if (begun_ || !isOpen())
         return;
-    m_begun = true;
-    m_finished = true;
-    writeResponse(m_socket, response);
+    begun_ = true;
+    finished_ = true;
+    writeResponse(socket_, response);
 }
 
 void StreamWriter::abort()
 {
-    m_finished = true;
-    if (m_socket)
-        m_socket->abort();
+    finished_ = true;
+    if (socket_)
+        socket_->abort();
 }
 
 bool StreamWriter::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
 namespace {
@@ -278,10 +278,10 @@ void upgradeRoute(StandInServer& server, const QString& path, std::function<void
 }
 
 StandInServer::StandInServer(QObject* parent, const QString& databasePath)
-    : QObject(parent), m_database(std::make_unique<StandInDatabase>(databasePath))
+    : QObject(parent), database_(std::make_unique<StandInDatabase>(databasePath))
 {
-    m_listener = std::make_unique<QTcpServer>();
-    connect(m_listener.get(), &QTcpServer::newConnection, this, [this] { accept(m_listener.get()); });
+    listener_ = std::make_unique<QTcpServer>();
+    connect(listener_.get(), &QTcpServer::newConnection, this, [this] { accept(listener_.get()); });
     route("GET", QStringLiteral("/healthz"), [](const Request&) { return Response::json(QJsonObject{{"ok", true}}); });
     installModules(*this);
 }
@@ -293,8 +293,8 @@ StandInServer::~StandInServer()
 
 quint16 StandInServer::listenLoopback(quint16 port)
 {
-    m_port = m_listener->listen(QHostAddress::LocalHost, port) ? m_listener->serverPort() : 0;
-    return m_port;
+    port_ = listener_->listen(QHostAddress::LocalHost, port) ? listener_->serverPort() : 0;
+    return port_;
 }
 
 quint16 StandInServer::listenLoopbackTls(const QSslConfiguration& tls, quint16 port)
@@ -304,8 +304,8 @@ quint16 StandInServer::listenLoopbackTls(const QSslConfiguration& tls, quint16 p
     server->setSslConfiguration(tls);
     QSslServer* listener = server.get();
     connect(listener, &QTcpServer::pendingConnectionAvailable, this, [this, listener] { accept(listener); });
-    m_listener = std::move(server);
-    m_tls = true;
+    listener_ = std::move(server);
+    tls_ = true;
     return listenLoopback(port);
 }
 
@@ -317,42 +317,42 @@ quint16 StandInServer::listenTlsAlso(const QSslConfiguration& tls, const QHostAd
     connect(listener, &QTcpServer::pendingConnectionAvailable, this, [this, listener] { accept(listener); });
     if (!address.isLoopback() || !listener->listen(address, port))
         return 0;
-    m_extraListeners.push_back(std::move(server));
+    extraListeners_.push_back(std::move(server));
     return listener->serverPort();
 }
 
 QUrl StandInServer::baseUrl() const
 {
     return QUrl(
-        QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
+        QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port_));
 }
 
 void StandInServer::route(const QByteArray& method, const QString& pattern, Handler handler,
                           QList<QByteArray> bodyTypes)
 {
-    m_routes.push_back(
+    routes_.push_back(
         Route{method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}, std::move(bodyTypes)});
 }
 
 void StandInServer::streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler)
 {
-    m_routes.push_back(Route{
+    routes_.push_back(Route{
         method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler), {QByteArray("application/json")}});
 }
 
 void StandInServer::script(const QByteArray& method, const QString& path, Scripted behaviour)
 {
-    m_scripts.push_back(Script{method, path, std::move(behaviour)});
+    scripts_.push_back(Script{method, path, std::move(behaviour)});
 }
 
 std::optional<Scripted> StandInServer::takeScript(const QByteArray& method, const QString& path)
 {
-    for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
+    for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
         if (it->method != method || it->path != path)
             continue;
         Scripted found = it->behaviour;
         if (it->behaviour.times > 0 && --it->behaviour.times == 0)
-            m_scripts.erase(it);
+            scripts_.erase(it);
         return found;
     }
     return std::nullopt;
@@ -361,7 +361,7 @@ std::optional<Scripted> StandInServer::takeScript(const QByteArray& method, cons
 void StandInServer::addModule(std::unique_ptr<StandInModule> module)
 {
     module->install(*this);
-    m_modules.push_back(std::move(module));
+    modules_.push_back(std::move(module));
 }
 
 AccountModule& StandInServer::accounts()
@@ -389,7 +389,7 @@ void StandInServer::accept(QTcpServer* listener)
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QTcpSocket> guard(socket);
         const auto serve = [this, guard] {
-            new StandInConnection(guard, m_connectionLimits, m_bodyBudget, [this, guard](RawRequest raw) {
+            new StandInConnection(guard, connectionLimits_, bodyBudget_, [this, guard](RawRequest raw) {
                 if (guard)
                     handleRequest(std::move(raw), guard);
             });
@@ -430,39 +430,39 @@ void StandInServer::accept(QTcpServer* listener)
                 emit guard->readyRead();
         };
         *waiting = connect(socket, &QTcpSocket::readyRead, this, [decide] { decide(false); });
-        QTimer::singleShot(m_connectionLimits.idleTimeoutMs + m_connectionLimits.headerTimeoutMs, socket,
+        QTimer::singleShot(connectionLimits_.idleTimeoutMs + connectionLimits_.headerTimeoutMs, socket,
                            [decide] { decide(true); });
     }
 }
 
 void StandInServer::clearRequests()
 {
-    m_log.clear();
-    m_logBytes = 0;
+    log_.clear();
+    logBytes_ = 0;
 }
 
 void StandInServer::setRequestLogLimits(const RequestLogLimits& limits)
 {
-    m_logLimits = limits;
+    logLimits_ = limits;
     trimLog();
 }
 
 void StandInServer::record(const Request& request)
 {
     RecordedRequest entry{request.method, request.target, request.headers, {}, request.body.size()};
-    const qsizetype room = std::max<qsizetype>(0, m_logLimits.maxBytes - loggedBytes(entry));
+    const qsizetype room = std::max<qsizetype>(0, logLimits_.maxBytes - loggedBytes(entry));
     entry.body = request.body.left(room);
-    m_logBytes += loggedBytes(entry);
-    m_log.append(std::move(entry));
+    logBytes_ += loggedBytes(entry);
+    log_.append(std::move(entry));
     trimLog();
 }
 
 void StandInServer::trimLog()
 {
     // Oldest first out; QList drops its front without moving the rest.
-    while (!m_log.isEmpty() && (m_log.size() > m_logLimits.maxRequests || m_logBytes > m_logLimits.maxBytes)) {
-        m_logBytes -= loggedBytes(m_log.first());
-        m_log.removeFirst();
+    while (!log_.isEmpty() && (log_.size() > logLimits_.maxRequests || logBytes_ > logLimits_.maxBytes)) {
+        logBytes_ -= loggedBytes(log_.first());
+        log_.removeFirst();
     }
 }
 
@@ -511,7 +511,7 @@ void StandInServer::dispatch(const Request& incoming, QTcpSocket* socket, const 
 {
     const QStringList segments = splitPath(QUrl(QString::fromUtf8(incoming.target)).path(QUrl::FullyEncoded));
     bool pathMatched = false;
-    for (const Route& route : m_routes) {
+    for (const Route& route : routes_) {
         if (route.segments.size() != segments.size())
             continue;
         QMap<QString, QString> params;

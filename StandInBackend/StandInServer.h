@@ -82,9 +82,9 @@ public:
     bool isOpen() const;
 
 private:
-    QPointer<QTcpSocket> m_socket;
-    bool m_begun = false;
-    bool m_finished = false;
+    QPointer<QTcpSocket> socket_;
+    bool begun_ = false;
+    bool finished_ = false;
 };
 
 using Handler = std::function<Response(const Request&)>;
@@ -149,19 +149,19 @@ public:
     void streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler);
 
     void script(const QByteArray& method, const QString& path, Scripted behaviour);
-    QList<RecordedRequest> requests() const { return m_log; }
+    QList<RecordedRequest> requests() const { return log_; }
     void clearRequests();
 
     // Limits for connections accepted from now on.
-    void setConnectionLimits(const ConnectionLimits& limits) { m_connectionLimits = limits; }
+    void setConnectionLimits(const ConnectionLimits& limits) { connectionLimits_ = limits; }
     // The most request-body bytes all connections together may hold while they arrive.
-    void setTotalBodyLimit(qint64 bytes) { m_bodyBudget.setLimit(bytes); }
+    void setTotalBodyLimit(qint64 bytes) { bodyBudget_.setLimit(bytes); }
     void setRequestLogLimits(const RequestLogLimits& limits);
 
     template <typename M>
     M& module()
     {
-        for (auto& m : m_modules)
+        for (auto& m : modules_)
             if (auto* found = dynamic_cast<M*>(m.get()))
                 return *found;
         throw std::logic_error("stand-in module not installed");
@@ -173,7 +173,7 @@ public:
     // The user of a known session whose account still exists; none is answered with Response::unauthenticated.
     std::optional<QUuid> signedInAccount(const Request& request);
     AccountModule& accounts();
-    StandInDatabase& database() { return *m_database; }
+    StandInDatabase& database() { return *database_; }
 
 private:
     struct Route {
@@ -197,19 +197,19 @@ private:
     std::optional<Scripted> takeScript(const QByteArray& method, const QString& path);
 
     // Before the listener, whose connections give their share back as they go.
-    BodyBudget m_bodyBudget{256 * 1024 * 1024};
-    std::unique_ptr<StandInDatabase> m_database;
-    std::vector<Route> m_routes;
-    std::vector<Script> m_scripts;
-    std::vector<std::unique_ptr<StandInModule>> m_modules;
-    std::unique_ptr<QTcpServer> m_listener;
-    std::vector<std::unique_ptr<QTcpServer>> m_extraListeners;
-    bool m_tls = false;
-    ConnectionLimits m_connectionLimits;
-    RequestLogLimits m_logLimits;
-    QList<RecordedRequest> m_log;
-    qsizetype m_logBytes = 0;
-    quint16 m_port = 0;
+    BodyBudget bodyBudget_{256 * 1024 * 1024};
+    std::unique_ptr<StandInDatabase> database_;
+    std::vector<Route> routes_;
+    std::vector<Script> scripts_;
+    std::vector<std::unique_ptr<StandInModule>> modules_;
+    std::unique_ptr<QTcpServer> listener_;
+    std::vector<std::unique_ptr<QTcpServer>> extraListeners_;
+    bool tls_ = false;
+    ConnectionLimits connectionLimits_;
+    RequestLogLimits logLimits_;
+    QList<RecordedRequest> log_;
+    qsizetype logBytes_ = 0;
+    quint16 port_ = 0;
 };
 
 // Writes a whole response on a socket; the answer owed on it counts as given.

@@ -12,17 +12,17 @@ StandInTlsFiles::~StandInTlsFiles() = default;
 
 QUrl StandInTlsFiles::listen(const QSslConfiguration& tls)
 {
-    m_server = std::make_unique<QSslServer>();
-    m_server->setSslConfiguration(tls);
-    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
-        m_server.reset();
+    server_ = std::make_unique<QSslServer>();
+    server_->setSslConfiguration(tls);
+    if (!server_->listen(QHostAddress::LocalHost, 0)) {
+        server_.reset();
         return {};
     }
-    QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
-        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(), [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QPointer<QTcpSocket> guard(socket);
-            new StandInConnection(socket, ConnectionLimits{}, m_bodies, [this, guard](RawRequest raw) {
+            new StandInConnection(socket, ConnectionLimits{}, bodies_, [this, guard](RawRequest raw) {
                 if (guard)
                     answer(std::move(raw), guard);
             });
@@ -33,12 +33,12 @@ QUrl StandInTlsFiles::listen(const QSslConfiguration& tls)
 
 bool StandInTlsFiles::isListening() const
 {
-    return m_server != nullptr;
+    return server_ != nullptr;
 }
 
 QUrl StandInTlsFiles::baseUrl() const
 {
-    return m_server ? QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server->serverPort())) : QUrl();
+    return server_ ? QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server_->serverPort())) : QUrl();
 }
 
 void StandInTlsFiles::put(const QString& path, const QByteArray& contentType, QByteArray bytes)
@@ -46,19 +46,19 @@ void StandInTlsFiles::put(const QString& path, const QByteArray& contentType, QB
     Response r;
     r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
     r.body = std::move(bytes);
-    m_files.insert(path, File{std::move(r)});
+    files_.insert(path, File{std::move(r)});
 }
 
 void StandInTlsFiles::putAnswer(const QString& path, Response response)
 {
-    m_files.insert(path, File{std::move(response)});
+    files_.insert(path, File{std::move(response)});
 }
 
 void StandInTlsFiles::putEndless(const QString& path, const QByteArray& contentType)
 {
     Response r;
     r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
-    m_files.insert(path, File{std::move(r), true});
+    files_.insert(path, File{std::move(r), true});
 }
 
 void StandInTlsFiles::stream(QTcpSocket* socket, const QByteArray& contentType)
@@ -70,7 +70,7 @@ void StandInTlsFiles::stream(QTcpSocket* socket, const QByteArray& contentType)
         // Keeps a little queued, so the body flows only as fast as the client reads it.
         while (guard && writer->isOpen() && unsentBytes(guard) < 256 * 1024) {
             writer->write(chunk);
-            m_endlessBytes += chunk.size();
+            endlessBytes_ += chunk.size();
         }
     };
     QObject::connect(socket, &QIODevice::bytesWritten, socket, more);
@@ -83,9 +83,9 @@ void StandInTlsFiles::answer(RawRequest raw, QTcpSocket* socket)
 {
     if (auto* connection = StandInConnection::of(socket))
         connection->answerStarted();
-    m_requests.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
-    const auto it = m_files.constFind(QUrl(QString::fromUtf8(raw.target)).path());
-    if (raw.method != "GET" || it == m_files.cend()) {
+    requests_.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
+    const auto it = files_.constFind(QUrl(QString::fromUtf8(raw.target)).path());
+    if (raw.method != "GET" || it == files_.cend()) {
         writeResponse(socket, Response::error(404, QStringLiteral("Not found")));
         return;
     }

@@ -30,9 +30,9 @@ public:
     // A body that never ends, sent as fast as the client takes it, until the client goes.
     void putEndless(const QString& path, const QByteArray& contentType);
     // Bytes of endless bodies written so far.
-    qint64 endlessBytesSent() const { return m_endlessBytes; }
+    qint64 endlessBytesSent() const { return endlessBytes_; }
     // The requests answered, as received.
-    const QList<RecordedRequest>& requests() const { return m_requests; }
+    const QList<RecordedRequest>& requests() const { return requests_; }
 
 private:
     struct File {
@@ -43,11 +43,11 @@ private:
     void stream(QTcpSocket* socket, const QByteArray& contentType);
 
     // Declared before the server: its connections give their bytes back as they go.
-    BodyBudget m_bodies{1024 * 1024};
-    std::unique_ptr<QSslServer> m_server;
-    QHash<QString, File> m_files;
-    QList<RecordedRequest> m_requests;
-    qint64 m_endlessBytes = 0;
+    BodyBudget bodies_{1024 * 1024};
+    std::unique_ptr<QSslServer> server_;
+    QHash<QString, File> files_;
+    QList<RecordedRequest> requests_;
+    qint64 endlessBytes_ = 0;
 };
 
 } // namespace tessary::standin

@@ -11,12 +11,15 @@ namespace tessary {
 // The store's private entry points, reached the way its tests reach them.
 class ConversationStoreTestAccess {
 public:
-    explicit ConversationStoreTestAccess(ConversationStore& store) : s(store) { }
-    void receive(const ConversationEvent& event) { s.receive(event); }
-    void applyNewestPage(const ConversationPage& page) { s.applyNewestPage(page, false, false, QStringLiteral("tok")); }
+    explicit ConversationStoreTestAccess(ConversationStore& store) : store_(store) { }
+    void receive(const ConversationEvent& event) { store_.receive(event); }
+    void applyNewestPage(const ConversationPage& page)
+    {
+        store_.applyNewestPage(page, false, false, QStringLiteral("tok"));
+    }
 
 private:
-    ConversationStore& s;
+    ConversationStore& store_;
 };
 
 namespace {

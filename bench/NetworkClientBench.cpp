@@ -46,10 +46,10 @@ public:
 
     void start()
     {
-        m_server = new QTcpServer(this);
-        m_server->listen(QHostAddress::LocalHost);
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        server_ = new QTcpServer(this);
+        server_->listen(QHostAddress::LocalHost);
+        connect(server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
@@ -60,7 +60,7 @@ public:
                 connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { fill(socket); });
             }
         });
-        port = m_server->serverPort();
+        port = server_->serverPort();
     }
 
 private:
@@ -72,7 +72,7 @@ private:
             sent += chunk.size();
         }
     }
-    QTcpServer* m_server = nullptr;
+    QTcpServer* server_ = nullptr;
 };
 
 using tessary::bench::application;

@@ -58,27 +58,27 @@ void stretchContrast(QImage& grey)
 
 CameraService::CameraService(CardScannerConfiguration configuration, Callbacks callbacks, SourceMaker makeSource,
                              std::unique_ptr<TextRecognizer> recognizer, QObject* parent)
-    : QObject(parent), m_configuration(std::move(configuration)), m_callbacks(std::move(callbacks)),
-      m_makeSource(std::move(makeSource)), m_recognizer(std::move(recognizer)), m_now(&steadySeconds)
+    : QObject(parent), configuration_(std::move(configuration)), callbacks_(std::move(callbacks)),
+      makeSource_(std::move(makeSource)), recognizer_(std::move(recognizer)), now_(&steadySeconds)
 {
 }
 
 CameraService::~CameraService()
 {
     {
-        QMutexLocker lock(&m_stateLock);
-        m_accepting = false;
-        ++m_generation;
+        QMutexLocker lock(&stateLock_);
+        accepting_ = false;
+        ++generation_;
     }
-    if (m_source) {
-        m_source->stop();
-        m_source->setEvents({});
+    if (source_) {
+        source_->stop();
+        source_->setEvents({});
     }
 }
 
 QSize CameraService::preferredSize() const
 {
-    switch (m_configuration.recognition.resolution) {
+    switch (configuration_.recognition.resolution) {
     case CameraResolution::hd720: return {1280, 720};
     case CameraResolution::hd1080: return {1920, 1080};
     case CameraResolution::high: break;
@@ -90,109 +90,109 @@ QCoro::Task<> CameraService::start()
 {
     quint64 generation = 0;
     {
-        QMutexLocker lock(&m_stateLock);
-        generation = ++m_generation;
-        m_accepting = true;
+        QMutexLocker lock(&stateLock_);
+        generation = ++generation_;
+        accepting_ = true;
     }
     // Linux has no camera permission to ask for: access is granted.
     const bool started = startSession(generation);
     {
-        QMutexLocker lock(&m_stateLock);
-        if (!m_accepting || m_generation != generation)
+        QMutexLocker lock(&stateLock_);
+        if (!accepting_ || generation_ != generation)
             co_return;
     }
     if (started) {
-        if (m_configuration.controls.initialTorchEnabled)
+        if (configuration_.controls.initialTorchEnabled)
             toggleTorch();
-        if (m_callbacks.status)
-            m_callbacks.status(ScannerMessage::ready, false);
-    } else if (m_callbacks.status) {
-        m_callbacks.status(ScannerMessage::cameraUnavailable, true);
+        if (callbacks_.status)
+            callbacks_.status(ScannerMessage::ready, false);
+    } else if (callbacks_.status) {
+        callbacks_.status(ScannerMessage::cameraUnavailable, true);
     }
 }
 
 bool CameraService::startSession(quint64 generation)
 {
     {
-        QMutexLocker lock(&m_stateLock);
-        if (!m_accepting || m_generation != generation)
+        QMutexLocker lock(&stateLock_);
+        if (!accepting_ || generation_ != generation)
             return false;
     }
-    if (!m_configured) {
-        m_source = m_makeSource ? m_makeSource() : nullptr;
-        if (!m_source)
+    if (!configured_) {
+        source_ = makeSource_ ? makeSource_() : nullptr;
+        if (!source_)
             return false;
-        m_source->setEvents({
+        source_->setEvents({
             .frame = [this](const QImage& frame, qint64) { acceptFrame(frame); },
             .failed =
                 [this] {
                     quint64 current = 0;
                     {
-                        QMutexLocker lock(&m_stateLock);
-                        current = m_generation;
+                        QMutexLocker lock(&stateLock_);
+                        current = generation_;
                     }
                     QMetaObject::invokeMethod(
                         this,
                         [this, current] {
-                            if (accepting() && current == m_generation && m_callbacks.status)
-                                m_callbacks.status(ScannerMessage::cameraUnavailable, true);
+                            if (accepting() && current == generation_ && callbacks_.status)
+                                callbacks_.status(ScannerMessage::cameraUnavailable, true);
                         },
                         Qt::QueuedConnection);
                 },
         });
-        if (!m_source->configure(preferredSize())) {
-            m_source.reset();
+        if (!source_->configure(preferredSize())) {
+            source_.reset();
             return false;
         }
-        m_configured = true;
-        const double zoom = std::clamp(m_configuration.controls.initialZoom, m_source->minimumZoom(),
-                                       std::max(m_source->minimumZoom(), m_source->maximumZoom()));
-        m_source->setZoom(zoom);
-        if (m_callbacks.availability)
-            m_callbacks.availability(m_source->hasTorch());
+        configured_ = true;
+        const double zoom = std::clamp(configuration_.controls.initialZoom, source_->minimumZoom(),
+                                       std::max(source_->minimumZoom(), source_->maximumZoom()));
+        source_->setZoom(zoom);
+        if (callbacks_.availability)
+            callbacks_.availability(source_->hasTorch());
     }
-    if (!m_source->running())
-        return m_source->start();
+    if (!source_->running())
+        return source_->start();
     return true;
 }
 
 void CameraService::stop()
 {
     {
-        QMutexLocker lock(&m_stateLock);
-        ++m_generation;
-        m_accepting = false;
+        QMutexLocker lock(&stateLock_);
+        ++generation_;
+        accepting_ = false;
     }
-    if (!m_source)
+    if (!source_)
         return;
-    m_source->stop();
-    if (m_source->hasTorch() && m_source->torchOn())
-        m_source->setTorch(false);
-    if (m_callbacks.torch)
-        m_callbacks.torch(false);
+    source_->stop();
+    if (source_->hasTorch() && source_->torchOn())
+        source_->setTorch(false);
+    if (callbacks_.torch)
+        callbacks_.torch(false);
 }
 
 void CameraService::toggleTorch()
 {
     const auto status = [this](ScannerMessage message) {
-        if (m_callbacks.status)
-            m_callbacks.status(message, false);
+        if (callbacks_.status)
+            callbacks_.status(message, false);
     };
-    if (!m_source || !m_source->running()) {
+    if (!source_ || !source_->running()) {
         status(ScannerMessage::cameraStarting);
         return;
     }
-    if (!m_source->hasTorch()) {
+    if (!source_->hasTorch()) {
         status(ScannerMessage::torchUnavailable);
         return;
     }
-    const bool on = !m_source->torchOn();
-    if (!m_source->setTorch(on)) {
+    const bool on = !source_->torchOn();
+    if (!source_->setTorch(on)) {
         status(ScannerMessage::torchUnavailable);
         return;
     }
-    if (m_callbacks.torch)
-        m_callbacks.torch(on);
+    if (callbacks_.torch)
+        callbacks_.torch(on);
 }
 
 QPointF CameraService::pictureFraction(QPointF point, QSizeF previewSize, QSize pictureSize)
@@ -210,31 +210,31 @@ QPointF CameraService::pictureFraction(QPointF point, QSizeF previewSize, QSize 
 
 void CameraService::focus(QPointF point, QSizeF previewSize)
 {
-    if (!m_configuration.controls.tapToFocusEnabled || !m_source)
+    if (!configuration_.controls.tapToFocusEnabled || !source_)
         return;
     const QPointF target = pictureFraction(point, previewSize, picture().size());
-    if (!m_source->focus(target) && m_callbacks.status)
-        m_callbacks.status(ScannerMessage::focusFailed, false);
+    if (!source_->focus(target) && callbacks_.status)
+        callbacks_.status(ScannerMessage::focusFailed, false);
 }
 
 void CameraService::zoom(double step)
 {
-    if (!m_source)
+    if (!source_)
         return;
-    const double low = m_source->minimumZoom();
-    m_source->setZoom(std::clamp(m_source->zoom() + step, low, std::max(low, m_source->maximumZoom())));
+    const double low = source_->minimumZoom();
+    source_->setZoom(std::clamp(source_->zoom() + step, low, std::max(low, source_->maximumZoom())));
 }
 
 bool CameraService::accepting() const
 {
-    QMutexLocker lock(&m_stateLock);
-    return m_accepting;
+    QMutexLocker lock(&stateLock_);
+    return accepting_;
 }
 
 QImage CameraService::picture() const
 {
-    QMutexLocker lock(&m_stateLock);
-    return m_picture;
+    QMutexLocker lock(&stateLock_);
+    return picture_;
 }
 
 QRect CameraService::pictureRegion(QRectF area, QSizeF previewSize, QSize pictureSize)
@@ -276,9 +276,9 @@ OCRLine CameraService::inPicture(const OCRLine& line, QRect region, QSize pictur
 
 void CameraService::setAnalysisArea(QSizeF previewSize, QRectF area)
 {
-    QMutexLocker lock(&m_stateLock);
-    m_previewSize = previewSize;
-    m_area = area;
+    QMutexLocker lock(&stateLock_);
+    previewSize_ = previewSize;
+    area_ = area;
 }
 
 QImage CameraService::prepared(const QImage& frame, RecognitionLevel level)
@@ -296,10 +296,10 @@ void CameraService::acceptFrame(const QImage& frame)
 {
     quint64 generation = 0;
     {
-        QMutexLocker lock(&m_stateLock);
-        if (!m_accepting || frame.isNull())
+        QMutexLocker lock(&stateLock_);
+        if (!accepting_ || frame.isNull())
             return;
-        generation = m_generation;
+        generation = generation_;
     }
     // The screen's copy: only the latest frame waits for the window, never a queue of them.
     const QImage shown = fitted(frame, maximumPreviewSide);
@@ -307,14 +307,14 @@ void CameraService::acceptFrame(const QImage& frame)
     bool analyse = false;
     QRect region;
     {
-        QMutexLocker lock(&m_stateLock);
-        m_picture = shown;
-        region = recognitionRegion(m_area, m_previewSize, frame.size());
-        queue = !std::exchange(m_pictureQueued, true);
-        const double now = m_now();
-        if (!m_inWork && now - m_lastAnalysis >= m_configuration.timing.analysisInterval) {
-            m_lastAnalysis = now;
-            m_inWork = true;
+        QMutexLocker lock(&stateLock_);
+        picture_ = shown;
+        region = recognitionRegion(area_, previewSize_, frame.size());
+        queue = !std::exchange(pictureQueued_, true);
+        const double now = now_();
+        if (!inWork_ && now - lastAnalysis_ >= configuration_.timing.analysisInterval) {
+            lastAnalysis_ = now;
+            inWork_ = true;
             analyse = true;
         }
     }
@@ -323,8 +323,8 @@ void CameraService::acceptFrame(const QImage& frame)
             this,
             [this] {
                 {
-                    QMutexLocker lock(&m_stateLock);
-                    m_pictureQueued = false;
+                    QMutexLocker lock(&stateLock_);
+                    pictureQueued_ = false;
                 }
                 emit pictureChanged();
             },
@@ -332,7 +332,7 @@ void CameraService::acceptFrame(const QImage& frame)
     }
     if (!analyse)
         return;
-    QImage grey = prepared(region == frame.rect() ? frame : frame.copy(region), m_configuration.recognition.level);
+    QImage grey = prepared(region == frame.rect() ? frame : frame.copy(region), configuration_.recognition.level);
     const QSize size = frame.size();
     QMetaObject::invokeMethod(
         this,
@@ -345,41 +345,41 @@ void CameraService::acceptFrame(const QImage& frame)
 void CameraService::recognise(QImage grey, quint64 generation, QSize size, QRect region)
 {
     const auto release = [this, generation] {
-        QMutexLocker lock(&m_stateLock);
-        m_inWork = false;
-        return m_accepting && m_generation == generation;
+        QMutexLocker lock(&stateLock_);
+        inWork_ = false;
+        return accepting_ && generation_ == generation;
     };
-    if (!m_recognizer) {
+    if (!recognizer_) {
         release();
         return;
     }
     RecognitionRequest request;
     request.grey = std::move(grey);
-    request.languages = tesseractLanguages(m_configuration.recognition.languages);
-    request.minimumTextHeight = m_configuration.recognition.minimumTextHeight;
-    request.minimumConfidence = m_configuration.recognition.minimumConfidence;
+    request.languages = tesseractLanguages(configuration_.recognition.languages);
+    request.minimumTextHeight = configuration_.recognition.minimumTextHeight;
+    request.minimumConfidence = configuration_.recognition.minimumConfidence;
     if (request.languages.isEmpty()) {
-        if (release() && m_callbacks.status)
-            m_callbacks.status(ScannerMessage::analysisFailed, false);
+        if (release() && callbacks_.status)
+            callbacks_.status(ScannerMessage::analysisFailed, false);
         return;
     }
     QPointer<CameraService> self(this);
-    m_recognizer->recognise(std::move(request),
-                            [self, release, size, region](std::optional<std::vector<OCRLine>> lines) {
-                                if (!self)
-                                    return;
-                                if (!release())
-                                    return;
-                                if (!lines) {
-                                    if (self->m_callbacks.status)
-                                        self->m_callbacks.status(ScannerMessage::analysisFailed, false);
-                                    return;
-                                }
-                                for (OCRLine& line : *lines)
-                                    line = inPicture(line, region, size);
-                                if (self->m_callbacks.frame)
-                                    self->m_callbacks.frame(*lines, size.width(), size.height());
-                            });
+    recognizer_->recognise(std::move(request),
+                           [self, release, size, region](std::optional<std::vector<OCRLine>> lines) {
+                               if (!self)
+                                   return;
+                               if (!release())
+                                   return;
+                               if (!lines) {
+                                   if (self->callbacks_.status)
+                                       self->callbacks_.status(ScannerMessage::analysisFailed, false);
+                                   return;
+                               }
+                               for (OCRLine& line : *lines)
+                                   line = inPicture(line, region, size);
+                               if (self->callbacks_.frame)
+                                   self->callbacks_.frame(*lines, size.width(), size.height());
+                           });
 }
 
 } // namespace tessary

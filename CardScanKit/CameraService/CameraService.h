@@ -62,7 +62,7 @@ public:
     // The latest picture, for the screen; null before the first frame.
     QImage picture() const;
     // Seconds of the clock that throttles analysis (monotonic by default).
-    void setClock(std::function<double()> now) { m_now = std::move(now); }
+    void setClock(std::function<double()> now) { now_ = std::move(now); }
     bool accepting() const;
 
     // The frame recognition gets: at most the maximum side, halved at the fast level, 8-bit grey.
@@ -86,24 +86,24 @@ private:
     void recognise(QImage grey, quint64 generation, QSize size, QRect region);
     QSize preferredSize() const;
 
-    CardScannerConfiguration m_configuration;
-    Callbacks m_callbacks;
-    SourceMaker m_makeSource;
-    std::unique_ptr<TextRecognizer> m_recognizer;
-    std::unique_ptr<CameraSource> m_source;
-    bool m_configured = false;
-    std::function<double()> m_now;
+    CardScannerConfiguration configuration_;
+    Callbacks callbacks_;
+    SourceMaker makeSource_;
+    std::unique_ptr<TextRecognizer> recognizer_;
+    std::unique_ptr<CameraSource> source_;
+    bool configured_ = false;
+    std::function<double()> now_;
 
     // Guards the generation, frame acceptance and the throttle; never held across a call out.
-    mutable QMutex m_stateLock;
-    quint64 m_generation = 0;
-    bool m_accepting = false;
-    bool m_inWork = false;
-    double m_lastAnalysis = -1e9;
-    QImage m_picture;
-    bool m_pictureQueued = false;
-    QSizeF m_previewSize;
-    QRectF m_area;
+    mutable QMutex stateLock_;
+    quint64 generation_ = 0;
+    bool accepting_ = false;
+    bool inWork_ = false;
+    double lastAnalysis_ = -1e9;
+    QImage picture_;
+    bool pictureQueued_ = false;
+    QSizeF previewSize_;
+    QRectF area_;
 };
 
 } // namespace tessary

@@ -25,10 +25,10 @@ QString tesseractLanguages(const QStringList& tags)
 }
 
 TesseractHelper::TesseractHelper(QString program, QStringList arguments, int budgetMs, QObject* parent)
-    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)), m_budgetMs(budgetMs)
+    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)), budgetMs_(budgetMs)
 {
-    m_budget.setSingleShot(true);
-    connect(&m_budget, &QTimer::timeout, this, [this] {
+    budget_.setSingleShot(true);
+    connect(&budget_, &QTimer::timeout, this, [this] {
         endHelper();
         finish(std::nullopt);
     });
@@ -36,16 +36,16 @@ TesseractHelper::TesseractHelper(QString program, QStringList arguments, int bud
 
 TesseractHelper::~TesseractHelper()
 {
-    m_done = nullptr;
+    done_ = nullptr;
     // Not inside the helper's own signal here: it is ended and reaped now, since no later turn of
     // the event loop may come to delete it.
-    if (m_process) {
-        m_process->disconnect(this);
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
+    if (process_) {
+        process_->disconnect(this);
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished(1000);
         }
-        m_process.reset();
+        process_.reset();
     }
 }
 
@@ -98,7 +98,7 @@ std::optional<std::vector<OCRLine>> TesseractHelper::decodeAnswer(const QByteArr
 
 void TesseractHelper::recognise(RecognitionRequest request, Done done)
 {
-    if (m_done) {
+    if (done_) {
         // One frame at a time: a caller that did not wait gets a failure for the newer frame.
         done(std::nullopt);
         return;
@@ -108,66 +108,66 @@ void TesseractHelper::recognise(RecognitionRequest request, Done done)
         done(std::nullopt);
         return;
     }
-    m_done = std::move(done);
-    m_minimumConfidence = request.minimumConfidence;
-    m_answer.clear();
-    if (!m_process || m_process->state() == QProcess::NotRunning) {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->setStandardErrorFile(QProcess::nullDevice());
+    done_ = std::move(done);
+    minimumConfidence_ = request.minimumConfidence;
+    answer_.clear();
+    if (!process_ || process_->state() == QProcess::NotRunning) {
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::SeparateChannels);
+        process_->setStandardErrorFile(QProcess::nullDevice());
         // One frame is small work: Tesseract's worker threads only spin against each other and
         // against the window on a busy machine.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-        m_process->setProcessEnvironment(environment);
-        QProcess* process = m_process.get();
+        process_->setProcessEnvironment(environment);
+        QProcess* process = process_.get();
         connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
-            if (process != m_process.get())
+            if (process != process_.get())
                 return;
-            m_answer += process->readAllStandardOutput();
-            if (m_answer.size() > maximumAnswerBytes) {
+            answer_ += process->readAllStandardOutput();
+            if (answer_.size() > maximumAnswerBytes) {
                 endHelper();
                 finish(std::nullopt);
                 return;
             }
-            const qsizetype end = m_answer.indexOf('\n');
+            const qsizetype end = answer_.indexOf('\n');
             if (end < 0)
                 return;
-            const QByteArray line = m_answer.left(end);
-            m_answer.remove(0, end + 1);
-            finish(decodeAnswer(line, m_minimumConfidence));
+            const QByteArray line = answer_.left(end);
+            answer_.remove(0, end + 1);
+            finish(decodeAnswer(line, minimumConfidence_));
         });
         connect(process, &QProcess::finished, this, [this, process] {
-            if (process != m_process.get())
+            if (process != process_.get())
                 return;
             finish(std::nullopt);
         });
         connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-            if (process != m_process.get() || error != QProcess::FailedToStart)
+            if (process != process_.get() || error != QProcess::FailedToStart)
                 return;
             finish(std::nullopt);
         });
-        ++m_starts;
-        m_process->start(m_program, m_arguments);
+        ++starts_;
+        process_->start(program_, arguments_);
     }
-    m_budget.start(m_budgetMs);
-    m_process->write(frame);
+    budget_.start(budgetMs_);
+    process_->write(frame);
 }
 
 void TesseractHelper::finish(std::optional<std::vector<OCRLine>> lines)
 {
-    m_budget.stop();
-    Done done = std::exchange(m_done, nullptr);
+    budget_.stop();
+    Done done = std::exchange(done_, nullptr);
     if (done)
         done(std::move(lines));
 }
 
 void TesseractHelper::endHelper()
 {
-    if (!m_process)
+    if (!process_)
         return;
     // Possibly called from the helper's own signal: the process object goes on the next turn.
-    QProcess* process = m_process.release();
+    QProcess* process = process_.release();
     process->disconnect(this);
     if (process->state() != QProcess::NotRunning)
         process->kill();

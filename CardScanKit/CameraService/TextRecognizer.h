@@ -49,7 +49,7 @@ public:
 
     void recognise(RecognitionRequest request, Done done) override;
     // The helpers started so far (a new one after each failure).
-    int starts() const { return m_starts; }
+    int starts() const { return starts_; }
 
     // The frame as the helper reads it; empty when the picture is unusable.
     static QByteArray encodeFrame(const RecognitionRequest& request);
@@ -60,15 +60,15 @@ private:
     void finish(std::optional<std::vector<OCRLine>> lines);
     void endHelper();
 
-    QString m_program;
-    QStringList m_arguments;
-    int m_budgetMs;
-    std::unique_ptr<QProcess> m_process;
-    QTimer m_budget;
-    QByteArray m_answer;
-    Done m_done;
-    float m_minimumConfidence = 0;
-    int m_starts = 0;
+    QString program_;
+    QStringList arguments_;
+    int budgetMs_;
+    std::unique_ptr<QProcess> process_;
+    QTimer budget_;
+    QByteArray answer_;
+    Done done_;
+    float minimumConfidence_ = 0;
+    int starts_ = 0;
 };
 
 } // namespace tessary

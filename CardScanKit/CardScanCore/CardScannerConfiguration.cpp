@@ -116,7 +116,7 @@ QString ScannerMessages::defaultText(ScannerMessage message)
 }
 
 ScannerConfigurationError::ScannerConfigurationError(QString message)
-    : std::runtime_error(message.toStdString()), m_message(std::move(message))
+    : std::runtime_error(message.toStdString()), message_(std::move(message))
 {
 }
 

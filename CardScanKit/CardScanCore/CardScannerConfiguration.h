@@ -185,10 +185,10 @@ struct ScannerAppearance {
 class ScannerConfigurationError : public std::runtime_error {
 public:
     explicit ScannerConfigurationError(QString message);
-    const QString& message() const { return m_message; }
+    const QString& message() const { return message_; }
 
 private:
-    QString m_message;
+    QString message_;
 };
 
 struct ScannerMessageHash {

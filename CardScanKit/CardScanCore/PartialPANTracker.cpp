@@ -7,36 +7,36 @@
 namespace tessary {
 
 PartialPANTracker::PartialPANTracker(PartialNumberOptions options, ValidationOptions validation)
-    : m_options(options), m_validation(std::move(validation))
+    : options_(options), validation_(std::move(validation))
 {
 }
 
 void PartialPANTracker::reset()
 {
-    m_seen.clear();
-    m_times.clear();
-    m_bestFragment.reset();
-    m_lastSeen = 0;
+    seen_.clear();
+    times_.clear();
+    bestFragment_.reset();
+    lastSeen_ = 0;
 }
 
 std::optional<QString> PartialPANTracker::observe(const std::vector<OCRLine>& lines, double now)
 {
-    if (!m_options.enabled)
+    if (!options_.enabled)
         return std::nullopt;
-    if (m_lastSeen > 0 && now - m_lastSeen > m_options.retention)
+    if (lastSeen_ > 0 && now - lastSeen_ > options_.retention)
         reset();
-    for (auto it = m_times.begin(); it != m_times.end();) {
-        if (now - it->second > m_options.retention) {
-            m_seen.erase(it->first);
-            it = m_times.erase(it);
+    for (auto it = times_.begin(); it != times_.end();) {
+        if (now - it->second > options_.retention) {
+            seen_.erase(it->first);
+            it = times_.erase(it);
         } else {
             ++it;
         }
     }
-    m_bestFragment.reset();
-    for (const auto& [fragment, count] : m_seen)
-        if (!m_bestFragment || fragment.size() > m_bestFragment->size())
-            m_bestFragment = fragment;
+    bestFragment_.reset();
+    for (const auto& [fragment, count] : seen_)
+        if (!bestFragment_ || fragment.size() > bestFragment_->size())
+            bestFragment_ = fragment;
 
     std::set<QString> frame;
     for (const OCRLine& line : CardTextExtractor::mergedRows(lines)) {
@@ -51,25 +51,25 @@ std::optional<QString> PartialPANTracker::observe(const std::vector<OCRLine>& li
         return std::nullopt;
 
     std::set<QString> distinct(frame);
-    for (const auto& [fragment, count] : m_seen)
+    for (const auto& [fragment, count] : seen_)
         distinct.insert(fragment);
-    if (std::int64_t(distinct.size()) > m_options.maxFragments) {
+    if (std::int64_t(distinct.size()) > options_.maxFragments) {
         reset();
         return std::nullopt;
     }
 
-    m_lastSeen = now;
+    lastSeen_ = now;
     for (const QString& fragment : frame) {
-        m_times[fragment] = now;
-        std::int64_t& count = m_seen[fragment];
-        count = std::min(count + 1, m_options.readsPerFragment);
-        if (!m_bestFragment || m_bestFragment->size() < fragment.size())
-            m_bestFragment = fragment;
+        times_[fragment] = now;
+        std::int64_t& count = seen_[fragment];
+        count = std::min(count + 1, options_.readsPerFragment);
+        if (!bestFragment_ || bestFragment_->size() < fragment.size())
+            bestFragment_ = fragment;
     }
 
     std::vector<QString> reliable;
-    for (const auto& [fragment, count] : m_seen)
-        if (count >= m_options.readsPerFragment)
+    for (const auto& [fragment, count] : seen_)
+        if (count >= options_.readsPerFragment)
             reliable.push_back(fragment);
 
     std::set<QString> candidates;
@@ -78,9 +78,9 @@ std::optional<QString> PartialPANTracker::observe(const std::vector<OCRLine>& li
             if (a == b)
                 continue;
             const qsizetype shorter = std::min(a.size(), b.size());
-            if (m_options.minimumOverlap >= shorter)
+            if (options_.minimumOverlap >= shorter)
                 continue;
-            for (qsizetype k = qsizetype(m_options.minimumOverlap); k < shorter; ++k) {
+            for (qsizetype k = qsizetype(options_.minimumOverlap); k < shorter; ++k) {
                 if (QStringView(a).right(k) != QStringView(b).left(k))
                     continue;
                 const QString stitched = a + b.mid(k);
@@ -88,7 +88,7 @@ std::optional<QString> PartialPANTracker::observe(const std::vector<OCRLine>& li
                     || !hasPlausibleLength(stitched))
                     continue;
                 const auto brand = CardBrands::detect(stitched);
-                if (brand && m_validation.supportedBrands.count(*brand))
+                if (brand && validation_.supportedBrands.count(*brand))
                     candidates.insert(stitched);
             }
         }

@@ -23,16 +23,16 @@ public:
     void reset();
 
     // The longest fragment held, for the preview.
-    const std::optional<QString>& bestFragment() const { return m_bestFragment; }
-    const std::map<QString, std::int64_t>& seen() const { return m_seen; }
+    const std::optional<QString>& bestFragment() const { return bestFragment_; }
+    const std::map<QString, std::int64_t>& seen() const { return seen_; }
 
 private:
-    PartialNumberOptions m_options;
-    ValidationOptions m_validation;
-    std::map<QString, std::int64_t> m_seen;
-    double m_lastSeen = 0;
-    std::map<QString, double> m_times;
-    std::optional<QString> m_bestFragment;
+    PartialNumberOptions options_;
+    ValidationOptions validation_;
+    std::map<QString, std::int64_t> seen_;
+    double lastSeen_ = 0;
+    std::map<QString, double> times_;
+    std::optional<QString> bestFragment_;
 };
 
 } // namespace tessary

@@ -13,15 +13,14 @@ const CardScannerConfiguration& validated(const CardScannerConfiguration& config
 } // namespace
 
 ScanEngine::ScanEngine(CardScannerConfiguration configuration, Validator validator)
-    : m_config(validated(configuration)), m_validator(std::move(validator)),
-      m_tracker(m_config.partial, m_config.validation)
+    : config_(validated(configuration)), validator_(std::move(validator)), tracker_(config_.partial, config_.validation)
 {
 }
 
 std::optional<QString> ScanEngine::formatNumber(const QString& digits) const
 {
     const qsizetype n = digits.size();
-    switch (m_config.appearance.numberDisplay) {
+    switch (config_.appearance.numberDisplay) {
     case NumberDisplay::full: {
         QString out;
         for (qsizetype i = 0; i < n; ++i) {
@@ -41,27 +40,27 @@ std::optional<QString> ScanEngine::formatNumber(const QString& digits) const
 
 void ScanEngine::process(const std::vector<OCRLine>& lines, YearMonth today, double now)
 {
-    if (m_outcome || m_pending)
+    if (outcome_ || pending_)
         return;
-    const ValidationOptions& validation = m_config.validation;
+    const ValidationOptions& validation = config_.validation;
     CardTextExtraction x = CardTextExtractor::extract(lines, validation, today);
     std::optional<QString> n = x.number;
     std::optional<QString> d = x.digits;
 
-    if (n && m_number != n) {
-        m_number = n;
-        m_numberReads = 0;
-        m_firstNumber = now;
-        m_confirmedAt.reset();
-        m_expiry.reset();
-        m_expiryReads = 0;
-        m_tracker.reset();
+    if (n && number_ != n) {
+        number_ = n;
+        numberReads_ = 0;
+        firstNumber_ = now;
+        confirmedAt_.reset();
+        expiry_.reset();
+        expiryReads_ = 0;
+        tracker_.reset();
     }
     if (!n) {
         if (d && d->size() >= 15)
-            m_tracker.reset();
-        if (!m_confirmedAt && (!d || d->size() <= 14)) {
-            if (const auto stitched = m_tracker.observe(lines, now)) {
+            tracker_.reset();
+        if (!confirmedAt_ && (!d || d->size() <= 14)) {
+            if (const auto stitched = tracker_.observe(lines, now)) {
                 n = stitched;
                 d = stitched;
                 x.unsupportedBrand = false;
@@ -71,62 +70,61 @@ void ScanEngine::process(const std::vector<OCRLine>& lines, YearMonth today, dou
     }
 
     if (d) {
-        m_state.numberPreview = formatNumber(*d);
-        m_lastNumberPreview = now;
-    } else if (!m_number && m_config.partial.previewVisible && m_tracker.bestFragment()) {
-        if (const auto shown = formatNumber(*m_tracker.bestFragment())) {
-            m_state.numberPreview = text(ScannerMessage::partialPrefix) + u' ' + *shown + QChar(0x2026);
-            m_lastNumberPreview = now;
+        state_.numberPreview = formatNumber(*d);
+        lastNumberPreview_ = now;
+    } else if (!number_ && config_.partial.previewVisible && tracker_.bestFragment()) {
+        if (const auto shown = formatNumber(*tracker_.bestFragment())) {
+            state_.numberPreview = text(ScannerMessage::partialPrefix) + u' ' + *shown + QChar(0x2026);
+            lastNumberPreview_ = now;
         }
     }
 
     const bool expiryWanted = validation.expiryRequirement != ExpiryRequirement::disabled;
     if (expiryWanted && x.expiryPreview) {
-        m_state.expiryPreview = x.expiryPreview;
-        m_state.expiryPreviewInvalid = x.expiryIssue != ExpiryIssue::none;
-        m_lastExpiryPreview = now;
+        state_.expiryPreview = x.expiryPreview;
+        state_.expiryPreviewInvalid = x.expiryIssue != ExpiryIssue::none;
+        lastExpiryPreview_ = now;
     }
 
     if (n) {
-        if (!m_number || *m_number != *n
-            || (!m_confirmedAt && now - m_lastNumber > m_config.timing.confirmationWindow)) {
-            m_number = n;
-            m_numberReads = 0;
-            m_firstNumber = now;
-            m_expiry.reset();
-            m_expiryReads = 0;
+        if (!number_ || *number_ != *n || (!confirmedAt_ && now - lastNumber_ > config_.timing.confirmationWindow)) {
+            number_ = n;
+            numberReads_ = 0;
+            firstNumber_ = now;
+            expiry_.reset();
+            expiryReads_ = 0;
         }
-        ++m_numberReads;
-        m_lastNumber = now;
-        if (m_numberReads >= m_config.recognition.numberConfirmationReads
-            && now - m_firstNumber >= m_config.timing.minimumStableDuration && !m_confirmedAt) {
-            m_confirmedAt = now;
+        ++numberReads_;
+        lastNumber_ = now;
+        if (numberReads_ >= config_.recognition.numberConfirmationReads
+            && now - firstNumber_ >= config_.timing.minimumStableDuration && !confirmedAt_) {
+            confirmedAt_ = now;
         }
     }
 
-    if (expiryWanted && m_number) {
+    if (expiryWanted && number_) {
         if (x.expiry) {
             const QString& e = *x.expiry;
-            m_expiryReads =
-                (m_expiry == e && now - m_lastExpiry <= m_config.timing.confirmationWindow) ? m_expiryReads + 1 : 1;
-            m_expiry = e;
-            m_lastExpiry = now;
+            expiryReads_ =
+                (expiry_ == e && now - lastExpiry_ <= config_.timing.confirmationWindow) ? expiryReads_ + 1 : 1;
+            expiry_ = e;
+            lastExpiry_ = now;
             // The same century rule as the extraction, so an expiry it accepted is not read as past.
             const int month = e.left(2).toInt();
             const int year = expiryFullYear(e.mid(3, 2).toInt(), today.year);
-            m_expired = year < today.year || (year == today.year && month < today.month);
-            m_state.expiryPreviewInvalid = m_expired;
+            expired_ = year < today.year || (year == today.year && month < today.month);
+            state_.expiryPreviewInvalid = expired_;
         } else if (x.expiryIssue != ExpiryIssue::none) {
-            m_expiry.reset();
-            m_expiryReads = 0;
-        } else if (now - m_lastExpiry > m_config.timing.candidateResetDelay) {
-            m_expiry.reset();
-            m_expiryReads = 0;
+            expiry_.reset();
+            expiryReads_ = 0;
+        } else if (now - lastExpiry_ > config_.timing.candidateResetDelay) {
+            expiry_.reset();
+            expiryReads_ = 0;
         }
     }
 
-    const bool unconfirmed = !m_confirmedAt;
-    const bool fragment = m_tracker.bestFragment().has_value();
+    const bool unconfirmed = !confirmedAt_;
+    const bool fragment = tracker_.bestFragment().has_value();
     if (x.unsupportedBrand) {
         setMessage(ScannerMessage::unsupportedBrand, true, now);
     } else if (x.invalidNumber && !fragment) {
@@ -137,102 +135,102 @@ void ScanEngine::process(const std::vector<OCRLine>& lines, YearMonth today, dou
         setMessage(ScannerMessage::ambiguousExpiry, true, now);
     } else if (expiryWanted && x.expiryIssue == ExpiryIssue::invalid) {
         setMessage(ScannerMessage::invalidExpiry, true, now);
-    } else if (unconfirmed && m_number) {
+    } else if (unconfirmed && number_) {
         setMessage(ScannerMessage::confirmingNumber, false, now);
     } else if (unconfirmed && fragment) {
         setMessage(ScannerMessage::partialNumber, false, now);
     } else if (unconfirmed) {
         setMessage(x.hasText ? ScannerMessage::noNumber : ScannerMessage::noText, false, now);
     } else {
-        setMessage(m_expiry ? ScannerMessage::confirmingExpiry : ScannerMessage::lookingForExpiry, false, now);
+        setMessage(expiry_ ? ScannerMessage::confirmingExpiry : ScannerMessage::lookingForExpiry, false, now);
     }
 
-    if (m_confirmedAt) {
+    if (confirmedAt_) {
         if (!expiryWanted)
             finish(std::nullopt, now);
-        else if (m_expiry && m_expiryReads >= m_config.recognition.expiryConfirmationReads)
-            finish(m_expiry, now);
+        else if (expiry_ && expiryReads_ >= config_.recognition.expiryConfirmationReads)
+            finish(expiry_, now);
     }
     tick(now);
 }
 
 void ScanEngine::setMessage(ScannerMessage message, bool warning, double now)
 {
-    if (m_outcome)
+    if (outcome_)
         return;
     if (warning) {
-        if (message != m_state.message)
-            m_warningUntil = now + m_config.timing.warningDisplayDuration;
-        m_state.message = message;
-        m_state.warningVisible = true;
+        if (message != state_.message)
+            warningUntil_ = now + config_.timing.warningDisplayDuration;
+        state_.message = message;
+        state_.warningVisible = true;
         return;
     }
-    if (m_warningUntil > now)
+    if (warningUntil_ > now)
         return;
-    m_state.message = message;
-    m_state.warningVisible = false;
+    state_.message = message;
+    state_.warningVisible = false;
 }
 
 void ScanEngine::finish(std::optional<QString> expiry, double now)
 {
-    if (m_pending || !m_number)
+    if (pending_ || !number_)
         return;
     const CardValidationStatus status =
-        expiry && m_expired ? CardValidationStatus::expiredRequiresReview : CardValidationStatus::valid;
-    CardScanResult result{status, *m_number, expiry};
-    if (m_validator && !m_validator(result)) {
+        expiry && expired_ ? CardValidationStatus::expiredRequiresReview : CardValidationStatus::valid;
+    CardScanResult result{status, *number_, expiry};
+    if (validator_ && !validator_(result)) {
         reset();
         setMessage(ScannerMessage::hostRejected, true, now);
         return;
     }
-    m_pending = result;
-    m_state.numberPreview = formatNumber(*m_number);
-    m_state.expiryPreview = expiry;
-    const bool review = m_config.completionMode == CompletionMode::userConfirmation
+    pending_ = result;
+    state_.numberPreview = formatNumber(*number_);
+    state_.expiryPreview = expiry;
+    const bool review = config_.completionMode == CompletionMode::userConfirmation
                         || status == CardValidationStatus::expiredRequiresReview;
-    m_state.readyToConfirm = review;
-    m_state.message = ScannerMessage::review;
-    m_state.warningVisible = status == CardValidationStatus::expiredRequiresReview;
+    state_.readyToConfirm = review;
+    state_.message = ScannerMessage::review;
+    state_.warningVisible = status == CardValidationStatus::expiredRequiresReview;
     if (review)
         return;
-    m_state.message = ScannerMessage::success;
-    m_deliverAt = now + m_config.timing.successDisplayDuration;
+    state_.message = ScannerMessage::success;
+    deliverAt_ = now + config_.timing.successDisplayDuration;
 }
 
 void ScanEngine::tick(double now)
 {
-    if (m_outcome)
+    if (outcome_)
         return;
-    if (m_deliverAt && now >= *m_deliverAt && m_pending) {
-        complete(ScanOutcome::completed(*m_pending));
+    if (deliverAt_ && now >= *deliverAt_ && pending_) {
+        complete(ScanOutcome::completed(*pending_));
         return;
     }
-    if (m_config.timing.sessionTimeout && now >= *m_config.timing.sessionTimeout) {
+    if (config_.timing.sessionTimeout && now >= *config_.timing.sessionTimeout) {
         complete(ScanOutcome::timedOut());
         return;
     }
-    if (m_pending)
+    if (pending_)
         return;
-    if (m_number && !m_confirmedAt && now - m_lastNumber > m_config.timing.candidateResetDelay) {
-        m_number.reset();
-        m_numberReads = 0;
-        m_expiry.reset();
-        m_expiryReads = 0;
+    if (number_ && !confirmedAt_ && now - lastNumber_ > config_.timing.candidateResetDelay) {
+        number_.reset();
+        numberReads_ = 0;
+        expiry_.reset();
+        expiryReads_ = 0;
     }
-    if (m_confirmedAt) {
-        if (now - *m_confirmedAt >= m_config.timing.confirmedNumberRetention) {
-            m_number.reset();
-            m_confirmedAt.reset();
-            m_expiry.reset();
-            m_expiryReads = 0;
-            m_tracker.reset();
-            m_state = ScannerState();
+    if (confirmedAt_) {
+        if (now - *confirmedAt_ >= config_.timing.confirmedNumberRetention) {
+            number_.reset();
+            confirmedAt_.reset();
+            expiry_.reset();
+            expiryReads_ = 0;
+            tracker_.reset();
+            state_ = ScannerState();
             return;
         }
-        if (now - *m_confirmedAt >= m_config.timing.expiryWaitTimeout && now >= m_warningUntil) {
-            switch (m_config.validation.missingExpiryAction) {
+        if (now - *confirmedAt_ >= config_.timing.expiryWaitTimeout && now >= warningUntil_) {
+            switch (config_.validation.missingExpiryAction) {
             case MissingExpiryAction::returnNumber:
-                if (m_config.validation.expiryRequirement == ExpiryRequirement::optional)
+                if (config_.validation.expiryRequirement == ExpiryRequirement::optional)
                     finish(std::nullopt, now);
                 break;
             case MissingExpiryAction::keepScanning: break;
@@ -240,38 +238,38 @@ void ScanEngine::tick(double now)
             }
         }
     }
-    if (now - m_lastNumberPreview > m_config.timing.previewRetentionDuration)
-        m_state.numberPreview = m_confirmedAt && m_number ? formatNumber(*m_number) : std::nullopt;
-    if (now - m_lastExpiryPreview > m_config.timing.expiryPreviewRetentionDuration)
-        m_state.expiryPreview.reset();
+    if (now - lastNumberPreview_ > config_.timing.previewRetentionDuration)
+        state_.numberPreview = confirmedAt_ && number_ ? formatNumber(*number_) : std::nullopt;
+    if (now - lastExpiryPreview_ > config_.timing.expiryPreviewRetentionDuration)
+        state_.expiryPreview.reset();
 }
 
 void ScanEngine::complete(ScanOutcome outcome)
 {
-    if (m_outcome)
+    if (outcome_)
         return;
-    m_outcome = std::move(outcome);
-    m_pending.reset();
-    m_tracker.reset();
-    m_number.reset();
-    m_expiry.reset();
-    m_state = ScannerState();
+    outcome_ = std::move(outcome);
+    pending_.reset();
+    tracker_.reset();
+    number_.reset();
+    expiry_.reset();
+    state_ = ScannerState();
 }
 
 void ScanEngine::reset()
 {
-    m_tracker.reset();
-    m_number.reset();
-    m_numberReads = 0;
-    m_confirmedAt.reset();
-    m_expiry.reset();
-    m_expiryReads = 0;
-    m_pending.reset();
-    m_deliverAt.reset();
-    m_expired = false;
-    m_warningUntil = 0;
-    m_state = ScannerState();
-    m_outcome.reset();
+    tracker_.reset();
+    number_.reset();
+    numberReads_ = 0;
+    confirmedAt_.reset();
+    expiry_.reset();
+    expiryReads_ = 0;
+    pending_.reset();
+    deliverAt_.reset();
+    expired_ = false;
+    warningUntil_ = 0;
+    state_ = ScannerState();
+    outcome_.reset();
 }
 
 } // namespace tessary

@@ -33,40 +33,40 @@ public:
     // The number as the display mode writes it; none when hidden.
     std::optional<QString> formatNumber(const QString& digits) const;
 
-    const CardScannerConfiguration& configuration() const { return m_config; }
-    const ScannerState& state() const { return m_state; }
-    const std::optional<ScanOutcome>& outcome() const { return m_outcome; }
-    const std::optional<CardScanResult>& pending() const { return m_pending; }
-    std::optional<double> deliverAt() const { return m_deliverAt; }
-    void setDeliverAt(double at) { m_deliverAt = at; }
-    const PartialPANTracker& tracker() const { return m_tracker; }
-    bool confirmed() const { return m_confirmedAt.has_value(); }
-    const std::optional<QString>& candidateNumber() const { return m_number; }
-    std::int64_t numberReads() const { return m_numberReads; }
-    std::int64_t expiryReads() const { return m_expiryReads; }
+    const CardScannerConfiguration& configuration() const { return config_; }
+    const ScannerState& state() const { return state_; }
+    const std::optional<ScanOutcome>& outcome() const { return outcome_; }
+    const std::optional<CardScanResult>& pending() const { return pending_; }
+    std::optional<double> deliverAt() const { return deliverAt_; }
+    void setDeliverAt(double at) { deliverAt_ = at; }
+    const PartialPANTracker& tracker() const { return tracker_; }
+    bool confirmed() const { return confirmedAt_.has_value(); }
+    const std::optional<QString>& candidateNumber() const { return number_; }
+    std::int64_t numberReads() const { return numberReads_; }
+    std::int64_t expiryReads() const { return expiryReads_; }
 
 private:
-    QString text(ScannerMessage message) const { return m_config.text(message); }
+    QString text(ScannerMessage message) const { return config_.text(message); }
 
-    CardScannerConfiguration m_config;
-    Validator m_validator;
-    ScannerState m_state;
-    std::optional<ScanOutcome> m_outcome;
-    PartialPANTracker m_tracker;
-    std::optional<QString> m_number;
-    std::int64_t m_numberReads = 0;
-    double m_firstNumber = 0;
-    double m_lastNumber = 0;
-    std::optional<double> m_confirmedAt;
-    std::optional<QString> m_expiry;
-    std::int64_t m_expiryReads = 0;
-    double m_lastExpiry = 0;
-    double m_lastNumberPreview = 0;
-    double m_lastExpiryPreview = 0;
-    double m_warningUntil = 0;
-    std::optional<CardScanResult> m_pending;
-    std::optional<double> m_deliverAt;
-    bool m_expired = false;
+    CardScannerConfiguration config_;
+    Validator validator_;
+    ScannerState state_;
+    std::optional<ScanOutcome> outcome_;
+    PartialPANTracker tracker_;
+    std::optional<QString> number_;
+    std::int64_t numberReads_ = 0;
+    double firstNumber_ = 0;
+    double lastNumber_ = 0;
+    std::optional<double> confirmedAt_;
+    std::optional<QString> expiry_;
+    std::int64_t expiryReads_ = 0;
+    double lastExpiry_ = 0;
+    double lastNumberPreview_ = 0;
+    double lastExpiryPreview_ = 0;
+    double warningUntil_ = 0;
+    std::optional<CardScanResult> pending_;
+    std::optional<double> deliverAt_;
+    bool expired_ = false;
 };
 
 } // namespace tessary

@@ -20,7 +20,7 @@ namespace {
 class PanelLabel : public QLabel {
 public:
     PanelLabel(QColor fill, double radius, int padding, QWidget* parent = nullptr)
-        : QLabel(parent), m_fill(fill), m_radius(radius)
+        : QLabel(parent), fill_(fill), radius_(radius)
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
@@ -28,7 +28,7 @@ public:
     }
     void setFill(QColor fill)
     {
-        m_fill = fill;
+        fill_ = fill;
         update();
     }
 
@@ -38,15 +38,15 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
         painter.end();
         QLabel::paintEvent(event);
     }
 
 private:
-    QColor m_fill;
-    double m_radius;
+    QColor fill_;
+    double radius_;
 };
 
 QWidget* transparentBox(QWidget* parent)
@@ -63,21 +63,21 @@ CardScannerView::CardScannerView(const CardScannerConfiguration& configuration, 
                                  std::function<void(const ScannerProgress&)> onProgress,
                                  std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services,
                                  QWidget* parent)
-    : QWidget(parent), m_model(new ScannerModel(configuration, std::move(validator), std::move(onProgress),
-                                                std::move(onOutcome), std::move(services), this)),
-      m_slots(std::move(sections))
+    : QWidget(parent), model_(new ScannerModel(configuration, std::move(validator), std::move(onProgress),
+                                               std::move(onOutcome), std::move(services), this)),
+      slots_(std::move(sections))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(320, 420);
-    setAccessibleName(m_model->configuration().text(ScannerMessage::title));
-    connect(m_model, &ScannerModel::stateChanged, this, [this] {
+    setAccessibleName(model_->configuration().text(ScannerMessage::title));
+    connect(model_, &ScannerModel::stateChanged, this, [this] {
         rebuild();
         update();
     });
-    connect(m_model, &ScannerModel::announcement, this, [this](const QString& text) {
+    connect(model_, &ScannerModel::announcement, this, [this](const QString& text) {
         // Qt 6.4 has no announcement event: the status line's name carries the news.
-        if (m_statusLabel)
-            m_statusLabel->setAccessibleName(text);
+        if (statusLabel_)
+            statusLabel_->setAccessibleName(text);
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { setScenePhase(currentPhase()); });
     rebuild();
@@ -103,8 +103,8 @@ CardScannerView::CardScannerView(const CardScannerConfiguration& configuration,
 
 CardScannerView::~CardScannerView()
 {
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
 }
 
 QColor CardScannerView::colour(std::uint32_t argb) const
@@ -114,33 +114,33 @@ QColor CardScannerView::colour(std::uint32_t argb) const
 
 QRectF CardScannerView::guideRect() const
 {
-    return scannerGuideRect(QSizeF(size()), m_model->configuration().appearance);
+    return scannerGuideRect(QSizeF(size()), model_->configuration().appearance);
 }
 
 QString CardScannerView::statusText() const
 {
-    return m_statusLabel ? m_statusLabel->text() : QString();
+    return statusLabel_ ? statusLabel_->text() : QString();
 }
 
 QString CardScannerView::numberChip() const
 {
-    return m_numberLabel && !m_numberLabel->isHidden() ? m_numberLabel->text() : QString();
+    return numberLabel_ && !numberLabel_->isHidden() ? numberLabel_->text() : QString();
 }
 
 QString CardScannerView::expiryChip() const
 {
-    return m_expiryLabel && !m_expiryLabel->isHidden() ? m_expiryLabel->text() : QString();
+    return expiryLabel_ && !expiryLabel_->isHidden() ? expiryLabel_->text() : QString();
 }
 
 void CardScannerView::send(ScannerAction action)
 {
-    m_model->handle(action);
+    model_->handle(action);
 }
 
 ScannerButton* CardScannerView::button(const QString& icon, const QString& text, const QString& name,
                                        ScannerAction action, QSize minimum)
 {
-    const ScannerAppearance& a = m_model->configuration().appearance;
+    const ScannerAppearance& a = model_->configuration().appearance;
     ScannerButton::Look look{
         colour(a.buttonColor), colour(a.textColor), a.cornerRadius, a.iconSize, a.buttonTextSize, minimum};
     auto* b = new ScannerButton(icon, text, name, look);
@@ -150,8 +150,8 @@ ScannerButton* CardScannerView::button(const QString& icon, const QString& text,
 
 QWidget* CardScannerView::builtInControls()
 {
-    const CardScannerConfiguration& c = m_model->configuration();
-    const ScannerState& s = m_model->state();
+    const CardScannerConfiguration& c = model_->configuration();
+    const ScannerState& s = model_->state();
     auto* row = transparentBox(nullptr);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -176,12 +176,12 @@ QWidget* CardScannerView::builtInControls()
 
 void CardScannerView::rebuild()
 {
-    const ScannerState& s = m_model->state();
-    if (m_built && s == m_builtFor)
+    const ScannerState& s = model_->state();
+    if (built_ && s == builtFor_)
         return;
-    m_built = true;
-    m_builtFor = s;
-    const CardScannerConfiguration& c = m_model->configuration();
+    built_ = true;
+    builtFor_ = s;
+    const CardScannerConfiguration& c = model_->configuration();
     const ScannerAppearance& a = c.appearance;
     const ScannerSlots::SendAction sendAction = [this](ScannerAction action) { send(action); };
     const QColor ink = colour(a.textColor);
@@ -199,47 +199,47 @@ void CardScannerView::rebuild()
     };
     const bool hadFocus = focusWidget() && isAncestorOf(focusWidget());
     // A press may be what changed the state: the old sections go once its handler has returned.
-    for (QWidget* old : {m_top, m_detected, m_status, m_bottom}) {
+    for (QWidget* old : {top_, detected_, status_, bottom_}) {
         if (old) {
             old->hide();
             old->deleteLater();
         }
     }
-    m_statusLabel = m_numberLabel = m_expiryLabel = nullptr;
+    statusLabel_ = numberLabel_ = expiryLabel_ = nullptr;
 
     // Top: the header (or its slot), then the controls when they sit at the top.
-    m_top = transparentBox(this);
-    auto* top = new QVBoxLayout(m_top);
+    top_ = transparentBox(this);
+    auto* top = new QVBoxLayout(top_);
     top->setContentsMargins(int(a.spacing), int(a.spacing), int(a.spacing), int(a.spacing));
     top->setSpacing(int(a.spacing));
-    if (m_slots.header) {
-        top->addWidget(m_slots.header(s, sendAction));
+    if (slots_.header) {
+        top->addWidget(slots_.header(s, sendAction));
     } else {
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(int(a.spacing));
         if (c.controls.closeVisible)
             titleRow->addWidget(button(a.closeIcon, {}, c.text(ScannerMessage::close), ScannerAction::close));
-        titleRow->addWidget(text(c.text(ScannerMessage::title), a.titleSize, m_top), 1);
+        titleRow->addWidget(text(c.text(ScannerMessage::title), a.titleSize, top_), 1);
         top->addLayout(titleRow);
-        QLabel* instructions = text(c.text(ScannerMessage::instructions), a.bodySize, m_top);
+        QLabel* instructions = text(c.text(ScannerMessage::instructions), a.bodySize, top_);
         instructions->setAlignment(Qt::AlignHCenter);
         top->addWidget(instructions);
     }
     if (c.controls.placement == ControlPlacement::top)
-        top->addWidget(m_slots.controls ? m_slots.controls(s, sendAction) : builtInControls());
+        top->addWidget(slots_.controls ? slots_.controls(s, sendAction) : builtInControls());
 
     // What was read so far.
-    m_detected = transparentBox(this);
-    auto* detected = new QVBoxLayout(m_detected);
+    detected_ = transparentBox(this);
+    auto* detected = new QVBoxLayout(detected_);
     detected->setContentsMargins(int(a.spacing), 0, int(a.spacing), 0);
     detected->setSpacing(6);
     detected->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (m_slots.detectedValues) {
-        detected->addWidget(m_slots.detectedValues(s));
+    if (slots_.detectedValues) {
+        detected->addWidget(slots_.detectedValues(s));
     } else {
         const auto chip = [&](const QString& shown, bool invalid, const QString& name) {
             auto* label =
-                new PanelLabel(colour(invalid ? a.warningColor : a.previewColor), a.cornerRadius, 6, m_detected);
+                new PanelLabel(colour(invalid ? a.warningColor : a.previewColor), a.cornerRadius, 6, detected_);
             label->setText(shown);
             label->setWordWrap(false);
             label->setAccessibleName(name);
@@ -253,23 +253,23 @@ void CardScannerView::rebuild()
             return label;
         };
         if (s.numberPreview)
-            m_numberLabel = chip(*s.numberPreview, false, c.text(ScannerMessage::numberDetected));
+            numberLabel_ = chip(*s.numberPreview, false, c.text(ScannerMessage::numberDetected));
         if (a.expiryPreviewVisible && s.expiryPreview)
-            m_expiryLabel = chip(c.text(ScannerMessage::expiryPrefix) + u' ' + *s.expiryPreview, s.expiryPreviewInvalid,
-                                 c.text(ScannerMessage::expiryDetected));
+            expiryLabel_ = chip(c.text(ScannerMessage::expiryPrefix) + u' ' + *s.expiryPreview, s.expiryPreviewInvalid,
+                                c.text(ScannerMessage::expiryDetected));
     }
 
     // The status line.
-    m_status = transparentBox(this);
-    auto* status = new QVBoxLayout(m_status);
+    status_ = transparentBox(this);
+    auto* status = new QVBoxLayout(status_);
     status->setContentsMargins(int(a.spacing), 0, int(a.spacing), 0);
-    if (m_slots.status) {
-        status->addWidget(m_slots.status(s));
+    if (slots_.status) {
+        status->addWidget(slots_.status(s));
     } else {
         const QColor fill = s.warningVisible                       ? colour(a.warningColor)
                             : s.message == ScannerMessage::success ? colour(a.successColor)
                                                                    : colour(a.backgroundColor);
-        auto* line = new PanelLabel(fill, a.cornerRadius, 8, m_status);
+        auto* line = new PanelLabel(fill, a.cornerRadius, 8, status_);
         line->setText(c.text(s.message));
         line->setAlignment(Qt::AlignHCenter);
         QFont f = line->font();
@@ -280,17 +280,17 @@ void CardScannerView::rebuild()
         line->setPalette(palette);
         line->setAccessibleName(c.text(s.message));
         status->addWidget(line);
-        m_statusLabel = line;
+        statusLabel_ = line;
     }
 
     // Bottom: the controls, confirm, manual entry and the privacy line.
-    m_bottom = transparentBox(this);
-    auto* bottom = new QVBoxLayout(m_bottom);
+    bottom_ = transparentBox(this);
+    auto* bottom = new QVBoxLayout(bottom_);
     bottom->setContentsMargins(int(a.spacing), int(a.spacing), int(a.spacing), int(a.spacing));
     bottom->setSpacing(8);
     bottom->addStretch();
     if (c.controls.placement == ControlPlacement::bottom)
-        bottom->addWidget(m_slots.controls ? m_slots.controls(s, sendAction) : builtInControls());
+        bottom->addWidget(slots_.controls ? slots_.controls(s, sendAction) : builtInControls());
     if (s.readyToConfirm)
         bottom->addWidget(
             button({}, c.text(ScannerMessage::confirm), c.text(ScannerMessage::confirm), ScannerAction::confirm), 0,
@@ -300,7 +300,7 @@ void CardScannerView::rebuild()
                                  ScannerAction::manualEntry),
                           0, Qt::AlignHCenter);
     if (a.privacyVisible) {
-        auto* privacy = transparentBox(m_bottom);
+        auto* privacy = transparentBox(bottom_);
         auto* row = new QHBoxLayout(privacy);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
@@ -323,7 +323,7 @@ void CardScannerView::rebuild()
         row->addStretch();
         bottom->addWidget(privacy);
     }
-    for (QWidget* section : {m_top, m_detected, m_status, m_bottom})
+    for (QWidget* section : {top_, detected_, status_, bottom_})
         section->show();
     relayout();
     if (hadFocus)
@@ -332,36 +332,36 @@ void CardScannerView::rebuild()
 
 void CardScannerView::relayout()
 {
-    if (!m_top)
+    if (!top_)
         return;
     const QRectF guide = guideRect();
-    m_top->setGeometry(0, 0, width(), m_top->sizeHint().height());
+    top_->setGeometry(0, 0, width(), top_->sizeHint().height());
     const int detectedTop = int(std::max(guide.top(), guide.bottom() - 104));
-    m_detected->setGeometry(0, detectedTop, width(), std::max(0, int(guide.bottom()) - detectedTop));
+    detected_->setGeometry(0, detectedTop, width(), std::max(0, int(guide.bottom()) - detectedTop));
     const int statusTop = int(guide.bottom() + 8);
-    m_status->setGeometry(0, statusTop, width(),
-                          m_status->heightForWidth(width()) > 0 ? m_status->heightForWidth(width())
-                                                                : m_status->sizeHint().height());
-    const int bottomHeight = m_bottom->sizeHint().height();
-    m_bottom->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
-    for (QWidget* section : {m_top, m_detected, m_status, m_bottom})
+    status_->setGeometry(0, statusTop, width(),
+                         status_->heightForWidth(width()) > 0 ? status_->heightForWidth(width())
+                                                              : status_->sizeHint().height());
+    const int bottomHeight = bottom_->sizeHint().height();
+    bottom_->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
+    for (QWidget* section : {top_, detected_, status_, bottom_})
         section->raise();
 }
 
 void CardScannerView::paintEvent(QPaintEvent*)
 {
-    const ScannerAppearance& a = m_model->configuration().appearance;
+    const ScannerAppearance& a = model_->configuration().appearance;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF all(rect());
     painter.fillRect(all, colour(a.backgroundColor));
-    if (m_phase != ScenePhase::active) {
+    if (phase_ != ScenePhase::active) {
         // The cover: nothing of the camera while the window is not in use.
         painter.fillRect(all, Qt::black);
         return;
     }
     // The camera picture fills the view, cropped.
-    if (CameraService* camera = m_model->existingCamera()) {
+    if (CameraService* camera = model_->existingCamera()) {
         const QImage picture = camera->picture();
         if (!picture.isNull()) {
             const double s = std::max(all.width() / picture.width(), all.height() / picture.height());
@@ -403,8 +403,8 @@ void CardScannerView::paintEvent(QPaintEvent*)
             painter.drawPath(corners);
         }
     }
-    const ScannerState& s = m_model->state();
-    if (m_model->configuration().controls.focusMarkerVisible && s.focusPoint) {
+    const ScannerState& s = model_->state();
+    if (model_->configuration().controls.focusMarkerVisible && s.focusPoint) {
         painter.setPen(QPen(colour(a.focusColor), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(*s.focusPoint, 24, 24);
@@ -414,7 +414,7 @@ void CardScannerView::paintEvent(QPaintEvent*)
 void CardScannerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_model->setPreviewSize(QSizeF(size()));
+    model_->setPreviewSize(QSizeF(size()));
     relayout();
 }
 
@@ -422,15 +422,15 @@ void CardScannerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     watchWindow();
-    m_model->setPreviewSize(QSizeF(size()));
+    model_->setPreviewSize(QSizeF(size()));
     if (event->spontaneous())
         return;
-    m_appeared = true;
-    m_phase = currentPhase();
-    if (m_model->hasEngine())
-        connect(m_model->camera(), &CameraService::pictureChanged, this, qOverload<>(&QWidget::update),
+    appeared_ = true;
+    phase_ = currentPhase();
+    if (model_->hasEngine())
+        connect(model_->camera(), &CameraService::pictureChanged, this, qOverload<>(&QWidget::update),
                 Qt::UniqueConnection);
-    m_model->start();
+    model_->start();
 }
 
 void CardScannerView::hideEvent(QHideEvent* event)
@@ -439,8 +439,8 @@ void CardScannerView::hideEvent(QHideEvent* event)
     // A minimised window hides its widgets too: that is a phase of the scene, not the end.
     if (event->spontaneous())
         return;
-    m_appeared = false;
-    m_model->teardown();
+    appeared_ = false;
+    model_->teardown();
 }
 
 void CardScannerView::mousePressEvent(QMouseEvent* event)
@@ -450,27 +450,27 @@ void CardScannerView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPointF point = event->position();
-    if (m_model->configuration().controls.tapToFocusEnabled && m_model->hasEngine())
-        m_model->camera()->focus(point, QSizeF(size()));
-    m_model->focus(point);
+    if (model_->configuration().controls.tapToFocusEnabled && model_->hasEngine())
+        model_->camera()->focus(point, QSizeF(size()));
+    model_->focus(point);
     update();
 }
 
 void CardScannerView::watchWindow()
 {
     QWidget* window = this->window();
-    if (window == m_watchedWindow)
+    if (window == watchedWindow_)
         return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-    m_watchedWindow = window;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
     if (window && window != this)
         window->installEventFilter(this);
 }
 
 bool CardScannerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange)
         setScenePhase(currentPhase());
     return QWidget::eventFilter(watched, event);
 }
@@ -484,16 +484,16 @@ ScenePhase CardScannerView::currentPhase() const
 
 void CardScannerView::setScenePhase(ScenePhase phase)
 {
-    if (phase == m_phase)
+    if (phase == phase_)
         return;
-    m_phase = phase;
+    phase_ = phase;
     update();
-    if (!m_appeared)
+    if (!appeared_)
         return;
     if (phase == ScenePhase::active)
-        m_model->start();
+        model_->start();
     else
-        m_model->stop();
+        model_->stop();
 }
 
 } // namespace tessary

@@ -42,13 +42,13 @@ public:
                     QWidget* parent = nullptr);
     ~CardScannerView() override;
 
-    ScannerModel& model() { return *m_model; }
+    ScannerModel& model() { return *model_; }
     QRectF guideRect() const;
     // The texts the screen shows now, for tests and assistive technologies.
     QString statusText() const;
     QString numberChip() const;
     QString expiryChip() const;
-    bool covered() const { return m_phase != ScenePhase::active; }
+    bool covered() const { return phase_ != ScenePhase::active; }
     void setScenePhase(ScenePhase phase);
 
 protected:
@@ -70,20 +70,20 @@ private:
     QWidget* builtInControls();
     void send(ScannerAction action);
 
-    ScannerModel* m_model;
-    ScannerSlots m_slots;
-    ScenePhase m_phase = ScenePhase::active;
-    bool m_appeared = false;
-    QPointer<QWidget> m_watchedWindow;
-    QWidget* m_top = nullptr;
-    QWidget* m_detected = nullptr;
-    QWidget* m_status = nullptr;
-    QWidget* m_bottom = nullptr;
-    QLabel* m_statusLabel = nullptr;
-    QLabel* m_numberLabel = nullptr;
-    QLabel* m_expiryLabel = nullptr;
-    ScannerState m_builtFor;
-    bool m_built = false;
+    ScannerModel* model_;
+    ScannerSlots slots_;
+    ScenePhase phase_ = ScenePhase::active;
+    bool appeared_ = false;
+    QPointer<QWidget> watchedWindow_;
+    QWidget* top_ = nullptr;
+    QWidget* detected_ = nullptr;
+    QWidget* status_ = nullptr;
+    QWidget* bottom_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLabel* numberLabel_ = nullptr;
+    QLabel* expiryLabel_ = nullptr;
+    ScannerState builtFor_;
+    bool built_ = false;
 };
 
 } // namespace tessary

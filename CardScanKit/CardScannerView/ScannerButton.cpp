@@ -7,22 +7,22 @@
 namespace tessary {
 
 ScannerButton::ScannerButton(QString icon, QString text, QString accessibleName, Look look, QWidget* parent)
-    : QAbstractButton(parent), m_icon(std::move(icon)), m_look(std::move(look))
+    : QAbstractButton(parent), icon_(std::move(icon)), look_(std::move(look))
 {
     setText(text);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     QFont f = font();
-    f.setPixelSize(int(m_look.textSize));
+    f.setPixelSize(int(look_.textSize));
     setFont(f);
 }
 
 void ScannerButton::setIcon(const QString& icon)
 {
-    if (icon == m_icon)
+    if (icon == icon_)
         return;
-    m_icon = icon;
+    icon_ = icon;
     update();
 }
 
@@ -36,40 +36,40 @@ QSize ScannerButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     int width = 16;
-    if (!m_icon.isEmpty())
-        width += int(m_look.iconSize);
+    if (!icon_.isEmpty())
+        width += int(look_.iconSize);
     if (!text().isEmpty())
-        width += metrics.horizontalAdvance(text()) + (m_icon.isEmpty() ? 0 : 8);
-    const int height = std::max(int(m_look.iconSize), metrics.height()) + 16;
-    return QSize(width, height).expandedTo(m_look.minimum);
+        width += metrics.horizontalAdvance(text()) + (icon_.isEmpty() ? 0 : 8);
+    const int height = std::max(int(look_.iconSize), metrics.height()) + 16;
+    return QSize(width, height).expandedTo(look_.minimum);
 }
 
 void ScannerButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_look.fill;
+    QColor fill = look_.fill;
     if (isDown())
         fill = fill.lighter(130);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), m_look.cornerRadius, m_look.cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()), look_.cornerRadius, look_.cornerRadius);
     if (hasFocus()) {
-        painter.setPen(QPen(m_look.ink, 1.5));
+        painter.setPen(QPen(look_.ink, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_look.cornerRadius, m_look.cornerRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), look_.cornerRadius, look_.cornerRadius);
     }
     const QFontMetrics metrics(font());
-    const double icon = m_icon.isEmpty() ? 0 : m_look.iconSize;
+    const double icon = icon_.isEmpty() ? 0 : look_.iconSize;
     const double textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const double gap = icon > 0 && textWidth > 0 ? 8 : 0;
     double x = (width() - icon - gap - textWidth) / 2;
     if (icon > 0) {
-        paintSymbol(painter, m_icon, QRectF(x, (height() - icon) / 2, icon, icon), m_look.ink);
+        paintSymbol(painter, icon_, QRectF(x, (height() - icon) / 2, icon, icon), look_.ink);
         x += icon + gap;
     }
     if (textWidth > 0) {
-        painter.setPen(m_look.ink);
+        painter.setPen(look_.ink);
         painter.setFont(font());
         painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }

@@ -22,7 +22,7 @@ public:
 
     void setIcon(const QString& icon);
     void setAccessibleLabel(const QString& name);
-    const QString& iconName() const { return m_icon; }
+    const QString& iconName() const { return icon_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -35,8 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_icon;
-    Look m_look;
+    QString icon_;
+    Look look_;
 };
 
 } // namespace tessary

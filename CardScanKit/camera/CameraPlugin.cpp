@@ -33,14 +33,14 @@ namespace {
 
 class QtCameraSource final : public CameraSource {
 public:
-    void setEvents(Events events) override { m_events = std::move(events); }
+    void setEvents(Events events) override { events_ = std::move(events); }
 
     bool configure(QSize preferredSize) override
     {
         const QCameraDevice device = QMediaDevices::defaultVideoInput();
         if (device.isNull())
             return false;
-        m_camera = std::make_unique<QCamera>(device);
+        camera_ = std::make_unique<QCamera>(device);
         QCameraFormat chosen;
         for (const QCameraFormat& format : device.videoFormats()) {
             const QSize size = format.resolution();
@@ -54,80 +54,80 @@ public:
                 chosen = format;
         }
         if (!chosen.isNull())
-            m_camera->setCameraFormat(chosen);
-        m_session.setCamera(m_camera.get());
-        m_session.setVideoSink(&m_sink);
+            camera_->setCameraFormat(chosen);
+        session_.setCamera(camera_.get());
+        session_.setVideoSink(&sink_);
         QObject::connect(
-            &m_sink, &QVideoSink::videoFrameChanged, &m_sink,
+            &sink_, &QVideoSink::videoFrameChanged, &sink_,
             [this](const QVideoFrame& frame) {
                 const QSize size = frame.size();
                 if (!frame.isValid() || qint64(size.width()) * size.height() > maxSourcePixels) {
-                    if (m_events.failed && !std::exchange(m_refused, true))
-                        m_events.failed();
+                    if (events_.failed && !std::exchange(refused_, true))
+                        events_.failed();
                     return;
                 }
-                if (m_events.frame)
-                    m_events.frame(frame.toImage(), frame.startTime());
+                if (events_.frame)
+                    events_.frame(frame.toImage(), frame.startTime());
             },
             Qt::DirectConnection);
-        QObject::connect(m_camera.get(), &QCamera::errorOccurred, m_camera.get(), [this](QCamera::Error error) {
-            if (error != QCamera::NoError && m_events.failed)
-                m_events.failed();
+        QObject::connect(camera_.get(), &QCamera::errorOccurred, camera_.get(), [this](QCamera::Error error) {
+            if (error != QCamera::NoError && events_.failed)
+                events_.failed();
         });
         return true;
     }
 
     bool start() override
     {
-        if (!m_camera)
+        if (!camera_)
             return false;
-        m_camera->start();
-        return m_camera->error() == QCamera::NoError;
+        camera_->start();
+        return camera_->error() == QCamera::NoError;
     }
     void stop() override
     {
-        if (m_camera)
-            m_camera->stop();
+        if (camera_)
+            camera_->stop();
     }
-    bool running() const override { return m_camera && m_camera->isActive(); }
+    bool running() const override { return camera_ && camera_->isActive(); }
 
-    bool hasTorch() const override { return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn); }
-    bool torchOn() const override { return m_camera && m_camera->torchMode() == QCamera::TorchOn; }
+    bool hasTorch() const override { return camera_ && camera_->isTorchModeSupported(QCamera::TorchOn); }
+    bool torchOn() const override { return camera_ && camera_->torchMode() == QCamera::TorchOn; }
     bool setTorch(bool on) override
     {
         if (!hasTorch())
             return false;
-        m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+        camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
         return true;
     }
     bool focus(QPointF point) override
     {
-        if (!m_camera)
+        if (!camera_)
             return false;
-        if (m_camera->supportedFeatures().testFlag(QCamera::Feature::CustomFocusPoint)
-            && m_camera->isFocusModeSupported(QCamera::FocusModeAuto)) {
-            m_camera->setFocusMode(QCamera::FocusModeAuto);
-            m_camera->setCustomFocusPoint(point);
+        if (camera_->supportedFeatures().testFlag(QCamera::Feature::CustomFocusPoint)
+            && camera_->isFocusModeSupported(QCamera::FocusModeAuto)) {
+            camera_->setFocusMode(QCamera::FocusModeAuto);
+            camera_->setCustomFocusPoint(point);
         }
-        if (m_camera->isExposureModeSupported(QCamera::ExposureAuto))
-            m_camera->setExposureMode(QCamera::ExposureAuto);
+        if (camera_->isExposureModeSupported(QCamera::ExposureAuto))
+            camera_->setExposureMode(QCamera::ExposureAuto);
         return true;
     }
-    double zoom() const override { return m_camera ? m_camera->zoomFactor() : 1.0; }
-    double minimumZoom() const override { return m_camera ? std::max(1.0f, m_camera->minimumZoomFactor()) : 1.0; }
-    double maximumZoom() const override { return m_camera ? std::max(1.0f, m_camera->maximumZoomFactor()) : 1.0; }
+    double zoom() const override { return camera_ ? camera_->zoomFactor() : 1.0; }
+    double minimumZoom() const override { return camera_ ? std::max(1.0f, camera_->minimumZoomFactor()) : 1.0; }
+    double maximumZoom() const override { return camera_ ? std::max(1.0f, camera_->maximumZoomFactor()) : 1.0; }
     void setZoom(double factor) override
     {
-        if (m_camera)
-            m_camera->setZoomFactor(float(factor));
+        if (camera_)
+            camera_->setZoomFactor(float(factor));
     }
 
 private:
-    Events m_events;
-    bool m_refused = false;
-    std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
+    Events events_;
+    bool refused_ = false;
+    std::unique_ptr<QCamera> camera_;
+    QMediaCaptureSession session_;
+    QVideoSink sink_;
 };
 
 // A source that is a picture rather than a camera: no torch, no focus to move, no zoom.
@@ -147,7 +147,7 @@ public:
 // size as it is scaled, so an oversized picture never reaches the scanner whole.
 class DescribedSource final : public StillSource {
 public:
-    explicit DescribedSource(QString description) : m_description(std::move(description))
+    explicit DescribedSource(QString description) : description_(std::move(description))
     {
         static std::once_flag once;
         std::call_once(once, [] { gst_init(nullptr, nullptr); });
@@ -155,54 +155,54 @@ public:
     ~DescribedSource() override
     {
         stop();
-        if (m_pipeline)
-            gst_object_unref(m_pipeline);
+        if (pipeline_)
+            gst_object_unref(pipeline_);
     }
 
     void setEvents(Events events) override
     {
-        QMutexLocker lock(&m_eventsLock);
-        m_events = std::move(events);
+        QMutexLocker lock(&eventsLock_);
+        events_ = std::move(events);
     }
 
     bool configure(QSize preferredSize) override
     {
         const QSize limit = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
         const QString full =
-            m_description
+            description_
             + QStringLiteral(" ! identity name=cardscan_gate ! videoconvert ! videoscale ! "
                              "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,width=[16,%1],height=[16,%2] ! "
                              "appsink name=cardscan_frames max-buffers=1 drop=true sync=true")
                   .arg(limit.width())
                   .arg(limit.height());
         GError* error = nullptr;
-        m_pipeline = gst_parse_launch(full.toUtf8().constData(), &error);
+        pipeline_ = gst_parse_launch(full.toUtf8().constData(), &error);
         if (error) {
             g_error_free(error);
-            if (m_pipeline)
-                gst_object_unref(m_pipeline);
-            m_pipeline = nullptr;
+            if (pipeline_)
+                gst_object_unref(pipeline_);
+            pipeline_ = nullptr;
             return false;
         }
-        if (!m_pipeline)
+        if (!pipeline_)
             return false;
         // The source's size is known when it proposes its caps: one past the budget is refused then,
         // before the converter or a decoder's output frame holds a pixel of it.
-        GstElement* gate = gst_bin_get_by_name(GST_BIN(m_pipeline), "cardscan_gate");
+        GstElement* gate = gst_bin_get_by_name(GST_BIN(pipeline_), "cardscan_gate");
         if (!gate)
             return false;
         GstPad* gateSink = gst_element_get_static_pad(gate, "sink");
         gst_pad_add_probe(gateSink, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &DescribedSource::gateCaps, nullptr, nullptr);
         gst_object_unref(gateSink);
         gst_object_unref(gate);
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "cardscan_frames");
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "cardscan_frames");
         if (!sink)
             return false;
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = &DescribedSource::sample;
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
         gst_object_unref(sink);
-        GstBus* bus = gst_element_get_bus(m_pipeline);
+        GstBus* bus = gst_element_get_bus(pipeline_);
         gst_bus_set_sync_handler(bus, &DescribedSource::busMessage, this, nullptr);
         gst_object_unref(bus);
         return true;
@@ -210,18 +210,18 @@ public:
 
     bool start() override
     {
-        if (!m_pipeline)
+        if (!pipeline_)
             return false;
-        m_running = gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-        return m_running;
+        running_ = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+        return running_;
     }
     void stop() override
     {
-        if (m_pipeline && m_running)
-            gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        m_running = false;
+        if (pipeline_ && running_)
+            gst_element_set_state(pipeline_, GST_STATE_NULL);
+        running_ = false;
     }
-    bool running() const override { return m_running; }
+    bool running() const override { return running_; }
 
 private:
     // Caps a source proposes whose picture is past the budget are not accepted, so its negotiation fails.
@@ -261,10 +261,10 @@ private:
             if (width > 0 && height > 0 && qsizetype(stride) * height <= qsizetype(map.size)) {
                 const QImage image = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
                 const qint64 micro = GST_BUFFER_PTS_IS_VALID(buffer) ? qint64(GST_BUFFER_PTS(buffer) / 1000) : 0;
-                source->m_delivered = true;
-                QMutexLocker lock(&source->m_eventsLock);
-                if (source->m_events.frame)
-                    source->m_events.frame(image, micro);
+                source->delivered_ = true;
+                QMutexLocker lock(&source->eventsLock_);
+                if (source->events_.frame)
+                    source->events_.frame(image, micro);
             }
             gst_buffer_unmap(buffer, &map);
         }
@@ -276,22 +276,22 @@ private:
     {
         // An error, or a stream that ended before its first picture (a cut file): the camera failed.
         const bool ended =
-            GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && !static_cast<DescribedSource*>(self)->m_delivered.load();
+            GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && !static_cast<DescribedSource*>(self)->delivered_.load();
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || ended) {
             auto* source = static_cast<DescribedSource*>(self);
-            QMutexLocker lock(&source->m_eventsLock);
-            if (source->m_events.failed)
-                source->m_events.failed();
+            QMutexLocker lock(&source->eventsLock_);
+            if (source->events_.failed)
+                source->events_.failed();
         }
         return GST_BUS_DROP; // nobody pops the bus: what is not handled here is let go
     }
 
-    QString m_description;
-    GstElement* m_pipeline = nullptr;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_delivered{false};
-    QMutex m_eventsLock;
-    Events m_events;
+    QString description_;
+    GstElement* pipeline_ = nullptr;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> delivered_{false};
+    QMutex eventsLock_;
+    Events events_;
 };
 
 // A picture file held in front of the camera: read once on a thread of the source's own (its size
@@ -301,42 +301,42 @@ class PictureSource final : public StillSource {
 public:
     static constexpr qint64 maxFileBytes = 128LL * 1024 * 1024;
 
-    explicit PictureSource(QString path) : m_path(std::move(path)) { }
+    explicit PictureSource(QString path) : path_(std::move(path)) { }
     ~PictureSource() override { stop(); }
 
     void setEvents(Events events) override
     {
-        std::lock_guard lock(m_lock);
-        m_events = std::move(events);
+        std::lock_guard lock(lock_);
+        events_ = std::move(events);
     }
     bool configure(QSize preferredSize) override
     {
-        m_limit = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
+        limit_ = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
         return true;
     }
     bool start() override
     {
         stop();
         {
-            std::lock_guard lock(m_lock);
-            m_stopping = false;
+            std::lock_guard lock(lock_);
+            stopping_ = false;
         }
-        m_running = true;
-        m_thread = std::thread([this] { run(); });
+        running_ = true;
+        thread_ = std::thread([this] { run(); });
         return true;
     }
     void stop() override
     {
         {
-            std::lock_guard lock(m_lock);
-            m_stopping = true;
+            std::lock_guard lock(lock_);
+            stopping_ = true;
         }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_running = false;
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        running_ = false;
     }
-    bool running() const override { return m_running; }
+    bool running() const override { return running_; }
 
     // The picture at most `limit` on each side, or none when it is unreadable or past the budget.
     static QImage read(const QString& path, QSize limit)
@@ -362,32 +362,32 @@ public:
 private:
     void run()
     {
-        const QImage picture = read(m_path, m_limit);
-        std::unique_lock lock(m_lock);
+        const QImage picture = read(path_, limit_);
+        std::unique_lock lock(lock_);
         if (picture.isNull()) {
-            if (!m_stopping && m_events.failed)
-                m_events.failed();
+            if (!stopping_ && events_.failed)
+                events_.failed();
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        while (!m_stopping) {
+        while (!stopping_) {
             const qint64 micro =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-            if (m_events.frame)
-                m_events.frame(picture, micro);
+            if (events_.frame)
+                events_.frame(picture, micro);
             // A camera's pace: the scanner looks at a frame every few tenths of a second.
-            m_wake.wait_for(lock, std::chrono::milliseconds(66), [this] { return m_stopping; });
+            wake_.wait_for(lock, std::chrono::milliseconds(66), [this] { return stopping_; });
         }
     }
 
-    QString m_path;
-    QSize m_limit{1920, 1920};
-    std::atomic<bool> m_running{false};
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    Events m_events;
-    std::thread m_thread;
+    QString path_;
+    QSize limit_{1920, 1920};
+    std::atomic<bool> running_{false};
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    Events events_;
+    std::thread thread_;
 };
 
 } // namespace

@@ -116,29 +116,29 @@ class Recognizer {
 public:
     bool prepare(const std::string& language)
     {
-        if (m_api && language == m_language)
+        if (api_ && language == language_)
             return true;
-        m_api = std::make_unique<tesseract::TessBaseAPI>();
+        api_ = std::make_unique<tesseract::TessBaseAPI>();
         std::vector<std::string> names{"load_system_dawg",  "load_freq_dawg",   "load_punc_dawg", "load_number_dawg",
                                        "load_unambig_dawg", "load_bigram_dawg", "debug_file"};
         std::vector<std::string> values{"0", "0", "0", "0", "0", "0", "/dev/null"};
-        if (m_api->Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
-            m_api.reset();
+        if (api_->Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
+            api_.reset();
             return false;
         }
-        m_api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-        m_language = language;
+        api_->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        language_ = language;
         return true;
     }
 
     QJsonArray recognise(const std::vector<unsigned char>& pixels, int width, int height, float minimumTextHeight)
     {
-        m_api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-        m_api->SetImage(pixels.data(), width, height, 1, width);
-        m_api->SetSourceResolution(150);
+        api_->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        api_->SetImage(pixels.data(), width, height, 1, width);
+        api_->SetSourceResolution(150);
         std::vector<Line> found;
-        if (m_api->Recognize(nullptr) == 0) {
-            std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+        if (api_->Recognize(nullptr) == 0) {
+            std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
             const auto level = tesseract::RIL_TEXTLINE;
             if (it) {
                 do {
@@ -158,7 +158,7 @@ public:
                 } while (it->Next(level));
             }
         }
-        m_api->Clear();
+        api_->Clear();
         for (Line& line : found)
             if (line.bottom - line.top > tallestWellReadLine)
                 readAgainSmaller(pixels, width, height, line);
@@ -185,21 +185,21 @@ private:
         const double scale = double(comfortableLineHeight) / lineHeight;
         const Grey smaller = scaledRegion(pixels, width, height, line.left - margin, line.top - margin,
                                           line.right - line.left + 2 * margin, lineHeight + 2 * margin, scale);
-        m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        m_api->SetImage(smaller.pixels.data(), smaller.width, smaller.height, 1, smaller.width);
-        m_api->SetSourceResolution(150);
-        std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+        api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        api_->SetImage(smaller.pixels.data(), smaller.width, smaller.height, 1, smaller.width);
+        api_->SetSourceResolution(150);
+        std::unique_ptr<char[]> text(api_->GetUTF8Text());
         const QString read = text ? QString::fromUtf8(text.get()).trimmed() : QString();
         if (!read.isEmpty()) {
             line.text = read;
-            line.confidence = double(m_api->MeanTextConf()) / 100.0;
+            line.confidence = double(api_->MeanTextConf()) / 100.0;
         }
-        m_api->Clear();
-        m_api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        api_->Clear();
+        api_->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
     }
 
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    std::string m_language;
+    std::unique_ptr<tesseract::TessBaseAPI> api_;
+    std::string language_;
 };
 
 } // namespace

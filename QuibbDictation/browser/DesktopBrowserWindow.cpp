@@ -39,17 +39,17 @@ bool browserNavigationAllowed(const QUrl& url, const QString& host)
 }
 
 DesktopBrowserWindow::DesktopBrowserWindow(LoadPage loadPage, QObject* parent)
-    : QObject(parent), m_loadPage(std::move(loadPage))
+    : QObject(parent), loadPage_(std::move(loadPage))
 {
 }
 
 DesktopBrowserWindow::~DesktopBrowserWindow()
 {
-    if (m_window) {
-        static_cast<BrowserWindowWidget*>(m_window.data())->willClose = {};
-        if (m_page)
-            m_page->setEvents({});
-        delete m_window.data();
+    if (window_) {
+        static_cast<BrowserWindowWidget*>(window_.data())->willClose = {};
+        if (page_)
+            page_->setEvents({});
+        delete window_.data();
     }
 }
 
@@ -92,29 +92,29 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
     page->setEvents({
         .started =
             [self, guard] {
-                if (self && self->m_window == guard)
-                    self->m_loaded = false;
+                if (self && self->window_ == guard)
+                    self->loaded_ = false;
             },
         .succeeded =
             [self, guard] {
-                if (self && self->m_window == guard)
-                    self->m_loaded = true;
+                if (self && self->window_ == guard)
+                    self->loaded_ = true;
             },
         // A stopped load (a refused or replaced navigation) is no failure.
         .failed =
             [self, guard] {
-                if (self && self->m_window == guard)
+                if (self && self->window_ == guard)
                     self->showFailure();
             },
     });
 
-    m_window = window;
-    m_page = page;
-    m_id = id;
-    m_closed = std::move(closed);
-    m_host = host;
-    m_showingError = false;
-    m_loaded = false;
+    window_ = window;
+    page_ = page;
+    id_ = id;
+    closed_ = std::move(closed);
+    host_ = host;
+    showingError_ = false;
+    loaded_ = false;
 
     centreOnScreen(window);
     window->show();
@@ -125,30 +125,30 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
     // The cookie is set on the profile's own sequence; the page is asked for after it.
     const QUrl pageURL = request.pageURL;
     QTimer::singleShot(0, this, [self, guard, pageURL, completion = std::move(completion)] {
-        if (!self || !guard || self->m_window != guard || !guard->isVisible()) {
+        if (!self || !guard || self->window_ != guard || !guard->isVisible()) {
             completion(closedText);
             return;
         }
-        self->m_loadPage(*self->m_page, pageURL);
+        self->loadPage_(*self->page_, pageURL);
         completion(std::nullopt);
     });
 }
 
 void DesktopBrowserWindow::showFailure()
 {
-    if (!m_window || m_showingError)
+    if (!window_ || showingError_)
         return;
-    m_showingError = true;
+    showingError_ = true;
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Browser unavailable"),
-                                QStringLiteral("Browser unavailable"), QMessageBox::NoButton, m_window);
+                                QStringLiteral("Browser unavailable"), QMessageBox::NoButton, window_);
     box->setInformativeText(QStringLiteral("Close this window and open the browser again from Quibb."));
     box->addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<QWidget> window(m_window);
+    const QPointer<QWidget> window(window_);
     QPointer<DesktopBrowserWindow> self(this);
     connect(box, &QMessageBox::finished, this, [self, window] {
-        if (self && window && self->m_window == window)
+        if (self && window && self->window_ == window)
             self->close();
     });
     box->open();
@@ -156,25 +156,25 @@ void DesktopBrowserWindow::showFailure()
 
 void DesktopBrowserWindow::close()
 {
-    if (m_window)
-        m_window->close();
+    if (window_)
+        window_->close();
 }
 
 void DesktopBrowserWindow::closing()
 {
-    QWidget* window = m_window;
-    if (m_page && window) {
-        m_page->setEvents({});
-        m_page->blank();
+    QWidget* window = window_;
+    if (page_ && window) {
+        page_->setEvents({});
+        page_->blank();
     }
-    m_page = nullptr;
-    m_window = nullptr;
-    m_id.reset();
-    m_host.reset();
-    m_loaded = false;
+    page_ = nullptr;
+    window_ = nullptr;
+    id_.reset();
+    host_.reset();
+    loaded_ = false;
     if (window)
         window->deleteLater();
-    if (auto closed = std::exchange(m_closed, {}))
+    if (auto closed = std::exchange(closed_, {}))
         closed();
 }
 

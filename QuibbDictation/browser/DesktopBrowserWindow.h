@@ -35,12 +35,12 @@ public:
               std::function<void(std::optional<QString>)> completion);
     void close();
 
-    std::optional<QString> id() const { return m_id; }
-    QWidget* window() const { return m_window; }
-    WebPage* page() const { return m_window ? m_page : nullptr; }
-    bool showingError() const { return m_showingError; }
+    std::optional<QString> id() const { return id_; }
+    QWidget* window() const { return window_; }
+    WebPage* page() const { return window_ ? page_ : nullptr; }
+    bool showingError() const { return showingError_; }
     // The page's last load succeeded.
-    bool loaded() const { return m_loaded; }
+    bool loaded() const { return loaded_; }
     // The failure sheet (a navigation error or a crashed page).
     void showFailure();
 
@@ -49,14 +49,14 @@ public:
 private:
     void closing();
 
-    LoadPage m_loadPage;
-    QPointer<QWidget> m_window;
-    WebPage* m_page = nullptr;
-    std::optional<QString> m_id;
-    std::function<void()> m_closed;
-    std::optional<QString> m_host;
-    bool m_showingError = false;
-    bool m_loaded = false;
+    LoadPage loadPage_;
+    QPointer<QWidget> window_;
+    WebPage* page_ = nullptr;
+    std::optional<QString> id_;
+    std::function<void()> closed_;
+    std::optional<QString> host_;
+    bool showingError_ = false;
+    bool loaded_ = false;
 };
 
 } // namespace tessary

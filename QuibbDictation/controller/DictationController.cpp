@@ -36,89 +36,89 @@ DictationMessage response()
 } // namespace
 
 DictationController::DictationController(HelperEnvironment environment, QObject* parent)
-    : QObject(parent), m_env(std::move(environment)), m_browser(std::make_unique<DesktopBrowserWindow>()),
-      m_shortcut(m_env.keyboard),
-      m_model(m_env.defaults && m_env.defaults->value(QStringLiteral("dictationSetupComplete")).toBool())
+    : QObject(parent), env_(std::move(environment)), browser_(std::make_unique<DesktopBrowserWindow>()),
+      shortcut_(env_.keyboard),
+      model_(env_.defaults && env_.defaults->value(QStringLiteral("dictationSetupComplete")).toBool())
 {
-    m_takeStarted.start();
-    m_taskTimer.setSingleShot(true);
-    m_expiry.setSingleShot(true);
-    m_dismissal.setSingleShot(true);
-    m_meter.setInterval(m_env.timings.meter);
-    connect(&m_meter, &QTimer::timeout, this, &DictationController::sample);
+    takeStarted_.start();
+    taskTimer_.setSingleShot(true);
+    expiry_.setSingleShot(true);
+    dismissal_.setSingleShot(true);
+    meter_.setInterval(env_.timings.meter);
+    connect(&meter_, &QTimer::timeout, this, &DictationController::sample);
 
     QPointer<DictationController> self(this);
-    m_shortcut.action = [self](DictationShortcutState::Action action) {
+    shortcut_.action = [self](DictationShortcutState::Action action) {
         if (self)
             self->handle(action);
     };
-    m_shortcut.handsFreeChanged = [self](bool handsFree) {
+    shortcut_.handsFreeChanged = [self](bool handsFree) {
         if (self)
-            self->m_model.setHandsFree(handsFree);
+            self->model_.setHandsFree(handsFree);
     };
-    m_model.stop = [self] {
-        if (self && self->m_recorder)
+    model_.stop = [self] {
+        if (self && self->recorder_)
             self->handle(DictationShortcutState::Action::stop);
     };
-    m_model.cancel = [self] {
+    model_.cancel = [self] {
         if (self)
             self->cancel(true);
     };
-    m_model.copy = [self] {
+    model_.copy = [self] {
         if (self)
             self->copyLast();
     };
-    m_model.retry = [self] {
+    model_.retry = [self] {
         if (self)
             self->toggle();
     };
-    m_model.dismiss = [self] {
+    model_.dismiss = [self] {
         if (self)
             self->hideResult();
     };
-    m_model.statusChanged = [self] {
+    model_.statusChanged = [self] {
         if (self)
             self->modelChanged();
     };
-    connect(&m_listener, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_listener.nextPendingConnection())
+    connect(&listener_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = listener_.nextPendingConnection())
             accept(socket);
     });
 }
 
 DictationController::~DictationController()
 {
-    m_model.statusChanged = [] {};
+    model_.statusChanged = [] {};
     cancel(true);
-    m_shortcut.stop();
-    delete m_settings.data();
-    delete m_panel;
+    shortcut_.stop();
+    delete settings_.data();
+    delete panel_;
 }
 
 bool DictationController::start()
 {
-    if (m_env.socketPath.isEmpty())
+    if (env_.socketPath.isEmpty())
         return false;
-    if (helperAnswersAt(m_env.socketPath))
+    if (helperAnswersAt(env_.socketPath))
         return false;
     // A file nobody listens on, a frozen helper or another program listening in its place: the
     // socket is taken over, and whoever held it is left with a name no one reaches any more.
-    QLocalServer::removeServer(m_env.socketPath);
-    m_listener.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_listener.listen(m_env.socketPath))
+    QLocalServer::removeServer(env_.socketPath);
+    listener_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!listener_.listen(env_.socketPath))
         return false;
 
-    if (m_env.showSurfaces && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_menu = std::make_unique<QMenu>();
-        connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { menuWillOpen(m_menu.get()); });
-        m_tray = std::make_unique<QSystemTrayIcon>();
-        m_tray->setIcon(QuilletLogo::menuBarImage());
-        m_tray->setContextMenu(m_menu.get());
-        connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (env_.showSurfaces && QSystemTrayIcon::isSystemTrayAvailable()) {
+        menu_ = std::make_unique<QMenu>();
+        connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuWillOpen(menu_.get()); });
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        tray_->setIcon(QuilletLogo::menuBarImage());
+        tray_->setContextMenu(menu_.get());
+        connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
-                m_menu->popup(QCursor::pos());
+                menu_->popup(QCursor::pos());
         });
-        m_tray->show();
+        tray_->show();
     }
     updateStatus();
     return true;
@@ -185,12 +185,12 @@ std::optional<int> DictationController::sendToggle(const QString& path, std::chr
 
 QWidget* DictationController::settingsWindow() const
 {
-    return m_settings;
+    return settings_;
 }
 
 DictationTrigger DictationController::storedTrigger() const
 {
-    const QString raw = m_env.defaults ? m_env.defaults->value(QStringLiteral("trigger")).toString() : QString();
+    const QString raw = env_.defaults ? env_.defaults->value(QStringLiteral("trigger")).toString() : QString();
     return DictationTrigger::fromRawValue(raw).value_or(DictationTrigger::globe);
 }
 
@@ -202,13 +202,13 @@ void DictationController::accept(QLocalSocket* socket)
     // the current connection or be read.
     const auto peer = DictationSocket::peerExecutable(socket->socketDescriptor());
     const QString command =
-        QFileInfo(m_env.commandPeer.isEmpty() ? QCoreApplication::applicationFilePath() : m_env.commandPeer)
+        QFileInfo(env_.commandPeer.isEmpty() ? QCoreApplication::applicationFilePath() : env_.commandPeer)
             .canonicalFilePath();
-    if (peer && *peer == command && *peer != QFileInfo(m_env.expectedPeer).canonicalFilePath()) {
+    if (peer && *peer == command && *peer != QFileInfo(env_.expectedPeer).canonicalFilePath()) {
         acceptCommand(socket, command);
         return;
     }
-    if (!peer || *peer != QFileInfo(m_env.expectedPeer).canonicalFilePath()) {
+    if (!peer || *peer != QFileInfo(env_.expectedPeer).canonicalFilePath()) {
         socket->abort();
         socket->deleteLater();
         return;
@@ -217,7 +217,7 @@ void DictationController::accept(QLocalSocket* socket)
     socklen_t size = sizeof credentials;
     ::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size);
 
-    auto* channel = new DictationChannel(socket, m_env.expectedPeer, this);
+    auto* channel = new DictationChannel(socket, env_.expectedPeer, this);
     channel->setProperty(peerPidProperty, static_cast<qint64>(credentials.pid));
     QPointer<DictationController> self(this);
     QPointer<DictationChannel> weak(channel);
@@ -232,7 +232,7 @@ void DictationController::accept(QLocalSocket* socket)
         if (self)
             self->peerLost(weak);
     };
-    m_browser->close();
+    browser_->close();
     makeCurrent(channel);
 }
 
@@ -261,35 +261,35 @@ void DictationController::makeCurrent(DictationChannel* channel)
 {
     // The take ends first, so the old channel's pending answers, failing as it closes, find it
     // gone; its messages reach nobody.
-    QPointer<DictationChannel> previous = m_connection;
-    m_connection = nullptr;
+    QPointer<DictationChannel> previous = connection_;
+    connection_ = nullptr;
     cancel(true);
     if (previous && previous != channel) {
         previous->close();
         previous->deleteLater();
     }
-    m_connection = channel;
-    m_lastPermissions.reset();
+    connection_ = channel;
+    lastPermissions_.reset();
 }
 
 void DictationController::peerLost(DictationChannel* channel)
 {
-    if (channel != m_connection && (channel || m_connection))
+    if (channel != connection_ && (channel || connection_))
         return;
-    m_connection = nullptr;
+    connection_ = nullptr;
     cancel(true);
-    m_shortcut.stop();
-    m_env.quit();
+    shortcut_.stop();
+    env_.quit();
 }
 
 void DictationController::send(const DictationMessage& message, DictationChannel::Reply reply)
 {
-    if (!m_connection) {
+    if (!connection_) {
         if (reply)
             reply(DictationMessage::failure(QStringLiteral("Dictation disconnected.")));
         return;
     }
-    m_connection->send(message, std::move(reply));
+    connection_->send(message, std::move(reply));
 }
 
 void DictationController::handleRequest(const DictationMessage& message, DictationChannel::Reply reply,
@@ -299,26 +299,26 @@ void DictationController::handleRequest(const DictationMessage& message, Dictati
     switch (message.operation) {
     case Op::connect:
         connectHandshake(message, channel);
-        answer.setupComplete = m_model.setupComplete();
+        answer.setupComplete = model_.setupComplete();
         break;
     case Op::discardResult:
-        if (message.id == uuidUpper(m_generation) && m_lastTranscript)
+        if (message.id == uuidUpper(generation_) && lastTranscript_)
             cancel(true);
         break;
     case Op::cancel: cancel(true); break;
     case Op::settings:
         openSettings();
-        answer.setupComplete = m_model.setupComplete();
+        answer.setupComplete = model_.setupComplete();
         break;
     case Op::openBrowser: {
         const auto request = message.browser ? DesktopBrowserRequestWire::fromJson(*message.browser) : std::nullopt;
-        if (channel != m_connection || !request) {
+        if (channel != connection_ || !request) {
             reply(DictationMessage::failure(QStringLiteral("Browser request is unavailable.")));
             return;
         }
         const QString id = message.id;
         QPointer<DictationChannel> requester(channel);
-        m_browser->open(
+        browser_->open(
             *request, id,
             [requester, id] {
                 if (!requester)
@@ -336,8 +336,8 @@ void DictationController::handleRequest(const DictationMessage& message, Dictati
         return;
     }
     case Op::closeBrowser:
-        if (m_browser->id() == message.id)
-            m_browser->close();
+        if (browser_->id() == message.id)
+            browser_->close();
         break;
     default: answer.error = QStringLiteral("Unsupported request."); break;
     }
@@ -346,15 +346,15 @@ void DictationController::handleRequest(const DictationMessage& message, Dictati
 
 void DictationController::connectHandshake(const DictationMessage& message, DictationChannel* channel)
 {
-    if (channel != m_connection)
+    if (channel != connection_)
         makeCurrent(channel);
     const qint64 pid = channel->property(peerPidProperty).toLongLong();
-    m_hostPID = pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
-    m_model.setEnabled(message.allowed);
-    m_model.setLaunchAtLogin(message.launchAtLogin);
+    hostPID_ = pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
+    model_.setEnabled(message.allowed);
+    model_.setLaunchAtLogin(message.launchAtLogin);
     if (!message.allowed) {
         cancel(true);
-        m_shortcut.stop();
+        shortcut_.stop();
     }
     refreshPermissions();
 }
@@ -363,36 +363,36 @@ void DictationController::connectHandshake(const DictationMessage& message, Dict
 
 void DictationController::refreshPermissions()
 {
-    const bool microphone = m_env.microphoneAvailable && m_env.microphoneAvailable();
-    const bool trusted = m_env.accessibility && m_env.accessibility->trusted();
-    const bool microphoneNew = microphone && !m_model.microphone();
-    const bool accessibilityNew = trusted && !m_model.accessibility();
-    m_model.setMicrophone(microphone);
-    m_model.setAccessibility(trusted);
-    if (trusted && m_model.enabled()) {
-        m_model.setShortcutReady(installShortcut());
+    const bool microphone = env_.microphoneAvailable && env_.microphoneAvailable();
+    const bool trusted = env_.accessibility && env_.accessibility->trusted();
+    const bool microphoneNew = microphone && !model_.microphone();
+    const bool accessibilityNew = trusted && !model_.accessibility();
+    model_.setMicrophone(microphone);
+    model_.setAccessibility(trusted);
+    if (trusted && model_.enabled()) {
+        model_.setShortcutReady(installShortcut());
     } else {
-        if (m_shortcut.hasTap()) {
+        if (shortcut_.hasTap()) {
             cancel(true);
-            m_shortcut.stop();
+            shortcut_.stop();
         }
-        m_model.setShortcutReady(false);
+        model_.setShortcutReady(false);
     }
     using S = DictationPermissionSnapshot;
     S snapshot;
     snapshot.microphone = microphone ? S::Microphone::allowed : S::Microphone::denied;
     snapshot.accessibility = trusted;
-    snapshot.shortcut = !m_model.enabled()        ? S::Shortcut::disabled
-                        : !trusted                ? S::Shortcut::needsAccessibility
-                        : m_model.shortcutReady() ? S::Shortcut::ready
-                                                  : S::Shortcut::failed;
+    snapshot.shortcut = !model_.enabled()        ? S::Shortcut::disabled
+                        : !trusted               ? S::Shortcut::needsAccessibility
+                        : model_.shortcutReady() ? S::Shortcut::ready
+                                                 : S::Shortcut::failed;
     switch (storedTrigger().value()) {
     case DictationTrigger::globe: snapshot.trigger = S::Trigger::globe; break;
     case DictationTrigger::rightOption: snapshot.trigger = S::Trigger::rightOption; break;
     case DictationTrigger::controlOption: snapshot.trigger = S::Trigger::controlOption; break;
     }
-    if (m_lastPermissions != snapshot) {
-        m_lastPermissions = snapshot;
+    if (lastPermissions_ != snapshot) {
+        lastPermissions_ = snapshot;
         metric(DictationMetric::permissionStateChanged);
     }
     if (microphoneNew)
@@ -404,24 +404,24 @@ void DictationController::refreshPermissions()
 
 bool DictationController::installShortcut()
 {
-    m_shortcut.setTrigger(storedTrigger());
-    if (m_model.enabled() && m_env.accessibility && m_env.accessibility->trusted())
-        return m_shortcut.hasTap() || m_shortcut.start();
-    m_shortcut.stop();
+    shortcut_.setTrigger(storedTrigger());
+    if (model_.enabled() && env_.accessibility && env_.accessibility->trusted())
+        return shortcut_.hasTap() || shortcut_.start();
+    shortcut_.stop();
     return false;
 }
 
 void DictationController::metric(DictationMetric which)
 {
-    if (!m_connection)
+    if (!connection_)
         return;
     DictationMessage message;
     message.operation = Op::telemetry;
-    message.id = uuidUpper(m_generation);
+    message.id = uuidUpper(generation_);
     message.metric = which;
-    message.elapsedMS = std::max<double>(0, static_cast<double>(m_takeStarted.elapsed()));
-    message.permissions = m_lastPermissions;
-    m_connection->send(message);
+    message.elapsedMS = std::max<double>(0, static_cast<double>(takeStarted_.elapsed()));
+    message.permissions = lastPermissions_;
+    connection_->send(message);
 }
 
 // ---- settings ----
@@ -430,27 +430,27 @@ void DictationController::openSettings()
 {
     refreshPermissions();
     metric(DictationMetric::setupOpened);
-    if (!m_settings) {
-        m_settings = new QWidget;
-        m_settings->setWindowTitle(QStringLiteral("Dictation"));
-        m_settings->setFixedSize(480, 600);
-        centreOnScreen(m_settings);
+    if (!settings_) {
+        settings_ = new QWidget;
+        settings_->setWindowTitle(QStringLiteral("Dictation"));
+        settings_->setFixedSize(480, 600);
+        centreOnScreen(settings_);
     }
-    const bool complete = m_env.defaults && m_env.defaults->value(QStringLiteral("dictationSetupComplete")).toBool();
-    const bool started = m_env.defaults && m_env.defaults->value(QStringLiteral("dictationSetupStarted")).toBool();
-    const int firstStep = complete ? (m_model.microphone() && m_model.accessibility() ? 2 : 1) : (started ? 1 : 0);
+    const bool complete = env_.defaults && env_.defaults->value(QStringLiteral("dictationSetupComplete")).toBool();
+    const bool started = env_.defaults && env_.defaults->value(QStringLiteral("dictationSetupStarted")).toBool();
+    const int firstStep = complete ? (model_.microphone() && model_.accessibility() ? 2 : 1) : (started ? 1 : 0);
     DictationSetup::Callbacks callbacks;
     QPointer<DictationController> self(this);
     callbacks.refresh = [self] {
-        if (self && self->m_settings && self->m_settings->isVisible())
+        if (self && self->settings_ && self->settings_->isVisible())
             self->refreshPermissions();
     };
     callbacks.requestMicrophone = [self] {
-        if (!self || !self->m_settings || !self->m_settings->isVisible())
+        if (!self || !self->settings_ || !self->settings_->isVisible())
             return;
         // The input appearing is the only "grant" there is: look again on the next turn, then bring
         // the window back unless the user closed it meanwhile.
-        auto restoration = std::make_shared<SetupFocusRestoration>(self->m_settings);
+        auto restoration = std::make_shared<SetupFocusRestoration>(self->settings_);
         QTimer::singleShot(0, self, [self, restoration] {
             if (!self)
                 return;
@@ -461,7 +461,7 @@ void DictationController::openSettings()
     callbacks.requestAccessibility = [self] {
         if (!self)
             return;
-        self->m_env.requestTrust();
+        self->env_.requestTrust();
         self->refreshPermissions();
     };
     callbacks.enable = [self](bool on) {
@@ -484,27 +484,27 @@ void DictationController::openSettings()
         if (self)
             self->setPracticeField(field);
     };
-    DictationSetup::install(m_settings, &m_model, m_env.defaults, firstStep, std::move(callbacks));
-    if (m_env.showSurfaces) {
-        m_settings->show();
-        m_settings->raise();
-        m_settings->activateWindow();
+    DictationSetup::install(settings_, &model_, env_.defaults, firstStep, std::move(callbacks));
+    if (env_.showSurfaces) {
+        settings_->show();
+        settings_->raise();
+        settings_->activateWindow();
     }
 }
 
 void DictationController::setEnabled(bool allowed)
 {
-    if (!m_connection)
+    if (!connection_)
         return;
     DictationMessage message;
     message.operation = Op::setEnabled;
     message.allowed = allowed;
     QPointer<DictationController> self(this);
-    m_connection->send(message, [self, allowed](const DictationMessage& answer) {
+    connection_->send(message, [self, allowed](const DictationMessage& answer) {
         if (!self)
             return;
-        self->m_model.setEnabled(answer.allowed);
-        self->m_model.setMessage(answer.error.value_or(QString()));
+        self->model_.setEnabled(answer.allowed);
+        self->model_.setMessage(answer.error.value_or(QString()));
         if (answer.allowed)
             self->metric(DictationMetric::setupEnabled);
         else if (allowed && !answer.error)
@@ -515,46 +515,46 @@ void DictationController::setEnabled(bool allowed)
 
 void DictationController::setLaunchAtLogin(bool allowed)
 {
-    if (!m_connection)
+    if (!connection_)
         return;
     DictationMessage message;
     message.operation = Op::setLaunchAtLogin;
     message.allowed = allowed;
     QPointer<DictationController> self(this);
-    m_connection->send(message, [self](const DictationMessage& answer) {
+    connection_->send(message, [self](const DictationMessage& answer) {
         if (!self)
             return;
-        self->m_model.setLaunchAtLogin(answer.launchAtLogin);
-        self->m_model.setMessage(answer.error.value_or(QString()));
+        self->model_.setLaunchAtLogin(answer.launchAtLogin);
+        self->model_.setMessage(answer.error.value_or(QString()));
     });
 }
 
 void DictationController::shortcutChanged()
 {
     cancel(true);
-    m_shortcut.stop();
+    shortcut_.stop();
     refreshPermissions();
     metric(DictationMetric::shortcutChanged);
 }
 
 void DictationController::setupCompleted()
 {
-    if (m_env.defaults)
-        m_env.defaults->setValue(QStringLiteral("dictationSetupComplete"), true);
-    m_model.setSetupComplete(true);
+    if (env_.defaults)
+        env_.defaults->setValue(QStringLiteral("dictationSetupComplete"), true);
+    model_.setSetupComplete(true);
     metric(DictationMetric::setupCompleted);
-    if (m_settings)
-        m_settings->close();
+    if (settings_)
+        settings_->close();
 }
 
 void DictationController::modelChanged()
 {
     updateStatus();
-    if (!m_env.showSurfaces)
+    if (!env_.showSurfaces)
         return;
-    if (!m_panel)
-        m_panel = new RecordingPanel(&m_model);
-    m_panel->refresh(m_model);
+    if (!panel_)
+        panel_ = new RecordingPanel(&model_);
+    panel_->refresh(model_);
 }
 
 } // namespace tessary

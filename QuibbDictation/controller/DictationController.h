@@ -112,16 +112,16 @@ public:
     void sleep() { cancel(true); }
 
     // ---- for the setup window and tests ----
-    RecordingPresentation& model() { return m_model; }
-    GlobalShortcut& shortcut() { return m_shortcut; }
-    DictationChannel* connection() const { return m_connection; }
-    std::optional<qint64> hostPID() const { return m_hostPID; }
-    QUuid generation() const { return m_generation; }
-    std::optional<QString> lastTranscript() const { return m_lastTranscript; }
-    std::optional<QString> audioPath() const { return m_audioPath; }
-    DesktopBrowserWindow& browser() { return *m_browser; }
+    RecordingPresentation& model() { return model_; }
+    GlobalShortcut& shortcut() { return shortcut_; }
+    DictationChannel* connection() const { return connection_; }
+    std::optional<qint64> hostPID() const { return hostPID_; }
+    QUuid generation() const { return generation_; }
+    std::optional<QString> lastTranscript() const { return lastTranscript_; }
+    std::optional<QString> audioPath() const { return audioPath_; }
+    DesktopBrowserWindow& browser() { return *browser_; }
     QWidget* settingsWindow() const;
-    void setPracticeField(QPlainTextEdit* field) { m_practiceField = field; }
+    void setPracticeField(QPlainTextEdit* field) { practiceField_ = field; }
     DictationTrigger storedTrigger() const;
 
 private:
@@ -161,36 +161,36 @@ private:
     void resetPill();
     void modelChanged();
 
-    HelperEnvironment m_env;
-    std::unique_ptr<DesktopBrowserWindow> m_browser;
-    QLocalServer m_listener;
-    QPointer<DictationChannel> m_connection;
-    std::optional<qint64> m_hostPID;
-    GlobalShortcut m_shortcut;
-    RecordingPresentation m_model;
-    RecordingPanel* m_panel = nullptr;
-    QPointer<QPlainTextEdit> m_practiceField;
-    std::optional<PracticeTarget> m_practiceTarget;
-    QPointer<QWidget> m_settings;
-    std::unique_ptr<QSystemTrayIcon> m_tray;
-    std::unique_ptr<QMenu> m_menu;
+    HelperEnvironment env_;
+    std::unique_ptr<DesktopBrowserWindow> browser_;
+    QLocalServer listener_;
+    QPointer<DictationChannel> connection_;
+    std::optional<qint64> hostPID_;
+    GlobalShortcut shortcut_;
+    RecordingPresentation model_;
+    RecordingPanel* panel_ = nullptr;
+    QPointer<QPlainTextEdit> practiceField_;
+    std::optional<PracticeTarget> practiceTarget_;
+    QPointer<QWidget> settings_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QMenu> menu_;
 
-    std::shared_ptr<TakeRecorder> m_recorder;
-    std::optional<QString> m_audioPath;
-    std::shared_ptr<FocusedInsertion> m_target;
-    QUuid m_generation = QUuid::createUuid();
-    QElapsedTimer m_takeStarted;
-    QElapsedTimer m_recordingStarted;
-    TaskKind m_task = TaskKind::none;
-    QTimer m_taskTimer;
-    std::shared_ptr<bool> m_taskCancelled;
-    QTimer m_meter;
-    std::optional<QString> m_lastTranscript;
-    QTimer m_expiry;
-    QTimer m_dismissal;
-    bool m_authorizing = false;
-    bool m_releaseRequested = false;
-    std::optional<DictationPermissionSnapshot> m_lastPermissions;
+    std::shared_ptr<TakeRecorder> recorder_;
+    std::optional<QString> audioPath_;
+    std::shared_ptr<FocusedInsertion> target_;
+    QUuid generation_ = QUuid::createUuid();
+    QElapsedTimer takeStarted_;
+    QElapsedTimer recordingStarted_;
+    TaskKind task_ = TaskKind::none;
+    QTimer taskTimer_;
+    std::shared_ptr<bool> taskCancelled_;
+    QTimer meter_;
+    std::optional<QString> lastTranscript_;
+    QTimer expiry_;
+    QTimer dismissal_;
+    bool authorizing_ = false;
+    bool releaseRequested_ = false;
+    std::optional<DictationPermissionSnapshot> lastPermissions_;
 };
 
 } // namespace tessary

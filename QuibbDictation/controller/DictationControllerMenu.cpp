@@ -19,25 +19,25 @@ const QString statusPrefix = QStringLiteral("Dictation — ");
 
 void DictationController::updateStatus()
 {
-    const QString title = m_model.menuTitle();
-    if (m_tray) {
-        m_tray->setIcon(QuilletLogo::menuBarImage());
-        m_tray->setToolTip(statusPrefix + title);
+    const QString title = model_.menuTitle();
+    if (tray_) {
+        tray_->setIcon(QuilletLogo::menuBarImage());
+        tray_->setToolTip(statusPrefix + title);
     }
-    if (m_menu && !m_menu->actions().isEmpty())
-        m_menu->actions().first()->setText(title);
+    if (menu_ && !menu_->actions().isEmpty())
+        menu_->actions().first()->setText(title);
 }
 
 void DictationController::menuWillOpen(QMenu* menu)
 {
     refreshPermissions();
     menu->clear();
-    QString header = m_tray ? m_tray->toolTip() : QString();
+    QString header = tray_ ? tray_->toolTip() : QString();
     header.replace(statusPrefix, QString());
     if (header.isEmpty())
-        header = m_tray ? QStringLiteral("Dictation") : m_model.menuTitle();
+        header = tray_ ? QStringLiteral("Dictation") : model_.menuTitle();
     menu->addAction(header)->setEnabled(false);
-    if (const auto detail = m_model.menuDetail())
+    if (const auto detail = model_.menuDetail())
         menu->addAction(*detail)->setEnabled(false);
 
     const auto add = [&](const QString& title, auto slot, bool enabled = true) {
@@ -45,10 +45,10 @@ void DictationController::menuWillOpen(QMenu* menu)
         connect(action, &QAction::triggered, this, slot);
         action->setEnabled(enabled);
     };
-    for (const A entry : m_model.menuActions()) {
+    for (const A entry : model_.menuActions()) {
         switch (entry) {
         case A::setUp:
-            add(m_model.setupComplete() ? QStringLiteral("Finish Setup…") : QStringLiteral("Set Up Dictation…"),
+            add(model_.setupComplete() ? QStringLiteral("Finish Setup…") : QStringLiteral("Set Up Dictation…"),
                 [this] { openQuillet(QStringLiteral("app")); });
             break;
         case A::turnOn: add(QStringLiteral("Turn On Dictation"), [this] { setEnabled(true); }); break;
@@ -61,11 +61,11 @@ void DictationController::menuWillOpen(QMenu* menu)
             break;
         case A::startDictation:
             add(
-                QStringLiteral("Start Dictation"), [this] { toggle(); }, m_task == TaskKind::none && !m_authorizing);
+                QStringLiteral("Start Dictation"), [this] { toggle(); }, task_ == TaskKind::none && !authorizing_);
             break;
         case A::finishDictation:
             add(QStringLiteral("Finish Dictation"), [this] {
-                if (m_recorder)
+                if (recorder_)
                     handle(DictationShortcutState::Action::stop);
             });
             break;
@@ -78,25 +78,25 @@ void DictationController::menuWillOpen(QMenu* menu)
     menu->addSeparator();
     add(QStringLiteral("Recent Dictations…"), [this] { openQuillet(QStringLiteral("recents")); });
     add(QStringLiteral("Dictation Settings…"), [this] { openQuillet(QStringLiteral("app")); });
-    if (m_model.enabled())
+    if (model_.enabled())
         add(QStringLiteral("Turn Off Dictation"), [this] { setEnabled(false); });
-    add(QStringLiteral("Open Quibb"), [this] { m_env.openUrl(QUrl(QStringLiteral("tessaryhq://chat"))); });
+    add(QStringLiteral("Open Quibb"), [this] { env_.openUrl(QUrl(QStringLiteral("tessaryhq://chat"))); });
     menu->addSeparator();
     add(QStringLiteral("Quit Quibb"), [this] { quit(); });
 }
 
 void DictationController::openQuillet(const QString& path)
 {
-    if (!m_hostPID || !m_env.executableOf)
+    if (!hostPID_ || !env_.executableOf)
         return;
     // Only the very application that connected, and only while that process still runs it.
-    const auto executable = m_env.executableOf(*m_hostPID);
-    if (!executable || *executable != QFileInfo(m_env.expectedPeer).canonicalFilePath())
+    const auto executable = env_.executableOf(*hostPID_);
+    if (!executable || *executable != QFileInfo(env_.expectedPeer).canonicalFilePath())
         return;
     const QUrl link(QStringLiteral("tessaryhq://quillet/") + path, QUrl::StrictMode);
     if (!link.isValid())
         return;
-    m_env.launch(*executable, {link.toString(QUrl::FullyEncoded)});
+    env_.launch(*executable, {link.toString(QUrl::FullyEncoded)});
 }
 
 void DictationController::openPrivacy(const QString& section)
@@ -104,19 +104,19 @@ void DictationController::openPrivacy(const QString& section)
     // The desktop has no privacy panes: accessibility is a session switch we can flip, and the
     // microphone is whatever input exists.
     if (section == u"Accessibility")
-        m_env.requestTrust();
+        env_.requestTrust();
     refreshPermissions();
 }
 
 void DictationController::quit()
 {
     cancel(true);
-    if (m_hostPID && m_env.executableOf) {
-        const auto executable = m_env.executableOf(*m_hostPID);
-        if (executable && *executable == QFileInfo(m_env.expectedPeer).canonicalFilePath())
-            m_env.terminate(*m_hostPID);
+    if (hostPID_ && env_.executableOf) {
+        const auto executable = env_.executableOf(*hostPID_);
+        if (executable && *executable == QFileInfo(env_.expectedPeer).canonicalFilePath())
+            env_.terminate(*hostPID_);
     }
-    m_env.quit();
+    env_.quit();
 }
 
 } // namespace tessary

@@ -22,35 +22,35 @@ using Phase = RecordingPresentation::Phase;
 
 bool DictationController::busy() const
 {
-    return m_task != TaskKind::none || m_recorder || m_authorizing;
+    return task_ != TaskKind::none || recorder_ || authorizing_;
 }
 
 void DictationController::setTask(TaskKind kind, std::chrono::milliseconds after, std::function<void()> action)
 {
     clearTask();
-    m_task = kind;
-    m_taskCancelled = std::make_shared<bool>(false);
+    task_ = kind;
+    taskCancelled_ = std::make_shared<bool>(false);
     if (action) {
-        m_taskTimer.callOnTimeout(this, std::move(action));
-        m_taskTimer.start(after);
+        taskTimer_.callOnTimeout(this, std::move(action));
+        taskTimer_.start(after);
     }
 }
 
 void DictationController::clearTask()
 {
-    m_taskTimer.stop();
-    m_taskTimer.disconnect(this);
-    if (m_taskCancelled)
-        *m_taskCancelled = true;
-    m_taskCancelled.reset();
-    m_task = TaskKind::none;
+    taskTimer_.stop();
+    taskTimer_.disconnect(this);
+    if (taskCancelled_)
+        *taskCancelled_ = true;
+    taskCancelled_.reset();
+    task_ = TaskKind::none;
 }
 
 void DictationController::resetPill()
 {
-    m_model.setMessage(QString());
-    m_model.setCanRetryRecording(false);
-    m_model.setPhase(Phase::idle);
+    model_.setMessage(QString());
+    model_.setCanRetryRecording(false);
+    model_.setPhase(Phase::idle);
 }
 
 void DictationController::handle(DictationShortcutState::Action action)
@@ -58,81 +58,81 @@ void DictationController::handle(DictationShortcutState::Action action)
     switch (action) {
     case DictationShortcutState::Action::begin: startTake(); break;
     case DictationShortcutState::Action::stop:
-        if (m_authorizing)
-            m_releaseRequested = true;
+        if (authorizing_)
+            releaseRequested_ = true;
         else
             stopTake();
         break;
     case DictationShortcutState::Action::cancel: cancel(true); break;
     }
-    m_model.setHandsFree(m_shortcut.state.handsFree);
+    model_.setHandsFree(shortcut_.state.handsFree);
 }
 
 void DictationController::toggle()
 {
-    if (m_recorder) {
+    if (recorder_) {
         handle(DictationShortcutState::Action::stop);
         return;
     }
-    if (m_task != TaskKind::none || m_authorizing)
+    if (task_ != TaskKind::none || authorizing_)
         return;
-    if (const auto action = m_shortcut.state.toggle())
+    if (const auto action = shortcut_.state.toggle())
         handle(*action);
 }
 
 void DictationController::startTake()
 {
-    m_dismissal.stop();
-    if (!m_model.enabled()) {
+    dismissal_.stop();
+    if (!model_.enabled()) {
         openSettings();
         return;
     }
     if (busy())
         return;
     // Where the keyboard's focus is, read before the focused window can give it up to the trigger's grab.
-    const std::optional<qint64> focusOwner = m_env.keyboard ? m_env.keyboard->focusOwner() : std::nullopt;
-    if (m_env.accessibility && FocusedInsertion::isSecureInput(*m_env.accessibility, focusOwner)) {
+    const std::optional<qint64> focusOwner = env_.keyboard ? env_.keyboard->focusOwner() : std::nullopt;
+    if (env_.accessibility && FocusedInsertion::isSecureInput(*env_.accessibility, focusOwner)) {
         fail(QStringLiteral("Dictation is unavailable in secure input fields."), false);
         return;
     }
-    if (!m_env.accessibility || !m_env.accessibility->trusted()) {
+    if (!env_.accessibility || !env_.accessibility->trusted()) {
         openSettings();
         return;
     }
-    if (!m_connection) {
+    if (!connection_) {
         fail(QStringLiteral("Open Quibb and sign in to dictate."), false);
         return;
     }
     resetPill();
-    m_generation = QUuid::createUuid();
-    m_takeStarted.restart();
-    const auto captured = FocusedInsertion::capture(m_env.accessibility, m_env.paste, m_env.typing, focusOwner);
-    m_target = captured ? std::make_shared<FocusedInsertion>(*captured) : nullptr;
-    m_practiceTarget.reset();
-    if (m_practiceField && m_practiceField->window()->isActiveWindow() && m_practiceField->hasFocus()) {
-        const QTextCursor cursor = m_practiceField->textCursor();
-        m_practiceTarget = PracticeTarget{m_practiceField, m_practiceField->toPlainText(), cursor.selectionStart(),
-                                          cursor.selectionEnd()};
+    generation_ = QUuid::createUuid();
+    takeStarted_.restart();
+    const auto captured = FocusedInsertion::capture(env_.accessibility, env_.paste, env_.typing, focusOwner);
+    target_ = captured ? std::make_shared<FocusedInsertion>(*captured) : nullptr;
+    practiceTarget_.reset();
+    if (practiceField_ && practiceField_->window()->isActiveWindow() && practiceField_->hasFocus()) {
+        const QTextCursor cursor = practiceField_->textCursor();
+        practiceTarget_ = PracticeTarget{practiceField_, practiceField_->toPlainText(), cursor.selectionStart(),
+                                         cursor.selectionEnd()};
     }
-    m_lastTranscript.reset();
-    m_model.setHasTranscript(false);
-    m_expiry.stop();
-    m_authorizing = true;
-    m_releaseRequested = false;
+    lastTranscript_.reset();
+    model_.setHasTranscript(false);
+    expiry_.stop();
+    authorizing_ = true;
+    releaseRequested_ = false;
 
-    const QUuid take = m_generation;
+    const QUuid take = generation_;
     DictationMessage begin;
     begin.operation = Op::begin;
     begin.id = uuidUpper(take);
     QPointer<DictationController> self(this);
     send(begin, [self, take](const DictationMessage& answer) {
-        if (self && self->m_generation == take)
+        if (self && self->generation_ == take)
             self->beginAnswered(take, answer.allowed);
     });
-    if (m_generation != take || !m_authorizing)
+    if (generation_ != take || !authorizing_)
         return; // the send failed and ended the take already
-    setTask(TaskKind::beginDeadline, m_env.timings.beginDeadline, [this, take] {
-        if (m_generation == take && m_authorizing)
+    setTask(TaskKind::beginDeadline, env_.timings.beginDeadline, [this, take] {
+        if (generation_ == take && authorizing_)
             fail(QStringLiteral("Open Quibb to reconnect dictation."), false);
     });
 }
@@ -143,29 +143,29 @@ void DictationController::beginAnswered(const QUuid& take, bool allowed)
         fail(QStringLiteral("Finish Live or in-app recording, and check your Quibb sign-in."), false);
         return;
     }
-    if (!m_env.microphoneAvailable || !m_env.microphoneAvailable()) {
+    if (!env_.microphoneAvailable || !env_.microphoneAvailable()) {
         fail(QStringLiteral("Allow Microphone in System Settings to dictate."), false);
         return;
     }
-    if (m_releaseRequested) {
+    if (releaseRequested_) {
         cancel(true);
         return;
     }
-    const auto path = createRecordingFile(m_env.recordingFolder, take);
-    std::shared_ptr<TakeRecorder> recorder = m_env.makeRecorder ? m_env.makeRecorder() : nullptr;
+    const auto path = createRecordingFile(env_.recordingFolder, take);
+    std::shared_ptr<TakeRecorder> recorder = env_.makeRecorder ? env_.makeRecorder() : nullptr;
     if (!path || !recorder) {
         if (path)
             QFile::remove(*path);
         fail(QStringLiteral("Couldn’t start the microphone. Try again."), false);
         return;
     }
-    m_audioPath = path;
+    audioPath_ = path;
     // Still authorizing while the input starts: a release meanwhile ends the take without recording.
     QPointer<DictationController> self(this);
     [](QPointer<DictationController> self, QUuid take, std::shared_ptr<TakeRecorder> recorder,
        QString path) -> QCoro::Task<> {
         const bool started = co_await recorder->start(path);
-        if (!self || self->m_generation != take) {
+        if (!self || self->generation_ != take) {
             recorder->cancel();
             co_return;
         }
@@ -174,25 +174,25 @@ void DictationController::beginAnswered(const QUuid& take, bool allowed)
             self->fail(QStringLiteral("Couldn’t start the microphone. Try again."), false);
             co_return;
         }
-        self->m_authorizing = false;
-        if (self->m_releaseRequested) {
+        self->authorizing_ = false;
+        if (self->releaseRequested_) {
             recorder->cancel();
             self->cancel(true);
             co_return;
         }
-        self->m_recorder = recorder;
-        self->m_shortcut.setBusy(true);
+        self->recorder_ = recorder;
+        self->shortcut_.setBusy(true);
         self->metric(DictationMetric::recordingStarted);
-        self->m_recordingStarted.start();
-        self->m_model.setSeconds(0);
-        self->m_model.setLevels(
+        self->recordingStarted_.start();
+        self->model_.setSeconds(0);
+        self->model_.setLevels(
             std::vector<double>(RecordingPresentation::levelCount, RecordingPresentation::silentLevel));
-        self->m_model.setHandsFree(self->m_shortcut.state.handsFree);
-        self->m_model.setPhase(Phase::recording);
-        self->m_meter.start();
+        self->model_.setHandsFree(self->shortcut_.state.handsFree);
+        self->model_.setPhase(Phase::recording);
+        self->meter_.start();
         DictationController* controller = self;
-        self->setTask(TaskKind::autoStop, self->m_env.timings.autoStop, [controller, take] {
-            if (controller->m_generation == take)
+        self->setTask(TaskKind::autoStop, self->env_.timings.autoStop, [controller, take] {
+            if (controller->generation_ == take)
                 controller->stopTake();
         });
     }(self, take, recorder, *path);
@@ -200,42 +200,42 @@ void DictationController::beginAnswered(const QUuid& take, bool allowed)
 
 void DictationController::sample()
 {
-    if (!m_recorder)
+    if (!recorder_)
         return;
-    if (m_recorder->failed()) {
+    if (recorder_->failed()) {
         fail(QStringLiteral("Microphone recording stopped. Try again."), false);
         return;
     }
-    m_model.setSeconds(static_cast<double>(m_recordingStarted.elapsed()) / 1000.0);
-    std::vector<double> levels = m_model.levels();
+    model_.setSeconds(static_cast<double>(recordingStarted_.elapsed()) / 1000.0);
+    std::vector<double> levels = model_.levels();
     if (!levels.empty())
         levels.erase(levels.begin());
-    levels.push_back(std::clamp(m_recorder->level(), RecordingPresentation::silentLevel, 1.0));
-    m_model.setLevels(std::move(levels));
+    levels.push_back(std::clamp(recorder_->level(), RecordingPresentation::silentLevel, 1.0));
+    model_.setLevels(std::move(levels));
 }
 
 void DictationController::stopTake()
 {
-    if (!m_recorder || !m_audioPath)
+    if (!recorder_ || !audioPath_)
         return;
-    std::shared_ptr<TakeRecorder> recorder = std::exchange(m_recorder, nullptr);
-    m_meter.stop();
+    std::shared_ptr<TakeRecorder> recorder = std::exchange(recorder_, nullptr);
+    meter_.stop();
     clearTask();
-    m_shortcut.state.reset();
-    m_shortcut.syncGrabs();
-    m_model.setPhase(Phase::transcribing);
+    shortcut_.state.reset();
+    shortcut_.syncGrabs();
+    model_.setPhase(Phase::transcribing);
     metric(DictationMetric::transcriptionStarted);
     setTask(TaskKind::finishing);
-    finishRecording(m_generation, std::move(recorder));
+    finishRecording(generation_, std::move(recorder));
 }
 
 QCoro::Task<> DictationController::finishRecording(QUuid take, std::shared_ptr<TakeRecorder> recorder)
 {
     QPointer<DictationController> self(this);
     co_await recorder->finish();
-    if (!self || self->m_generation != take || !self->m_audioPath)
+    if (!self || self->generation_ != take || !self->audioPath_)
         co_return;
-    QFile file(*self->m_audioPath);
+    QFile file(*self->audioPath_);
     QByteArray audio;
     const bool readable =
         file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= DictationMessage::maxAudioBytes;
@@ -248,21 +248,21 @@ QCoro::Task<> DictationController::finishRecording(QUuid take, std::shared_ptr<T
     }
     self->deleteAudio();
     self->clearTask();
-    if (self->m_connection) {
+    if (self->connection_) {
         DictationMessage transcribe;
         transcribe.operation = Op::transcribe;
         transcribe.id = uuidUpper(take);
         transcribe.audio = std::move(audio);
-        self->m_connection->send(transcribe, [self, take](const DictationMessage& answer) {
-            if (self && self->m_generation == take)
+        self->connection_->send(transcribe, [self, take](const DictationMessage& answer) {
+            if (self && self->generation_ == take)
                 self->transcribeAnswered(take, answer);
         });
     }
-    if (!self || self->m_generation != take)
+    if (!self || self->generation_ != take)
         co_return;
     DictationController* controller = self;
-    self->setTask(TaskKind::transcriptionDeadline, self->m_env.timings.transcriptionDeadline, [controller, take] {
-        if (controller->m_generation == take)
+    self->setTask(TaskKind::transcriptionDeadline, self->env_.timings.transcriptionDeadline, [controller, take] {
+        if (controller->generation_ == take)
             controller->fail(QStringLiteral("Transcription timed out. Try again."), true);
     });
 }
@@ -271,8 +271,8 @@ void DictationController::transcribeAnswered(const QUuid& take, const DictationM
 {
     clearTask();
     if (answer.text && !answer.text->trimmed().isEmpty()) {
-        m_lastTranscript = *answer.text;
-        m_model.setHasTranscript(true);
+        lastTranscript_ = *answer.text;
+        model_.setHasTranscript(true);
         metric(DictationMetric::transcriptionCompleted);
         expireTranscript(take);
         insert(*answer.text, take);
@@ -284,18 +284,18 @@ void DictationController::transcribeAnswered(const QUuid& take, const DictationM
 void DictationController::insert(const QString& text, const QUuid& take)
 {
     setTask(TaskKind::insertion);
-    if (!m_connection)
+    if (!connection_)
         return;
-    if (m_practiceTarget) {
+    if (practiceTarget_) {
         const bool inserted = insertPractice(text);
         insertionFinished(take, inserted ? DictationMetric::insertionPasteVerified : DictationMetric::insertionBlocked);
         return;
     }
-    if (!m_target) {
+    if (!target_) {
         insertionFinished(take, DictationMetric::insertionBlocked);
         return;
     }
-    runInsertion(this, take, text, m_target, m_taskCancelled);
+    runInsertion(this, take, text, target_, taskCancelled_);
 }
 
 QCoro::Task<> DictationController::runInsertion(QPointer<DictationController> self, QUuid take, QString text,
@@ -305,20 +305,20 @@ QCoro::Task<> DictationController::runInsertion(QPointer<DictationController> se
     // Named, not temporaries: g++ 12 destroys a temporary converted to a parameter of an
     // awaited coroutine call twice.
     const std::function<bool()> valid = [self, take, cancelled] {
-        return self && !*cancelled && self->m_generation == take && self->m_connection;
+        return self && !*cancelled && self->generation_ == take && self->connection_;
     };
     const std::function<void()> beforePaste = [self, valid] {
         if (valid())
             self->resetPill();
     };
     const DictationMetric result = co_await target->insert(text, valid, beforePaste);
-    if (self && !*cancelled && self->m_generation == take)
+    if (self && !*cancelled && self->generation_ == take)
         self->insertionFinished(take, result);
 }
 
 bool DictationController::insertPractice(const QString& text)
 {
-    const PracticeTarget target = *m_practiceTarget;
+    const PracticeTarget target = *practiceTarget_;
     QPlainTextEdit* field = target.field;
     if (!field || !field->window()->isActiveWindow() || !field->hasFocus() || field->toPlainText() != target.text)
         return false;
@@ -335,22 +335,22 @@ bool DictationController::insertPractice(const QString& text)
 
 void DictationController::insertionFinished(const QUuid& take, DictationMetric result)
 {
-    if (m_generation != take)
+    if (generation_ != take)
         return;
     metric(result);
-    m_target.reset();
-    m_practiceTarget.reset();
-    if (m_connection) {
+    target_.reset();
+    practiceTarget_.reset();
+    if (connection_) {
         DictationMessage finished;
         finished.operation = Op::finished;
         finished.id = uuidUpper(take);
-        m_connection->send(finished);
+        connection_->send(finished);
     }
-    m_shortcut.setBusy(false);
+    shortcut_.setBusy(false);
     clearTask();
     if (result == DictationMetric::insertionBlocked) {
-        m_model.setPhase(Phase::ready);
-        dismissAfter(take, m_env.timings.failureDismissal);
+        model_.setPhase(Phase::ready);
+        dismissAfter(take, env_.timings.failureDismissal);
     }
 }
 
@@ -358,29 +358,29 @@ void DictationController::cancel(bool report)
 {
     if (report && busy())
         metric(DictationMetric::cancelled);
-    const QUuid ending = m_generation;
-    m_generation = QUuid::createUuid();
+    const QUuid ending = generation_;
+    generation_ = QUuid::createUuid();
     clearTask();
-    m_expiry.stop();
-    m_dismissal.stop();
-    if (const auto recorder = std::exchange(m_recorder, nullptr))
+    expiry_.stop();
+    dismissal_.stop();
+    if (const auto recorder = std::exchange(recorder_, nullptr))
         recorder->cancel();
-    m_meter.stop();
+    meter_.stop();
     deleteAudio();
-    m_target.reset();
-    m_practiceTarget.reset();
-    m_lastTranscript.reset();
-    m_model.setHasTranscript(false);
-    m_authorizing = false;
-    m_releaseRequested = false;
-    m_shortcut.state.reset();
-    m_shortcut.setBusy(false);
+    target_.reset();
+    practiceTarget_.reset();
+    lastTranscript_.reset();
+    model_.setHasTranscript(false);
+    authorizing_ = false;
+    releaseRequested_ = false;
+    shortcut_.state.reset();
+    shortcut_.setBusy(false);
     resetPill();
-    if (m_connection) {
+    if (connection_) {
         DictationMessage finished;
         finished.operation = Op::finished;
         finished.id = uuidUpper(ending);
-        m_connection->send(finished);
+        connection_->send(finished);
     }
 }
 
@@ -388,54 +388,54 @@ void DictationController::fail(const QString& message, bool retryRecording)
 {
     metric(DictationMetric::failed);
     cancel(false);
-    m_model.setMessage(message);
-    m_model.setCanRetryRecording(retryRecording);
-    m_model.setPhase(Phase::error);
-    dismissAfter(m_generation, m_env.timings.failureDismissal);
+    model_.setMessage(message);
+    model_.setCanRetryRecording(retryRecording);
+    model_.setPhase(Phase::error);
+    dismissAfter(generation_, env_.timings.failureDismissal);
 }
 
 void DictationController::deleteAudio()
 {
-    if (const auto path = std::exchange(m_audioPath, std::nullopt))
+    if (const auto path = std::exchange(audioPath_, std::nullopt))
         QFile::remove(*path);
 }
 
 void DictationController::hideResult()
 {
-    m_dismissal.stop();
+    dismissal_.stop();
     resetPill();
 }
 
 void DictationController::dismissAfter(const QUuid& take, std::chrono::milliseconds after)
 {
-    m_dismissal.stop();
-    m_dismissal.disconnect(this);
-    m_dismissal.callOnTimeout(this, [this, take] {
-        if (m_generation == take)
+    dismissal_.stop();
+    dismissal_.disconnect(this);
+    dismissal_.callOnTimeout(this, [this, take] {
+        if (generation_ == take)
             hideResult();
     });
-    m_dismissal.start(after);
+    dismissal_.start(after);
 }
 
 void DictationController::expireTranscript(const QUuid& take)
 {
-    m_expiry.stop();
-    m_expiry.disconnect(this);
-    m_expiry.callOnTimeout(this, [this, take] {
-        if (m_generation == take)
+    expiry_.stop();
+    expiry_.disconnect(this);
+    expiry_.callOnTimeout(this, [this, take] {
+        if (generation_ == take)
             cancel(true);
     });
-    m_expiry.start(m_env.timings.transcriptExpiry);
+    expiry_.start(env_.timings.transcriptExpiry);
 }
 
 void DictationController::copyLast()
 {
-    if (!m_lastTranscript)
+    if (!lastTranscript_)
         return;
-    QGuiApplication::clipboard()->setText(*m_lastTranscript);
+    QGuiApplication::clipboard()->setText(*lastTranscript_);
     metric(DictationMetric::copied);
-    m_model.setPhase(Phase::copied);
-    dismissAfter(m_generation, m_env.timings.copyDismissal);
+    model_.setPhase(Phase::copied);
+    dismissAfter(generation_, env_.timings.copyDismissal);
 }
 
 } // namespace tessary

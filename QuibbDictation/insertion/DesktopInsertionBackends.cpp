@@ -103,12 +103,12 @@ QDBusInterface statusInterface()
 AtspiAccessibility::AtspiAccessibility()
 {
     const int result = atspi_init();
-    m_ready = result == 0 || result == 1;
-    if (!m_ready)
+    ready_ = result == 0 || result == 1;
+    if (!ready_)
         return;
     atspi_set_timeout(callTimeoutMS, callTimeoutMS);
     // The focus as the session announces it: no walk of every program's tree on each take.
-    m_listener = atspi_event_listener_new(
+    listener_ = atspi_event_listener_new(
         [](AtspiEvent* event, void* self) {
             if (event->source && event->detail1 == 1)
                 static_cast<AtspiAccessibility*>(self)->focused(event->source);
@@ -116,10 +116,10 @@ AtspiAccessibility::AtspiAccessibility()
         },
         this, nullptr);
     GError* error = nullptr;
-    if (!atspi_event_listener_register(m_listener, "object:state-changed:focused", &error)) {
+    if (!atspi_event_listener_register(listener_, "object:state-changed:focused", &error)) {
         g_clear_error(&error);
-        g_object_unref(m_listener);
-        m_listener = nullptr;
+        g_object_unref(listener_);
+        listener_ = nullptr;
     }
     // Where the focus is already: no event tells of a focus set before we started.
     focus();
@@ -127,27 +127,27 @@ AtspiAccessibility::AtspiAccessibility()
 
 AtspiAccessibility::~AtspiAccessibility()
 {
-    if (m_listener) {
-        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
-        g_object_unref(m_listener);
+    if (listener_) {
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+        g_object_unref(listener_);
     }
-    if (m_evented)
-        g_object_unref(m_evented);
-    if (m_last)
-        g_object_unref(m_last);
-    if (m_lastFocused)
-        g_object_unref(m_lastFocused);
+    if (evented_)
+        g_object_unref(evented_);
+    if (last_)
+        g_object_unref(last_);
+    if (lastFocused_)
+        g_object_unref(lastFocused_);
 }
 
 void AtspiAccessibility::focused(AtspiAccessible* element)
 {
-    holdReference(m_evented, element);
-    holdReference(m_lastFocused, element);
+    holdReference(evented_, element);
+    holdReference(lastFocused_, element);
 }
 
 bool AtspiAccessibility::trusted()
 {
-    if (!m_ready)
+    if (!ready_)
         return false;
     QDBusInterface status = statusInterface();
     status.setTimeout(callTimeoutMS);
@@ -180,21 +180,21 @@ void AtspiAccessibility::requestTrust()
 
 void AtspiAccessibility::remember(AtspiAccessible* element)
 {
-    if (m_last)
-        g_object_unref(m_last);
-    m_last = element;
+    if (last_)
+        g_object_unref(last_);
+    last_ = element;
 }
 
 std::optional<AccessibleFocus> AtspiAccessibility::focus()
 {
-    if (!m_ready)
+    if (!ready_)
         return std::nullopt;
     // The last focus event's element, while it keeps the focus and is not ours.
-    if (m_evented && hasState(m_evented, ATSPI_STATE_FOCUSED)) {
+    if (evented_ && hasState(evented_, ATSPI_STATE_FOCUSED)) {
         GError* pidError = nullptr;
-        const guint pid = atspi_accessible_get_process_id(m_evented, &pidError);
+        const guint pid = atspi_accessible_get_process_id(evented_, &pidError);
         if (!pidError && pid != static_cast<guint>(::getpid()))
-            return describe(static_cast<AtspiAccessible*>(g_object_ref(m_evented)));
+            return describe(static_cast<AtspiAccessible*>(g_object_ref(evented_)));
         g_clear_error(&pidError);
     }
     // Before any event (the focus was set before we started): the active window's focused element.
@@ -241,15 +241,15 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
     g_object_unref(desktop);
     if (!found)
         return std::nullopt;
-    holdReference(m_lastFocused, found);
+    holdReference(lastFocused_, found);
     return describe(found);
 }
 
 std::optional<AccessibleFocus> AtspiAccessibility::lastFocus()
 {
-    if (!m_ready || !m_lastFocused)
+    if (!ready_ || !lastFocused_)
         return std::nullopt;
-    return describe(static_cast<AtspiAccessible*>(g_object_ref(m_lastFocused)));
+    return describe(static_cast<AtspiAccessible*>(g_object_ref(lastFocused_)));
 }
 
 std::optional<AccessibleFocus> AtspiAccessibility::describe(AtspiAccessible* found)
@@ -272,13 +272,13 @@ std::optional<AccessibleFocus> AtspiAccessibility::describe(AtspiAccessible* fou
         focus.secure = true; // unknown counts as secret
     }
     remember(found);
-    m_lastFocus = focus;
+    lastFocus_ = focus;
     return focus;
 }
 
 AtspiAccessible* AtspiAccessibility::find(const AccessibleFocus& element) const
 {
-    return m_last && m_lastFocus == element ? m_last : nullptr;
+    return last_ && lastFocus_ == element ? last_ : nullptr;
 }
 
 std::optional<QString> AtspiAccessibility::text(const AccessibleFocus& element)
@@ -393,17 +393,17 @@ QtPaste::QtPaste()
     // Only another program's change counts: ours are counted as we make them, and X11 tells of
     // our own ownership later, while we still hold the clipboard.
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        if (!m_writing && !QGuiApplication::clipboard()->ownsClipboard())
-            ++m_changes;
+        if (!writing_ && !QGuiApplication::clipboard()->ownsClipboard())
+            ++changes_;
     });
     if (QGuiApplication::platformName() == u"xcb")
-        m_display = XOpenDisplay(nullptr);
+        display_ = XOpenDisplay(nullptr);
 }
 
 QtPaste::~QtPaste()
 {
-    if (m_display)
-        XCloseDisplay(m_display);
+    if (display_)
+        XCloseDisplay(display_);
 }
 
 std::optional<ClipboardSnapshot> QtPaste::save(qsizetype limit)
@@ -433,17 +433,17 @@ bool QtPaste::write(const QString& text)
     data->setText(text);
     // Clipboard managers keep no copy of a secret.
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    m_writing = true;
+    writing_ = true;
     QGuiApplication::clipboard()->setMimeData(data);
-    m_writing = false;
-    ++m_changes;
+    writing_ = false;
+    ++changes_;
     const QMimeData* now = QGuiApplication::clipboard()->mimeData();
     return now && now->text() == text;
 }
 
 void QtPaste::restore(const ClipboardSnapshot& snapshot)
 {
-    m_writing = true;
+    writing_ = true;
     if (snapshot.empty()) {
         QGuiApplication::clipboard()->clear();
     } else {
@@ -452,19 +452,19 @@ void QtPaste::restore(const ClipboardSnapshot& snapshot)
             data->setData(format, bytes);
         QGuiApplication::clipboard()->setMimeData(data);
     }
-    m_writing = false;
-    ++m_changes;
+    writing_ = false;
+    ++changes_;
 }
 
 void QtPaste::key(unsigned long keysym, bool down)
 {
-    if (!m_display)
+    if (!display_)
         return;
-    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
     if (code == 0)
         return;
-    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
-    XFlush(m_display);
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XFlush(display_);
 }
 
 void QtPaste::control(bool down)

@@ -36,12 +36,12 @@ private:
     void remember(AtspiAccessible* element);
     std::optional<AccessibleFocus> describe(AtspiAccessible* found);
 
-    bool m_ready = false;
-    AtspiEventListener* m_listener = nullptr;
-    AtspiAccessible* m_evented = nullptr;
-    AtspiAccessible* m_last = nullptr;
-    AtspiAccessible* m_lastFocused = nullptr; // the latest element an event or a look found focused
-    AccessibleFocus m_lastFocus;
+    bool ready_ = false;
+    AtspiEventListener* listener_ = nullptr;
+    AtspiAccessible* evented_ = nullptr;
+    AtspiAccessible* last_ = nullptr;
+    AtspiAccessible* lastFocused_ = nullptr; // the latest element an event or a look found focused
+    AccessibleFocus lastFocus_;
 };
 
 // The clipboard through QClipboard and the paste keystroke through XTest.
@@ -53,19 +53,19 @@ public:
 
     std::optional<ClipboardSnapshot> save(qsizetype limit) override;
     bool write(const QString& text) override;
-    quint64 changeCount() const override { return m_changes; }
+    quint64 changeCount() const override { return changes_; }
     void restore(const ClipboardSnapshot& snapshot) override;
     void control(bool down) override;
     void shift(bool down) override;
     void v(bool down) override;
-    bool canPress() const override { return m_display != nullptr; }
+    bool canPress() const override { return display_ != nullptr; }
 
 private:
     void key(unsigned long keysym, bool down);
 
-    quint64 m_changes = 0;
-    bool m_writing = false;
-    Display* m_display = nullptr;
+    quint64 changes_ = 0;
+    bool writing_ = false;
+    Display* display_ = nullptr;
 };
 
 } // namespace tessary

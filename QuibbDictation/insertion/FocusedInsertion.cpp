@@ -43,9 +43,9 @@ std::optional<FocusedInsertion> FocusedInsertion::capture(std::shared_ptr<Access
     insertion.element = *focus;
     insertion.selection = *selection;
     insertion.value = *value;
-    insertion.m_accessibility = std::move(accessibility);
-    insertion.m_paste = std::move(paste);
-    insertion.m_typing = std::move(typing);
+    insertion.accessibility_ = std::move(accessibility);
+    insertion.paste_ = std::move(paste);
+    insertion.typing_ = std::move(typing);
     return insertion;
 }
 
@@ -57,21 +57,21 @@ bool FocusedInsertion::isSecureInput(AccessibilityBackend& accessibility, std::o
 
 bool FocusedInsertion::isCurrent() const
 {
-    const auto focus = m_accessibility->focus();
+    const auto focus = accessibility_->focus();
     if (!focus || !(*focus == element) || focus->secure)
         return false;
-    const auto now = m_accessibility->selection(*focus);
+    const auto now = accessibility_->selection(*focus);
     if (!now || now->location != selection.location || now->length != selection.length)
         return false;
-    const auto text = m_accessibility->text(*focus);
+    const auto text = accessibility_->text(*focus);
     return text && *text == value;
 }
 
 QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::function<bool()> valid,
                                                       std::function<void()> beforePaste)
 {
-    const auto accessibility = m_accessibility;
-    const auto paste = m_paste;
+    const auto accessibility = accessibility_;
+    const auto paste = paste_;
     const auto expected = DictationInsertionPolicy::expectedValue(value, selection, text);
     // When a shortcut's keyboard grab has just ended, the field gets its focus back a moment later,
     // and on a busy desktop that moment can pass a second.
@@ -90,7 +90,7 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
         co_return DictationMetric::insertionUnverified;
     }
     // No paste keys (Wayland): the desktop's keyboard types the words, over the selection, clipboard untouched.
-    if (const auto typing = m_typing; !paste->canPress() && typing && typing->available()) {
+    if (const auto typing = typing_; !paste->canPress() && typing && typing->available()) {
         beforePaste();
         if (co_await typing->type(text))
             co_return co_await readBack(*expected, std::move(valid), [] {});
@@ -142,7 +142,7 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
 QCoro::Task<DictationMetric> FocusedInsertion::readBack(QString expected, std::function<bool()> valid,
                                                         std::function<void()> restore)
 {
-    const auto accessibility = m_accessibility;
+    const auto accessibility = accessibility_;
     const AccessibleFocus element = this->element;
     const QString before = value;
     for (int round = 0; round < 30; ++round) {

@@ -111,9 +111,9 @@ public:
 private:
     QCoro::Task<DictationMetric> readBack(QString expected, std::function<bool()> valid, std::function<void()> restore);
 
-    std::shared_ptr<AccessibilityBackend> m_accessibility;
-    std::shared_ptr<PasteBackend> m_paste;
-    std::shared_ptr<TypingBackend> m_typing;
+    std::shared_ptr<AccessibilityBackend> accessibility_;
+    std::shared_ptr<PasteBackend> paste_;
+    std::shared_ptr<TypingBackend> typing_;
 };
 
 } // namespace tessary

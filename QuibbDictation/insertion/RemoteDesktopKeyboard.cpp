@@ -33,7 +33,7 @@ QVariantMap deviceOptions(const QString& restoreToken)
 } // namespace
 
 RemoteDesktopKeyboard::RemoteDesktopKeyboard(QDBusConnection bus, QSettings* settings)
-    : m_bus(std::move(bus)), m_settings(settings)
+    : bus_(std::move(bus)), settings_(settings)
 {
 }
 
@@ -44,17 +44,17 @@ RemoteDesktopKeyboard::~RemoteDesktopKeyboard()
 
 bool RemoteDesktopKeyboard::available()
 {
-    if (!m_available) {
+    if (!available_) {
         QDBusMessage get = QDBusMessage::createMethodCall(
             portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << remoteDesktop << QStringLiteral("AvailableDeviceTypes");
-        const QDBusMessage reply = m_bus.call(get, QDBus::Block, propertyTimeoutMS);
+        const QDBusMessage reply = bus_.call(get, QDBus::Block, propertyTimeoutMS);
         const uint types = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
                                ? reply.arguments().first().value<QDBusVariant>().variant().toUInt()
                                : 0;
-        m_available = (types & keyboardDevice) != 0;
+        available_ = (types & keyboardDevice) != 0;
     }
-    return *m_available;
+    return *available_;
 }
 
 quint32 RemoteDesktopKeyboard::keysym(char32_t codePoint)
@@ -72,7 +72,7 @@ quint32 RemoteDesktopKeyboard::keysym(char32_t codePoint)
 
 QString RemoteDesktopKeyboard::requestPath(const QString& token) const
 {
-    QString sender = m_bus.baseService().mid(1);
+    QString sender = bus_.baseService().mid(1);
     sender.replace(u'.', u'_');
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
@@ -85,26 +85,26 @@ void RemoteDesktopKeyboard::onResponse(uint response, const QVariantMap& results
 void RemoteDesktopKeyboard::onClosed()
 {
     // The desktop ended the session (the user revoked it): the next text asks for a new one.
-    m_bus.disconnect(portalService, m_session, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
-    m_session.clear();
+    bus_.disconnect(portalService, session_, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
+    session_.clear();
 }
 
 QCoro::Task<std::optional<QVariantMap>> RemoteDesktopKeyboard::request(const QString& method, QList<QVariant> arguments,
                                                                        QVariantMap options)
 {
-    const QString token = QStringLiteral("tessary_typing_%1").arg(++m_requests);
+    const QString token = QStringLiteral("tessary_typing_%1").arg(++requests_);
     const QString path = requestPath(token);
     // Listen before asking: the answer may come before the call returns.
-    m_bus.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
-                  SLOT(onResponse(uint, QVariantMap)));
+    bus_.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
+                 SLOT(onResponse(uint, QVariantMap)));
     options.insert(QStringLiteral("handle_token"), token);
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, remoteDesktop, method);
     arguments << options;
     call.setArguments(arguments);
-    m_bus.asyncCall(call);
+    bus_.asyncCall(call);
     const auto answer = co_await qCoro(this, &RemoteDesktopKeyboard::answered, answerWithin);
-    m_bus.disconnect(portalService, path, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(onResponse(uint, QVariantMap)));
+    bus_.disconnect(portalService, path, requestInterface, QStringLiteral("Response"), this,
+                    SLOT(onResponse(uint, QVariantMap)));
     if (!answer || std::get<0>(*answer) != 0)
         co_return std::nullopt;
     co_return std::get<1>(*answer);
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<QVariantMap>> RemoteDesktopKeyboard::request(const QSt
 
 QCoro::Task<bool> RemoteDesktopKeyboard::ensureSession()
 {
-    if (!m_session.isEmpty())
+    if (!session_.isEmpty())
         co_return true;
     if (!available())
         co_return false;
@@ -128,7 +128,7 @@ QCoro::Task<bool> RemoteDesktopKeyboard::ensureSession()
         co_return false;
     const QVariant handle = QVariant::fromValue(QDBusObjectPath(session));
     const QVariantMap devices =
-        deviceOptions(m_settings ? m_settings->value(QLatin1String(restoreTokenKey)).toString() : QString());
+        deviceOptions(settings_ ? settings_->value(QLatin1String(restoreTokenKey)).toString() : QString());
     const QString selectDevices = QStringLiteral("SelectDevices");
     const QString start = QStringLiteral("Start");
     QList<QVariant> onSession;
@@ -139,16 +139,15 @@ QCoro::Task<bool> RemoteDesktopKeyboard::ensureSession()
     if (selected)
         started = co_await request(start, onSession, QVariantMap());
     if (!started || (started->value(QStringLiteral("devices")).toUInt() & keyboardDevice) == 0) {
-        m_session = session;
+        session_ = session;
         close();
         co_return false;
     }
     // A token is good once: the next session asks with the one this answer brought.
-    if (m_settings && started->contains(QStringLiteral("restore_token")))
-        m_settings->setValue(QLatin1String(restoreTokenKey),
-                             started->value(QStringLiteral("restore_token")).toString());
-    m_session = session;
-    m_bus.connect(portalService, m_session, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
+    if (settings_ && started->contains(QStringLiteral("restore_token")))
+        settings_->setValue(QLatin1String(restoreTokenKey), started->value(QStringLiteral("restore_token")).toString());
+    session_ = session;
+    bus_.connect(portalService, session_, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
     co_return true;
 }
 
@@ -157,14 +156,14 @@ QCoro::Task<bool> RemoteDesktopKeyboard::type(QString text)
     QPointer<RemoteDesktopKeyboard> self(this);
     if (!co_await ensureSession() || !self)
         co_return false;
-    const QVariant handle = QVariant::fromValue(QDBusObjectPath(m_session));
+    const QVariant handle = QVariant::fromValue(QDBusObjectPath(session_));
     for (const char32_t codePoint : text.toStdU32String()) {
         for (const uint state : {1u, 0u}) {
             QDBusMessage key = QDBusMessage::createMethodCall(portalService, portalPath, remoteDesktop,
                                                               QStringLiteral("NotifyKeyboardKeysym"));
             key << handle << QVariantMap{} << int(keysym(codePoint)) << state;
             // In order, each one sent without waiting: the bus keeps them in sequence.
-            if (!m_bus.send(key))
+            if (!bus_.send(key))
                 co_return false;
         }
     }
@@ -173,11 +172,11 @@ QCoro::Task<bool> RemoteDesktopKeyboard::type(QString text)
 
 void RemoteDesktopKeyboard::close()
 {
-    if (m_session.isEmpty())
+    if (session_.isEmpty())
         return;
-    m_bus.disconnect(portalService, m_session, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
-    m_bus.send(QDBusMessage::createMethodCall(portalService, m_session, sessionInterface, QStringLiteral("Close")));
-    m_session.clear();
+    bus_.disconnect(portalService, session_, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
+    bus_.send(QDBusMessage::createMethodCall(portalService, session_, sessionInterface, QStringLiteral("Close")));
+    session_.clear();
 }
 
 } // namespace tessary

@@ -47,11 +47,11 @@ private:
     QString requestPath(const QString& token) const;
     void close();
 
-    QDBusConnection m_bus;
-    QSettings* m_settings;
-    QString m_session;
-    std::optional<bool> m_available;
-    int m_requests = 0;
+    QDBusConnection bus_;
+    QSettings* settings_;
+    QString session_;
+    std::optional<bool> available_;
+    int requests_ = 0;
 };
 
 } // namespace tessary

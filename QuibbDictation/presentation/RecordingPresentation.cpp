@@ -5,13 +5,13 @@
 namespace tessary {
 
 RecordingPresentation::RecordingPresentation(bool setupComplete, QObject* parent)
-    : ChangeNotifier(parent), m_setupComplete(setupComplete)
+    : ChangeNotifier(parent), setupComplete_(setupComplete)
 {
 }
 
 void RecordingPresentation::setPhase(Phase phase)
 {
-    assign(m_phase, phase);
+    assign(phase_, phase);
     statusChanged();
 }
 
@@ -19,54 +19,54 @@ void RecordingPresentation::setSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
-    const bool wholeChanged = std::floor(seconds) != std::floor(m_seconds);
-    assign(m_seconds, seconds);
+    const bool wholeChanged = std::floor(seconds) != std::floor(seconds_);
+    assign(seconds_, seconds);
     if (wholeChanged)
         statusChanged();
 }
 
 void RecordingPresentation::setEnabled(bool enabled)
 {
-    assign(m_enabled, enabled);
+    assign(enabled_, enabled);
     statusChanged();
 }
 
 void RecordingPresentation::setMessage(const QString& message)
 {
-    assign(m_message, message);
+    assign(message_, message);
     statusChanged();
 }
 
 void RecordingPresentation::setHasTranscript(bool value)
 {
-    assign(m_hasTranscript, value);
+    assign(hasTranscript_, value);
     statusChanged();
 }
 
 void RecordingPresentation::setLevels(std::vector<double> levels)
 {
-    assign(m_levels, std::move(levels));
+    assign(levels_, std::move(levels));
 }
 
 QString RecordingPresentation::menuTitle() const
 {
-    switch (m_phase) {
+    switch (phase_) {
     case Phase::idle:
-        if (!m_setupComplete)
+        if (!setupComplete_)
             return QStringLiteral("Dictate in any app");
-        if (!m_enabled)
+        if (!enabled_)
             return QStringLiteral("Dictation is off");
-        if (!m_microphone)
+        if (!microphone_)
             return QStringLiteral("Microphone access needed");
-        if (!m_accessibility)
+        if (!accessibility_)
             return QStringLiteral("Allow Quibb to insert text");
-        if (!m_shortcutReady)
+        if (!shortcutReady_)
             return QStringLiteral("Shortcut unavailable");
         return QStringLiteral("Ready to dictate");
     case Phase::recording: return QStringLiteral("Listening…");
     case Phase::transcribing: return QStringLiteral("Transcribing…");
     case Phase::ready: return QStringLiteral("Couldn’t insert your words");
-    case Phase::error: return m_canRetryRecording ? QStringLiteral("Couldn’t transcribe") : m_message;
+    case Phase::error: return canRetryRecording_ ? QStringLiteral("Couldn’t transcribe") : message_;
     case Phase::copied: return QStringLiteral("Copied to clipboard");
     }
     return {};
@@ -74,17 +74,17 @@ QString RecordingPresentation::menuTitle() const
 
 std::optional<QString> RecordingPresentation::menuDetail() const
 {
-    switch (m_phase) {
+    switch (phase_) {
     case Phase::idle:
-        if (m_enabled && m_microphone && m_shortcutReady)
+        if (enabled_ && microphone_ && shortcutReady_)
             return QStringLiteral("Hold your shortcut to speak. Release to insert.");
         return std::nullopt;
     case Phase::recording: return QStringLiteral("Release your key to finish · Esc to cancel");
     case Phase::transcribing: return QStringLiteral("Turning your speech into words.");
     case Phase::ready: return QStringLiteral("Copy, click your text field, then press Ctrl+V.");
     case Phase::error:
-        if (m_canRetryRecording)
-            return m_message;
+        if (canRetryRecording_)
+            return message_;
         return std::nullopt;
     case Phase::copied: return QStringLiteral("Click your text field and press Ctrl+V.");
     }
@@ -94,29 +94,29 @@ std::optional<QString> RecordingPresentation::menuDetail() const
 std::vector<RecordingPresentation::MenuAction> RecordingPresentation::menuActions() const
 {
     using A = MenuAction;
-    switch (m_phase) {
+    switch (phase_) {
     case Phase::idle:
-        if (!m_setupComplete)
+        if (!setupComplete_)
             return {A::setUp};
-        if (!m_enabled)
+        if (!enabled_)
             return {A::turnOn};
-        if (!m_microphone)
+        if (!microphone_)
             return {A::openMicrophone};
-        if (!m_accessibility)
+        if (!accessibility_)
             return {A::openAccessibility};
-        if (!m_shortcutReady)
+        if (!shortcutReady_)
             return {A::setUp};
-        if (m_hasTranscript)
+        if (hasTranscript_)
             return {A::startDictation, A::copyLastTranscript};
         return {A::startDictation};
     case Phase::recording: return {A::finishDictation, A::cancelDictation};
     case Phase::transcribing: return {A::cancelDictation};
     case Phase::ready:
-        if (m_hasTranscript)
+        if (hasTranscript_)
             return {A::copyTranscript};
         return {};
     case Phase::error:
-        if (m_canRetryRecording)
+        if (canRetryRecording_)
             return {A::tryAgain};
         return {A::setUp};
     case Phase::copied: return {};

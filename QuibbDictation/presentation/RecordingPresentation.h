@@ -36,32 +36,32 @@ public:
 
     explicit RecordingPresentation(bool setupComplete, QObject* parent = nullptr);
 
-    Phase phase() const { return m_phase; }
+    Phase phase() const { return phase_; }
     void setPhase(Phase phase);
-    double seconds() const { return m_seconds; }
+    double seconds() const { return seconds_; }
     void setSeconds(double seconds);
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool microphone() const { return m_microphone; }
-    void setMicrophone(bool value) { assign(m_microphone, value); }
-    bool accessibility() const { return m_accessibility; }
-    void setAccessibility(bool value) { assign(m_accessibility, value); }
-    bool shortcutReady() const { return m_shortcutReady; }
-    void setShortcutReady(bool value) { assign(m_shortcutReady, value); }
-    bool launchAtLogin() const { return m_launchAtLogin; }
-    void setLaunchAtLogin(bool value) { assign(m_launchAtLogin, value); }
-    const QString& message() const { return m_message; }
+    bool microphone() const { return microphone_; }
+    void setMicrophone(bool value) { assign(microphone_, value); }
+    bool accessibility() const { return accessibility_; }
+    void setAccessibility(bool value) { assign(accessibility_, value); }
+    bool shortcutReady() const { return shortcutReady_; }
+    void setShortcutReady(bool value) { assign(shortcutReady_, value); }
+    bool launchAtLogin() const { return launchAtLogin_; }
+    void setLaunchAtLogin(bool value) { assign(launchAtLogin_, value); }
+    const QString& message() const { return message_; }
     void setMessage(const QString& message);
-    bool canRetryRecording() const { return m_canRetryRecording; }
-    void setCanRetryRecording(bool value) { assign(m_canRetryRecording, value); }
-    bool hasTranscript() const { return m_hasTranscript; }
+    bool canRetryRecording() const { return canRetryRecording_; }
+    void setCanRetryRecording(bool value) { assign(canRetryRecording_, value); }
+    bool hasTranscript() const { return hasTranscript_; }
     void setHasTranscript(bool value);
-    bool setupComplete() const { return m_setupComplete; }
-    void setSetupComplete(bool value) { assign(m_setupComplete, value); }
-    const std::vector<double>& levels() const { return m_levels; }
+    bool setupComplete() const { return setupComplete_; }
+    void setSetupComplete(bool value) { assign(setupComplete_, value); }
+    const std::vector<double>& levels() const { return levels_; }
     void setLevels(std::vector<double> levels);
-    bool handsFree() const { return m_handsFree; }
-    void setHandsFree(bool value) { assign(m_handsFree, value); }
+    bool handsFree() const { return handsFree_; }
+    void setHandsFree(bool value) { assign(handsFree_, value); }
 
     QString menuTitle() const;
     std::optional<QString> menuDetail() const;
@@ -76,19 +76,19 @@ public:
     std::function<void()> dismiss = [] {};
 
 private:
-    Phase m_phase = Phase::idle;
-    double m_seconds = 0;
-    bool m_enabled = false;
-    bool m_microphone = false;
-    bool m_accessibility = false;
-    bool m_shortcutReady = false;
-    bool m_launchAtLogin = false;
-    QString m_message;
-    bool m_canRetryRecording = false;
-    bool m_hasTranscript = false;
-    bool m_setupComplete = false;
-    std::vector<double> m_levels = std::vector<double>(levelCount, silentLevel);
-    bool m_handsFree = false;
+    Phase phase_ = Phase::idle;
+    double seconds_ = 0;
+    bool enabled_ = false;
+    bool microphone_ = false;
+    bool accessibility_ = false;
+    bool shortcutReady_ = false;
+    bool launchAtLogin_ = false;
+    QString message_;
+    bool canRetryRecording_ = false;
+    bool hasTranscript_ = false;
+    bool setupComplete_ = false;
+    std::vector<double> levels_ = std::vector<double>(levelCount, silentLevel);
+    bool handsFree_ = false;
 };
 
 } // namespace tessary

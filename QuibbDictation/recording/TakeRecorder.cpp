@@ -9,7 +9,7 @@
 
 namespace tessary {
 
-GstTakeRecorder::GstTakeRecorder() : m_capture(std::make_shared<GstDictationCapture>()) { }
+GstTakeRecorder::GstTakeRecorder() : capture_(std::make_shared<GstDictationCapture>()) { }
 
 GstTakeRecorder::~GstTakeRecorder()
 {
@@ -18,12 +18,12 @@ GstTakeRecorder::~GstTakeRecorder()
 
 bool GstTakeRecorder::microphoneAvailable()
 {
-    return m_capture->hasInput();
+    return capture_->hasInput();
 }
 
 QCoro::Task<bool> GstTakeRecorder::start(QString path)
 {
-    const auto capture = m_capture;
+    const auto capture = capture_;
     const QuilletAudioCapture::Chunks noChunks; // named: g++ 12 destroys an awaited call's temporary twice
     try {
         co_await capture->prepare();
@@ -36,7 +36,7 @@ QCoro::Task<bool> GstTakeRecorder::start(QString path)
 
 QCoro::Task<> GstTakeRecorder::finish()
 {
-    const auto capture = m_capture;
+    const auto capture = capture_;
     try {
         co_await capture->finish();
         co_await capture->stop();
@@ -52,17 +52,17 @@ void GstTakeRecorder::cancel()
             co_await capture->stop();
         } catch (...) {
         }
-    }(m_capture);
+    }(capture_);
 }
 
 double GstTakeRecorder::level() const
 {
-    return m_capture->level();
+    return capture_->level();
 }
 
 bool GstTakeRecorder::failed() const
 {
-    return m_capture->writeFailed();
+    return capture_->writeFailed();
 }
 
 std::optional<QString> createRecordingFile(const QString& folder, const QUuid& take)

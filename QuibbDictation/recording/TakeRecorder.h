@@ -45,7 +45,7 @@ public:
     bool failed() const override;
 
 private:
-    std::shared_ptr<QuilletAudioCapture> m_capture;
+    std::shared_ptr<QuilletAudioCapture> capture_;
 };
 
 // The take's recording file: "quibb-dictation-<UUID>.m4a" in the user's runtime folder, made new

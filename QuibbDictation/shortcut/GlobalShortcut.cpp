@@ -75,56 +75,56 @@ ShortcutDecision decideShortcut(DictationShortcutState& state, bool busy, Dictat
     return decision;
 }
 
-GlobalShortcut::GlobalShortcut(std::shared_ptr<KeyboardHook> hook) : m_hook(std::move(hook)) { }
+GlobalShortcut::GlobalShortcut(std::shared_ptr<KeyboardHook> hook) : hook_(std::move(hook)) { }
 
 GlobalShortcut::~GlobalShortcut()
 {
-    if (m_hook)
-        m_hook->stop();
+    if (hook_)
+        hook_->stop();
 }
 
 bool GlobalShortcut::start()
 {
     stop();
-    if (!m_hook)
+    if (!hook_)
         return false;
-    m_hook->setTrigger(m_trigger);
-    return m_hook->start([this](const ShortcutKeyEvent& event) { receive(event); });
+    hook_->setTrigger(trigger_);
+    return hook_->start([this](const ShortcutKeyEvent& event) { receive(event); });
 }
 
 void GlobalShortcut::stop()
 {
-    if (m_hook)
-        m_hook->stop();
+    if (hook_)
+        hook_->stop();
     state.reset();
 }
 
 void GlobalShortcut::setBusy(bool busy)
 {
-    m_busy = busy;
+    busy_ = busy;
     syncGrabs();
 }
 
 void GlobalShortcut::setTrigger(DictationTrigger trigger)
 {
-    if (trigger == m_trigger)
+    if (trigger == trigger_)
         return;
-    m_trigger = trigger;
+    trigger_ = trigger;
     state.reset();
-    if (m_hook)
-        m_hook->setTrigger(trigger);
+    if (hook_)
+        hook_->setTrigger(trigger);
     syncGrabs();
 }
 
 void GlobalShortcut::syncGrabs()
 {
-    if (m_hook && m_hook->running())
-        m_hook->take(state.held, m_busy || state.active);
+    if (hook_ && hook_->running())
+        hook_->take(state.held, busy_ || state.active);
 }
 
 void GlobalShortcut::receive(const ShortcutKeyEvent& event)
 {
-    const ShortcutDecision decision = decideShortcut(state, m_busy, m_trigger, event);
+    const ShortcutDecision decision = decideShortcut(state, busy_, trigger_, event);
     syncGrabs();
     if (decision.handsFree)
         handsFreeChanged(*decision.handsFree);

@@ -77,11 +77,11 @@ public:
 
     bool start();
     void stop();
-    bool hasTap() const { return m_hook && m_hook->running(); }
+    bool hasTap() const { return hook_ && hook_->running(); }
 
-    bool busy() const { return m_busy; }
+    bool busy() const { return busy_; }
     void setBusy(bool busy);
-    DictationTrigger trigger() const { return m_trigger; }
+    DictationTrigger trigger() const { return trigger_; }
     // A different trigger clears the state.
     void setTrigger(DictationTrigger trigger);
     // The state changed from outside (a take ended or was cancelled): re-decide which keys to take.
@@ -90,9 +90,9 @@ public:
     void receive(const ShortcutKeyEvent& event);
 
 private:
-    std::shared_ptr<KeyboardHook> m_hook;
-    bool m_busy = false;
-    DictationTrigger m_trigger = DictationTrigger::globe;
+    std::shared_ptr<KeyboardHook> hook_;
+    bool busy_ = false;
+    DictationTrigger trigger_ = DictationTrigger::globe;
 };
 
 } // namespace tessary

@@ -45,7 +45,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 }
 
 PortalShortcutHook::PortalShortcutHook(QDBusConnection bus, std::function<DictationTrigger()> trigger)
-    : m_bus(std::move(bus)), m_trigger(std::move(trigger))
+    : bus_(std::move(bus)), trigger_(std::move(trigger))
 {
     registerTypes();
 }
@@ -62,45 +62,45 @@ bool PortalShortcutHook::available(QDBusConnection bus)
 QString PortalShortcutHook::requestPath(const QString& token) const
 {
     // The portal names a request after the caller's unique name and the token it chose.
-    QString sender = m_bus.baseService().mid(1);
+    QString sender = bus_.baseService().mid(1);
     sender.replace(u'.', u'_');
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
 bool PortalShortcutHook::start(std::function<void(const ShortcutKeyEvent&)> handler)
 {
-    if (m_running)
+    if (running_)
         return true;
-    if (!m_bus.isConnected() || !available(m_bus))
+    if (!bus_.isConnected() || !available(bus_))
         return false;
-    m_handler = std::move(handler);
-    const QString token = QStringLiteral("tessary_session_%1").arg(++m_requests);
+    handler_ = std::move(handler);
+    const QString token = QStringLiteral("tessary_session_%1").arg(++requests_);
     // Listen before asking: the answer may come before the call returns.
-    m_bus.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
-                  SLOT(onSessionCreated(uint, QVariantMap)));
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
-                  SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
+                 SLOT(onSessionCreated(uint, QVariantMap)));
+    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
+                 SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     QDBusMessage create =
         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
     create << QVariantMap{{QStringLiteral("handle_token"), token},
                           {QStringLiteral("session_handle_token"), QStringLiteral("tessary_dictation")}};
-    m_bus.asyncCall(create);
-    m_running = true;
+    bus_.asyncCall(create);
+    running_ = true;
     return true;
 }
 
 void PortalShortcutHook::onSessionCreated(uint response, const QVariantMap& results)
 {
-    if (!m_running || response != 0) {
+    if (!running_ || response != 0) {
         stop();
         return;
     }
-    m_session = results.value(QStringLiteral("session_handle")).toString();
-    const QString token = QStringLiteral("tessary_bind_%1").arg(++m_requests);
-    m_bus.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
-                  SLOT(onBound(uint, QVariantMap)));
+    session_ = results.value(QStringLiteral("session_handle")).toString();
+    const QString token = QStringLiteral("tessary_bind_%1").arg(++requests_);
+    bus_.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
+                 SLOT(onBound(uint, QVariantMap)));
     QDBusMessage bind =
         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
     // The portal tells only of a shortcut's press and release, so hands-free and cancel (Space and
@@ -110,24 +110,24 @@ void PortalShortcutHook::onSessionCreated(uint response, const QVariantMap& resu
         {QString::fromLatin1(handsFreeID),
          {{QStringLiteral("description"), QStringLiteral("Start or stop hands-free dictation")}}},
         {QString::fromLatin1(cancelID), {{QStringLiteral("description"), QStringLiteral("Cancel dictation")}}}};
-    bind << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
+    bind << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap{{QStringLiteral("handle_token"), token}};
-    m_bus.asyncCall(bind);
+    bus_.asyncCall(bind);
 }
 
 void PortalShortcutHook::onBound(uint response, const QVariantMap&)
 {
     // The user declined the binding: the shortcut is lost like a tap that went away.
-    if (response != 0 && m_running) {
-        if (m_handler)
-            m_handler(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
+    if (response != 0 && running_) {
+        if (handler_)
+            handler_(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
         stop();
     }
 }
 
 void PortalShortcutHook::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
-    if (session.path() != m_session)
+    if (session.path() != session_)
         return;
     if (id == QLatin1String(shortcutID))
         pressed(true);
@@ -140,7 +140,7 @@ void PortalShortcutHook::onActivated(const QDBusObjectPath& session, const QStri
 void PortalShortcutHook::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
                                        const QVariantMap&)
 {
-    if (session.path() == m_session && id == QLatin1String(shortcutID))
+    if (session.path() == session_ && id == QLatin1String(shortcutID))
         pressed(false);
 }
 
@@ -148,7 +148,7 @@ ShortcutKeyEvent PortalShortcutHook::triggerEvent(bool down) const
 {
     ShortcutKeyEvent event;
     event.kind = ShortcutKeyEvent::Kind::modifiersChanged;
-    switch (m_trigger().value()) {
+    switch (trigger_().value()) {
     case DictationTrigger::globe:
         event.key = ShortcutKeyEvent::Key::globe;
         event.modifiers.globe = down;
@@ -168,22 +168,22 @@ ShortcutKeyEvent PortalShortcutHook::triggerEvent(bool down) const
 // The trigger's own keys going down or up, whichever trigger is chosen.
 void PortalShortcutHook::pressed(bool down)
 {
-    if (!m_running || !m_handler || down == m_down)
+    if (!running_ || !handler_ || down == down_)
         return;
-    m_down = down;
-    m_handler(triggerEvent(down));
+    down_ = down;
+    handler_(triggerEvent(down));
 }
 
 // Space or Escape typed with the trigger held, as on a keyboard the helper watches itself: the
 // trigger goes down around it when the hold shortcut is not held, so the rules read it the same.
 void PortalShortcutHook::tap(ShortcutKeyEvent::Key key)
 {
-    if (!m_running || !m_handler)
+    if (!running_ || !handler_)
         return;
-    const bool wrap = !m_down && key == ShortcutKeyEvent::Key::space;
+    const bool wrap = !down_ && key == ShortcutKeyEvent::Key::space;
     ShortcutKeyEvent down;
     down.key = key;
-    down.modifiers = (wrap || m_down) ? triggerEvent(true).modifiers : ShortcutKeyEvent::Modifiers{};
+    down.modifiers = (wrap || down_) ? triggerEvent(true).modifiers : ShortcutKeyEvent::Modifiers{};
     ShortcutKeyEvent up = down;
     up.kind = ShortcutKeyEvent::Kind::keyUp;
     std::vector<ShortcutKeyEvent> events;
@@ -194,25 +194,25 @@ void PortalShortcutHook::tap(ShortcutKeyEvent::Key key)
         events.push_back(triggerEvent(false));
     // The handler may stop us on the way: nothing more is sent then.
     for (const ShortcutKeyEvent& event : events) {
-        if (!m_running || !m_handler)
+        if (!running_ || !handler_)
             return;
-        m_handler(event);
+        handler_(event);
     }
 }
 
 void PortalShortcutHook::stop()
 {
-    if (!m_session.isEmpty()) {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(
-            portalService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
+    if (!session_.isEmpty()) {
+        bus_.asyncCall(QDBusMessage::createMethodCall(
+            portalService, session_, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
     }
-    m_bus.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                     SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
-                     SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_session.clear();
-    m_running = false;
-    m_down = false;
+    bus_.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+                    SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
+                    SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    session_.clear();
+    running_ = false;
+    down_ = false;
 }
 
 } // namespace tessary

@@ -33,7 +33,7 @@ public:
 
     bool start(std::function<void(const ShortcutKeyEvent&)> handler) override;
     void stop() override;
-    bool running() const override { return m_running; }
+    bool running() const override { return running_; }
     void take(bool, bool) override { }
 
     // Whether the session's portal has global shortcuts (answered within a short timeout).
@@ -57,13 +57,13 @@ private:
     void tap(ShortcutKeyEvent::Key key);
     ShortcutKeyEvent triggerEvent(bool down) const;
 
-    QDBusConnection m_bus;
-    std::function<DictationTrigger()> m_trigger;
-    std::function<void(const ShortcutKeyEvent&)> m_handler;
-    QString m_session;
-    bool m_running = false;
-    bool m_down = false;
-    int m_requests = 0;
+    QDBusConnection bus_;
+    std::function<DictationTrigger()> trigger_;
+    std::function<void(const ShortcutKeyEvent&)> handler_;
+    QString session_;
+    bool running_ = false;
+    bool down_ = false;
+    int requests_ = 0;
 };
 
 } // namespace tessary

@@ -107,51 +107,51 @@ bool X11KeyboardHook::start(std::function<void(const ShortcutKeyEvent&)> handler
     int error = 0;
     int major = 2;
     int minor = 2; // raw events of the master devices (2.1 and later), one per key
-    if (!XQueryExtension(display, "XInputExtension", &m_opcode, &event, &error)
+    if (!XQueryExtension(display, "XInputExtension", &opcode_, &event, &error)
         || XIQueryVersion(display, &major, &minor) != Success) {
         XCloseDisplay(display);
         return false;
     }
     // A held Space or Escape repeats as presses alone, as the raw events show it.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
-    m_display = display;
-    m_modifiers = {};
-    m_leftAlt = false;
-    m_watching = false;
-    m_down.reset();
-    m_keeping = false;
-    m_space = XKeysymToKeycode(display, XK_space);
-    m_escape = XKeysymToKeycode(display, XK_Escape);
+    display_ = display;
+    modifiers_ = {};
+    leftAlt_ = false;
+    watching_ = false;
+    down_.reset();
+    keeping_ = false;
+    space_ = XKeysymToKeycode(display, XK_space);
+    escape_ = XKeysymToKeycode(display, XK_Escape);
     if (!grabTrigger()) {
         XCloseDisplay(display);
-        m_display = nullptr;
+        display_ = nullptr;
         return false;
     }
-    m_handler = std::move(handler);
-    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { read(); });
+    handler_ = std::move(handler);
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { read(); });
     return true;
 }
 
 void X11KeyboardHook::stop()
 {
-    if (!m_display)
+    if (!display_)
         return;
     take(false, false);
     watch(false);
     ungrabTrigger();
-    m_notifier.reset();
-    XCloseDisplay(m_display);
-    m_display = nullptr;
-    m_handler = {};
+    notifier_.reset();
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    handler_ = {};
 }
 
 void X11KeyboardHook::setTrigger(DictationTrigger trigger)
 {
-    if (trigger == m_trigger)
+    if (trigger == trigger_)
         return;
-    m_trigger = trigger;
-    if (!m_display)
+    trigger_ = trigger;
+    if (!display_)
         return;
     regrab();
 }
@@ -163,7 +163,7 @@ void X11KeyboardHook::regrab()
     if (grabTrigger())
         return;
     // Another program holds the keys: the shortcut is lost, and a later start tries again.
-    const auto handler = m_handler;
+    const auto handler = handler_;
     stop();
     if (handler)
         handler(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
@@ -172,59 +172,59 @@ void X11KeyboardHook::regrab()
 std::vector<unsigned> X11KeyboardHook::triggerCodes() const
 {
     std::vector<unsigned> codes;
-    for (const TriggerKey& key : triggerKeys(m_trigger))
-        for (const unsigned code : keycodesOf(m_display, key.symbol))
+    for (const TriggerKey& key : triggerKeys(trigger_))
+        for (const unsigned code : keycodesOf(display_, key.symbol))
             codes.push_back(code);
     return codes;
 }
 
 bool X11KeyboardHook::grabTrigger()
 {
-    m_codes = triggerCodes();
-    const Window root = DefaultRootWindow(m_display);
-    const unsigned alt = XkbKeysymToModifiers(m_display, XK_Alt_L);
-    const unsigned numLock = XkbKeysymToModifiers(m_display, XK_Num_Lock);
+    codes_ = triggerCodes();
+    const Window root = DefaultRootWindow(display_);
+    const unsigned alt = XkbKeysymToModifiers(display_, XK_Alt_L);
+    const unsigned numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
     std::vector<unsigned> locks{0, LockMask};
     if (numLock != 0)
         locks.insert(locks.end(), {numLock, numLock | LockMask});
     const auto previous = XSetErrorHandler(noteError);
-    for (const TriggerKey& key : triggerKeys(m_trigger)) {
+    for (const TriggerKey& key : triggerKeys(trigger_)) {
         const unsigned with = key.with == TriggerKey::With::alt       ? alt
                               : key.with == TriggerKey::With::control ? unsigned(ControlMask)
                                                                       : 0u;
-        for (const unsigned code : keycodesOf(m_display, key.symbol)) {
+        for (const unsigned code : keycodesOf(display_, key.symbol)) {
             for (const unsigned lock : locks) {
                 grabRefused = false;
                 // The keyboard waits for our word on each press (see triggerPressed()).
-                XGrabKey(m_display, static_cast<int>(code), with | lock, root, False, GrabModeAsync, GrabModeSync);
-                XSync(m_display, False);
+                XGrabKey(display_, static_cast<int>(code), with | lock, root, False, GrabModeAsync, GrabModeSync);
+                XSync(display_, False);
                 if (!grabRefused)
-                    m_grabs.push_back({code, with | lock});
+                    grabs_.push_back({code, with | lock});
             }
         }
     }
     XSetErrorHandler(previous);
-    return !m_grabs.empty();
+    return !grabs_.empty();
 }
 
 void X11KeyboardHook::ungrabTrigger()
 {
-    const Window root = DefaultRootWindow(m_display);
-    for (const Grab& grab : m_grabs)
-        XUngrabKey(m_display, static_cast<int>(grab.keycode), grab.modifiers, root);
-    XSync(m_display, False);
-    m_grabs.clear();
+    const Window root = DefaultRootWindow(display_);
+    for (const Grab& grab : grabs_)
+        XUngrabKey(display_, static_cast<int>(grab.keycode), grab.modifiers, root);
+    XSync(display_, False);
+    grabs_.clear();
 }
 
 std::optional<qint64> X11KeyboardHook::focusOwner()
 {
-    if (!m_display)
+    if (!display_)
         return std::nullopt;
     Window window = 0;
     int revert = 0;
-    XGetInputFocus(m_display, &window, &revert);
-    const Window root = DefaultRootWindow(m_display);
-    const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+    XGetInputFocus(display_, &window, &revert);
+    const Window root = DefaultRootWindow(display_);
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
     std::optional<qint64> owner;
     // A window that goes away meanwhile answers BadWindow, which must not end the helper.
     const auto previous = XSetErrorHandler(noteError);
@@ -235,7 +235,7 @@ std::optional<qint64> X11KeyboardHook::focusOwner()
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+        if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
                                &data)
                 == Success
             && data) {
@@ -247,20 +247,20 @@ std::optional<qint64> X11KeyboardHook::focusOwner()
         Window parent = None;
         Window* children = nullptr;
         unsigned int childCount = 0;
-        if (!owner && !XQueryTree(m_display, window, &rootOfTree, &parent, &children, &childCount))
+        if (!owner && !XQueryTree(display_, window, &rootOfTree, &parent, &children, &childCount))
             parent = None;
         if (children)
             XFree(children);
         window = parent;
     }
-    XSync(m_display, False);
+    XSync(display_, False);
     XSetErrorHandler(previous);
     return owner;
 }
 
 bool X11KeyboardHook::isTriggerGrab(unsigned keycode) const
 {
-    for (const Grab& grab : m_grabs)
+    for (const Grab& grab : grabs_)
         if (grab.keycode == keycode)
             return true;
     return false;
@@ -268,32 +268,32 @@ bool X11KeyboardHook::isTriggerGrab(unsigned keycode) const
 
 void X11KeyboardHook::grab(unsigned keycode, bool on, bool& current)
 {
-    if (!m_display || keycode == 0 || on == current)
+    if (!display_ || keycode == 0 || on == current)
         return;
-    const Window root = DefaultRootWindow(m_display);
+    const Window root = DefaultRootWindow(display_);
     // Whatever modifiers (the trigger's, Caps or Num Lock) are down with it.
     const auto previous = XSetErrorHandler(noteError);
     if (on)
-        XGrabKey(m_display, static_cast<int>(keycode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+        XGrabKey(display_, static_cast<int>(keycode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
     else
-        XUngrabKey(m_display, static_cast<int>(keycode), AnyModifier, root);
-    XSync(m_display, False);
+        XUngrabKey(display_, static_cast<int>(keycode), AnyModifier, root);
+    XSync(display_, False);
     XSetErrorHandler(previous);
     current = on;
 }
 
 void X11KeyboardHook::take(bool space, bool escape)
 {
-    grab(m_space, space, m_spaceTaken);
-    grab(m_escape, escape, m_escapeTaken);
+    grab(space_, space, spaceTaken_);
+    grab(escape_, escape, escapeTaken_);
     // The round trip may have queued events the socket will not announce again.
-    if (m_display && m_notifier && XEventsQueued(m_display, QueuedAlready) > 0)
-        QTimer::singleShot(0, m_notifier.get(), [this] { read(); });
+    if (display_ && notifier_ && XEventsQueued(display_, QueuedAlready) > 0)
+        QTimer::singleShot(0, notifier_.get(), [this] { read(); });
 }
 
 void X11KeyboardHook::watch(bool on)
 {
-    if (!m_display || on == m_watching)
+    if (!display_ || on == watching_)
         return;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
@@ -301,19 +301,19 @@ void X11KeyboardHook::watch(bool on)
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
     }
-    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
-    XSync(m_display, False);
-    m_watching = on;
+    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    XSync(display_, False);
+    watching_ = on;
     if (!on)
-        m_keeping = false; // the Menu key's grab ends with its release
+        keeping_ = false; // the Menu key's grab ends with its release
 }
 
 bool X11KeyboardHook::triggerReleased() const
 {
-    switch (m_trigger.value()) {
-    case DictationTrigger::globe: return !m_modifiers.globe;
-    case DictationTrigger::rightOption: return !m_modifiers.rightAlt;
-    case DictationTrigger::controlOption: return !(m_modifiers.control && m_modifiers.alt);
+    switch (trigger_.value()) {
+    case DictationTrigger::globe: return !modifiers_.globe;
+    case DictationTrigger::rightOption: return !modifiers_.rightAlt;
+    case DictationTrigger::controlOption: return !(modifiers_.control && modifiers_.alt);
     }
     return true;
 }
@@ -323,8 +323,8 @@ ShortcutKeyEvent::Modifiers X11KeyboardHook::modifiersOf(unsigned state) const
     ShortcutKeyEvent::Modifiers m;
     m.shift = (state & ShiftMask) != 0;
     m.control = (state & ControlMask) != 0;
-    m.alt = (state & XkbKeysymToModifiers(m_display, XK_Alt_L)) != 0;
-    m.super = (state & XkbKeysymToModifiers(m_display, XK_Super_L)) != 0;
+    m.alt = (state & XkbKeysymToModifiers(display_, XK_Alt_L)) != 0;
+    m.super = (state & XkbKeysymToModifiers(display_, XK_Super_L)) != 0;
     return m;
 }
 
@@ -336,36 +336,36 @@ void X11KeyboardHook::triggerPressed(unsigned keycode, unsigned long time)
     // combination still reaches its application), and a quick release after it is seen.
     watch(true);
     char keys[32] = {};
-    XQueryKeymap(m_display, keys);
+    XQueryKeymap(display_, keys);
     // The Menu key standing in for the globe key is dictation's alone, as the globe key is: an
     // application would open a context menu and take the focus from the field being dictated into.
     // It stays with us, and so do the keys typed while it is held.
-    m_keeping = m_trigger == DictationTrigger::globe;
-    XAllowEvents(m_display, m_keeping ? AsyncKeyboard : ReplayKeyboard, time);
-    XFlush(m_display);
-    m_modifiers = {};
-    m_leftAlt = false;
+    keeping_ = trigger_ == DictationTrigger::globe;
+    XAllowEvents(display_, keeping_ ? AsyncKeyboard : ReplayKeyboard, time);
+    XFlush(display_);
+    modifiers_ = {};
+    leftAlt_ = false;
     for (unsigned code = 8; code < 256; ++code) {
         if ((keys[code / 8] & (1 << (code % 8))) == 0)
             continue;
-        switch (classify(m_display, code)) {
-        case Key::globe: m_modifiers.globe = true; break;
-        case Key::rightAlt: m_modifiers.rightAlt = true; break;
-        case Key::leftAlt: m_leftAlt = true; break;
-        case Key::control: m_modifiers.control = true; break;
-        case Key::shift: m_modifiers.shift = true; break;
-        case Key::super: m_modifiers.super = true; break;
+        switch (classify(display_, code)) {
+        case Key::globe: modifiers_.globe = true; break;
+        case Key::rightAlt: modifiers_.rightAlt = true; break;
+        case Key::leftAlt: leftAlt_ = true; break;
+        case Key::control: modifiers_.control = true; break;
+        case Key::shift: modifiers_.shift = true; break;
+        case Key::super: modifiers_.super = true; break;
         default: break;
         }
     }
-    m_modifiers.alt = m_leftAlt || m_modifiers.rightAlt;
+    modifiers_.alt = leftAlt_ || modifiers_.rightAlt;
     ShortcutKeyEvent event;
     event.kind = ShortcutKeyEvent::Kind::modifiersChanged;
-    event.key = classify(m_display, keycode);
-    event.modifiers = m_modifiers;
-    if (m_handler)
-        m_handler(event);
-    if (m_display && triggerReleased())
+    event.key = classify(display_, keycode);
+    event.modifiers = modifiers_;
+    if (handler_)
+        handler_(event);
+    if (display_ && triggerReleased())
         watch(false);
 }
 
@@ -376,87 +376,87 @@ void X11KeyboardHook::deliver(Key key, bool down, bool repeat)
     event.repeat = repeat;
     event.kind = isModifier(key) ? ShortcutKeyEvent::Kind::modifiersChanged
                                  : (down ? ShortcutKeyEvent::Kind::keyDown : ShortcutKeyEvent::Kind::keyUp);
-    event.modifiers = m_modifiers;
+    event.modifiers = modifiers_;
     if (event.kind == ShortcutKeyEvent::Kind::modifiersChanged && repeat)
         return; // a held modifier repeating changes nothing
-    if (m_handler)
-        m_handler(event);
+    if (handler_)
+        handler_(event);
 }
 
 void X11KeyboardHook::watched(unsigned keycode, bool down, bool repeat)
 {
-    const Key key = classify(m_display, keycode);
-    auto& m = m_modifiers;
+    const Key key = classify(display_, keycode);
+    auto& m = modifiers_;
     switch (key) {
     case Key::globe: m.globe = down; break;
     case Key::rightAlt: m.rightAlt = down; break;
-    case Key::leftAlt: m_leftAlt = down; break;
+    case Key::leftAlt: leftAlt_ = down; break;
     case Key::control: m.control = down; break;
     case Key::shift: m.shift = down; break;
     case Key::super: m.super = down; break;
     default: break;
     }
-    m.alt = m_leftAlt || m.rightAlt;
+    m.alt = leftAlt_ || m.rightAlt;
     deliver(key, down, repeat);
-    if (m_display && triggerReleased())
+    if (display_ && triggerReleased())
         watch(false);
 }
 
 void X11KeyboardHook::read()
 {
-    while (m_display && XPending(m_display) > 0) {
+    while (display_ && XPending(display_) > 0) {
         XEvent event;
-        XNextEvent(m_display, &event);
+        XNextEvent(display_, &event);
         if (event.type == MappingNotify) {
             // Another layout: the trigger's keys may sit elsewhere now.
             XRefreshKeyboardMapping(&event.xmapping);
             // Sent also when events switch between keyboards of one layout: then nothing moved.
-            if (event.xmapping.request == MappingKeyboard && triggerCodes() != m_codes)
+            if (event.xmapping.request == MappingKeyboard && triggerCodes() != codes_)
                 regrab();
             continue;
         }
         if (event.type == KeyPress || event.type == KeyRelease) {
             const XKeyEvent& key = event.xkey;
             const bool down = event.type == KeyPress;
-            const bool repeat = down && m_down.test(key.keycode % m_down.size());
-            m_down.set(key.keycode % m_down.size(), down);
-            if (down && isTriggerGrab(key.keycode) && key.keycode != m_space && key.keycode != m_escape) {
+            const bool repeat = down && down_.test(key.keycode % down_.size());
+            down_.set(key.keycode % down_.size(), down);
+            if (down && isTriggerGrab(key.keycode) && key.keycode != space_ && key.keycode != escape_) {
                 triggerPressed(key.keycode, key.time);
                 continue;
             }
             // While the Menu key holds the keyboard every key comes here, and the raw events are
             // not sent to the holder.
-            if (m_keeping) {
+            if (keeping_) {
                 watched(key.keycode, down, repeat);
                 continue;
             }
             // Space and Escape while taken arrive here, and not through the raw events.
-            const Key which = key.keycode == m_space && m_spaceTaken     ? Key::space
-                              : key.keycode == m_escape && m_escapeTaken ? Key::escape
-                                                                         : Key::other;
+            const Key which = key.keycode == space_ && spaceTaken_     ? Key::space
+                              : key.keycode == escape_ && escapeTaken_ ? Key::escape
+                                                                       : Key::other;
             if (which == Key::other)
                 continue;
-            if (!m_watching)
-                m_modifiers = modifiersOf(key.state);
+            if (!watching_)
+                modifiers_ = modifiersOf(key.state);
             deliver(which, down, repeat);
             continue;
         }
-        if (event.xcookie.type != GenericEvent || event.xcookie.extension != m_opcode
-            || !XGetEventData(m_display, &event.xcookie))
+        if (event.xcookie.type != GenericEvent || event.xcookie.extension != opcode_
+            || !XGetEventData(display_, &event.xcookie))
             continue;
         const int type = event.xcookie.evtype;
-        if (m_watching && !m_keeping && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
+        if (watching_ && !keeping_ && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
             const auto keycode = static_cast<unsigned>(raw->detail);
             const bool repeat = (raw->flags & XIKeyRepeat) != 0;
-            XFreeEventData(m_display, &event.xcookie);
-            const Key key = classify(m_display, keycode);
-            if ((key == Key::space && m_spaceTaken) || (key == Key::escape && m_escapeTaken))
+            XFreeEventData(display_, &event.xcookie);
+            const Key key = classify(display_, keycode);
+            if ((key == Key::space && spaceTaken_) || (key == Key::escape && escapeTaken_))
                 continue; // its grab reports it
             watched(keycode, type == XI_RawKeyPress, repeat);
             continue;
         }
-        XFreeEventData(m_display, &event.xcookie);
+        XFreeEventData(display_, &event.xcookie);
     }
 }
 

@@ -26,7 +26,7 @@ public:
 
     bool start(std::function<void(const ShortcutKeyEvent&)> handler) override;
     void stop() override;
-    bool running() const override { return m_display != nullptr; }
+    bool running() const override { return display_ != nullptr; }
     void take(bool space, bool escape) override;
     void setTrigger(DictationTrigger trigger) override;
     // The program of the window the server gives the keyboard's focus to (its _NET_WM_PID). A kept
@@ -36,7 +36,7 @@ public:
     // Whether this session can have the shortcut at all.
     static bool available();
     // Whether the keys of the whole session are read now: only while the trigger is held.
-    bool watchingAllKeys() const { return m_watching; }
+    bool watchingAllKeys() const { return watching_; }
 
 private:
     struct Grab {
@@ -62,22 +62,22 @@ private:
     // A key seen while the trigger is held.
     void watched(unsigned keycode, bool down, bool repeat);
 
-    Display* m_display = nullptr;
-    int m_opcode = 0;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    std::function<void(const ShortcutKeyEvent&)> m_handler;
-    DictationTrigger m_trigger = DictationTrigger::globe;
-    std::vector<Grab> m_grabs;
-    std::vector<unsigned> m_codes;
-    bool m_watching = false;
-    ShortcutKeyEvent::Modifiers m_modifiers{};
-    bool m_leftAlt = false;
-    bool m_spaceTaken = false;
-    bool m_escapeTaken = false;
-    bool m_keeping = false; // the Menu key's press was kept: the keyboard is ours until its release
-    std::bitset<256> m_down; // keys down as the core events told, for their repeats
-    unsigned m_space = 0;
-    unsigned m_escape = 0;
+    Display* display_ = nullptr;
+    int opcode_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void(const ShortcutKeyEvent&)> handler_;
+    DictationTrigger trigger_ = DictationTrigger::globe;
+    std::vector<Grab> grabs_;
+    std::vector<unsigned> codes_;
+    bool watching_ = false;
+    ShortcutKeyEvent::Modifiers modifiers_{};
+    bool leftAlt_ = false;
+    bool spaceTaken_ = false;
+    bool escapeTaken_ = false;
+    bool keeping_ = false; // the Menu key's press was kept: the keyboard is ours until its release
+    std::bitset<256> down_; // keys down as the core events told, for their repeats
+    unsigned space_ = 0;
+    unsigned escape_ = 0;
 };
 
 } // namespace tessary

@@ -20,7 +20,7 @@
 
 namespace tessary {
 
-SetupFocusRestoration::SetupFocusRestoration(QWidget* window) : m_window(window)
+SetupFocusRestoration::SetupFocusRestoration(QWidget* window) : window_(window)
 {
     if (window)
         window->installEventFilter(this);
@@ -28,17 +28,17 @@ SetupFocusRestoration::SetupFocusRestoration(QWidget* window) : m_window(window)
 
 bool SetupFocusRestoration::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
-        m_closed = true;
+    if (watched == window_ && event->type() == QEvent::Close)
+        closed_ = true;
     return false;
 }
 
 bool SetupFocusRestoration::restore()
 {
-    if (m_closed || !m_window || !m_window->isVisible())
+    if (closed_ || !window_ || !window_->isVisible())
         return false;
-    m_window->raise();
-    m_window->activateWindow();
+    window_->raise();
+    window_->activateWindow();
     return true;
 }
 
@@ -56,29 +56,29 @@ DictationTrigger storedTrigger(QSettings* defaults)
 
 DictationSetup::DictationSetup(RecordingPresentation* model, QSettings* defaults, int firstStep, Callbacks callbacks,
                                QWidget* parent)
-    : QWidget(parent), m_model(model), m_defaults(defaults), m_callbacks(std::move(callbacks)), m_step(firstStep)
+    : QWidget(parent), model_(model), defaults_(defaults), callbacks_(std::move(callbacks)), step_(firstStep)
 {
     setFixedWidth(480);
     QPalette tinted = palette();
     tinted.setColor(QPalette::Highlight, tint);
     tinted.setColor(QPalette::Button, tint);
     setPalette(tinted);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(30, 30, 30, 30);
-    m_layout->setSpacing(20);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(30, 30, 30, 30);
+    layout_->setSpacing(20);
 
-    m_poll.setInterval(800);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
+    poll_.setInterval(800);
+    connect(&poll_, &QTimer::timeout, this, [this] {
         if (QGuiApplication::applicationState() == Qt::ApplicationActive)
-            m_callbacks.refresh();
+            callbacks_.refresh();
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            m_callbacks.refresh();
+            callbacks_.refresh();
     });
-    m_demo.setSingleShot(true);
-    m_demo.setInterval(1500);
-    connect(&m_demo, &QTimer::timeout, this, [this] { sync(); });
+    demo_.setSingleShot(true);
+    demo_.setInterval(1500);
+    connect(&demo_, &QTimer::timeout, this, [this] { sync(); });
     connect(model, &RecordingPresentation::changed, this, &DictationSetup::sync);
     build();
 }
@@ -100,31 +100,31 @@ DictationSetup* DictationSetup::install(QWidget* window, RecordingPresentation* 
 void DictationSetup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_callbacks.refresh();
-    m_poll.start();
+    callbacks_.refresh();
+    poll_.start();
 }
 
 void DictationSetup::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_poll.stop();
-    m_demo.stop();
+    poll_.stop();
+    demo_.stop();
 }
 
 void DictationSetup::setStep(int step)
 {
-    m_step = std::max(0, step);
+    step_ = std::max(0, step);
     build();
 }
 
 QString DictationSetup::triggerTitle() const
 {
-    return storedTrigger(m_defaults).title();
+    return storedTrigger(defaults_).title();
 }
 
 QLabel* DictationSetup::text(const QString& value, int pixelSize, bool secondary)
 {
-    auto* label = new QLabel(m_page);
+    auto* label = new QLabel(page_);
     label->setWordWrap(true);
     if (pixelSize > 0 || secondary) {
         QFont font = label->font();
@@ -172,7 +172,7 @@ void DictationSetup::setShownText(QLabel* label, const QString& value)
 QWidget* DictationSetup::permissionRow(const QString& title, const QString& detail, QPushButton*& button,
                                        QLabel*& allowed)
 {
-    auto* row = new QWidget(m_page);
+    auto* row = new QWidget(page_);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;
@@ -194,14 +194,14 @@ QWidget* DictationSetup::permissionRow(const QString& title, const QString& deta
 QWidget* DictationSetup::footer(const QString& back, const QString& next, QPushButton*& nextButton,
                                 std::function<void()> action)
 {
-    auto* row = new QWidget(m_page);
+    auto* row = new QWidget(page_);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 0);
     auto* backButton = new QPushButton(back, row);
     backButton->setFlat(true);
     connect(backButton, &QPushButton::clicked, this, [this] {
-        if (m_step > 0)
-            setStep(m_step - 1);
+        if (step_ > 0)
+            setStep(step_ - 1);
         else if (QWidget* w = window())
             w->close();
     });
@@ -216,20 +216,20 @@ QWidget* DictationSetup::footer(const QString& back, const QString& next, QPushB
 
 void DictationSetup::build()
 {
-    m_demo.stop();
-    delete m_page;
-    m_page = new QWidget(this);
-    m_next = m_micButton = m_axButton = m_enableButton = nullptr;
-    m_micAllowed = m_axAllowed = m_readiness = m_message = m_demoStatus = m_demoText = nullptr;
-    m_login = nullptr;
-    m_picker = nullptr;
-    m_pickerBox = nullptr;
-    auto* page = flatColumn(m_page, 20);
-    m_layout->addWidget(m_page);
+    demo_.stop();
+    delete page_;
+    page_ = new QWidget(this);
+    next_ = micButton_ = axButton_ = enableButton_ = nullptr;
+    micAllowed_ = axAllowed_ = readiness_ = message_ = demoStatus_ = demoText_ = nullptr;
+    login_ = nullptr;
+    picker_ = nullptr;
+    pickerBox_ = nullptr;
+    auto* page = flatColumn(page_, 20);
+    layout_->addWidget(page_);
 
     // Header: logo, name, and where in the three steps we are.
     auto* header = new QHBoxLayout;
-    auto* logo = new QLabel(m_page);
+    auto* logo = new QLabel(page_);
     logo->setPixmap(QuilletLogo::artwork(40));
     logo->setFixedSize(40, 40);
     logo->setScaledContents(true);
@@ -240,17 +240,17 @@ void DictationSetup::build()
     name->setFont(bold);
     header->addWidget(name);
     header->addStretch();
-    auto* bars = new QWidget(m_page);
+    auto* bars = new QWidget(page_);
     auto* barsLayout = flatRow(bars, 5);
     for (int i = 0; i < 3; ++i) {
         auto* bar = new QFrame(bars);
         bar->setFixedSize(20, 3);
-        bar->setStyleSheet(i == std::min(m_step, 2)
+        bar->setStyleSheet(i == std::min(step_, 2)
                                ? QStringLiteral("background: rgb(23,79,61); border-radius: 1px;")
                                : QStringLiteral("background: rgba(128,128,128,0.2); border-radius: 1px;"));
         barsLayout->addWidget(bar);
     }
-    bars->setAccessibleName(QStringLiteral("Setup step %1 of 3").arg(std::min(m_step, 2) + 1));
+    bars->setAccessibleName(QStringLiteral("Setup step %1 of 3").arg(std::min(step_, 2) + 1));
     header->addWidget(bars);
     page->addLayout(header);
 
@@ -263,11 +263,11 @@ void DictationSetup::build()
         page->addWidget(label);
     };
 
-    if (m_step == 0) {
+    if (step_ == 0) {
         title(QStringLiteral("Your voice. Anywhere."));
         page->addWidget(
             text(QStringLiteral("Hold a key, say it, release. Quibb types into the app you’re using."), 0, true));
-        auto* card = new QFrame(m_page);
+        auto* card = new QFrame(page_);
         card->setStyleSheet(QStringLiteral("QFrame { background: rgba(128,128,128,0.12); border-radius: 12px; }"));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(20, 20, 20, 20);
@@ -275,51 +275,51 @@ void DictationSetup::build()
         auto* top = new QHBoxLayout;
         top->addWidget(text(QStringLiteral("Message draft"), 11, true));
         top->addStretch();
-        m_demoStatus = text(QString(), 11, true);
-        m_demoStatus->setWordWrap(false);
-        top->addWidget(m_demoStatus);
+        demoStatus_ = text(QString(), 11, true);
+        demoStatus_->setWordWrap(false);
+        top->addWidget(demoStatus_);
         cardLayout->addLayout(top);
-        m_demoText = text(QString(), 20);
-        m_demoText->setMinimumHeight(48);
-        cardLayout->addWidget(m_demoText);
+        demoText_ = text(QString(), 20);
+        demoText_->setMinimumHeight(48);
+        cardLayout->addWidget(demoText_);
         page->addWidget(card);
-        auto* watch = new QPushButton(QStringLiteral("▶ Watch how it works"), m_page);
+        auto* watch = new QPushButton(QStringLiteral("▶ Watch how it works"), page_);
         watch->setFlat(true);
         connect(watch, &QPushButton::clicked, this, [this] {
-            m_demo.start(); // a second press keeps the demonstration for 1.5 s after it
+            demo_.start(); // a second press keeps the demonstration for 1.5 s after it
             sync();
         });
         page->addWidget(watch, 0, Qt::AlignLeft);
         page->addWidget(text(QStringLiteral("Hold Fn / 🌐 to talk. Release to insert. Add Space for hands-free. Text is "
                                             "inserted, never sent."),
                              13, true));
-        page->addWidget(footer(QStringLiteral("Not now"), QStringLiteral("Set Up Dictation"), m_next, [this] {
-            if (m_defaults)
-                m_defaults->setValue(QStringLiteral("dictationSetupStarted"), true);
+        page->addWidget(footer(QStringLiteral("Not now"), QStringLiteral("Set Up Dictation"), next_, [this] {
+            if (defaults_)
+                defaults_->setValue(QStringLiteral("dictationSetupStarted"), true);
             setStep(1);
         }));
-    } else if (m_step == 1) {
+    } else if (step_ == 1) {
         title(QStringLiteral("A little permission.\nA lot less typing."));
         page->addWidget(text(QStringLiteral("Two permissions let Quibb hear your voice and put your words where you’re "
                                             "typing."),
                              0, true));
         page->addWidget(permissionRow(QStringLiteral("Microphone"), QStringLiteral("Hear you while you dictate."),
-                                      m_micButton, m_micAllowed));
-        auto* divider = new QFrame(m_page);
+                                      micButton_, micAllowed_));
+        auto* divider = new QFrame(page_);
         divider->setFrameShape(QFrame::HLine);
         page->addWidget(divider);
         page->addWidget(permissionRow(QStringLiteral("Accessibility"),
-                                      QStringLiteral("Use your shortcut and insert text."), m_axButton, m_axAllowed));
-        connect(m_micButton, &QPushButton::clicked, this, [this] { m_callbacks.requestMicrophone(); });
-        connect(m_axButton, &QPushButton::clicked, this, [this] { m_callbacks.requestAccessibility(); });
+                                      QStringLiteral("Use your shortcut and insert text."), axButton_, axAllowed_));
+        connect(micButton_, &QPushButton::clicked, this, [this] { callbacks_.requestMicrophone(); });
+        connect(axButton_, &QPushButton::clicked, this, [this] { callbacks_.requestAccessibility(); });
         page->addWidget(text(QStringLiteral("In System Settings, turn on Quibb. This screen updates automatically when "
                                             "you return."),
                              13, true));
         page->addWidget(text(QStringLiteral("Audio uses Quibb’s cloud transcription service. Dictations stay out of "
                                             "chat; the service stores transcription job results."),
                              11, true));
-        page->addWidget(footer(QStringLiteral("Back"), QStringLiteral("Try it"), m_next, [this] {
-            m_callbacks.enable(true);
+        page->addWidget(footer(QStringLiteral("Back"), QStringLiteral("Try it"), next_, [this] {
+            callbacks_.enable(true);
             setStep(2);
         }));
     } else {
@@ -336,47 +336,47 @@ void DictationSetup::build()
         cap->setStyleSheet(QStringLiteral("QLabel { background: rgba(128,128,128,0.18); border-radius: 7px; "
                                           "padding: 6px 10px; font-family: monospace; }"));
         shortcutRow->addWidget(cap);
-        auto* change = new QPushButton(QStringLiteral("Change Shortcut…"), m_page);
+        auto* change = new QPushButton(QStringLiteral("Change Shortcut…"), page_);
         change->setFlat(true);
         shortcutRow->addWidget(change);
         page->addLayout(shortcutRow);
 
-        m_pickerBox = new QWidget(m_page);
-        auto* pickerLayout = new QVBoxLayout(m_pickerBox);
+        pickerBox_ = new QWidget(page_);
+        auto* pickerLayout = new QVBoxLayout(pickerBox_);
         pickerLayout->setContentsMargins(0, 0, 0, 0);
         auto* pickerRow = new QHBoxLayout;
-        pickerRow->addWidget(new QLabel(QStringLiteral("Hold to talk"), m_pickerBox));
-        m_picker = new QComboBox(m_pickerBox);
+        pickerRow->addWidget(new QLabel(QStringLiteral("Hold to talk"), pickerBox_));
+        picker_ = new QComboBox(pickerBox_);
         for (const DictationTrigger trigger : DictationTrigger::allCases())
-            m_picker->addItem(trigger.title(), trigger.id());
-        m_picker->setCurrentIndex(m_picker->findData(storedTrigger(m_defaults).id()));
-        pickerRow->addWidget(m_picker);
+            picker_->addItem(trigger.title(), trigger.id());
+        picker_->setCurrentIndex(picker_->findData(storedTrigger(defaults_).id()));
+        pickerRow->addWidget(picker_);
         pickerLayout->addLayout(pickerRow);
         pickerLayout->addWidget(
             text(QStringLiteral("Choose a key that isn’t used by Desktop Dictation or another voice "
                                 "app. Control + Option may conflict with the Desktop screen reader."),
                  11, true));
-        m_pickerBox->hide();
-        page->addWidget(m_pickerBox);
-        connect(change, &QPushButton::clicked, this, [this] { m_pickerBox->setVisible(!m_pickerBox->isVisible()); });
-        connect(m_picker, &QComboBox::currentIndexChanged, this, [this] {
-            const QString chosen = m_picker->currentData().toString();
-            if (chosen == storedTrigger(m_defaults).id())
+        pickerBox_->hide();
+        page->addWidget(pickerBox_);
+        connect(change, &QPushButton::clicked, this, [this] { pickerBox_->setVisible(!pickerBox_->isVisible()); });
+        connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
+            const QString chosen = picker_->currentData().toString();
+            if (chosen == storedTrigger(defaults_).id())
                 return;
-            if (m_defaults)
-                m_defaults->setValue(QStringLiteral("trigger"), chosen);
-            m_callbacks.shortcutChanged();
+            if (defaults_)
+                defaults_->setValue(QStringLiteral("trigger"), chosen);
+            callbacks_.shortcutChanged();
             // The texts name the new key; the page is rebuilt once the picker's signal is over.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    setStep(m_step);
-                    m_pickerBox->show();
+                    setStep(step_);
+                    pickerBox_->show();
                 },
                 Qt::QueuedConnection);
         });
 
-        auto* practice = new QPlainTextEdit(m_page);
+        auto* practice = new QPlainTextEdit(page_);
         practice->setFixedHeight(100);
         QFont practiceFont = practice->font();
         practiceFont.setPixelSize(15);
@@ -386,33 +386,33 @@ void DictationSetup::build()
         practice->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(128,128,128,0.35); "
                                                "border-radius: 10px; padding: 14px; }"));
         page->addWidget(practice);
-        m_callbacks.practice(practice);
+        callbacks_.practice(practice);
 
-        m_readiness = text(QString(), 13, true);
-        page->addWidget(m_readiness);
-        m_enableButton = new QPushButton(m_page);
-        connect(m_enableButton, &QPushButton::clicked, this, [this] {
-            if (m_model->microphone() && m_model->accessibility())
-                m_callbacks.enable(true);
+        readiness_ = text(QString(), 13, true);
+        page->addWidget(readiness_);
+        enableButton_ = new QPushButton(page_);
+        connect(enableButton_, &QPushButton::clicked, this, [this] {
+            if (model_->microphone() && model_->accessibility())
+                callbacks_.enable(true);
             else
                 setStep(1);
         });
-        page->addWidget(m_enableButton, 0, Qt::AlignLeft);
-        m_login = new QCheckBox(QStringLiteral("Start Quibb at login"), m_page);
-        connect(m_login, &QCheckBox::clicked, this, [this](bool on) {
-            m_login->setChecked(m_model->launchAtLogin()); // follows the application's answer
-            m_callbacks.login(on);
+        page->addWidget(enableButton_, 0, Qt::AlignLeft);
+        login_ = new QCheckBox(QStringLiteral("Start Quibb at login"), page_);
+        connect(login_, &QCheckBox::clicked, this, [this](bool on) {
+            login_->setChecked(model_->launchAtLogin()); // follows the application's answer
+            callbacks_.login(on);
         });
-        page->addWidget(m_login);
+        page->addWidget(login_);
         page->addWidget(text(QStringLiteral("Closing chat keeps dictation available. Quit Quibb to stop it. Copy Last "
                                             "Dictation stays available for 10 minutes."),
                              11, true));
-        m_message = text(QString(), 13, true);
-        page->addWidget(m_message);
-        page->addWidget(footer(QStringLiteral("Permissions"), QStringLiteral("Done"), m_next, [this] {
-            if (m_defaults)
-                m_defaults->setValue(QStringLiteral("dictationSetupComplete"), true);
-            m_callbacks.completed();
+        message_ = text(QString(), 13, true);
+        page->addWidget(message_);
+        page->addWidget(footer(QStringLiteral("Permissions"), QStringLiteral("Done"), next_, [this] {
+            if (defaults_)
+                defaults_->setValue(QStringLiteral("dictationSetupComplete"), true);
+            callbacks_.completed();
         }));
     }
     page->addStretch();
@@ -421,48 +421,47 @@ void DictationSetup::build()
 
 void DictationSetup::sync()
 {
-    const bool mic = m_model->microphone();
-    const bool ax = m_model->accessibility();
-    if (m_demoStatus) {
-        const bool demo = m_demo.isActive();
-        m_demoStatus->setText(demo ? QStringLiteral("Holding Fn · Recording") : QStringLiteral("Ready when you are"));
-        m_demoText->setText(demo ? QStringLiteral("Say something naturally…")
-                                 : QStringLiteral("Let’s catch up tomorrow."));
+    const bool mic = model_->microphone();
+    const bool ax = model_->accessibility();
+    if (demoStatus_) {
+        const bool demo = demo_.isActive();
+        demoStatus_->setText(demo ? QStringLiteral("Holding Fn · Recording") : QStringLiteral("Ready when you are"));
+        demoText_->setText(demo ? QStringLiteral("Say something naturally…")
+                                : QStringLiteral("Let’s catch up tomorrow."));
     }
-    if (m_micButton) {
-        m_micButton->setVisible(!mic);
-        m_micAllowed->setVisible(mic);
-        m_axButton->setVisible(!ax);
-        m_axAllowed->setVisible(ax);
-        m_next->setEnabled(mic && ax);
+    if (micButton_) {
+        micButton_->setVisible(!mic);
+        micAllowed_->setVisible(mic);
+        axButton_->setVisible(!ax);
+        axAllowed_->setVisible(ax);
+        next_->setEnabled(mic && ax);
     }
-    if (m_readiness) {
+    if (readiness_) {
         // Everything allowed and on, and still no shortcut: the desktop offers no way to watch the key.
-        m_readiness->setText(m_model->shortcutReady() && mic
-                                 ? QStringLiteral("Shortcut is ready. Click the field above and try it.")
-                             : mic && ax && m_model->enabled()
-                                 ? QStringLiteral("Shortcut unavailable")
-                                 : QStringLiteral("Finish permission setup or enable dictation to try your shortcut."));
-        if (mic && ax && m_model->enabled()) {
-            m_enableButton->hide();
+        readiness_->setText(model_->shortcutReady() && mic
+                                ? QStringLiteral("Shortcut is ready. Click the field above and try it.")
+                            : mic && ax && model_->enabled()
+                                ? QStringLiteral("Shortcut unavailable")
+                                : QStringLiteral("Finish permission setup or enable dictation to try your shortcut."));
+        if (mic && ax && model_->enabled()) {
+            enableButton_->hide();
         } else {
-            m_enableButton->setText(mic && ax ? QStringLiteral("Enable dictation")
-                                              : QStringLiteral("Finish permission setup"));
-            m_enableButton->show();
+            enableButton_->setText(mic && ax ? QStringLiteral("Enable dictation")
+                                             : QStringLiteral("Finish permission setup"));
+            enableButton_->show();
         }
-        m_login->setChecked(m_model->launchAtLogin());
-        const bool showMessage =
-            !m_model->message().isEmpty() && m_model->phase() == RecordingPresentation::Phase::idle;
-        m_message->setText(m_model->message());
-        m_message->setVisible(showMessage);
-        m_next->setEnabled(m_model->enabled() && m_model->shortcutReady() && mic);
+        login_->setChecked(model_->launchAtLogin());
+        const bool showMessage = !model_->message().isEmpty() && model_->phase() == RecordingPresentation::Phase::idle;
+        message_->setText(model_->message());
+        message_->setVisible(showMessage);
+        next_->setEnabled(model_->enabled() && model_->shortcutReady() && mic);
     }
 }
 
 QStringList DictationSetup::texts() const
 {
     QStringList out;
-    for (const QLabel* label : m_page->findChildren<QLabel*>()) {
+    for (const QLabel* label : page_->findChildren<QLabel*>()) {
         const QString shown = label->textFormat() == Qt::RichText ? label->accessibleName() : label->text();
         if (label->isVisibleTo(this) && !shown.isEmpty())
             out << shown;
@@ -472,7 +471,7 @@ QStringList DictationSetup::texts() const
 
 QPushButton* DictationSetup::button(const QString& label) const
 {
-    for (QPushButton* b : m_page->findChildren<QPushButton*>())
+    for (QPushButton* b : page_->findChildren<QPushButton*>())
         if (b->text() == label && b->isVisibleTo(this))
             return b;
     return nullptr;

@@ -27,14 +27,14 @@ public:
 
     // True when it raised the window.
     bool restore();
-    bool closed() const { return m_closed; }
+    bool closed() const { return closed_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QWidget> m_window;
-    bool m_closed = false;
+    QPointer<QWidget> window_;
+    bool closed_ = false;
 };
 
 // The setup window's content: introduction, the two permissions, and the ready step with the
@@ -61,7 +61,7 @@ public:
     static DictationSetup* install(QWidget* window, RecordingPresentation* model, QSettings* defaults, int firstStep,
                                    Callbacks callbacks);
 
-    int step() const { return m_step; }
+    int step() const { return step_; }
     void setStep(int step);
     // The trigger's title as the ready step names it.
     QString triggerTitle() const;
@@ -69,7 +69,7 @@ public:
     // For tests: the visible texts and buttons of the current step.
     QStringList texts() const;
     QPushButton* button(const QString& text) const;
-    QComboBox* triggerPicker() const { return m_picker; }
+    QComboBox* triggerPicker() const { return picker_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,28 +83,28 @@ private:
     QWidget* permissionRow(const QString& title, const QString& detail, QPushButton*& button, QLabel*& allowed);
     QWidget* footer(const QString& back, const QString& next, QPushButton*& nextButton, std::function<void()> action);
 
-    RecordingPresentation* m_model;
-    QSettings* m_defaults;
-    Callbacks m_callbacks;
-    int m_step = 0;
-    QTimer m_poll;
-    QWidget* m_page = nullptr;
-    QVBoxLayout* m_layout = nullptr;
+    RecordingPresentation* model_;
+    QSettings* defaults_;
+    Callbacks callbacks_;
+    int step_ = 0;
+    QTimer poll_;
+    QWidget* page_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
     // Parts of the current page that follow the model.
-    QPushButton* m_next = nullptr;
-    QPushButton* m_micButton = nullptr;
-    QLabel* m_micAllowed = nullptr;
-    QPushButton* m_axButton = nullptr;
-    QLabel* m_axAllowed = nullptr;
-    QLabel* m_readiness = nullptr;
-    QPushButton* m_enableButton = nullptr;
-    QCheckBox* m_login = nullptr;
-    QLabel* m_message = nullptr;
-    QComboBox* m_picker = nullptr;
-    QWidget* m_pickerBox = nullptr;
-    QLabel* m_demoStatus = nullptr;
-    QLabel* m_demoText = nullptr;
-    QTimer m_demo;
+    QPushButton* next_ = nullptr;
+    QPushButton* micButton_ = nullptr;
+    QLabel* micAllowed_ = nullptr;
+    QPushButton* axButton_ = nullptr;
+    QLabel* axAllowed_ = nullptr;
+    QLabel* readiness_ = nullptr;
+    QPushButton* enableButton_ = nullptr;
+    QCheckBox* login_ = nullptr;
+    QLabel* message_ = nullptr;
+    QComboBox* picker_ = nullptr;
+    QWidget* pickerBox_ = nullptr;
+    QLabel* demoStatus_ = nullptr;
+    QLabel* demoText_ = nullptr;
+    QTimer demo_;
 };
 
 } // namespace tessary

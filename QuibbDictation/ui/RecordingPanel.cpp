@@ -57,27 +57,27 @@ public:
     explicit Spinner(QWidget* parent) : QWidget(parent)
     {
         setFixedSize(16, 16);
-        m_timer.setInterval(80);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
+        timer_.setInterval(80);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
             update();
         });
     }
 
 protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void showEvent(QShowEvent*) override { timer_.start(); }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2, 2, 12, 12), -m_angle * 16, 270 * 16);
+        painter.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
     }
 
 private:
-    QTimer m_timer;
-    int m_angle = 0;
+    QTimer timer_;
+    int angle_ = 0;
 };
 
 QToolButton* iconButton(const QString& glyph, QWidget* parent)
@@ -94,18 +94,18 @@ QToolButton* iconButton(const QString& glyph, QWidget* parent)
 } // namespace
 
 PillWaveform::PillWaveform(const RecordingPresentation* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_shown(model->levels()), m_target(m_shown)
+    : QWidget(parent), model_(model), shown_(model->levels()), target_(shown_)
 {
     setFixedSize(168, 28);
     setAccessibleName(QStringLiteral("Recording"));
-    m_ease.setDuration(90);
-    m_ease.setEasingCurve(QEasingCurve::OutQuad);
-    m_ease.setStartValue(0.0);
-    m_ease.setEndValue(1.0);
-    connect(&m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    ease_.setDuration(90);
+    ease_.setEasingCurve(QEasingCurve::OutQuad);
+    ease_.setStartValue(0.0);
+    ease_.setEndValue(1.0);
+    connect(&ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        for (size_t i = 0; i < m_shown.size(); ++i)
-            m_shown[i] = m_from[i] + (m_target[i] - m_from[i]) * t;
+        for (size_t i = 0; i < shown_.size(); ++i)
+            shown_[i] = from_[i] + (target_[i] - from_[i]) * t;
         update();
     });
 }
@@ -117,29 +117,29 @@ double PillWaveform::barHeight(double level)
 
 void PillWaveform::follow()
 {
-    const auto& levels = m_model->levels();
-    if (levels == m_target)
+    const auto& levels = model_->levels();
+    if (levels == target_)
         return;
-    m_target = levels;
+    target_ = levels;
     // Off screen, or with reduced motion, the bars jump: no animation runs.
     if (Theme::traits().reduceMotion || !isVisible()) {
-        m_ease.stop();
-        m_shown = m_target;
+        ease_.stop();
+        shown_ = target_;
         update();
         return;
     }
     // Each bar eases from where it is drawn now; a new bar grows from silence.
-    m_from = m_shown;
-    m_from.resize(m_target.size(), 0.0);
-    m_shown = m_from;
-    m_ease.stop();
-    m_ease.start();
+    from_ = shown_;
+    from_.resize(target_.size(), 0.0);
+    shown_ = from_;
+    ease_.stop();
+    ease_.start();
 }
 
 void PillWaveform::hideEvent(QHideEvent*)
 {
-    m_ease.stop();
-    m_shown = m_target;
+    ease_.stop();
+    shown_ = target_;
 }
 
 void PillWaveform::paintEvent(QPaintEvent*)
@@ -148,9 +148,9 @@ void PillWaveform::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(barColour);
-    const double total = static_cast<double>(m_shown.size()) * 6 - 3;
+    const double total = static_cast<double>(shown_.size()) * 6 - 3;
     double x = (width() - total) / 2;
-    for (const double level : m_shown) {
+    for (const double level : shown_) {
         const double h = barHeight(level);
         painter.drawRoundedRect(QRectF(x, (height() - h) / 2, 3, h), 1.5, 1.5);
         x += 6;
@@ -176,7 +176,7 @@ bool RecordingPanel::placedByCompositor()
 
 RecordingPanel::RecordingPanel(RecordingPresentation* model)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_model(model)
+      model_(model)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -197,66 +197,66 @@ RecordingPanel::RecordingPanel(RecordingPresentation* model)
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
-    m_pill = new PillBody(this);
-    m_pill->setFixedHeight(56);
-    outer->addWidget(m_pill, 0, Qt::AlignCenter);
+    pill_ = new PillBody(this);
+    pill_->setFixedHeight(56);
+    outer->addWidget(pill_, 0, Qt::AlignCenter);
 
-    auto* row = new QHBoxLayout(m_pill);
+    auto* row = new QHBoxLayout(pill_);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
-    auto* logo = new QLabel(m_pill);
+    auto* logo = new QLabel(pill_);
     logo->setPixmap(QuilletLogo::artwork(28));
     logo->setFixedSize(28, 28);
     logo->setScaledContents(true);
     logo->setAccessibleName(QStringLiteral("Quibb Dictation"));
     row->addWidget(logo);
 
-    m_waveform = new PillWaveform(model, m_pill);
-    row->addWidget(m_waveform);
-    m_spinner = new Spinner(m_pill);
-    row->addWidget(m_spinner);
-    m_time = new QLabel(m_pill);
-    m_time->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
-    m_time->setFont(QFont(QStringLiteral("monospace"), 11));
-    row->addWidget(m_time);
+    waveform_ = new PillWaveform(model, pill_);
+    row->addWidget(waveform_);
+    spinner_ = new Spinner(pill_);
+    row->addWidget(spinner_);
+    time_ = new QLabel(pill_);
+    time_->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    time_->setFont(QFont(QStringLiteral("monospace"), 11));
+    row->addWidget(time_);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(m_pill);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("color: white;"));
-    m_subtitle = new QLabel(m_pill);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(QStringLiteral("color: rgb(170,170,170); font-size: 11px;"));
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
+    title_ = new QLabel(pill_);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setStyleSheet(QStringLiteral("color: white;"));
+    subtitle_ = new QLabel(pill_);
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setStyleSheet(QStringLiteral("color: rgb(170,170,170); font-size: 11px;"));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
     row->addLayout(texts);
 
-    m_stop = iconButton(QStringLiteral("■"), m_pill);
-    m_stop->setAccessibleName(QStringLiteral("Stop recording"));
-    m_stop->setToolTip(QStringLiteral("Stop recording"));
-    row->addWidget(m_stop);
-    m_action = new QPushButton(m_pill);
-    m_action->setFlat(true);
-    m_action->setFocusPolicy(Qt::NoFocus);
-    m_action->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-weight: 600; }"));
-    row->addWidget(m_action);
-    m_close = iconButton(QStringLiteral("✕"), m_pill);
-    row->addWidget(m_close);
+    stop_ = iconButton(QStringLiteral("■"), pill_);
+    stop_->setAccessibleName(QStringLiteral("Stop recording"));
+    stop_->setToolTip(QStringLiteral("Stop recording"));
+    row->addWidget(stop_);
+    action_ = new QPushButton(pill_);
+    action_->setFlat(true);
+    action_->setFocusPolicy(Qt::NoFocus);
+    action_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-weight: 600; }"));
+    row->addWidget(action_);
+    close_ = iconButton(QStringLiteral("✕"), pill_);
+    row->addWidget(close_);
 
-    connect(m_stop, &QToolButton::clicked, this, [this] { m_model->stop(); });
-    connect(m_close, &QToolButton::clicked, this, [this] {
-        const Phase phase = m_model->phase();
+    connect(stop_, &QToolButton::clicked, this, [this] { model_->stop(); });
+    connect(close_, &QToolButton::clicked, this, [this] {
+        const Phase phase = model_->phase();
         if (phase == Phase::recording || phase == Phase::transcribing)
-            m_model->cancel();
+            model_->cancel();
         else
-            m_model->dismiss();
+            model_->dismiss();
     });
-    connect(m_action, &QPushButton::clicked, this, [this] {
-        if (m_model->phase() == Phase::ready)
-            m_model->copy();
+    connect(action_, &QPushButton::clicked, this, [this] {
+        if (model_->phase() == Phase::ready)
+            model_->copy();
         else
-            m_model->retry();
+            model_->retry();
     });
     connect(model, &RecordingPresentation::changed, this, &RecordingPanel::sync);
     sync();
@@ -264,14 +264,14 @@ RecordingPanel::RecordingPanel(RecordingPresentation* model)
 
 void RecordingPanel::sync()
 {
-    const Phase phase = m_model->phase();
+    const Phase phase = model_->phase();
     const bool recording = phase == Phase::recording;
     const bool wrapping = phase == Phase::ready || phase == Phase::error;
-    m_waveform->setVisible(recording);
-    m_time->setVisible(recording);
-    m_time->setText(pillElapsedText(m_model->seconds()));
-    m_spinner->setVisible(phase == Phase::transcribing);
-    m_stop->setVisible(recording && m_model->handsFree());
+    waveform_->setVisible(recording);
+    time_->setVisible(recording);
+    time_->setText(pillElapsedText(model_->seconds()));
+    spinner_->setVisible(phase == Phase::transcribing);
+    stop_->setVisible(recording && model_->handsFree());
 
     QString title;
     QString subtitle;
@@ -286,30 +286,30 @@ void RecordingPanel::sync()
         action = QStringLiteral("Copy");
         break;
     case Phase::error:
-        if (m_model->canRetryRecording()) {
+        if (model_->canRetryRecording()) {
             title = QStringLiteral("Couldn’t transcribe");
-            subtitle = m_model->message();
+            subtitle = model_->message();
             action = QStringLiteral("Try Again");
         } else {
-            title = m_model->message();
+            title = model_->message();
         }
         break;
     case Phase::copied: title = QStringLiteral("Copied · Paste with Ctrl+V"); break;
     }
-    m_title->setText(title);
-    m_title->setVisible(!title.isEmpty());
-    m_title->setWordWrap(wrapping);
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
-    m_subtitle->setWordWrap(wrapping);
-    m_action->setText(action);
-    m_action->setVisible(!action.isEmpty());
+    title_->setText(title);
+    title_->setVisible(!title.isEmpty());
+    title_->setWordWrap(wrapping);
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+    subtitle_->setWordWrap(wrapping);
+    action_->setText(action);
+    action_->setVisible(!action.isEmpty());
     const bool cancels = recording || phase == Phase::transcribing;
-    m_close->setAccessibleName(cancels ? QStringLiteral("Cancel dictation") : QStringLiteral("Dismiss"));
-    m_close->setToolTip(m_close->accessibleName());
-    m_pill->setMaximumWidth(wrapping ? 420 : QWIDGETSIZE_MAX);
-    m_pill->adjustSize();
-    m_waveform->follow();
+    close_->setAccessibleName(cancels ? QStringLiteral("Cancel dictation") : QStringLiteral("Dismiss"));
+    close_->setToolTip(close_->accessibleName());
+    pill_->setMaximumWidth(wrapping ? 420 : QWIDGETSIZE_MAX);
+    pill_->adjustSize();
+    waveform_->follow();
 }
 
 void RecordingPanel::refresh(const RecordingPresentation& model)
@@ -334,22 +334,22 @@ void RecordingPanel::refresh(const RecordingPresentation& model)
 
 QString RecordingPanel::titleText() const
 {
-    return m_title->isVisibleTo(this) ? m_title->text() : QString();
+    return title_->isVisibleTo(this) ? title_->text() : QString();
 }
 
 QString RecordingPanel::subtitleText() const
 {
-    return m_subtitle->isVisibleTo(this) ? m_subtitle->text() : QString();
+    return subtitle_->isVisibleTo(this) ? subtitle_->text() : QString();
 }
 
 QStringList RecordingPanel::buttonLabels() const
 {
     QStringList labels;
-    if (m_stop->isVisibleTo(this))
-        labels << m_stop->accessibleName();
-    if (m_action->isVisibleTo(this))
-        labels << m_action->text();
-    labels << m_close->accessibleName();
+    if (stop_->isVisibleTo(this))
+        labels << stop_->accessibleName();
+    if (action_->isVisibleTo(this))
+        labels << action_->text();
+    labels << close_->accessibleName();
     return labels;
 }
 

@@ -31,19 +31,19 @@ public:
     static double barHeight(double level);
     // Takes the model's levels as the new target.
     void follow();
-    const std::vector<double>& shownLevels() const { return m_shown; }
-    bool animating() const { return m_ease.state() == QAbstractAnimation::Running; }
+    const std::vector<double>& shownLevels() const { return shown_; }
+    bool animating() const { return ease_.state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    const RecordingPresentation* m_model;
-    std::vector<double> m_from;
-    std::vector<double> m_shown;
-    std::vector<double> m_target;
-    QVariantAnimation m_ease;
+    const RecordingPresentation* model_;
+    std::vector<double> from_;
+    std::vector<double> shown_;
+    std::vector<double> target_;
+    QVariantAnimation ease_;
 };
 
 // The floating pill: a frameless window above the others that never takes the focus, so the
@@ -65,21 +65,21 @@ public:
     QString titleText() const;
     QString subtitleText() const;
     QStringList buttonLabels() const;
-    PillWaveform* waveform() const { return m_waveform; }
+    PillWaveform* waveform() const { return waveform_; }
 
 private:
     void sync();
 
-    RecordingPresentation* m_model;
-    QWidget* m_pill = nullptr;
-    PillWaveform* m_waveform = nullptr;
-    QWidget* m_spinner = nullptr;
-    QLabel* m_time = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
-    QPushButton* m_action = nullptr;
-    QToolButton* m_stop = nullptr;
-    QToolButton* m_close = nullptr;
+    RecordingPresentation* model_;
+    QWidget* pill_ = nullptr;
+    PillWaveform* waveform_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QLabel* time_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QPushButton* action_ = nullptr;
+    QToolButton* stop_ = nullptr;
+    QToolButton* close_ = nullptr;
 };
 
 } // namespace tessary

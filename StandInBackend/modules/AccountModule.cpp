@@ -47,7 +47,7 @@ std::optional<QString> optionalText(const QVariant& value)
 
 void AccountModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("POST", QStringLiteral("/auth/send-code"), [this](const Request& r) { return sendCode(r); });
     server.route("POST", QStringLiteral("/auth/verify"), [this](const Request& r) { return verify(r); });
     server.route("GET", QStringLiteral("/auth/profile"), [this](const Request& r) { return profile(r); });
@@ -57,7 +57,7 @@ void AccountModule::install(StandInServer& server)
 
 StandInDatabase& AccountModule::db() const
 {
-    return m_server->database();
+    return server_->database();
 }
 
 std::optional<QUuid> AccountModule::userForToken(const QString& token) const
@@ -96,27 +96,27 @@ void AccountModule::invalidateSession(const QString& token)
         db().run(QStringLiteral("DELETE FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
     if (q.numRowsAffected() < 1)
         return;
-    for (const auto& hook : m_invalidationHooks)
+    for (const auto& hook : invalidationHooks_)
         hook(token);
 }
 
 void AccountModule::onSessionInvalidated(std::function<void(const QString&)> hook)
 {
-    m_invalidationHooks.push_back(std::move(hook));
+    invalidationHooks_.push_back(std::move(hook));
 }
 
 void AccountModule::onCodeIssued(std::function<void(const QString&, const QString&)> hook)
 {
-    m_codeHooks.push_back(std::move(hook));
+    codeHooks_.push_back(std::move(hook));
 }
 
 QString AccountModule::issueCode(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
     const QString code =
         QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(identifierKey(email, phone),
-                   PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
-    for (const auto& hook : m_codeHooks)
+    codes_.insert(identifierKey(email, phone),
+                  PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
+    for (const auto& hook : codeHooks_)
         hook(email ? *email : phone.value_or(QString()), code);
     return code;
 }
@@ -124,10 +124,10 @@ QString AccountModule::issueCode(const std::optional<QString>& email, const std:
 bool AccountModule::consumeCode(const std::optional<QString>& email, const std::optional<QString>& phone,
                                 const QString& code)
 {
-    const auto it = m_codes.constFind(identifierKey(email, phone));
-    if (it == m_codes.constEnd() || it->code != code || it->expires < QDateTime::currentDateTimeUtc())
+    const auto it = codes_.constFind(identifierKey(email, phone));
+    if (it == codes_.constEnd() || it->code != code || it->expires < QDateTime::currentDateTimeUtc())
         return false;
-    m_codes.erase(it);
+    codes_.erase(it);
     return true;
 }
 
@@ -193,7 +193,7 @@ Response AccountModule::verify(const Request& request)
 
 Response AccountModule::profile(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     const auto a = user ? account(*user) : std::nullopt;
     if (!a)
         return Response::unauthenticated(request);
@@ -208,7 +208,7 @@ Response AccountModule::profile(const Request& request)
 
 Response AccountModule::patchProfile(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user || !account(*user))
         return Response::unauthenticated(request);
     Response failure;
@@ -247,7 +247,7 @@ Response AccountModule::patchProfile(const Request& request)
 
 Response AccountModule::deleteAccount(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user || !account(*user))
         return Response::unauthenticated(request);
     const QString id = uuidLower(*user);
@@ -256,7 +256,7 @@ Response AccountModule::deleteAccount(const Request& request)
     db().run(QStringLiteral("DELETE FROM accounts WHERE id = ?"), {id});
     db().run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {id});
     if (const auto token = request.bearerToken())
-        for (const auto& hook : m_invalidationHooks)
+        for (const auto& hook : invalidationHooks_)
             hook(*token);
     return Response::json(json::encode(DeleteAccountResponse{true, true}));
 }

@@ -64,10 +64,10 @@ private:
     Response patchProfile(const Request& request);
     Response deleteAccount(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QString, PendingCode> m_codes; // "email:…" or "phone:…"
-    std::vector<std::function<void(const QString&)>> m_invalidationHooks;
-    std::vector<std::function<void(const QString&, const QString&)>> m_codeHooks;
+    StandInServer* server_ = nullptr;
+    QHash<QString, PendingCode> codes_; // "email:…" or "phone:…"
+    std::vector<std::function<void(const QString&)>> invalidationHooks_;
+    std::vector<std::function<void(const QString&, const QString&)>> codeHooks_;
 };
 
 } // namespace tessary::standin

@@ -30,13 +30,13 @@ void AnalyticsModule::install(StandInServer& server)
 void AnalyticsModule::answerNext(std::vector<Answer> answers)
 {
     for (Answer& answer : answers)
-        m_answers.push_back(std::move(answer));
+        answers_.push_back(std::move(answer));
 }
 
 std::vector<PostHogCaptureEvent> AnalyticsModule::events() const
 {
     std::vector<PostHogCaptureEvent> all;
-    for (const Received& r : m_received)
+    for (const Received& r : received_)
         all.insert(all.end(), r.payload.batch.begin(), r.payload.batch.end());
     return all;
 }
@@ -50,11 +50,11 @@ Response AnalyticsModule::batch(const Request& request)
         return Response::error(400, e.describe());
     }
     Answer answer;
-    if (!m_answers.empty()) {
-        answer = m_answers.front();
-        m_answers.pop_front();
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
     }
-    m_received.push_back(
+    received_.push_back(
         Received{PostHogBatchPayload{incoming.api_key, std::move(incoming.batch), incoming.sent_at}, answer.status});
     Response response =
         Response::json(QJsonObject{{QStringLiteral("status"), answer.status == 200 ? 1 : 0}}, answer.status);

@@ -29,15 +29,15 @@ public:
 
     // The next batches are answered with these, in order; then 200 again.
     void answerNext(std::vector<Answer> answers);
-    const std::vector<Received>& received() const { return m_received; }
+    const std::vector<Received>& received() const { return received_; }
     // Every event received so far, in arrival order.
     std::vector<PostHogCaptureEvent> events() const;
 
 private:
     Response batch(const Request& request);
 
-    std::deque<Answer> m_answers;
-    std::vector<Received> m_received;
+    std::deque<Answer> answers_;
+    std::vector<Received> received_;
 };
 
 } // namespace tessary::standin

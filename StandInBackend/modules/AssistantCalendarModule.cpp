@@ -69,19 +69,19 @@ std::optional<std::pair<QDateTime, QDateTime>> window(const QUrlQuery& query)
 
 void AssistantCalendarModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", root + QStringLiteral("agenda"), [this](const Request& r) { return agenda(r); });
     server.route("GET", root + QStringLiteral("events/{id}"), [this](const Request& r) { return event(r); });
 }
 
 void AssistantCalendarModule::setConnection(const QUuid& user, const QJsonObject& connection)
 {
-    m_server->module<AssistantEmailModule>().setConnection(user, connection);
+    server_->module<AssistantEmailModule>().setConnection(user, connection);
 }
 
 QJsonObject AssistantCalendarModule::connection(const QUuid& user) const
 {
-    return m_server->module<AssistantEmailModule>().connection(user);
+    return server_->module<AssistantEmailModule>().connection(user);
 }
 
 std::vector<QJsonObject> AssistantCalendarModule::eventsOn(QDate date) const
@@ -146,7 +146,7 @@ std::vector<QJsonObject> AssistantCalendarModule::eventsOn(QDate date) const
 
 std::optional<Response> AssistantCalendarModule::refuse(const Request& request, QUuid& user, bool calendar)
 {
-    const auto who = m_server->signedInAccount(request);
+    const auto who = server_->signedInAccount(request);
     if (!who)
         return Response::unauthenticated(request);
     user = *who;
@@ -194,7 +194,7 @@ Response AssistantCalendarModule::agenda(const Request& request)
                                 : formatInternetDateTime(QDate::currentDate().addDays(56).startOfDay(QTimeZone::utc()));
     QJsonObject page{{"events", slice}, {"recurring_through", through}};
     if (endlessPages)
-        page.insert(u"next_page_token", QStringLiteral("e%1").arg(++m_endless));
+        page.insert(u"next_page_token", QStringLiteral("e%1").arg(++endless_));
     else if (offset + pageSize < int(all.size()))
         page.insert(u"next_page_token", repeatedToken ? *repeatedToken : QStringLiteral("p%1").arg(offset + pageSize));
     return Response::json(page);

@@ -41,8 +41,8 @@ private:
     Response agenda(const Request& request);
     Response event(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    int m_endless = 0;
+    StandInServer* server_ = nullptr;
+    int endless_ = 0;
 };
 
 } // namespace tessary::standin

@@ -187,7 +187,7 @@ int indexOf(const QString& id)
 
 void AssistantEmailModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     held.route(server, "GET", connectionRoot, [this](const Request& r) { return connectionRoute(r); });
     held.route(server, "POST", connectionRoot + QStringLiteral("/enable"),
                [this](const Request& r) { return enable(r); });
@@ -208,33 +208,33 @@ void AssistantEmailModule::install(StandInServer& server)
 
 QUrl AssistantEmailModule::serveFiles(const QSslConfiguration& tls)
 {
-    const QUrl base = m_files.listen(tls);
+    const QUrl base = files_.listen(tls);
     if (base.isEmpty())
         return base;
-    m_files.put(QStringLiteral("/files/0/a1"), "application/pdf", pdfSaying("Quarterly report"));
-    m_files.put(QStringLiteral("/files/0/a2"), "image/png", chartPNG());
-    m_files.put(QStringLiteral("/files/0/a3"), "text/markdown", notes);
-    m_files.put(QStringLiteral("/files/0/a4"), "application/zip", emptyZip());
-    m_files.put(QStringLiteral("/files/0/a5"), "application/octet-stream", QByteArray(hugeFileBytes, 'x'));
+    files_.put(QStringLiteral("/files/0/a1"), "application/pdf", pdfSaying("Quarterly report"));
+    files_.put(QStringLiteral("/files/0/a2"), "image/png", chartPNG());
+    files_.put(QStringLiteral("/files/0/a3"), "text/markdown", notes);
+    files_.put(QStringLiteral("/files/0/a4"), "application/zip", emptyZip());
+    files_.put(QStringLiteral("/files/0/a5"), "application/octet-stream", QByteArray(hugeFileBytes, 'x'));
     Response moved = Response::empty(302);
     moved.headers.append(qMakePair(QByteArray("Location"), QByteArray(base.toString().toUtf8() + "/files/0/a1")));
-    m_files.putAnswer(QStringLiteral("/files/0/a6"), moved);
+    files_.putAnswer(QStringLiteral("/files/0/a6"), moved);
     Response tracked;
     tracked.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
     tracked.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("tracker=1; Path=/; Secure")));
     tracked.body = "A file that tries to leave a cookie.\n";
-    m_files.putAnswer(QStringLiteral("/files/0/a7"), tracked);
+    files_.putAnswer(QStringLiteral("/files/0/a7"), tracked);
     for (const char* id : {"b1", "b2", "b3", "b4", "b5", "b6"})
-        m_files.put(QStringLiteral("/files/1/") + QLatin1StringView(id), "text/plain", "Nothing to see here.\n");
+        files_.put(QStringLiteral("/files/1/") + QLatin1StringView(id), "text/plain", "Nothing to see here.\n");
     // Text in another encoding than UTF-8: no text file can be made of it.
-    m_files.put(QStringLiteral("/files/1/b7"), "text/plain", "Caf\xe9 cr\xe8me\n");
-    m_files.putEndless(QStringLiteral("/files/endless"), "application/octet-stream");
+    files_.put(QStringLiteral("/files/1/b7"), "text/plain", "Caf\xe9 cr\xe8me\n");
+    files_.putEndless(QStringLiteral("/files/endless"), "application/octet-stream");
     return base;
 }
 
 AssistantEmailModule::Mailbox& AssistantEmailModule::mailbox(const QUuid& user)
 {
-    return m_boxes[user];
+    return boxes_[user];
 }
 
 QString AssistantEmailModule::address(const Mailbox& box) const
@@ -246,7 +246,7 @@ QJsonObject AssistantEmailModule::connection(const QUuid& user) const
 {
     if (unavailable)
         return QJsonObject{{"status", "unavailable"}};
-    const Mailbox box = m_boxes.value(user);
+    const Mailbox box = boxes_.value(user);
     if (box.answered)
         return *box.answered;
     QJsonObject out{{"status", box.status}};
@@ -275,13 +275,13 @@ void AssistantEmailModule::activate(const QUuid& user, const QString& username)
 
 std::optional<QString> AssistantEmailModule::username(const QUuid& user) const
 {
-    return m_boxes.value(user).username;
+    return boxes_.value(user).username;
 }
 
 std::vector<QJsonObject> AssistantEmailModule::threads(const QUuid& user) const
 {
     std::vector<QJsonObject> out;
-    const Mailbox box = m_boxes.value(user);
+    const Mailbox box = boxes_.value(user);
     if (!box.hasAccount)
         return out;
     for (int i = 0; i < threadCount; ++i)
@@ -292,26 +292,26 @@ std::vector<QJsonObject> AssistantEmailModule::threads(const QUuid& user) const
 void AssistantEmailModule::seedContacts(const QUuid& user)
 {
     // Ana is a saved contact; Ben and the others are known only by their mail.
-    m_server->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("ana@example.com"),
-                                                        QStringLiteral("Ana Lima (saved)"));
-    m_server->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("carla@example.org"),
-                                                        QStringLiteral("Carla Díaz"));
+    server_->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("ana@example.com"),
+                                                       QStringLiteral("Ana Lima (saved)"));
+    server_->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("carla@example.org"),
+                                                       QStringLiteral("Carla Díaz"));
 }
 
 std::optional<Response> AssistantEmailModule::refuse(const Request& request, QUuid& user)
 {
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->first != request.method)
             continue;
         const int status = it->second;
-        m_failures.erase(it);
+        failures_.erase(it);
         Response r = Response::error(status, QStringLiteral("The mailbox is unavailable."));
         if (status == 401)
             r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
         return r;
     }
-    const auto who = m_server->authenticate(request);
-    if (!who || !m_server->accounts().account(*who))
+    const auto who = server_->authenticate(request);
+    if (!who || !server_->accounts().account(*who))
         return Response::unauthenticated(request);
     user = *who;
     return std::nullopt;
@@ -409,7 +409,7 @@ Response AssistantEmailModule::saveUsername(const Request& request)
         return Response::error(422, QStringLiteral("Use 3–30 letters, numbers, dots, hyphens or underscores."));
     if (wanted == u"admin" || wanted == u"support" || wanted == u"postmaster")
         return Response::error(422, QStringLiteral("That username is reserved."));
-    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it)
         if (it.key() != user && it->username == wanted)
             return Response::error(409, QStringLiteral("That username is taken."));
     box.username = wanted;
@@ -419,7 +419,7 @@ Response AssistantEmailModule::saveUsername(const Request& request)
 
 std::optional<QJsonObject> AssistantEmailModule::findThread(const QUuid& user, const QString& id) const
 {
-    const Mailbox box = m_boxes.value(user);
+    const Mailbox box = boxes_.value(user);
     const int index = indexOf(id);
     if (!box.hasAccount || index < 0)
         return std::nullopt;
@@ -481,7 +481,7 @@ Response AssistantEmailModule::attachment(const Request& request)
         return Response::error(404, QStringLiteral("Attachment not found"));
     if (downloadURLOverride)
         return Response::json(QJsonObject{{"download_url", *downloadURLOverride}});
-    const QString base = m_files.isListening() ? m_files.baseUrl().toString() : m_server->baseUrl().toString();
+    const QString base = files_.isListening() ? files_.baseUrl().toString() : server_->baseUrl().toString();
     return Response::json(
         QJsonObject{{"download_url", base + QStringLiteral("/files/%1/%2").arg(index).arg(attachmentID)}});
 }

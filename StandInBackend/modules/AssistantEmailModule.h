@@ -32,7 +32,7 @@ public:
 
     // Starts serving attachment files over TLS; returns the https base of their download links.
     QUrl serveFiles(const QSslConfiguration& tls);
-    const StandInTlsFiles& files() const { return m_files; }
+    const StandInTlsFiles& files() const { return files_; }
 
     // The "agentmail" connection as the account sees it now.
     QJsonObject connection(const QUuid& user) const;
@@ -47,7 +47,7 @@ public:
     // ---- scripts ----
     HeldAnswers held;
     // The next request of the method answers this status and changes nothing.
-    void failNext(const QByteArray& method, int status) { m_failures.push_back({method, status}); }
+    void failNext(const QByteArray& method, int status) { failures_.push_back({method, status}); }
     // Every inbox page after the first hands out the token it was asked with.
     bool repeatPageToken = false;
     // The next enable, disable or inbox deletion is applied and then answered with 500.
@@ -84,10 +84,10 @@ private:
     Response thumbnail(const Request& request);
     std::optional<QJsonObject> findThread(const QUuid& user, const QString& id) const;
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Mailbox> m_boxes;
-    StandInTlsFiles m_files;
-    std::deque<std::pair<QByteArray, int>> m_failures;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Mailbox> boxes_;
+    StandInTlsFiles files_;
+    std::deque<std::pair<QByteArray, int>> failures_;
 };
 
 } // namespace tessary::standin

@@ -55,7 +55,7 @@ bool listed(const QJsonArray& voices, const QString& id)
 
 void AssistantModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS assistant_preferences ("
                                          " user_id TEXT PRIMARY KEY, name TEXT NOT NULL, color TEXT NOT NULL,"
                                          " voice_id TEXT NOT NULL, live_voice_id TEXT NOT NULL, session_id TEXT)"));
@@ -70,14 +70,14 @@ void AssistantModule::install(StandInServer& server)
 
 QUrl AssistantModule::serveSamples(const QSslConfiguration& tls)
 {
-    const QUrl base = m_samples.listen(tls);
+    const QUrl base = samples_.listen(tls);
     if (base.isEmpty())
         return base;
     // A short tone a voice, a little higher for each, so two samples sound apart.
     int step = 0;
     const auto add = [this, &step](const QString& id) {
-        m_samples.put(QStringLiteral("/voice-samples/%1.wav").arg(id), "audio/wav",
-                      PhoneCallModule::toneWAV(900 + 40 * step++));
+        samples_.put(QStringLiteral("/voice-samples/%1.wav").arg(id), "audio/wav",
+                     PhoneCallModule::toneWAV(900 + 40 * step++));
     };
     for (const QJsonValue& voice : liveVoices())
         add(voice.toObject().value(u"id").toString());
@@ -96,9 +96,9 @@ QJsonArray AssistantModule::liveVoices() const
                           {"accent", QString::fromLatin1(seed.accent)},
                           {"gender", QString::fromLatin1(seed.gender)},
                           {"recommended", id == u"cedar"}};
-        if (m_samples.isListening())
+        if (samples_.isListening())
             voice.insert(u"preview_audio_url",
-                         m_samples.baseUrl().toString() + QStringLiteral("/voice-samples/%1.wav").arg(id));
+                         samples_.baseUrl().toString() + QStringLiteral("/voice-samples/%1.wav").arg(id));
         out.append(voice);
     }
     return out;
@@ -108,7 +108,7 @@ QJsonArray AssistantModule::callVoices() const
 {
     QJsonArray out;
     const auto sample = [this](const QString& id) {
-        return m_samples.baseUrl().toString() + QStringLiteral("/voice-samples/%1.wav").arg(id);
+        return samples_.baseUrl().toString() + QStringLiteral("/voice-samples/%1.wav").arg(id);
     };
     for (const VoiceSeed& seed : liveSeeds) {
         const QString live = QString::fromLatin1(seed.id);
@@ -119,7 +119,7 @@ QJsonArray AssistantModule::callVoices() const
                           {"gender", QString::fromLatin1(seed.gender)},
                           {"recommended", live == u"cedar"},
                           {"live_voice_id", live}};
-        if (m_samples.isListening())
+        if (samples_.isListening())
             voice.insert(u"preview_audio_url", sample(id));
         out.append(voice);
     }
@@ -132,7 +132,7 @@ QJsonArray AssistantModule::callVoices() const
                           {"recommended", false}};
         if (id == u"11labs-aria")
             voice.insert(u"live_voice_id", QStringLiteral("cedar"));
-        if (m_samples.isListening())
+        if (samples_.isListening())
             voice.insert(u"preview_audio_url", sample(id));
         out.append(voice);
     }
@@ -141,7 +141,7 @@ QJsonArray AssistantModule::callVoices() const
 
 QJsonObject AssistantModule::preferences(const QUuid& user) const
 {
-    QSqlQuery q = m_server->database().run(
+    QSqlQuery q = server_->database().run(
         QStringLiteral(
             "SELECT name, color, voice_id, live_voice_id, session_id FROM assistant_preferences WHERE user_id = ?"),
         {uuidLower(user)});
@@ -160,7 +160,7 @@ QJsonObject AssistantModule::preferences(const QUuid& user) const
 void AssistantModule::store(const QUuid& user, const QJsonObject& p)
 {
     const QJsonValue session = p.value(u"session_id");
-    m_server->database().run(
+    server_->database().run(
         QStringLiteral(
             "INSERT OR REPLACE INTO assistant_preferences (user_id, name, color, voice_id, live_voice_id, session_id)"
             " VALUES (?, ?, ?, ?, ?, ?)"),
@@ -171,7 +171,7 @@ void AssistantModule::store(const QUuid& user, const QJsonObject& p)
 
 Response AssistantModule::read(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     return Response::json(preferences(*user));
@@ -179,7 +179,7 @@ Response AssistantModule::read(const Request& request)
 
 Response AssistantModule::voices(const Request& request, bool live)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     return Response::json(QJsonObject{{"voices", live ? liveVoices() : callVoices()}});
@@ -187,7 +187,7 @@ Response AssistantModule::voices(const Request& request, bool live)
 
 Response AssistantModule::change(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
@@ -248,7 +248,7 @@ Response AssistantModule::change(const Request& request)
     }
     // A new name is a new assistant: the main chat starts again under a new session.
     if (renamed)
-        next.insert(u"session_id", m_server->module<ConversationModule>().resetMainChat(*user));
+        next.insert(u"session_id", server_->module<ConversationModule>().resetMainChat(*user));
     store(*user, next);
     return Response::json(next);
 }

@@ -18,7 +18,7 @@ public:
     // Serves the voice samples on a TLS port of their own; until then the lists carry no sample
     // addresses. Returns the https base URL, empty when it can't listen.
     QUrl serveSamples(const QSslConfiguration& tls);
-    const StandInTlsFiles& samples() const { return m_samples; }
+    const StandInTlsFiles& samples() const { return samples_; }
 
     // The lists as served, sample addresses included once samples are served.
     QJsonArray liveVoices() const;
@@ -32,8 +32,8 @@ private:
     Response voices(const Request& request, bool live);
     void store(const QUuid& user, const QJsonObject& preferences);
 
-    StandInServer* m_server = nullptr;
-    StandInTlsFiles m_samples;
+    StandInServer* server_ = nullptr;
+    StandInTlsFiles samples_;
 };
 
 } // namespace tessary::standin

@@ -8,19 +8,19 @@ namespace tessary::standin {
 
 void BrowserModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("POST", QStringLiteral("/api/v1/browsers/open"), [this](const Request& r) { return open(r); });
 }
 
 std::optional<QString> BrowserModule::browser(const QUuid& user) const
 {
-    const auto it = m_browsers.constFind(user);
-    return it == m_browsers.cend() ? std::nullopt : std::optional<QString>(*it);
+    const auto it = browsers_.constFind(user);
+    return it == browsers_.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 Response BrowserModule::open(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto body = request.jsonObject();
@@ -34,9 +34,9 @@ Response BrowserModule::open(const Request& request)
     const QUrl url(body->value("url").toString(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return Response::error(422, QStringLiteral("url must be a web address"));
-    if (!m_browsers.contains(*user))
-        m_browsers.insert(*user, uuidLower(QUuid::createUuid()));
-    QJsonObject answer{{"browser_id", m_browsers.value(*user)}};
+    if (!browsers_.contains(*user))
+        browsers_.insert(*user, uuidLower(QUuid::createUuid()));
+    QJsonObject answer{{"browser_id", browsers_.value(*user)}};
     if (url.host() == u"unreachable.invalid")
         answer.insert("navigation_error", QStringLiteral("net::ERR_NAME_NOT_RESOLVED"));
     return Response::json(answer);

@@ -19,8 +19,8 @@ public:
 private:
     Response open(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, QString> m_browsers;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, QString> browsers_;
 };
 
 } // namespace tessary::standin

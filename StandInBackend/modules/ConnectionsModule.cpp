@@ -168,7 +168,7 @@ QStringList ConnectionsModule::catalogueIDs()
 
 void ConnectionsModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const QString base = QStringLiteral("/api/v1/connections");
     server.route("GET", base + QStringLiteral("/summary"), [this](const Request& r) { return summaryRoute(r); });
     server.streamRoute("GET", base + QStringLiteral("/artwork/{name}"),
@@ -206,7 +206,7 @@ void ConnectionsModule::install(StandInServer& server)
 
 void ConnectionsModule::putArtwork(const QString& name, const QByteArray& contentType, QByteArray bytes)
 {
-    m_artwork.insert(name, Artwork{contentType, std::move(bytes)});
+    artwork_.insert(name, Artwork{contentType, std::move(bytes)});
 }
 
 void ConnectionsModule::setConnection(const QUuid& user, const QString& provider, const QJsonObject& connection)
@@ -216,8 +216,8 @@ void ConnectionsModule::setConnection(const QUuid& user, const QString& provider
 
 QJsonObject ConnectionsModule::connection(const QUuid& user, const QString& provider) const
 {
-    const auto found = m_accounts.constFind(user);
-    if (found == m_accounts.cend())
+    const auto found = accounts_.constFind(user);
+    if (found == accounts_.cend())
         return disconnected();
     const auto it = found->connections.find(provider);
     return it == found->connections.end() ? disconnected() : it->second;
@@ -225,12 +225,12 @@ QJsonObject ConnectionsModule::connection(const QUuid& user, const QString& prov
 
 ConnectionsModule::Account& ConnectionsModule::account(const QUuid& user)
 {
-    auto found = m_accounts.find(user);
-    if (found == m_accounts.end()) {
+    auto found = accounts_.find(user);
+    if (found == accounts_.end()) {
         Account fresh;
         for (const QString& provider : providers)
             fresh.connections[provider] = disconnected();
-        found = m_accounts.insert(user, fresh);
+        found = accounts_.insert(user, fresh);
     }
     return *found;
 }
@@ -239,7 +239,7 @@ QString ConnectionsModule::origin() const
 {
     if (launchOrigin)
         return *launchOrigin;
-    QString text = m_server->baseUrl().toString();
+    QString text = server_->baseUrl().toString();
     while (text.endsWith(u'/'))
         text.chop(1);
     return text;
@@ -315,7 +315,7 @@ QJsonObject ConnectionsModule::summary(const QUuid& user)
 
 Response ConnectionsModule::summaryRoute(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     return Response::json(summary(*user));
@@ -323,7 +323,7 @@ Response ConnectionsModule::summaryRoute(const Request& request)
 
 Response ConnectionsModule::providerRoute(const Request& request, const QString& provider)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     if (!providers.contains(provider))
@@ -334,13 +334,13 @@ Response ConnectionsModule::providerRoute(const Request& request, const QString&
 QString ConnectionsModule::startAttempt(Attempt attempt)
 {
     const QString id = uuidLower(QUuid::createUuid());
-    m_attempts.insert(id, std::move(attempt));
+    attempts_.insert(id, std::move(attempt));
     return id;
 }
 
 Response ConnectionsModule::authorize(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString provider = request.params.value(QStringLiteral("provider"));
@@ -355,7 +355,7 @@ Response ConnectionsModule::authorize(const Request& request)
 
 Response ConnectionsModule::linkAuthorize(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
@@ -375,7 +375,7 @@ Response ConnectionsModule::linkAuthorize(const Request& request)
 
 Response ConnectionsModule::disconnect(const Request& request, const QString& provider)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     if (!providers.contains(provider))
@@ -386,8 +386,8 @@ Response ConnectionsModule::disconnect(const Request& request, const QString& pr
 
 Response ConnectionsModule::launchPage(const Request&, const QString& attemptID)
 {
-    const auto found = m_attempts.constFind(attemptID);
-    if (found == m_attempts.cend())
+    const auto found = attempts_.constFind(attemptID);
+    if (found == attempts_.cend())
         return Response::error(404, QStringLiteral("This sign-in has ended."));
     QString name = found->provider;
     if (const auto connector = NativeConnector::find(found->provider))
@@ -425,11 +425,11 @@ Response ConnectionsModule::launchPage(const Request&, const QString& attemptID)
 Response ConnectionsModule::decide(const Request& request)
 {
     const QString attemptID = request.query.queryItemValue(QStringLiteral("attempt"));
-    const auto found = m_attempts.find(attemptID);
-    if (found == m_attempts.end())
+    const auto found = attempts_.find(attemptID);
+    if (found == attempts_.end())
         return Response::error(404, QStringLiteral("This sign-in has ended."));
     const Attempt attempt = *found;
-    m_attempts.erase(found);
+    attempts_.erase(found);
     const bool allowed = request.query.queryItemValue(QStringLiteral("choice")) == u"allow";
     Account& a = account(attempt.user);
     if (allowed && attempt.server) {
@@ -482,7 +482,7 @@ void ConnectionsModule::artwork(const Request& request, std::shared_ptr<StreamWr
         // Sends for as long as the client reads: large pieces fast, or a byte now and then.
         const bool trickles = name == tricklingArtwork;
         writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("image/png"))});
-        auto* timer = new QTimer(m_server);
+        auto* timer = new QTimer(server_);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, writer, trickles] {
             if (!writer->isOpen()) {
                 timer->deleteLater();
@@ -493,17 +493,17 @@ void ConnectionsModule::artwork(const Request& request, std::shared_ptr<StreamWr
         timer->start(trickles ? trickleIntervalMs : 5);
         return;
     }
-    auto found = m_artwork.constFind(name);
-    if (found == m_artwork.cend()) {
+    auto found = artwork_.constFind(name);
+    if (found == artwork_.cend()) {
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString id = name.left(dot);
         const QString kind = name.mid(dot + 1);
         if (dot > 0 && catalogueIDs().contains(id) && (kind == u"png" || kind == u"svg")) {
-            found = m_artwork.insert(name, kind == u"png" ? Artwork{"image/png", pngArtwork(id)}
-                                                          : Artwork{"image/svg+xml", svgArtwork(id)});
+            found = artwork_.insert(name, kind == u"png" ? Artwork{"image/png", pngArtwork(id)}
+                                                         : Artwork{"image/svg+xml", svgArtwork(id)});
         }
     }
-    if (found == m_artwork.cend()) {
+    if (found == artwork_.cend()) {
         const Response missing = Response::error(404, QStringLiteral("Not found"));
         writer->begin(missing.status, missing.headers);
         writer->write(missing.body);
@@ -538,7 +538,7 @@ QJsonArray ConnectionsModule::servers(const QUuid& user)
 
 Response ConnectionsModule::listServers(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const QJsonArray list = servers(*user);
@@ -547,7 +547,7 @@ Response ConnectionsModule::listServers(const Request& request)
 
 Response ConnectionsModule::createServer(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
@@ -580,7 +580,7 @@ Response ConnectionsModule::createServer(const Request& request)
 
 Response ConnectionsModule::authorizeServer(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
@@ -597,7 +597,7 @@ Response ConnectionsModule::authorizeServer(const Request& request)
 
 Response ConnectionsModule::serverCredential(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
@@ -621,7 +621,7 @@ Response ConnectionsModule::serverCredential(const Request& request)
 
 Response ConnectionsModule::deleteServer(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));

@@ -96,10 +96,10 @@ private:
     Response serverCredential(const Request& request);
     Response deleteServer(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Account> m_accounts;
-    QHash<QString, Attempt> m_attempts;
-    QHash<QString, Artwork> m_artwork;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Account> accounts_;
+    QHash<QString, Attempt> attempts_;
+    QHash<QString, Artwork> artwork_;
 };
 
 } // namespace tessary::standin

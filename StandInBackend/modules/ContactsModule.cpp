@@ -125,7 +125,7 @@ std::optional<Response> ContactsModule::tooLarge(const Account& account, const R
         return Response::error(413, QStringLiteral("The contact is too large."));
     const qsizetype freed = replaced ? encodedSize(*replaced) : 0;
     if (account.savedBytes - freed + request.body.size() > maxAccountBytes
-        || m_totalBytes - freed + request.body.size() > maxTotalBytes)
+        || totalBytes_ - freed + request.body.size() > maxTotalBytes)
         return Response::error(413, QStringLiteral("There is no room for more contacts."));
     return std::nullopt;
 }
@@ -133,7 +133,7 @@ std::optional<Response> ContactsModule::tooLarge(const Account& account, const R
 void ContactsModule::addSavedBytes(Account& account, qsizetype bytes)
 {
     account.savedBytes += bytes;
-    m_totalBytes += bytes;
+    totalBytes_ += bytes;
 }
 
 QJsonObject ContactsModule::savedContact(const QString& id, qint64 version, const QJsonObject& fields, bool owner)
@@ -162,23 +162,23 @@ void ContactsModule::seed(Account& account) const
 
 ContactsModule::Account& ContactsModule::account(const QUuid& user)
 {
-    auto it = m_accounts.find(user);
-    if (it == m_accounts.end()) {
+    auto it = accounts_.find(user);
+    if (it == accounts_.end()) {
         Account fresh;
         seed(fresh);
         // Room for one more account and its seeds: the accounts asked for least recently go.
-        while (!m_accounts.empty()
-               && (qsizetype(m_accounts.size()) >= maxAccounts || m_totalBytes + fresh.savedBytes > maxTotalBytes)) {
-            const auto oldest =
-                std::min_element(m_accounts.begin(), m_accounts.end(),
-                                 [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-            m_totalBytes -= oldest->second.savedBytes;
-            m_accounts.erase(oldest);
+        while (!accounts_.empty()
+               && (qsizetype(accounts_.size()) >= maxAccounts || totalBytes_ + fresh.savedBytes > maxTotalBytes)) {
+            const auto oldest = std::min_element(accounts_.begin(), accounts_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
+            totalBytes_ -= oldest->second.savedBytes;
+            accounts_.erase(oldest);
         }
-        m_totalBytes += fresh.savedBytes;
-        it = m_accounts.emplace(user, std::move(fresh)).first;
+        totalBytes_ += fresh.savedBytes;
+        it = accounts_.emplace(user, std::move(fresh)).first;
     }
-    it->second.lastUse = ++m_uses;
+    it->second.lastUse = ++uses_;
     return it->second;
 }
 
@@ -192,7 +192,7 @@ std::optional<QJsonObject> ContactsModule::saved(const QUuid& user, const QStrin
 
 void ContactsModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const auto bind = [this](Response (ContactsModule::*handler)(const Request&)) {
         return [this, handler](const Request& r) { return (this->*handler)(r); };
     };
@@ -207,7 +207,7 @@ void ContactsModule::install(StandInServer& server)
 
 std::optional<QUuid> ContactsModule::user(const Request& request, Response& refusal)
 {
-    const auto found = m_server->authenticate(request);
+    const auto found = server_->authenticate(request);
     if (!found)
         refusal = Response::unauthenticated(request);
     return found;
@@ -337,7 +337,7 @@ std::optional<Response> ContactsModule::googleRefusal(const Request& request, st
     user = this->user(request, refusal);
     if (!user)
         return refusal;
-    const QJsonObject connection = m_server->module<ConnectionsModule>().connection(*user, QStringLiteral("google"));
+    const QJsonObject connection = server_->module<ConnectionsModule>().connection(*user, QStringLiteral("google"));
     if (connection.value(u"status").toString() != u"connected"
         || !connection.value(u"capabilities").toArray().contains(QStringLiteral("contacts")))
         return Response::error(409, QStringLiteral("Reconnect Google to restore access."));

@@ -52,9 +52,9 @@ public:
 
     // ---- state, for tests ----
     Account& account(const QUuid& user);
-    int accountsKept() const { return int(m_accounts.size()); }
+    int accountsKept() const { return int(accounts_.size()); }
     // The saved contacts' encoded size, over every account kept.
-    qsizetype totalSavedBytes() const { return m_totalBytes; }
+    qsizetype totalSavedBytes() const { return totalBytes_; }
     // The saved contact with this id, if any.
     std::optional<QJsonObject> saved(const QUuid& user, const QString& id);
     // A saved contact as the list and detail answer it; fields not given take their empty values.
@@ -76,10 +76,10 @@ private:
     // Counts a change of an account's saved bytes.
     void addSavedBytes(Account& account, qsizetype bytes);
 
-    StandInServer* m_server = nullptr;
-    std::map<QUuid, Account> m_accounts;
-    qsizetype m_totalBytes = 0;
-    quint64 m_uses = 0;
+    StandInServer* server_ = nullptr;
+    std::map<QUuid, Account> accounts_;
+    qsizetype totalBytes_ = 0;
+    quint64 uses_ = 0;
 };
 
 } // namespace tessary::standin

@@ -103,7 +103,7 @@ std::vector<Part> parseMultipart(const QByteArray& body, const QByteArray& bound
 
 void ConversationModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     failCutReplies();
     const QString base = QStringLiteral("/api/v1/conversations");
     server.route("POST", base + "/session", [this](const Request& r) { return session(r); });
@@ -121,7 +121,7 @@ void ConversationModule::install(StandInServer& server)
                  [this](const Request& r) { return file(r, r.path); });
     server.accounts().onSessionInvalidated([this](const QString& token) {
         // Streams of a session that ended are closed; the client reconnects and gets a 401.
-        for (Chat& chat : m_chats)
+        for (Chat& chat : chats_)
             for (auto& [writer, streamToken] : chat.streams)
                 if (streamToken == token)
                     writer->abort();
@@ -131,7 +131,7 @@ void ConversationModule::install(StandInServer& server)
 int ConversationModule::openStreamCount() const
 {
     int open = 0;
-    for (const Chat& chat : m_chats)
+    for (const Chat& chat : chats_)
         for (const auto& stream : chat.streams)
             open += stream.first->isOpen() ? 1 : 0;
     return open;
@@ -139,7 +139,7 @@ int ConversationModule::openStreamCount() const
 
 void ConversationModule::endStreams()
 {
-    for (Chat& chat : m_chats) {
+    for (Chat& chat : chats_) {
         for (const auto& stream : chat.streams)
             stream.first->finish();
         chat.streams.clear();
@@ -153,7 +153,7 @@ QString ConversationModule::chatKey(const QUuid& user, const Request& request)
 
 StandInDatabase& ConversationModule::db() const
 {
-    return m_server->database();
+    return server_->database();
 }
 
 QString ConversationModule::sessionID(const QString& key)
@@ -189,7 +189,7 @@ void ConversationModule::setRunningTurn(const QString& key, std::optional<QStrin
                  {key, *turnID});
     else
         db().run(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
-    m_chats[key].runningTurn = std::move(turnID);
+    chats_[key].runningTurn = std::move(turnID);
 }
 
 void ConversationModule::failCutReplies()
@@ -208,8 +208,8 @@ void ConversationModule::failCutReplies()
 
 QJsonObject ConversationModule::sessionJson(const QString& key)
 {
-    const auto live = m_chats.constFind(key);
-    const bool running = live != m_chats.constEnd() && live->runningTurn;
+    const auto live = chats_.constFind(key);
+    const bool running = live != chats_.constEnd() && live->runningTurn;
     return QJsonObject{{"id", sessionID(key)}, {"status", running ? "in_progress" : "idle"}};
 }
 
@@ -223,7 +223,7 @@ void ConversationModule::broadcast(Chat& chat, const QJsonObject& event)
 
 Response ConversationModule::session(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     return Response::json(sessionJson(chatKey(*user, request)));
@@ -231,7 +231,7 @@ Response ConversationModule::session(const Request& request)
 
 Response ConversationModule::reset(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
@@ -248,7 +248,7 @@ void ConversationModule::startFreshSession(const QString& key)
 {
     setSessionID(key, newSessionID());
     db().run(QStringLiteral("DELETE FROM messages WHERE chat_key = ?"), {key});
-    Chat& current = m_chats[key];
+    Chat& current = chats_[key];
     setRunningTurn(key, std::nullopt);
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}});
@@ -263,11 +263,11 @@ QString ConversationModule::resetMainChat(const QUuid& user)
 
 Response ConversationModule::snapshot(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString key = chatKey(*user, request);
-    const Chat& current = m_chats[key];
+    const Chat& current = chats_[key];
     if (!current.runningTurn)
         return Response{200, {qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))}, "null"};
     QJsonArray data;
@@ -281,7 +281,7 @@ Response ConversationModule::snapshot(const Request& request)
 
 Response ConversationModule::page(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString key = chatKey(*user, request);
@@ -315,7 +315,7 @@ Response ConversationModule::page(const Request& request)
 
 void ConversationModule::events(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user) {
         Response r = Response::unauthenticated(request);
         writer->begin(r.status,
@@ -328,12 +328,12 @@ void ConversationModule::events(const Request& request, std::shared_ptr<StreamWr
     writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")),
                         qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache"))});
     writer->write(sseFrame(QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}}));
-    m_chats[key].streams.emplace_back(std::move(writer), request.bearerToken().value_or(QString()));
+    chats_[key].streams.emplace_back(std::move(writer), request.bearerToken().value_or(QString()));
 }
 
 Response ConversationModule::turn(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     QString clientTurnID, text;
@@ -362,7 +362,7 @@ Response ConversationModule::turn(const Request& request)
         return Response::error(422, QStringLiteral("client_turn_id must be a UUID"));
 
     const QString key = chatKey(*user, request);
-    Chat& current = m_chats[key];
+    Chat& current = chats_[key];
     if (current.runningTurn)
         return Response::error(409, QStringLiteral("A request is already running."));
     const QString turnID = QStringLiteral("turn_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -402,14 +402,14 @@ void ConversationModule::startReply(const QUuid& user, const QString& chatKey, c
             break;
         }
     }
-    replyStep(user, chatKey, turnID, m_chats[chatKey].replyGeneration, reply.split(u' '), 0);
+    replyStep(user, chatKey, turnID, chats_[chatKey].replyGeneration, reply.split(u' '), 0);
 }
 
 void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, const QString& turnID, quint64 generation,
                                    const QStringList& words, int shown)
 {
-    auto it = m_chats.find(chatKey);
-    if (it == m_chats.end() || it->replyGeneration != generation || it->runningTurn != turnID)
+    auto it = chats_.find(chatKey);
+    if (it == chats_.end() || it->replyGeneration != generation || it->runningTurn != turnID)
         return; // reset or cancelled meanwhile
     Chat& current = *it;
     const QString messageID = QStringLiteral("msg_reply_") + turnID;
@@ -424,7 +424,7 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
             replyStep(user, chatKey, turnID, generation, words, shown + 1);
         };
         if (replyStepMs > 0)
-            QTimer::singleShot(replyStepMs, m_server, next);
+            QTimer::singleShot(replyStepMs, server_, next);
         else
             next();
         return;
@@ -442,14 +442,14 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
 
 Response ConversationModule::cancel(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     if (!body || !parseUuid(body->value("client_request_id").toString()))
         return Response::error(422, QStringLiteral("client_request_id must be a UUID"));
     const QString key = chatKey(*user, request);
-    Chat& current = m_chats[key];
+    Chat& current = chats_[key];
     if (!current.runningTurn)
         return Response::json(QJsonObject{{"status", "idle"}});
     const QString turnID = *current.runningTurn;
@@ -472,12 +472,12 @@ QString ConversationModule::addFile(const QUuid& owner, const QString& folder, c
              {path, uuidLower(owner), name.isNull() ? QStringLiteral("") : name,
               contentType.isNull() ? QStringLiteral("") : contentType, bytes.isNull() ? QByteArray("", 0) : bytes});
     // Files are named by absolute URLs on the backend's own origin, as the client downloads them.
-    return m_server->baseUrl().toString() + path;
+    return server_->baseUrl().toString() + path;
 }
 
 Response ConversationModule::file(const Request& request, const QString& key)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     QSqlQuery q = db().run(QStringLiteral("SELECT content_type, bytes FROM files WHERE path = ? AND owner = ?"),

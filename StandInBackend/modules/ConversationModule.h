@@ -74,8 +74,8 @@ private:
     Response cancel(const Request& request);
     Response file(const Request& request, const QString& key);
 
-    StandInServer* m_server = nullptr;
-    QHash<QString, Chat> m_chats; // user id + chat id
+    StandInServer* server_ = nullptr;
+    QHash<QString, Chat> chats_; // user id + chat id
 };
 
 } // namespace tessary::standin

@@ -9,23 +9,23 @@ namespace tessary::standin {
 
 void DeviceModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("POST", QStringLiteral("/devices/register"), [this](const Request& r) { return registerDevice(r); });
     server.route("DELETE", QStringLiteral("/devices/{id}"), [this](const Request& r) { return unregister(r); });
     server.accounts().onSessionInvalidated([this](const QString& token) {
-        m_bindings.removeIf([&token](const auto& entry) { return entry.value().sessionToken == token; });
+        bindings_.removeIf([&token](const auto& entry) { return entry.value().sessionToken == token; });
     });
 }
 
 const DeviceModule::Binding* DeviceModule::binding(const QUuid& id) const
 {
-    const auto it = m_bindings.constFind(id);
-    return it == m_bindings.cend() ? nullptr : &*it;
+    const auto it = bindings_.constFind(id);
+    return it == bindings_.cend() ? nullptr : &*it;
 }
 
 Response DeviceModule::registerDevice(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user) {
         return Response::error(401, QStringLiteral("Not authenticated"));
     }
@@ -40,12 +40,12 @@ Response DeviceModule::registerDevice(const Request& request)
     }
     // A re-registration replaces the binding it names, if it belongs to the same user.
     if (body.previous_binding) {
-        m_bindings.removeIf([&](const auto& entry) {
+        bindings_.removeIf([&](const auto& entry) {
             return entry.value().bindingKey == *body.previous_binding && entry.value().user == *user;
         });
     }
     // One binding per device token.
-    m_bindings.removeIf([&](const auto& entry) { return entry.value().apnsToken == body.apns_token; });
+    bindings_.removeIf([&](const auto& entry) { return entry.value().apnsToken == body.apns_token; });
 
     Binding binding{QUuid::createUuid(),
                     QUuid::createUuid().toString(QUuid::Id128),
@@ -54,22 +54,22 @@ Response DeviceModule::registerDevice(const Request& request)
                     body.apns_token,
                     body.platform,
                     body.environment};
-    m_bindings.insert(binding.id, binding);
+    bindings_.insert(binding.id, binding);
     return Response::json(json::encode(DeviceRegisterResponse{binding.id, binding.bindingKey}));
 }
 
 Response DeviceModule::unregister(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user) {
         return Response::error(401, QStringLiteral("Not authenticated"));
     }
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
-    const auto it = id ? m_bindings.find(*id) : m_bindings.end();
-    if (it == m_bindings.end() || it->user != *user) {
+    const auto it = id ? bindings_.find(*id) : bindings_.end();
+    if (it == bindings_.end() || it->user != *user) {
         return Response::error(404, QStringLiteral("Not found"));
     }
-    m_bindings.erase(it);
+    bindings_.erase(it);
     return Response::empty(204);
 }
 

@@ -27,14 +27,14 @@ public:
     void install(StandInServer& server) override;
 
     const Binding* binding(const QUuid& id) const;
-    int bindingCount() const { return static_cast<int>(m_bindings.size()); }
+    int bindingCount() const { return static_cast<int>(bindings_.size()); }
 
 private:
     Response registerDevice(const Request& request);
     Response unregister(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Binding> m_bindings;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Binding> bindings_;
 };
 
 } // namespace tessary::standin

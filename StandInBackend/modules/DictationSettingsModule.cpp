@@ -25,7 +25,7 @@ void write(StreamWriter& writer, const Response& response)
 
 void DictationSettingsModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS dictation_vocabulary ("
                                          " user_id TEXT PRIMARY KEY, words TEXT NOT NULL)"));
     const QString path = QString::fromLatin1(vocabularyPath);
@@ -49,8 +49,8 @@ bool DictationSettingsModule::take(std::deque<QByteArray>& from, const QByteArra
 
 void DictationSettingsModule::receive(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    if (take(m_holds, request.method)) {
-        m_held.push_back({request, std::move(writer)});
+    if (take(holds_, request.method)) {
+        held_.push_back({request, std::move(writer)});
         return;
     }
     write(*writer, answer(request));
@@ -58,21 +58,21 @@ void DictationSettingsModule::receive(const Request& request, std::shared_ptr<St
 
 void DictationSettingsModule::release()
 {
-    std::vector<Held> held = std::exchange(m_held, {});
+    std::vector<Held> held = std::exchange(held_, {});
     for (Held& h : held)
         write(*h.writer, answer(h.request));
 }
 
 Response DictationSettingsModule::answer(const Request& request)
 {
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->first == request.method) {
             const int status = it->second;
-            m_failures.erase(it);
+            failures_.erase(it);
             return Response::error(status, QStringLiteral("Vocabulary unavailable"));
         }
     }
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     if (request.method == "PUT") {
@@ -99,8 +99,8 @@ Response DictationSettingsModule::answer(const Request& request)
 
 std::vector<QString> DictationSettingsModule::words(const QUuid& user) const
 {
-    QSqlQuery q = m_server->database().run(QStringLiteral("SELECT words FROM dictation_vocabulary WHERE user_id = ?"),
-                                           {uuidLower(user)});
+    QSqlQuery q = server_->database().run(QStringLiteral("SELECT words FROM dictation_vocabulary WHERE user_id = ?"),
+                                          {uuidLower(user)});
     std::vector<QString> words;
     if (!q.next())
         return words;
@@ -114,7 +114,7 @@ void DictationSettingsModule::setWords(const QUuid& user, const std::vector<QStr
     QJsonArray list;
     for (const QString& word : words)
         list.append(word);
-    m_server->database().run(
+    server_->database().run(
         QStringLiteral("INSERT OR REPLACE INTO dictation_vocabulary (user_id, words) VALUES (?, ?)"),
         {uuidLower(user), QJsonDocument(list).toJson(QJsonDocument::Compact)});
 }

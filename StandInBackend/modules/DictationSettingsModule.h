@@ -21,12 +21,12 @@ public:
     void install(StandInServer& server) override;
 
     // The next GET or PUT waits for `release`, which answers it as the account stands then.
-    void holdNext(const QByteArray& method) { m_holds.push_back(method); }
+    void holdNext(const QByteArray& method) { holds_.push_back(method); }
     // The next GET or PUT fails with `status` and changes nothing.
-    void failNext(const QByteArray& method, int status = 500) { m_failures.push_back({method, status}); }
+    void failNext(const QByteArray& method, int status = 500) { failures_.push_back({method, status}); }
     // Answers every held request, oldest first.
     void release();
-    qsizetype heldCount() const { return static_cast<qsizetype>(m_held.size()); }
+    qsizetype heldCount() const { return static_cast<qsizetype>(held_.size()); }
 
     std::vector<QString> words(const QUuid& user) const;
     void setWords(const QUuid& user, const std::vector<QString>& words);
@@ -40,10 +40,10 @@ private:
     Response answer(const Request& request);
     bool take(std::deque<QByteArray>& from, const QByteArray& method);
 
-    StandInServer* m_server = nullptr;
-    std::deque<QByteArray> m_holds;
-    std::deque<std::pair<QByteArray, int>> m_failures;
-    std::vector<Held> m_held;
+    StandInServer* server_ = nullptr;
+    std::deque<QByteArray> holds_;
+    std::deque<std::pair<QByteArray, int>> failures_;
+    std::vector<Held> held_;
 };
 
 } // namespace tessary::standin

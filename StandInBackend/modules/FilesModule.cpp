@@ -74,7 +74,7 @@ QByteArray FilesModule::sampleText()
 
 void FilesModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const QString base = QStringLiteral("/api/v1/files");
     server.route("GET", base, [this](const Request& r) { return list(r); });
     server.route("DELETE", base + QStringLiteral("/{id}"), [this](const Request& r) { return remove(r); });
@@ -86,10 +86,10 @@ void FilesModule::install(StandInServer& server)
 
 std::vector<FilesModule::StoredFile>& FilesModule::files(const QUuid& user)
 {
-    auto it = m_files.find(user);
-    if (it != m_files.end())
+    auto it = files_.find(user);
+    if (it != files_.end())
         return *it;
-    std::vector<StoredFile>& list = m_files[user];
+    std::vector<StoredFile>& list = files_[user];
     addFile(user,
             QJsonObject{{"filename", "Notes.txt"},
                         {"source", "upload"},
@@ -128,7 +128,7 @@ QString FilesModule::addFile(const QUuid& user, QJsonObject json, QByteArray con
         thumbnail.insert("url", path + u'/' + thumbnailURL);
         json.insert("thumbnail", thumbnail);
     }
-    std::vector<StoredFile>& list = m_files[user];
+    std::vector<StoredFile>& list = files_[user];
     list.insert(list.begin(), StoredFile{json, std::move(content), std::move(contentType)});
     return id;
 }
@@ -143,7 +143,7 @@ FilesModule::StoredFile* FilesModule::find(const QUuid& user, const QString& id)
 
 Response FilesModule::list(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return unauthenticated();
     const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
@@ -178,7 +178,7 @@ Response FilesModule::list(const Request& request)
 
 Response FilesModule::remove(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return unauthenticated();
     std::vector<StoredFile>& list = files(*user);
@@ -192,7 +192,7 @@ Response FilesModule::remove(const Request& request)
 
 Response FilesModule::retry(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return unauthenticated();
     if (!request.jsonObject())
@@ -206,7 +206,7 @@ Response FilesModule::retry(const Request& request)
 
 Response FilesModule::content(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return unauthenticated();
     const StoredFile* file = find(*user, request.params.value(QStringLiteral("id")));
@@ -217,7 +217,7 @@ Response FilesModule::content(const Request& request)
 
 void FilesModule::thumbnail(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     const StoredFile* file = user ? find(*user, request.params.value(QStringLiteral("id"))) : nullptr;
     if (!file) {
         const Response r = user ? Response::error(404, QStringLiteral("Not found")) : unauthenticated();

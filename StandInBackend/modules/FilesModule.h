@@ -47,8 +47,8 @@ private:
     Response content(const Request& request);
     void thumbnail(const Request& request, std::shared_ptr<StreamWriter> writer);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, std::vector<StoredFile>> m_files;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, std::vector<StoredFile>> files_;
 };
 
 } // namespace tessary::standin

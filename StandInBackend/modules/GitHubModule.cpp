@@ -111,7 +111,7 @@ QJsonObject GitHubModule::repository(int index)
 
 void GitHubModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", QStringLiteral("/api/v1/github/collection"),
                  [this](const Request& r) { return collection(r); });
     server.route("GET", QStringLiteral("/api/v1/github/repos/{owner}/{repo}"),
@@ -122,7 +122,7 @@ void GitHubModule::install(StandInServer& server)
 
 Response GitHubModule::collection(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("github"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("github"));
     if (gate.refusal)
         return *gate.refusal;
     for (const char* name : {"kind", "scope", "state", "page"})
@@ -165,7 +165,7 @@ Response GitHubModule::collection(const Request& request)
 
 Response GitHubModule::item(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("github"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("github"));
     if (gate.refusal)
         return *gate.refusal;
     const QString owner = request.params.value(QStringLiteral("owner"));

@@ -28,7 +28,7 @@ private:
     Response collection(const Request& request);
     Response item(const Request& request);
 
-    StandInServer* m_server = nullptr;
+    StandInServer* server_ = nullptr;
 };
 
 } // namespace tessary::standin

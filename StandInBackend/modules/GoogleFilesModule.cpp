@@ -166,18 +166,18 @@ QString GoogleFilesModule::picturePath()
 
 void GoogleFilesModule::install(StandInServer& server)
 {
-    m_server = &server;
-    m_entries.reserve(fileCount);
+    server_ = &server;
+    entries_.reserve(fileCount);
     for (int k = 0; k < topFolders; ++k)
-        m_entries.push_back(
+        entries_.push_back(
             {QStringLiteral("folder-%1").arg(k),
              QStringLiteral("%1 %2").arg(QLatin1StringView(topNames[std::size_t(k) % topNames.size()])).arg(k / 10 + 1),
              folderType, QString(), k});
     for (int s = 0; s < topFolders * subFolders; ++s) {
         const int top = s / subFolders;
-        m_entries.push_back({QStringLiteral("folder-%1-%2").arg(top).arg(s % subFolders),
-                             QStringLiteral("Part %1").arg(s % subFolders + 1), folderType,
-                             QStringLiteral("folder-%1").arg(top), topFolders + s});
+        entries_.push_back({QStringLiteral("folder-%1-%2").arg(top).arg(s % subFolders),
+                            QStringLiteral("Part %1").arg(s % subFolders + 1), folderType,
+                            QStringLiteral("folder-%1").arg(top), topFolders + s});
     }
     for (int i = folderCount; i < fileCount; ++i) {
         const int j = i - folderCount;
@@ -186,17 +186,17 @@ void GoogleFilesModule::install(StandInServer& server)
         if (j % 5 == 1)
             parent = QStringLiteral("folder-%1").arg((j / 5) % topFolders);
         else if (j % 5 > 1)
-            parent = m_entries[std::size_t(topFolders + (j / 5) % (topFolders * subFolders))].id;
+            parent = entries_[std::size_t(topFolders + (j / 5) % (topFolders * subFolders))].id;
         QString name = QStringLiteral("%1 %2%3")
                            .arg(QLatin1StringView(fileNames[std::size_t(j / 6) % fileNames.size()]))
                            .arg(j)
                            .arg(QLatin1StringView(type.extension));
         if (j == 3)
             name = QStringLiteral("<b>Plans</b> & \"quotes\"");
-        m_entries.push_back({QStringLiteral("file-%1").arg(i), name, QString::fromLatin1(type.mime), parent, i});
+        entries_.push_back({QStringLiteral("file-%1").arg(i), name, QString::fromLatin1(type.mime), parent, i});
     }
-    for (const Entry& entry : m_entries)
-        m_byID.insert(entry.id, entry.index);
+    for (const Entry& entry : entries_)
+        byID_.insert(entry.id, entry.index);
 
     const auto bind = [this](Response (GoogleFilesModule::*handler)(const Request&)) {
         return [this, handler](const Request& r) { return (this->*handler)(r); };
@@ -219,10 +219,10 @@ void GoogleFilesModule::install(StandInServer& server)
 
 std::optional<Response> GoogleFilesModule::refuse(const Request& request, const QStringList& needs)
 {
-    const auto who = m_server->signedInAccount(request);
+    const auto who = server_->signedInAccount(request);
     if (!who)
         return Response::unauthenticated(request);
-    const QJsonObject connection = m_server->module<ConnectionsModule>().connection(*who, QStringLiteral("google"));
+    const QJsonObject connection = server_->module<ConnectionsModule>().connection(*who, QStringLiteral("google"));
     if (connection.value(u"status").toString() != u"connected")
         return Response::error(409, QStringLiteral("Connect Google first."));
     const QJsonArray granted = connection.value(u"capabilities").toArray();
@@ -234,8 +234,8 @@ std::optional<Response> GoogleFilesModule::refuse(const Request& request, const 
 
 const GoogleFilesModule::Entry* GoogleFilesModule::find(const QString& id) const
 {
-    const auto found = m_byID.constFind(id);
-    return found == m_byID.cend() ? nullptr : &m_entries[std::size_t(*found)];
+    const auto found = byID_.constFind(id);
+    return found == byID_.cend() ? nullptr : &entries_[std::size_t(*found)];
 }
 
 QJsonObject GoogleFilesModule::fileJson(const Entry& entry) const
@@ -279,7 +279,7 @@ Response GoogleFilesModule::listing(const Request& request, const QString& kind)
     QJsonArray files;
     int matched = 0;
     bool more = false;
-    for (const Entry& entry : m_entries) {
+    for (const Entry& entry : entries_) {
         if (drive) {
             // A search looks through the whole drive, or the whole folder tree being browsed.
             if (query.isEmpty() ? entry.parent != folder
@@ -303,7 +303,7 @@ Response GoogleFilesModule::listing(const Request& request, const QString& kind)
     }
     QJsonObject page{{"files", files}};
     if (endlessPages)
-        page.insert(u"nextPageToken", QStringLiteral("p%1").arg(++m_endless * pageSize));
+        page.insert(u"nextPageToken", QStringLiteral("p%1").arg(++endless_ * pageSize));
     else if (more)
         page.insert(u"nextPageToken", repeatedToken ? *repeatedToken : QStringLiteral("p%1").arg(offset + pageSize));
     if (query.contains(u"partial"))
@@ -459,7 +459,7 @@ Response GoogleFilesModule::thumbnail(const Request& request)
     const QString page = request.params.value(QStringLiteral("page"));
     if (!find(id))
         return Response::error(404, QStringLiteral("Presentation not found."));
-    QString base = m_server->baseUrl().toString();
+    QString base = server_->baseUrl().toString();
     while (base.endsWith(u'/'))
         base.chop(1);
     const QString address = badThumbnailAddress ? QStringLiteral("ftp://pictures.example/slide.png")

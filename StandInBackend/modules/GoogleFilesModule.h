@@ -56,10 +56,10 @@ private:
     Response thumbnail(const Request& request);
     Response picture(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    std::vector<Entry> m_entries;
-    QHash<QString, int> m_byID;
-    int m_endless = 0;
+    StandInServer* server_ = nullptr;
+    std::vector<Entry> entries_;
+    QHash<QString, int> byID_;
+    int endless_ = 0;
 };
 
 } // namespace tessary::standin

@@ -288,7 +288,7 @@ std::optional<std::pair<QDateTime, QDateTime>> window(const QUrlQuery& query)
 
 void GoogleModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const auto bind = [this](Response (GoogleModule::*handler)(const Request&)) {
         return [this, handler](const Request& r) { return (this->*handler)(r); };
     };
@@ -308,11 +308,11 @@ void GoogleModule::install(StandInServer& server)
 
 std::optional<Response> GoogleModule::refuse(const Request& request, const QString& provider, QUuid& user)
 {
-    const auto who = m_server->signedInAccount(request);
+    const auto who = server_->signedInAccount(request);
     if (!who)
         return Response::unauthenticated(request);
     user = *who;
-    const QJsonObject connection = m_server->module<ConnectionsModule>().connection(user, provider);
+    const QJsonObject connection = server_->module<ConnectionsModule>().connection(user, provider);
     if (connection.value(u"status").toString() != u"connected")
         return Response::error(409, QStringLiteral("Connect %1 first.").arg(provider));
     return std::nullopt;
@@ -320,8 +320,8 @@ std::optional<Response> GoogleModule::refuse(const Request& request, const QStri
 
 GoogleModule::Tasks& GoogleModule::tasks(const QUuid& user)
 {
-    auto found = m_tasks.find(user);
-    if (found != m_tasks.end())
+    auto found = tasks_.find(user);
+    if (found != tasks_.end())
         return *found;
     Tasks made;
     made.lists = {QJsonObject{{"id", "list-home"}, {"title", "My Tasks"}},
@@ -345,7 +345,7 @@ GoogleModule::Tasks& GoogleModule::tasks(const QUuid& user)
         QJsonObject{{"id", "g1"}, {"title", "Milk"}, {"status", "needsAction"}},
         QJsonObject{
             {"id", "g2"}, {"title", "Bread"}, {"status", "completed"}, {"completed", "2025-03-11T10:00:00.000Z"}}};
-    return *m_tasks.insert(user, std::move(made));
+    return *tasks_.insert(user, std::move(made));
 }
 
 QJsonObject GoogleModule::task(const QUuid& user, const QString& listID, const QString& taskID)
@@ -494,7 +494,7 @@ Response GoogleModule::calendars(const Request& request)
         return *refused;
     if (endlessCalendarPages)
         return Response::json(
-            QJsonObject{{"calendars", QJsonArray{}}, {"nextPageToken", QStringLiteral("c%1").arg(++m_endlessPage)}});
+            QJsonObject{{"calendars", QJsonArray{}}, {"nextPageToken", QStringLiteral("c%1").arg(++endlessPage_)}});
     if (repeatedCalendarToken)
         return Response::json(QJsonObject{{"calendars", QJsonArray{}}, {"nextPageToken", *repeatedCalendarToken}});
     const std::vector<QJsonObject> all{

@@ -67,9 +67,9 @@ private:
     Response outlookAgenda(const Request& request);
     Response outlookEvent(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Tasks> m_tasks;
-    int m_endlessPage = 0;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Tasks> tasks_;
+    int endlessPage_ = 0;
 };
 
 } // namespace tessary::standin

@@ -35,7 +35,7 @@ int meetingIndexOf(const QString& id)
 GranolaModule::GranolaModule()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    m_anchor = QDateTime(now.date(), QTime(now.time().hour(), 0), QTimeZone::utc());
+    anchor_ = QDateTime(now.date(), QTime(now.time().hour(), 0), QTimeZone::utc());
 }
 
 QString GranolaModule::meetingID(int index)
@@ -52,7 +52,7 @@ QJsonObject GranolaModule::meeting(int index) const
     for (int a = 0; a < 1 + index % 4; ++a)
         attendees.append(QLatin1StringView(meetingPeople[(index + a) % 6]).toString());
     // Every ninth hour back from the start of the run; a few dates the reader cannot read.
-    const QDateTime at = m_anchor.addSecs(-qint64(index) * 9 * 3600 - 1800);
+    const QDateTime at = anchor_.addSecs(-qint64(index) * 9 * 3600 - 1800);
     QJsonObject m{
         {"id", meetingID(index)},
         {"title", index % 47 == 11
@@ -94,7 +94,7 @@ QString GranolaModule::transcript(int index)
 
 void GranolaModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", QStringLiteral("/api/v1/granola/meetings"), [this](const Request& r) { return meetings(r); });
     server.route("GET", QStringLiteral("/api/v1/granola/meetings/{id}"), [this](const Request& r) { return one(r); });
     server.route("GET", QStringLiteral("/api/v1/granola/meetings/{id}/transcript"),
@@ -103,7 +103,7 @@ void GranolaModule::install(StandInServer& server)
 
 Response GranolaModule::meetings(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("granola"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("granola"));
     if (gate.refusal)
         return *gate.refusal;
     QJsonArray list;
@@ -115,7 +115,7 @@ Response GranolaModule::meetings(const Request& request)
 
 Response GranolaModule::one(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("granola"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("granola"));
     if (gate.refusal)
         return *gate.refusal;
     const int index = meetingIndexOf(request.params.value(QStringLiteral("id")));
@@ -129,7 +129,7 @@ Response GranolaModule::one(const Request& request)
 
 Response GranolaModule::transcriptPageOf(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("granola"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("granola"));
     if (gate.refusal)
         return *gate.refusal;
     const int index = meetingIndexOf(request.params.value(QStringLiteral("id")));

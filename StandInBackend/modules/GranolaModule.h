@@ -38,8 +38,8 @@ private:
     Response one(const Request& request);
     Response transcriptPageOf(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QDateTime m_anchor; // the newest meeting's day, from the start of the run
+    StandInServer* server_ = nullptr;
+    QDateTime anchor_; // the newest meeting's day, from the start of the run
 };
 
 } // namespace tessary::standin

@@ -124,14 +124,14 @@ std::optional<QDate> day(const QString& text)
 
 void HealthModule::install(StandInServer& server)
 {
-    m_server = &server;
-    m_held.route(server, "GET", base, [this](const Request& r) { return status(r); });
-    m_held.route(server, "DELETE", base, [this](const Request& r) { return remove(r); });
-    m_held.route(server, "GET", base + QStringLiteral("/records"), [this](const Request& r) { return records(r); });
-    m_held.route(server, "GET", base + QStringLiteral("/records/{id}"), [this](const Request& r) { return record(r); });
-    m_held.route(server, "GET", base + QStringLiteral("/metrics"), [this](const Request& r) { return metrics(r); });
-    m_held.route(server, "POST", base + QStringLiteral("/sync/{installation}"),
-                 [this](const Request& r) { return sync(r); });
+    server_ = &server;
+    held_.route(server, "GET", base, [this](const Request& r) { return status(r); });
+    held_.route(server, "DELETE", base, [this](const Request& r) { return remove(r); });
+    held_.route(server, "GET", base + QStringLiteral("/records"), [this](const Request& r) { return records(r); });
+    held_.route(server, "GET", base + QStringLiteral("/records/{id}"), [this](const Request& r) { return record(r); });
+    held_.route(server, "GET", base + QStringLiteral("/metrics"), [this](const Request& r) { return metrics(r); });
+    held_.route(server, "POST", base + QStringLiteral("/sync/{installation}"),
+                [this](const Request& r) { return sync(r); });
 }
 
 QDateTime HealthModule::currentTime() const
@@ -168,14 +168,14 @@ QUuid HealthModule::connect(const QUuid& user, const QUuid& installation, const 
     }
     connection.lastSynced = connection.connectedAt;
     const QUuid generation = connection.generation;
-    m_connections.insert(user, std::move(connection));
+    connections_.insert(user, std::move(connection));
     return generation;
 }
 
 HealthModule::Connection* HealthModule::connection(const QUuid& user)
 {
-    const auto it = m_connections.find(user);
-    return it == m_connections.end() ? nullptr : &*it;
+    const auto it = connections_.find(user);
+    return it == connections_.end() ? nullptr : &*it;
 }
 
 QJsonObject HealthModule::statusOf(const Connection* connection) const
@@ -216,7 +216,7 @@ QJsonObject HealthModule::statusOf(const Connection* connection) const
 
 Response HealthModule::status(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     return Response::json(statusOf(connection(*user)));
@@ -224,16 +224,16 @@ Response HealthModule::status(const Request& request)
 
 Response HealthModule::remove(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
-    m_connections.remove(*user);
+    connections_.remove(*user);
     return Response::json(statusOf(nullptr));
 }
 
 Response HealthModule::records(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const Connection* current = connection(*user);
@@ -266,7 +266,7 @@ Response HealthModule::records(const Request& request)
 
 Response HealthModule::record(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const Connection* current = connection(*user);
@@ -281,7 +281,7 @@ Response HealthModule::record(const Request& request)
 
 Response HealthModule::metrics(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const Connection* current = connection(*user);
@@ -352,7 +352,7 @@ Response HealthModule::metrics(const Request& request)
 
 Response HealthModule::sync(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     Connection* current = connection(*user);

@@ -44,7 +44,7 @@ public:
     // the generation.
     QUuid connect(const QUuid& user, const QUuid& installation, const QString& timezone = QStringLiteral("UTC"),
                   int records = 3000, std::optional<QDateTime> connectedAt = std::nullopt);
-    void disconnect(const QUuid& user) { m_connections.remove(user); }
+    void disconnect(const QUuid& user) { connections_.remove(user); }
     Connection* connection(const QUuid& user);
 
     // Scripts for uploads (of batches with records or deletions only, when `faultRecordBatchesOnly`):
@@ -55,7 +55,7 @@ public:
     bool faultRecordBatchesOnly = false;
     std::function<void(Connection&)> onReject;
     // Every request of this method waits for release() (`held()`).
-    HeldAnswers& held() { return m_held; }
+    HeldAnswers& held() { return held_; }
     // The clock answers and seeded data are stamped with; the real one when unset.
     std::optional<QDateTime> now;
 
@@ -69,9 +69,9 @@ private:
     QJsonObject statusOf(const Connection* connection) const;
     QDateTime currentTime() const;
 
-    StandInServer* m_server = nullptr;
-    HeldAnswers m_held;
-    QHash<QUuid, Connection> m_connections;
+    StandInServer* server_ = nullptr;
+    HeldAnswers held_;
+    QHash<QUuid, Connection> connections_;
 };
 
 } // namespace tessary::standin

@@ -16,13 +16,13 @@ namespace tessary::standin {
 // routes; route() wraps a plain handler.
 class HeldAnswers {
 public:
-    void holdNext(const QByteArray& method) { m_holds.push_back({method, false}); }
-    void holdNextAnswer(const QByteArray& method) { m_holds.push_back({method, true}); }
-    qsizetype heldCount() const { return qsizetype(m_held.size()); }
+    void holdNext(const QByteArray& method) { holds_.push_back({method, false}); }
+    void holdNextAnswer(const QByteArray& method) { holds_.push_back({method, true}); }
+    qsizetype heldCount() const { return qsizetype(held_.size()); }
 
     void release()
     {
-        std::vector<Held> held = std::exchange(m_held, {});
+        std::vector<Held> held = std::exchange(held_, {});
         for (Held& h : held)
             h.writer->respond(h.answer ? *h.answer : h.handler(h.request));
     }
@@ -32,13 +32,13 @@ public:
     {
         server.streamRoute(method, pattern,
                            [this, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
-                               for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
+                               for (auto it = holds_.begin(); it != holds_.end(); ++it) {
                                    if (it->method == request.method) {
                                        std::optional<Response> answer;
                                        if (it->answerNow)
                                            answer = handler(request);
-                                       m_holds.erase(it);
-                                       m_held.push_back({request, std::move(writer), handler, std::move(answer)});
+                                       holds_.erase(it);
+                                       held_.push_back({request, std::move(writer), handler, std::move(answer)});
                                        return;
                                    }
                                }
@@ -58,8 +58,8 @@ private:
         std::optional<Response> answer;
     };
 
-    std::deque<Hold> m_holds;
-    std::vector<Held> m_held;
+    std::deque<Hold> holds_;
+    std::vector<Held> held_;
 };
 
 } // namespace tessary::standin

@@ -35,7 +35,7 @@ std::optional<QString> normalisedPhone(const QString& text)
 
 void InvitesModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS invites ("
                                          " id TEXT PRIMARY KEY, user_id TEXT NOT NULL, phone TEXT NOT NULL, name TEXT,"
                                          " created_at TEXT NOT NULL)"));
@@ -46,17 +46,17 @@ void InvitesModule::install(StandInServer& server)
 int InvitesModule::available(const QUuid& user) const
 {
     QSqlQuery q =
-        m_server->database().run(QStringLiteral("SELECT COUNT(*) FROM invites WHERE user_id = ?"), {uuidLower(user)});
+        server_->database().run(QStringLiteral("SELECT COUNT(*) FROM invites WHERE user_id = ?"), {uuidLower(user)});
     return q.next() ? std::max(0, allowance - q.value(0).toInt()) : allowance;
 }
 
 Response InvitesModule::list(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     QJsonArray items;
-    QSqlQuery q = m_server->database().run(
+    QSqlQuery q = server_->database().run(
         QStringLiteral("SELECT id, phone, name, created_at FROM invites WHERE user_id = ? ORDER BY rowid DESC"),
         {uuidLower(*user)});
     while (q.next()) {
@@ -71,8 +71,8 @@ Response InvitesModule::list(const Request& request)
 
 Response InvitesModule::invite(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
-    const auto inviter = user ? m_server->accounts().account(*user) : std::nullopt;
+    const auto user = server_->authenticate(request);
+    const auto inviter = user ? server_->accounts().account(*user) : std::nullopt;
     if (!inviter)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
@@ -90,14 +90,14 @@ Response InvitesModule::invite(const Request& request)
     const QJsonObject sent{
         {"status", "invited"}, {"notification", "sent"}, {"phone", *phone}, {"testflight_url", installationLink}};
     // Someone who already has an account needs no invitation, and it costs none.
-    if (m_server->accounts().accountWithPhone(*phone)) {
+    if (server_->accounts().accountWithPhone(*phone)) {
         QJsonObject approved = sent;
         approved.insert(u"status", QStringLiteral("already_approved"));
         return Response::json(approved);
     }
     if (available(*user) == 0)
         return Response::error(409, QStringLiteral("No invites available."));
-    m_server->database().run(
+    server_->database().run(
         QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
         {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
          name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),

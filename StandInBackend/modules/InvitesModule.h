@@ -23,7 +23,7 @@ private:
     Response list(const Request& request);
     Response invite(const Request& request);
 
-    StandInServer* m_server = nullptr;
+    StandInServer* server_ = nullptr;
 };
 
 } // namespace tessary::standin

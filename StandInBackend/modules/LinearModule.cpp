@@ -89,8 +89,8 @@ QString LinearModule::projectID(int index)
 
 QString LinearModule::stateOf(const QUuid& user, int index) const
 {
-    const auto account = m_states.constFind(user);
-    if (account != m_states.cend()) {
+    const auto account = states_.constFind(user);
+    if (account != states_.cend()) {
         const auto found = account->constFind(index);
         if (found != account->cend())
             return *found;
@@ -158,7 +158,7 @@ QJsonObject LinearModule::issue(const QUuid& user, int index, bool detail) const
 
 void LinearModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", QStringLiteral("/api/v1/linear/issues"), [this](const Request& r) { return list(r); });
     server.route("GET", QStringLiteral("/api/v1/linear/issues/{id}"), [this](const Request& r) { return one(r); });
     server.route("PATCH", QStringLiteral("/api/v1/linear/issues/{id}"), [this](const Request& r) { return change(r); });
@@ -166,7 +166,7 @@ void LinearModule::install(StandInServer& server)
 
 Response LinearModule::list(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("linear"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("linear"));
     if (gate.refusal)
         return *gate.refusal;
     const QString project = request.query.queryItemValue(QStringLiteral("project"), QUrl::FullyDecoded);
@@ -224,7 +224,7 @@ int indexOfIssue(const QString& id)
 
 Response LinearModule::one(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("linear"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("linear"));
     if (gate.refusal)
         return *gate.refusal;
     const int index = indexOfIssue(request.params.value(QStringLiteral("id")));
@@ -235,7 +235,7 @@ Response LinearModule::one(const Request& request)
 
 Response LinearModule::change(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("linear"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("linear"));
     if (gate.refusal)
         return *gate.refusal;
     const int index = indexOfIssue(request.params.value(QStringLiteral("id")));
@@ -250,7 +250,7 @@ Response LinearModule::change(const Request& request)
     if (nextChangeAnswers) {
         state = *std::exchange(nextChangeAnswers, std::nullopt);
     }
-    m_states[*gate.user].insert(index, state);
+    states_[*gate.user].insert(index, state);
     if (std::exchange(nextChangeFailsAfterApplying, false))
         return Response::error(500, QStringLiteral("Upstream timeout"));
     return Response::json(QJsonObject{{"issue", issue(*gate.user, index, true)}});

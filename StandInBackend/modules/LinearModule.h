@@ -41,8 +41,8 @@ private:
     Response one(const Request& request);
     Response change(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, QHash<int, QString>> m_states;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, QHash<int, QString>> states_;
 };
 
 } // namespace tessary::standin

@@ -152,7 +152,7 @@ QJsonArray linkDaily(const QJsonArray& transactions, int days, qint64& total, st
 
 void LinkModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const std::pair<Route, std::pair<const char*, QString>> routes[] = {
         {Route::money, {"GET", QStringLiteral("/link/money")}},
         {Route::purchases, {"GET", QStringLiteral("/link/purchases")}},
@@ -180,8 +180,8 @@ QString LinkModule::origin() const
 
 std::optional<QString> LinkModule::decision(const QUuid& user, int purchase) const
 {
-    const auto found = m_accounts.constFind(user);
-    if (found == m_accounts.cend() || !found->decisions.contains(purchase))
+    const auto found = accounts_.constFind(user);
+    if (found == accounts_.cend() || !found->decisions.contains(purchase))
         return std::nullopt;
     return found->decisions.value(purchase);
 }
@@ -198,7 +198,7 @@ Response LinkModule::page(const Request& request, const QString& which)
     if (which == u"/balance/setup") {
         bool known = false;
         const int session = request.query.queryItemValue(QStringLiteral("session")).toInt(&known);
-        const Account a = m_accounts.value(user);
+        const Account a = accounts_.value(user);
         if (!known || session < 1 || session > int(a.setups.size()))
             return Response::error(404, QStringLiteral("This set-up has ended."));
         const Setup& s = a.setups[size_t(session - 1)];
@@ -225,7 +225,7 @@ Response LinkModule::page(const Request& request, const QString& which)
                             .arg(merchant, linkDollars(1299 + n * 517), decide.toHtmlEscaped()));
     }
     const bool approved = request.query.queryItemValue(QStringLiteral("choice")) == u"allow";
-    m_accounts[user].decisions.insert(n, approved ? QStringLiteral("approved") : QStringLiteral("denied"));
+    accounts_[user].decisions.insert(n, approved ? QStringLiteral("approved") : QStringLiteral("denied"));
     return linkPage(approved ? QStringLiteral("Approved") : QStringLiteral("Declined"),
                     QStringLiteral("<p>You can go back to Quibb.</p>"));
 }
@@ -242,10 +242,10 @@ QDate LinkModule::day() const
 
 void LinkModule::receive(Route route, const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
+    for (auto it = holds_.begin(); it != holds_.end(); ++it) {
         if (*it == route) {
-            m_holds.erase(it);
-            m_held.push_back({route, request, std::move(writer)});
+            holds_.erase(it);
+            held_.push_back({route, request, std::move(writer)});
             return;
         }
     }
@@ -254,18 +254,18 @@ void LinkModule::receive(Route route, const Request& request, std::shared_ptr<St
 
 void LinkModule::release()
 {
-    std::vector<Held> held = std::exchange(m_held, {});
+    std::vector<Held> held = std::exchange(held_, {});
     for (Held& h : held)
         answer(h.route, h.request, *h.writer);
 }
 
 void LinkModule::answer(Route route, const Request& request, StreamWriter& writer)
 {
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->route != route)
             continue;
         const Failure failure = *it;
-        m_failures.erase(it);
+        failures_.erase(it);
         if (failure.status == 401) {
             writer.respond(Response::unauthenticated(request));
         } else if (failure.plainBody) {
@@ -279,7 +279,7 @@ void LinkModule::answer(Route route, const Request& request, StreamWriter& write
         }
         return;
     }
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("link"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("link"));
     if (gate.refusal) {
         writer.respond(gate.user ? Response::error(409, QStringLiteral("disconnected")) : *gate.refusal);
         return;
@@ -305,7 +305,7 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
         return Response::json(snapshot(month, currency, timezone));
     }
     case Route::purchases: {
-        const Account a = m_accounts.value(user);
+        const Account a = accounts_.value(user);
         QJsonArray list;
         for (int i = 0; i < int(std::size(linkStatuses)); ++i) {
             QJsonObject p{
@@ -378,7 +378,7 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
 
 QJsonObject LinkModule::balance(const QUuid& user)
 {
-    Account& a = m_accounts[user];
+    Account& a = accounts_[user];
     if (a.pending && ++a.readsSincePending >= readsUntilSetupApplies) {
         if (a.pending->balance)
             a.available = a.pending->balance;
@@ -386,7 +386,7 @@ QJsonObject LinkModule::balance(const QUuid& user)
             a.perPurchase = a.pending->limit;
         a.pending.reset();
     }
-    const QString generation = m_server->module<ConnectionsModule>()
+    const QString generation = server_->module<ConnectionsModule>()
                                    .connection(user, QStringLiteral("link"))
                                    .value("generation")
                                    .toString(QStringLiteral("1"));
@@ -419,7 +419,7 @@ Response LinkModule::setup(const QUuid& user, const Request& request)
     }
     if (!s.balance && !s.limit)
         return Response::error(422, QStringLiteral("Nothing to set up."));
-    Account& a = m_accounts[user];
+    Account& a = accounts_[user];
     a.setups.push_back(s);
     a.pending = s;
     a.readsSincePending = 0;

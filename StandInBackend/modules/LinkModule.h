@@ -35,14 +35,14 @@ public:
 
     // ---- scripts ----
     // The next request of the route waits for `release`, which answers it as the account stands then.
-    void holdNext(Route route) { m_holds.push_back(route); }
+    void holdNext(Route route) { holds_.push_back(route); }
     void release();
-    qsizetype heldCount() const { return qsizetype(m_held.size()); }
+    qsizetype heldCount() const { return qsizetype(held_.size()); }
     // The next request of the route fails with `status`; a `detail` replaces the body's sentence,
     // and a body that is not JSON is written as it is.
     void failNext(Route route, int status, std::optional<QString> detail = std::nullopt, bool plainBody = false)
     {
-        m_failures.push_back({route, status, std::move(detail), plainBody});
+        failures_.push_back({route, status, std::move(detail), plainBody});
     }
     // Set-up links on this origin instead of the Link web app's ("http://app.link-wallet.example").
     std::optional<QString> setupOrigin;
@@ -60,7 +60,7 @@ public:
         std::optional<qint64> limit;
     };
     // The set-up bodies received, oldest first.
-    std::vector<Setup> setups(const QUuid& user) const { return m_accounts.value(user).setups; }
+    std::vector<Setup> setups(const QUuid& user) const { return accounts_.value(user).setups; }
     QJsonObject balance(const QUuid& user);
     // What the user chose on a purchase's approval page ("approved", "denied"), if anything.
     std::optional<QString> decision(const QUuid& user, int purchase) const;
@@ -98,11 +98,11 @@ private:
     QString origin() const;
     Response page(const Request& request, const QString& which);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Account> m_accounts;
-    std::deque<Route> m_holds;
-    std::deque<Failure> m_failures;
-    std::vector<Held> m_held;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Account> accounts_;
+    std::deque<Route> holds_;
+    std::deque<Failure> failures_;
+    std::vector<Held> held_;
 };
 
 } // namespace tessary::standin

@@ -110,7 +110,7 @@ QJsonObject MondayModule::item(int board, int index)
 
 void MondayModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", QStringLiteral("/api/v1/monday/boards"), [this](const Request& r) { return boards(r); });
     server.route("GET", QStringLiteral("/api/v1/monday/boards/{id}"),
                  [this](const Request& r) { return boardPage(r); });
@@ -118,7 +118,7 @@ void MondayModule::install(StandInServer& server)
 
 Response MondayModule::boards(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("monday"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("monday"));
     if (gate.refusal)
         return *gate.refusal;
     if (!request.query.hasQueryItem(QStringLiteral("query")))
@@ -169,7 +169,7 @@ Response MondayModule::boards(const Request& request)
 
 Response MondayModule::boardPage(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("monday"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("monday"));
     if (gate.refusal)
         return *gate.refusal;
     const int index = boardIndexOf(request.params.value(QStringLiteral("id")));

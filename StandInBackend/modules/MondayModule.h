@@ -34,7 +34,7 @@ private:
     Response boards(const Request& request);
     Response boardPage(const Request& request);
 
-    StandInServer* m_server = nullptr;
+    StandInServer* server_ = nullptr;
 };
 
 } // namespace tessary::standin

@@ -76,7 +76,7 @@ Response naturalProposalAnswer(const QJsonObject& record)
 
 void NaturalModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const QString base = QStringLiteral("/api/v1/connections/natural");
     const std::pair<Route, std::pair<const char*, QString>> routes[] = {
         {Route::wallets, {"GET", base + QStringLiteral("/reader/wallets")}},
@@ -95,25 +95,25 @@ void NaturalModule::install(StandInServer& server)
 
 NaturalModule::Account& NaturalModule::account(const QUuid& user)
 {
-    return m_accounts[user];
+    return accounts_[user];
 }
 
 std::vector<QJsonObject> NaturalModule::movements(const QUuid& user) const
 {
-    return m_accounts.value(user).movements;
+    return accounts_.value(user).movements;
 }
 
 qint64 NaturalModule::available(const QUuid& user) const
 {
-    return m_accounts.contains(user) ? m_accounts.value(user).available : startingBalance;
+    return accounts_.contains(user) ? accounts_.value(user).available : startingBalance;
 }
 
 void NaturalModule::receive(Route route, const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
+    for (auto it = holds_.begin(); it != holds_.end(); ++it) {
         if (*it == route) {
-            m_holds.erase(it);
-            m_held.push_back({route, request, std::move(writer)});
+            holds_.erase(it);
+            held_.push_back({route, request, std::move(writer)});
             return;
         }
     }
@@ -122,24 +122,24 @@ void NaturalModule::receive(Route route, const Request& request, std::shared_ptr
 
 void NaturalModule::release()
 {
-    std::vector<Held> held = std::exchange(m_held, {});
+    std::vector<Held> held = std::exchange(held_, {});
     for (Held& h : held)
         answer(h.route, h.request, *h.writer);
 }
 
 void NaturalModule::answer(Route route, const Request& request, StreamWriter& writer)
 {
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->first == route) {
             const int status = it->second;
-            m_failures.erase(it);
+            failures_.erase(it);
             writer.respond(status == 401
                                ? Response::unauthenticated(request)
                                : Response::error(status, QStringLiteral("Natural is unavailable right now.")));
             return;
         }
     }
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("natural"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("natural"));
     if (gate.refusal) {
         writer.respond(*gate.refusal);
         return;

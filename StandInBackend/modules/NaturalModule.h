@@ -32,11 +32,11 @@ public:
 
     // ---- scripts ----
     // The next request of the route waits for `release`, which answers it as the account stands then.
-    void holdNext(Route route) { m_holds.push_back(route); }
+    void holdNext(Route route) { holds_.push_back(route); }
     void release();
-    qsizetype heldCount() const { return qsizetype(m_held.size()); }
+    qsizetype heldCount() const { return qsizetype(held_.size()); }
     // The next request of the route fails with `status` and changes nothing.
-    void failNext(Route route, int status) { m_failures.push_back({route, status}); }
+    void failNext(Route route, int status) { failures_.push_back({route, status}); }
     // The next confirmation moves the money and then answers 500.
     bool confirmFailsAfterApplying = false;
     // The next confirmation moves the money and then closes the connection without an answer.
@@ -85,11 +85,11 @@ private:
     Response status(const QUuid& user, const Request& request);
     Account& account(const QUuid& user);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Account> m_accounts;
-    std::deque<Route> m_holds;
-    std::deque<std::pair<Route, int>> m_failures;
-    std::vector<Held> m_held;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Account> accounts_;
+    std::deque<Route> holds_;
+    std::deque<std::pair<Route, int>> failures_;
+    std::vector<Held> held_;
 };
 
 } // namespace tessary::standin

@@ -92,7 +92,7 @@ QJsonObject NotionModule::page(int index) const
 
 void NotionModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", QStringLiteral("/notion/icons/{name}"), [](const Request& r) { return icon(r); });
     server.route("GET", QStringLiteral("/api/v1/notion/home"), [this](const Request& r) { return home(r); });
     heldLists.route(server, "GET", QStringLiteral("/api/v1/notion/pages"),
@@ -155,7 +155,7 @@ QJsonObject NotionModule::collection(const QString& section, int offset, const Q
 
 Response NotionModule::home(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("notion"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("notion"));
     if (gate.refusal)
         return *gate.refusal;
     const QString only = request.query.queryItemValue(QStringLiteral("section"), QUrl::FullyDecoded);
@@ -183,7 +183,7 @@ Response NotionModule::home(const Request& request)
 
 Response NotionModule::pages(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("notion"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("notion"));
     if (gate.refusal)
         return *gate.refusal;
     const QString section = request.query.queryItemValue(QStringLiteral("collection"), QUrl::FullyDecoded);
@@ -210,7 +210,7 @@ Response NotionModule::pages(const Request& request)
 
 Response NotionModule::one(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("notion"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("notion"));
     if (gate.refusal)
         return *gate.refusal;
     const int index = pageIndexOf(request.params.value(QStringLiteral("id")));

@@ -46,7 +46,7 @@ private:
     QJsonObject collection(const QString& section, int offset, const QString& query) const;
     bool inSection(const QString& section, int index) const;
 
-    StandInServer* m_server = nullptr;
+    StandInServer* server_ = nullptr;
 };
 
 } // namespace tessary::standin

@@ -79,7 +79,7 @@ PhoneCallModule::~PhoneCallModule() = default;
 
 void PhoneCallModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("POST", QStringLiteral("/phone-calls/{id}"), [this](const Request& r) { return detail(r); });
     server.streamRoute("POST", QStringLiteral("/phone-calls/{id}/stream"),
                        [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
@@ -92,7 +92,7 @@ void PhoneCallModule::install(StandInServer& server)
     server.route("POST", QStringLiteral("/api/v1/contacts/identities"),
                  [this](const Request& r) { return identities(r); });
     server.accounts().onSessionInvalidated([this](const QString& token) {
-        for (Call& call : m_calls)
+        for (Call& call : calls_)
             for (Stream& stream : call.streams)
                 if (stream.token == token)
                     stream.writer->abort();
@@ -106,15 +106,15 @@ void PhoneCallModule::addCall(const QUuid& owner, QJsonObject detail)
     if (!detail.contains(u"created_at"))
         detail.insert(u"created_at", detail.value(u"started_at").isString() ? detail.value(u"started_at") : now());
     const QString id = detail.value(u"call_id").toString();
-    if (!m_calls.contains(id))
-        m_callOrder.push_back(id);
-    m_calls.insert(id, Call{owner, std::move(detail), {}});
+    if (!calls_.contains(id))
+        callOrder_.push_back(id);
+    calls_.insert(id, Call{owner, std::move(detail), {}});
 }
 
 void PhoneCallModule::addTurn(const QString& callID, const QString& role, const QString& content)
 {
-    const auto it = m_calls.find(callID);
-    if (it == m_calls.end())
+    const auto it = calls_.find(callID);
+    if (it == calls_.end())
         return;
     const QJsonObject turn{{"role", role}, {"content", content}, {"created_at", now()}};
     QJsonArray transcript = it->detail.value(u"transcript").toArray();
@@ -126,8 +126,8 @@ void PhoneCallModule::addTurn(const QString& callID, const QString& role, const 
 void PhoneCallModule::endCall(const QString& callID, const QString& status, std::optional<double> durationSeconds,
                               std::optional<QString> disposition, std::optional<QString> summary)
 {
-    const auto it = m_calls.find(callID);
-    if (it == m_calls.end())
+    const auto it = calls_.find(callID);
+    if (it == calls_.end())
         return;
     QJsonObject ended{{"status", status}, {"ended_at", now()}};
     it->detail.insert(u"status", status);
@@ -150,15 +150,15 @@ void PhoneCallModule::endCall(const QString& callID, const QString& status, std:
 
 void PhoneCallModule::setRecording(const QString& callID, const QString& url)
 {
-    const auto it = m_calls.find(callID);
-    if (it != m_calls.end())
+    const auto it = calls_.find(callID);
+    if (it != calls_.end())
         it->detail.insert(u"recording_url", url);
 }
 
 void PhoneCallModule::dropStreams(const QString& callID)
 {
-    const auto it = m_calls.find(callID);
-    if (it == m_calls.end())
+    const auto it = calls_.find(callID);
+    if (it == calls_.end())
         return;
     for (Stream& stream : it->streams)
         stream.writer->abort();
@@ -167,8 +167,8 @@ void PhoneCallModule::dropStreams(const QString& callID)
 
 std::optional<QJsonObject> PhoneCallModule::call(const QString& callID) const
 {
-    const auto it = m_calls.constFind(callID);
-    if (it == m_calls.cend())
+    const auto it = calls_.constFind(callID);
+    if (it == calls_.cend())
         return std::nullopt;
     return it->detail;
 }
@@ -176,7 +176,7 @@ std::optional<QJsonObject> PhoneCallModule::call(const QString& callID) const
 int PhoneCallModule::openStreamCount() const
 {
     int count = 0;
-    for (const Call& call : m_calls)
+    for (const Call& call : calls_)
         for (const Stream& stream : call.streams)
             count += stream.writer->isOpen() ? 1 : 0;
     return count;
@@ -192,7 +192,7 @@ void PhoneCallModule::broadcast(Call& call, const QByteArray& bytes)
 std::optional<Response> PhoneCallModule::refuse(const Request& request, Call** call)
 {
     const auto token = sessionCookie(request);
-    const auto user = token ? m_server->accounts().userForToken(*token) : std::nullopt;
+    const auto user = token ? server_->accounts().userForToken(*token) : std::nullopt;
     if (!user) {
         Response r = Response::error(401, QStringLiteral("Not authenticated"));
         // A session that was given but is no longer known is reported as invalid.
@@ -204,8 +204,8 @@ std::optional<Response> PhoneCallModule::refuse(const Request& request, Call** c
     const auto body = request.jsonObject();
     if (!body || !body->value(u"token").isNull())
         return Response::error(400, QStringLiteral("Expected {\"token\":null}"));
-    const auto it = m_calls.find(request.params.value(QStringLiteral("id")));
-    if (it == m_calls.end() || it->owner != *user)
+    const auto it = calls_.find(request.params.value(QStringLiteral("id")));
+    if (it == calls_.end() || it->owner != *user)
         return Response::error(404, QStringLiteral("Call not found"));
     *call = &*it;
     return std::nullopt;
@@ -264,18 +264,18 @@ void PhoneCallModule::playScriptedCall(const QUuid& owner, QJsonObject detail,
     const QString id = detail.value(u"call_id").toString();
     addCall(owner, std::move(detail));
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    QTimer::singleShot(stepMs, m_server, [this, id] {
-        const auto it = m_calls.find(id);
-        if (it == m_calls.end() || it->detail.value(u"completed_at").isString())
+    QTimer::singleShot(stepMs, server_, [this, id] {
+        const auto it = calls_.find(id);
+        if (it == calls_.end() || it->detail.value(u"completed_at").isString())
             return;
         it->detail.insert(u"status", QStringLiteral("in_progress"));
         broadcast(*it, frame("connected", QJsonObject{{"status", QStringLiteral("in_progress")}}));
     });
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto [role, content] = lines[i];
-        QTimer::singleShot(int(stepMs * (i + 2)), m_server, [this, id, role, content] { addTurn(id, role, content); });
+        QTimer::singleShot(int(stepMs * (i + 2)), server_, [this, id, role, content] { addTurn(id, role, content); });
     }
-    QTimer::singleShot(int(stepMs * (lines.size() + 2)), m_server, [this, id, started, disposition] {
+    QTimer::singleShot(int(stepMs * (lines.size() + 2)), server_, [this, id, started, disposition] {
         const double seconds = double(started.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
         endCall(id, QStringLiteral("completed"), std::round(seconds), disposition);
     });
@@ -283,7 +283,7 @@ void PhoneCallModule::playScriptedCall(const QUuid& owner, QJsonObject detail,
 
 void PhoneCallModule::addShortLink(const QString& code, const QString& callID, const QString& webHost)
 {
-    m_shortLinks.insert(code, qMakePair(callID, webHost));
+    shortLinks_.insert(code, qMakePair(callID, webHost));
 }
 
 void PhoneCallModule::addVoiceConversation(const QUuid& owner, QJsonObject detail)
@@ -291,31 +291,31 @@ void PhoneCallModule::addVoiceConversation(const QUuid& owner, QJsonObject detai
     if (!detail.contains(u"transcript"))
         detail.insert(u"transcript", QJsonArray{});
     const QString id = detail.value(u"id").toString();
-    if (!m_voices.contains(id))
-        m_voiceOrder.push_back(id);
-    m_voices.insert(id, Voice{owner, std::move(detail)});
+    if (!voices_.contains(id))
+        voiceOrder_.push_back(id);
+    voices_.insert(id, Voice{owner, std::move(detail)});
 }
 
 void PhoneCallModule::setVoiceConversation(const QString& id, QJsonObject detail)
 {
-    const auto it = m_voices.find(id);
-    if (it != m_voices.end())
+    const auto it = voices_.find(id);
+    if (it != voices_.end())
         it->detail = std::move(detail);
 }
 
 void PhoneCallModule::addContact(const QUuid& owner, const QString& number, const QString& name)
 {
-    m_contacts.push_back(Contact{owner, QStringLiteral("phone"), number, name});
+    contacts_.push_back(Contact{owner, QStringLiteral("phone"), number, name});
 }
 
 void PhoneCallModule::addEmailContact(const QUuid& owner, const QString& address, const QString& name)
 {
-    m_contacts.push_back(Contact{owner, QStringLiteral("email"), address, name});
+    contacts_.push_back(Contact{owner, QStringLiteral("email"), address, name});
 }
 
 Response PhoneCallModule::listCalls(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     seed(*user);
@@ -327,8 +327,8 @@ Response PhoneCallModule::listCalls(const Request& request)
         limit = 50;
     QJsonArray matching;
     // Newest first.
-    for (auto it = m_callOrder.rbegin(); it != m_callOrder.rend(); ++it) {
-        const Call& call = m_calls[*it];
+    for (auto it = callOrder_.rbegin(); it != callOrder_.rend(); ++it) {
+        const Call& call = calls_[*it];
         if (call.owner == *user && (query.isEmpty() || mentions(call.detail, query)))
             matching.append(listed(call.detail));
     }
@@ -340,8 +340,8 @@ Response PhoneCallModule::listCalls(const Request& request)
 
 Response PhoneCallModule::shortLink(const Request& request)
 {
-    const auto it = m_shortLinks.constFind(request.params.value(QStringLiteral("code")));
-    if (it == m_shortLinks.cend())
+    const auto it = shortLinks_.constFind(request.params.value(QStringLiteral("code")));
+    if (it == shortLinks_.cend())
         return Response::error(404, QStringLiteral("Link not found"));
     Response r;
     r.status = 302;
@@ -352,15 +352,15 @@ Response PhoneCallModule::shortLink(const Request& request)
 
 Response PhoneCallModule::voicePage(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     seed(*user);
     const int start = std::max(0, request.query.queryItemValue(QStringLiteral("cursor")).toInt());
     std::vector<const QJsonObject*> mine;
-    for (auto it = m_voiceOrder.rbegin(); it != m_voiceOrder.rend(); ++it)
-        if (m_voices[*it].owner == *user)
-            mine.push_back(&m_voices[*it].detail);
+    for (auto it = voiceOrder_.rbegin(); it != voiceOrder_.rend(); ++it)
+        if (voices_[*it].owner == *user)
+            mine.push_back(&voices_[*it].detail);
     QJsonArray page;
     const int end = std::min(int(mine.size()), start + voicePageSize);
     for (int i = start; i < end; ++i) {
@@ -379,18 +379,18 @@ Response PhoneCallModule::voicePage(const Request& request)
 
 Response PhoneCallModule::voiceDetail(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
-    const auto it = m_voices.constFind(request.params.value(QStringLiteral("id")));
-    if (it == m_voices.cend() || it->owner != *user)
+    const auto it = voices_.constFind(request.params.value(QStringLiteral("id")));
+    if (it == voices_.cend() || it->owner != *user)
         return Response::error(404, QStringLiteral("Conversation not found"));
     return Response::json(it->detail);
 }
 
 Response PhoneCallModule::identities(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto body = request.jsonObject();
@@ -400,7 +400,7 @@ Response PhoneCallModule::identities(const Request& request)
     for (const QJsonValue& value : body->value(u"identities").toArray()) {
         const QJsonObject query = value.toObject();
         QJsonObject result{{"kind", query.value(u"kind")}, {"value", query.value(u"value")}, {"status", "unmatched"}};
-        for (const Contact& contact : m_contacts) {
+        for (const Contact& contact : contacts_) {
             if (contact.owner == *user && query.value(u"kind").toString() == contact.kind
                 && query.value(u"value").toString() == contact.value) {
                 result.insert(u"status", QStringLiteral("matched"));
@@ -419,45 +419,45 @@ Response PhoneCallModule::identities(const Request& request)
 
 QUrl PhoneCallModule::serveRecordings(const QSslConfiguration& tls)
 {
-    m_recordingServer = std::make_unique<QSslServer>();
-    m_recordingServer->setSslConfiguration(tls);
-    if (!m_recordingServer->listen(QHostAddress::LocalHost, 0)) {
-        m_recordingServer.reset();
+    recordingServer_ = std::make_unique<QSslServer>();
+    recordingServer_->setSslConfiguration(tls);
+    if (!recordingServer_->listen(QHostAddress::LocalHost, 0)) {
+        recordingServer_.reset();
         return {};
     }
-    QObject::connect(m_recordingServer.get(), &QTcpServer::pendingConnectionAvailable, m_recordingServer.get(), [this] {
-        while (QTcpSocket* socket = m_recordingServer->nextPendingConnection()) {
+    QObject::connect(recordingServer_.get(), &QTcpServer::pendingConnectionAvailable, recordingServer_.get(), [this] {
+        while (QTcpSocket* socket = recordingServer_->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QPointer<QTcpSocket> guard(socket);
-            new StandInConnection(socket, ConnectionLimits{}, m_recordingBodies, [this, guard](RawRequest raw) {
+            new StandInConnection(socket, ConnectionLimits{}, recordingBodies_, [this, guard](RawRequest raw) {
                 if (guard)
                     answerRecording(std::move(raw), guard);
             });
         }
     });
-    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_recordingServer->serverPort()));
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(recordingServer_->serverPort()));
 }
 
 void PhoneCallModule::setRecordingAudio(const QString& callID, QByteArray audio)
 {
-    m_recordings.insert(callID, std::move(audio));
-    if (m_recordingServer)
+    recordings_.insert(callID, std::move(audio));
+    if (recordingServer_)
         setRecording(
             callID,
-            QStringLiteral("https://127.0.0.1:%1/recordings/%2.wav").arg(m_recordingServer->serverPort()).arg(callID));
+            QStringLiteral("https://127.0.0.1:%1/recordings/%2.wav").arg(recordingServer_->serverPort()).arg(callID));
 }
 
 void PhoneCallModule::answerRecording(RawRequest raw, QTcpSocket* socket)
 {
     if (auto* connection = StandInConnection::of(socket))
         connection->answerStarted();
-    m_recordingRequests.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
+    recordingRequests_.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
     const QString path = QUrl(QString::fromUtf8(raw.target)).path();
     const QString prefix = QStringLiteral("/recordings/");
     const QString name =
         path.startsWith(prefix) && path.endsWith(u".wav") ? path.mid(prefix.size()).chopped(4) : QString();
-    const auto it = m_recordings.constFind(name);
-    if (raw.method != "GET" || it == m_recordings.cend()) {
+    const auto it = recordings_.constFind(name);
+    if (raw.method != "GET" || it == recordings_.cend()) {
         writeResponse(socket, Response::error(404, QStringLiteral("Recording not found")));
         return;
     }
@@ -505,9 +505,9 @@ QByteArray PhoneCallModule::toneWAV(int milliseconds, int sampleRate)
 
 void PhoneCallModule::seed(const QUuid& owner)
 {
-    if (!seedDemo || m_seeded.contains(owner))
+    if (!seedDemo || seeded_.contains(owner))
         return;
-    m_seeded.insert(owner);
+    seeded_.insert(owner);
     const QDateTime current = QDateTime::currentDateTimeUtc();
     const auto at = [&current](qint64 secondsAgo) { return formatInternetDateTime(current.addSecs(-secondsAgo)); };
     const QString prefix = owner.toString(QUuid::Id128).left(8) + u'-';

@@ -70,7 +70,7 @@ public:
     // The call's recording: these bytes at https://127.0.0.1:<port>/recordings/<call id>.wav.
     void setRecordingAudio(const QString& callID, QByteArray audio);
     // The requests the recording server answered, as received.
-    const QList<RecordedRequest>& recordingRequests() const { return m_recordingRequests; }
+    const QList<RecordedRequest>& recordingRequests() const { return recordingRequests_; }
     // A mono 16-bit PCM WAV of a soft tone.
     static QByteArray toneWAV(int milliseconds, int sampleRate = 8000);
 
@@ -111,19 +111,19 @@ private:
     void answerRecording(RawRequest raw, QTcpSocket* socket);
     void seed(const QUuid& owner);
 
-    StandInServer* m_server = nullptr;
-    QHash<QString, Call> m_calls;
-    std::vector<QString> m_callOrder;
-    QHash<QString, QPair<QString, QString>> m_shortLinks; // code → call id, web host
-    std::vector<QString> m_voiceOrder;
-    QHash<QString, Voice> m_voices;
-    std::vector<Contact> m_contacts;
-    QSet<QUuid> m_seeded;
+    StandInServer* server_ = nullptr;
+    QHash<QString, Call> calls_;
+    std::vector<QString> callOrder_;
+    QHash<QString, QPair<QString, QString>> shortLinks_; // code → call id, web host
+    std::vector<QString> voiceOrder_;
+    QHash<QString, Voice> voices_;
+    std::vector<Contact> contacts_;
+    QSet<QUuid> seeded_;
     // Before the server, whose connections give their share back as they go.
-    BodyBudget m_recordingBodies{16 * 1024 * 1024};
-    std::unique_ptr<QSslServer> m_recordingServer;
-    QHash<QString, QByteArray> m_recordings;
-    QList<RecordedRequest> m_recordingRequests;
+    BodyBudget recordingBodies_{16 * 1024 * 1024};
+    std::unique_ptr<QSslServer> recordingServer_;
+    QHash<QString, QByteArray> recordings_;
+    QList<RecordedRequest> recordingRequests_;
 };
 
 } // namespace tessary::standin

@@ -31,9 +31,9 @@ bool matches(const QJsonObject& record, const QString& query)
 
 void PhoneContactsModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     held.route(server, "GET", QStringLiteral("/api/v1/contacts"), [this](const Request& r) {
-        const auto user = m_server->authenticate(r);
+        const auto user = server_->authenticate(r);
         return user ? status(*user) : Response::unauthenticated(r);
     });
     held.route(server, "POST", QStringLiteral("/api/v1/contacts/connect"),
@@ -52,8 +52,8 @@ void PhoneContactsModule::install(StandInServer& server)
 
 const PhoneContactsModule::Account* PhoneContactsModule::account(const QUuid& user) const
 {
-    const auto found = m_accounts.find(user);
-    return found == m_accounts.end() ? nullptr : &found->second;
+    const auto found = accounts_.find(user);
+    return found == accounts_.end() ? nullptr : &found->second;
 }
 
 QJsonArray PhoneContactsModule::records(const Account& account) const
@@ -74,7 +74,7 @@ QJsonArray PhoneContactsModule::records(const Account& account) const
 
 Response PhoneContactsModule::status(const QUuid& user)
 {
-    const Account& account = m_accounts[user];
+    const Account& account = accounts_[user];
     QJsonArray sources;
     for (const auto& [installation, source] : account.sources) {
         sources.append(QJsonObject{{"installation_id", uuidUpper(installation)},
@@ -89,14 +89,14 @@ Response PhoneContactsModule::status(const QUuid& user)
 
 Response PhoneContactsModule::connect(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     const auto installation = body ? parseUuid(body->value(u"installation_id").toString()) : std::nullopt;
     if (!installation)
         return Response::error(422, QStringLiteral("installation_id must be a UUID."));
-    Account& account = m_accounts[*user];
+    Account& account = accounts_[*user];
     account.connected = true;
     if (!account.sources.count(*installation))
         account.sources[*installation] = Source{QUuid::createUuid(), 0, QStringLiteral("full"), {}, {}};
@@ -105,11 +105,11 @@ Response PhoneContactsModule::connect(const Request& request)
 
 Response PhoneContactsModule::snapshot(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto installation = parseUuid(request.params.value(QStringLiteral("installation")));
-    Account& account = m_accounts[*user];
+    Account& account = accounts_[*user];
     if (!installation || !account.sources.count(*installation))
         return Response::error(404, QStringLiteral("No such source."));
     if (request.body.size() > maxSnapshotBytes)
@@ -133,12 +133,12 @@ Response PhoneContactsModule::snapshot(const Request& request)
 
 Response PhoneContactsModule::withdraw(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto installation = parseUuid(request.params.value(QStringLiteral("installation")));
     const auto generation = parseUuid(request.params.value(QStringLiteral("generation")));
-    Account& account = m_accounts[*user];
+    Account& account = accounts_[*user];
     const auto found = installation ? account.sources.find(*installation) : account.sources.end();
     if (found == account.sources.end() || found->second.generation != generation)
         return Response::error(404, QStringLiteral("No such source."));
@@ -148,19 +148,19 @@ Response PhoneContactsModule::withdraw(const Request& request)
 
 Response PhoneContactsModule::disconnect(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
-    m_accounts.erase(*user);
+    accounts_.erase(*user);
     return status(*user);
 }
 
 Response PhoneContactsModule::directory(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
-    const Account& account = m_accounts[*user];
+    const Account& account = accounts_[*user];
     const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
     const qint64 offset = std::max<qint64>(0, request.query.queryItemValue(QStringLiteral("offset")).toLongLong());
     QJsonArray found;
@@ -185,11 +185,11 @@ Response PhoneContactsModule::directory(const Request& request)
 
 Response PhoneContactsModule::contact(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString id = request.params.value(QStringLiteral("id"));
-    for (const QJsonValue& value : records(m_accounts[*user])) {
+    for (const QJsonValue& value : records(accounts_[*user])) {
         if (value.toObject().value(u"identifier").toString() == id)
             return Response::json(value);
     }

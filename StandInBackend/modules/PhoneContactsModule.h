@@ -51,8 +51,8 @@ private:
     // The directory's records, each identifier once, in upload order.
     QJsonArray records(const Account& account) const;
 
-    StandInServer* m_server = nullptr;
-    std::map<QUuid, Account> m_accounts;
+    StandInServer* server_ = nullptr;
+    std::map<QUuid, Account> accounts_;
 };
 
 } // namespace tessary::standin

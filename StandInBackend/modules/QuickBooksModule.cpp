@@ -12,7 +12,7 @@ const QString provider = QStringLiteral("quickbooks");
 
 void QuickBooksModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.streamRoute(
         "GET", QStringLiteral("/api/v1/connections/quickbooks"),
         [this](const Request& request, std::shared_ptr<StreamWriter> writer) { receive(request, std::move(writer)); });
@@ -23,24 +23,24 @@ void QuickBooksModule::setStatus(const QUuid& user, const QString& status)
     QJsonObject connection{{QStringLiteral("status"), status}};
     if (status == u"connected")
         connection.insert(QStringLiteral("account"), QLatin1StringView(company).toString());
-    m_server->module<ConnectionsModule>().setConnection(user, provider, connection);
+    server_->module<ConnectionsModule>().setConnection(user, provider, connection);
 }
 
 void QuickBooksModule::release()
 {
-    if (m_held.empty())
+    if (held_.empty())
         return;
-    const Held held = m_held.front();
-    m_held.erase(m_held.begin());
+    const Held held = held_.front();
+    held_.erase(held_.begin());
     held.writer->respond(answer(held.request));
 }
 
 void QuickBooksModule::receive(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    ++m_reads;
-    if (m_holds > 0) {
-        --m_holds;
-        m_held.push_back({request, std::move(writer)});
+    ++reads_;
+    if (holds_ > 0) {
+        --holds_;
+        held_.push_back({request, std::move(writer)});
         return;
     }
     writer->respond(answer(request));
@@ -48,17 +48,17 @@ void QuickBooksModule::receive(const Request& request, std::shared_ptr<StreamWri
 
 Response QuickBooksModule::answer(const Request& request)
 {
-    if (!m_failures.empty()) {
-        const int status = m_failures.front();
-        m_failures.pop_front();
+    if (!failures_.empty()) {
+        const int status = failures_.front();
+        failures_.pop_front();
         if (status == 401)
             return Response::unauthenticated(request);
         return Response::error(status, QStringLiteral("QuickBooks is unavailable right now."));
     }
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
-    return Response::json(m_server->module<ConnectionsModule>().connection(*user, provider));
+    return Response::json(server_->module<ConnectionsModule>().connection(*user, provider));
 }
 
 } // namespace tessary::standin

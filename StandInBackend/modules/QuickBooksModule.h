@@ -27,14 +27,14 @@ public:
     void setStatus(const QUuid& user, const QString& status);
     // The next status request waits until `release` answers it, as the account stands then; held
     // requests are released oldest first, one a call.
-    void holdNext() { ++m_holds; }
+    void holdNext() { ++holds_; }
     void release();
-    qsizetype heldCount() const { return qsizetype(m_held.size()); }
+    qsizetype heldCount() const { return qsizetype(held_.size()); }
     // The next status request fails with `status` (401: as an unknown session would).
-    void failNext(int status) { m_failures.push_back(status); }
+    void failNext(int status) { failures_.push_back(status); }
 
     // ---- state, for tests ----
-    qsizetype statusReads() const { return m_reads; }
+    qsizetype statusReads() const { return reads_; }
 
 private:
     struct Held {
@@ -45,11 +45,11 @@ private:
     void receive(const Request& request, std::shared_ptr<StreamWriter> writer);
     Response answer(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    int m_holds = 0;
-    std::deque<int> m_failures;
-    std::vector<Held> m_held;
-    qsizetype m_reads = 0;
+    StandInServer* server_ = nullptr;
+    int holds_ = 0;
+    std::deque<int> failures_;
+    std::vector<Held> held_;
+    qsizetype reads_ = 0;
 };
 
 } // namespace tessary::standin

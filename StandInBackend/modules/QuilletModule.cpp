@@ -8,7 +8,7 @@ namespace tessary::standin {
 
 void QuilletModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("POST", QStringLiteral("/api/v1/quillet/dictations"), [this](const Request& r) { return upload(r); },
                  {"multipart/form-data"});
     server.route("GET", QStringLiteral("/api/v1/quillet/dictations/{id}"),
@@ -23,23 +23,23 @@ void QuilletModule::install(StandInServer& server)
 
 void QuilletModule::scriptComposer(ComposerAnswer answer, int times)
 {
-    m_composerScripts.emplace_back(std::move(answer), times);
+    composerScripts_.emplace_back(std::move(answer), times);
 }
 
 std::optional<QuilletModule::ComposerJob> QuilletModule::composerJob(const QUuid& id) const
 {
-    const auto it = m_composerJobs.constFind(id);
-    return it == m_composerJobs.cend() ? std::nullopt : std::optional<ComposerJob>(*it);
+    const auto it = composerJobs_.constFind(id);
+    return it == composerJobs_.cend() ? std::nullopt : std::optional<ComposerJob>(*it);
 }
 
 std::optional<QuilletModule::ComposerAnswer> QuilletModule::takeComposerScript()
 {
-    if (m_composerScripts.empty())
+    if (composerScripts_.empty())
         return std::nullopt;
-    auto& [answer, times] = m_composerScripts.front();
+    auto& [answer, times] = composerScripts_.front();
     const ComposerAnswer taken = answer;
     if (times > 0 && --times == 0)
-        m_composerScripts.pop_front();
+        composerScripts_.pop_front();
     return taken;
 }
 
@@ -69,7 +69,7 @@ Response QuilletModule::composerAnswer(const ComposerJob& job, const ComposerAns
 
 Response QuilletModule::composerUpload(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     // The form around the audio is small; anything past this cannot hold an acceptable recording.
@@ -87,11 +87,11 @@ Response QuilletModule::composerUpload(const Request& request)
         return Response::error(413, QStringLiteral("The recording is too large"));
     if (audio.isEmpty())
         return Response::error(422, QStringLiteral("The recording is empty"));
-    const auto existing = m_composerJobs.constFind(*id);
-    if (existing != m_composerJobs.cend() && existing->user != *user)
+    const auto existing = composerJobs_.constFind(*id);
+    if (existing != composerJobs_.cend() && existing->user != *user)
         return Response::error(409, QStringLiteral("The dictation belongs to someone else"));
-    ++m_composerUploads;
-    ComposerJob& job = m_composerJobs[*id];
+    ++composerUploads_;
+    ComposerJob& job = composerJobs_[*id];
     job.user = *user;
     job.id = *id;
     job.audioBytes = audio.size();
@@ -101,16 +101,16 @@ Response QuilletModule::composerUpload(const Request& request)
 
 Response QuilletModule::composerRead(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
     if (!id)
         return Response::error(404, QStringLiteral("No such dictation"));
-    ++m_composerReads;
-    const auto it = m_composerJobs.find(*id);
+    ++composerReads_;
+    const auto it = composerJobs_.find(*id);
     ComposerJob unknown{*user, *id};
-    ComposerJob& job = it != m_composerJobs.end() && it->user == *user ? *it : unknown;
+    ComposerJob& job = it != composerJobs_.end() && it->user == *user ? *it : unknown;
     if (&job != &unknown)
         ++job.reads;
     if (auto scripted = takeComposerScript())
@@ -122,8 +122,8 @@ Response QuilletModule::composerRead(const Request& request)
 
 std::optional<QuilletModule::Job> QuilletModule::job(const QUuid& id) const
 {
-    const auto it = m_jobs.constFind(id);
-    return it == m_jobs.cend() ? std::nullopt : std::optional<Job>(*it);
+    const auto it = jobs_.constFind(id);
+    return it == jobs_.cend() ? std::nullopt : std::optional<Job>(*it);
 }
 
 std::optional<std::vector<QuilletModule::Part>> QuilletModule::parseMultipart(const QByteArray& contentType,
@@ -182,7 +182,7 @@ std::optional<std::vector<QuilletModule::Part>> QuilletModule::parseMultipart(co
 
 Response QuilletModule::upload(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     if (request.body.size() > maxUploadBytes)
@@ -210,25 +210,25 @@ Response QuilletModule::upload(const Request& request)
         return Response::error(422, QStringLiteral("dictation_id must be a UUID"));
     if (mode != "system_dictation" || !audio || audio->data.isEmpty())
         return Response::error(422, QStringLiteral("mode and audio are required"));
-    if (const auto existing = m_jobs.constFind(job.id); existing != m_jobs.cend() && existing->user != *user)
+    if (const auto existing = jobs_.constFind(job.id); existing != jobs_.cend() && existing->user != *user)
         return Response::error(409, QStringLiteral("The dictation belongs to someone else"));
     job.audioBytes = audio->data.size();
-    if (!m_scripts.empty()) {
-        job.script = m_scripts.front();
-        m_scripts.pop_front();
+    if (!scripts_.empty()) {
+        job.script = scripts_.front();
+        scripts_.pop_front();
     }
-    Job& stored = m_jobs.insert(job.id, job).value();
+    Job& stored = jobs_.insert(job.id, job).value();
     return Response::json(state(stored, false));
 }
 
 Response QuilletModule::poll(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
-    const auto it = id ? m_jobs.find(*id) : m_jobs.end();
-    if (it == m_jobs.end() || it->user != *user)
+    const auto it = id ? jobs_.find(*id) : jobs_.end();
+    if (it == jobs_.end() || it->user != *user)
         return Response::error(404, QStringLiteral("No such dictation"));
     return Response::json(state(*it, true));
 }
@@ -261,7 +261,7 @@ QJsonObject QuilletModule::state(Job& job, bool polled)
 
 Response QuilletModule::preview(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto body = request.jsonObject();

@@ -56,12 +56,12 @@ public:
     // The next composer requests, in order, get these answers; `times` -1 answers every later one.
     // Unscripted, an upload answers "processing" and a read "completed" (404 before any upload).
     void scriptComposer(ComposerAnswer answer, int times = 1);
-    void clearComposerScripts() { m_composerScripts.clear(); }
+    void clearComposerScripts() { composerScripts_.clear(); }
     std::optional<ComposerJob> composerJob(const QUuid& id) const;
-    int composerUploads() const { return m_composerUploads; }
-    int composerReads() const { return m_composerReads; }
+    int composerUploads() const { return composerUploads_; }
+    int composerReads() const { return composerReads_; }
 
-    void scriptNextJob(JobScript script) { m_scripts.push_back(std::move(script)); }
+    void scriptNextJob(JobScript script) { scripts_.push_back(std::move(script)); }
     std::optional<Job> job(const QUuid& id) const;
 
     // A form field of a multipart/form-data body, by name.
@@ -84,13 +84,13 @@ private:
     std::optional<ComposerAnswer> takeComposerScript();
     static Response composerAnswer(const ComposerJob& job, const ComposerAnswer& answer);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Job> m_jobs;
-    std::deque<JobScript> m_scripts;
-    QHash<QUuid, ComposerJob> m_composerJobs;
-    std::deque<std::pair<ComposerAnswer, int>> m_composerScripts;
-    int m_composerUploads = 0;
-    int m_composerReads = 0;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Job> jobs_;
+    std::deque<JobScript> scripts_;
+    QHash<QUuid, ComposerJob> composerJobs_;
+    std::deque<std::pair<ComposerAnswer, int>> composerScripts_;
+    int composerUploads_ = 0;
+    int composerReads_ = 0;
 };
 
 } // namespace tessary::standin

@@ -13,27 +13,27 @@ namespace tessary::standin {
 
 void QuilletStreamModule::install(StandInServer& server)
 {
-    m_server = &server;
-    m_sockets = std::make_unique<QWebSocketServer>(QStringLiteral("standin"), QWebSocketServer::NonSecureMode);
-    m_sockets->setMaxPendingConnections(64);
-    QObject::connect(m_sockets.get(), &QWebSocketServer::newConnection, [this] {
-        while (QWebSocket* socket = m_sockets->nextPendingConnection())
+    server_ = &server;
+    sockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("standin"), QWebSocketServer::NonSecureMode);
+    sockets_->setMaxPendingConnections(64);
+    QObject::connect(sockets_.get(), &QWebSocketServer::newConnection, [this] {
+        while (QWebSocket* socket = sockets_->nextPendingConnection())
             serve(socket);
     });
     upgradeRoute(server, QStringLiteral("/api/v1/quillet/dictations/stream"),
-                 [this](QTcpSocket* socket) { m_sockets->handleConnection(socket); });
+                 [this](QTcpSocket* socket) { sockets_->handleConnection(socket); });
 }
 
 void QuilletStreamModule::serve(QWebSocket* socket)
 {
     QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     socket->setMaxAllowedIncomingMessageSize(1 << 20);
-    const Script script = m_scripts.empty() ? Script{} : m_scripts.front();
-    if (!m_scripts.empty())
-        m_scripts.pop_front();
+    const Script script = scripts_.empty() ? Script{} : scripts_.front();
+    if (!scripts_.empty())
+        scripts_.pop_front();
     const QByteArray authorization = socket->request().rawHeader("Authorization");
     const bool known = authorization.startsWith("Bearer ")
-                       && m_server->accounts().userForToken(QString::fromUtf8(authorization.mid(7)));
+                       && server_->accounts().userForToken(QString::fromUtf8(authorization.mid(7)));
     const auto send = [socket](const QJsonObject& object) {
         socket->sendTextMessage(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
     };
@@ -46,7 +46,7 @@ void QuilletStreamModule::serve(QWebSocket* socket)
     auto heard = std::make_shared<qint64>(0);
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this, heard](const QByteArray& chunk) {
         *heard += chunk.size();
-        m_bytesHeard += chunk.size();
+        bytesHeard_ += chunk.size();
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [=](const QString& text) {
         const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();

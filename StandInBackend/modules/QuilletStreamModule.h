@@ -21,17 +21,17 @@ public:
     };
 
     void install(StandInServer& server) override;
-    void scriptNextStream(Script script) { m_scripts.push_back(script); }
+    void scriptNextStream(Script script) { scripts_.push_back(script); }
     // Seconds of 16-bit 24 kHz mono PCM heard by the streams so far.
-    double secondsHeard() const { return static_cast<double>(m_bytesHeard) / 48000.0; }
+    double secondsHeard() const { return static_cast<double>(bytesHeard_) / 48000.0; }
 
 private:
     void serve(QWebSocket* socket);
 
-    StandInServer* m_server = nullptr;
-    std::unique_ptr<QWebSocketServer> m_sockets;
-    std::deque<Script> m_scripts;
-    qint64 m_bytesHeard = 0;
+    StandInServer* server_ = nullptr;
+    std::unique_ptr<QWebSocketServer> sockets_;
+    std::deque<Script> scripts_;
+    qint64 bytesHeard_ = 0;
 };
 
 } // namespace tessary::standin

@@ -166,7 +166,7 @@ QDateTime ScheduledModule::currentTime() const
 
 void ScheduledModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     held.route(server, "GET", root, [this](const Request& r) { return list(r); });
     held.route(server, "GET", root + QStringLiteral("/{id}"), [this](const Request& r) { return one(r); });
     held.route(server, "GET", root + QStringLiteral("/{id}/invocations"), [this](const Request& r) { return runs(r); });
@@ -179,19 +179,19 @@ void ScheduledModule::install(StandInServer& server)
 
 ScheduledModule::Account& ScheduledModule::account(const QUuid& user)
 {
-    auto it = m_accounts.find(user);
-    if (it == m_accounts.end()) {
+    auto it = accounts_.find(user);
+    if (it == accounts_.end()) {
         Account fresh;
         for (int i = 1; i <= scheduleCount; ++i)
             fresh.schedules.push_back(made(i, currentTime()));
-        it = m_accounts.insert(user, std::move(fresh));
+        it = accounts_.insert(user, std::move(fresh));
     }
     return *it;
 }
 
 std::vector<QJsonObject> ScheduledModule::schedules(const QUuid& user) const
 {
-    if (const auto it = m_accounts.constFind(user); it != m_accounts.cend()) {
+    if (const auto it = accounts_.constFind(user); it != accounts_.cend()) {
         std::vector<QJsonObject> out;
         for (const QJsonObject& s : it->schedules)
             if (!it->deleted.contains(s.value(u"id").toString()))
@@ -219,11 +219,11 @@ void ScheduledModule::addSchedule(const QUuid& user, const QJsonObject& schedule
 
 std::optional<Response> ScheduledModule::refuse(const Request& request, QUuid& user)
 {
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->first != request.method)
             continue;
         const int status = it->second;
-        m_failures.erase(it);
+        failures_.erase(it);
         if (status == 401) {
             Response r = Response::error(401, QStringLiteral("Not authenticated"));
             r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
@@ -231,8 +231,8 @@ std::optional<Response> ScheduledModule::refuse(const Request& request, QUuid& u
         }
         return Response::error(status, QStringLiteral("Scheduled tasks are unavailable."));
     }
-    const auto who = m_server->authenticate(request);
-    if (!who || !m_server->accounts().account(*who))
+    const auto who = server_->authenticate(request);
+    if (!who || !server_->accounts().account(*who))
         return Response::unauthenticated(request);
     user = *who;
     return std::nullopt;

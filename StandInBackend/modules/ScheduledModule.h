@@ -42,7 +42,7 @@ public:
     // ---- scripts ----
     HeldAnswers held;
     // The next request of the method answers this status (401 marks the session invalid) and changes nothing.
-    void failNext(const QByteArray& method, int status) { m_failures.push_back({method, status}); }
+    void failNext(const QByteArray& method, int status) { failures_.push_back({method, status}); }
     // Every runs page hands out the cursor it was asked with, so a reader would see one page for ever.
     bool repeatCursor = false;
     // The next pause, resume or delete is applied and then answered with 500.
@@ -61,9 +61,9 @@ private:
     Response change(const Request& request, const QString& action);
     Response remove(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Account> m_accounts;
-    std::deque<std::pair<QByteArray, int>> m_failures;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Account> accounts_;
+    std::deque<std::pair<QByteArray, int>> failures_;
 };
 
 } // namespace tessary::standin

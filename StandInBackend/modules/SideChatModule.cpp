@@ -19,7 +19,7 @@ QJsonObject chat(const QString& id, const QString& title, bool main)
 
 void SideChatModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const QString base = QStringLiteral("/api/v1/conversations/chats");
     server.route("GET", base, [this](const Request& r) { return list(r); });
     server.route("POST", base, [this](const Request& r) { return create(r); });
@@ -30,15 +30,15 @@ QJsonObject SideChatModule::add(const QUuid& user, const QString& title, bool ma
 {
     // The backend writes ids in lower case; clients must not depend on it.
     const QString id = uuidLower(QUuid::createUuid());
-    m_server->database().run(QStringLiteral("INSERT INTO chat_list (id, user_id, title, is_main) VALUES (?, ?, ?, ?)"),
-                             {id, uuidLower(user), title, main ? 1 : 0});
+    server_->database().run(QStringLiteral("INSERT INTO chat_list (id, user_id, title, is_main) VALUES (?, ?, ?, ?)"),
+                            {id, uuidLower(user), title, main ? 1 : 0});
     return chat(id, title, main);
 }
 
 std::vector<QJsonObject> SideChatModule::chats(const QUuid& user)
 {
     std::vector<QJsonObject> list;
-    QSqlQuery q = m_server->database().run(
+    QSqlQuery q = server_->database().run(
         QStringLiteral("SELECT id, title, is_main FROM chat_list WHERE user_id = ? ORDER BY is_main DESC, rowid"),
         {uuidLower(user)});
     while (q.next())
@@ -50,7 +50,7 @@ std::vector<QJsonObject> SideChatModule::chats(const QUuid& user)
 
 Response SideChatModule::list(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     QJsonArray items;
@@ -61,7 +61,7 @@ Response SideChatModule::list(const Request& request)
 
 Response SideChatModule::create(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     if (!request.jsonObject())
@@ -72,7 +72,7 @@ Response SideChatModule::create(const Request& request)
 
 Response SideChatModule::rename(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto body = request.jsonObject();
@@ -84,8 +84,8 @@ Response SideChatModule::rename(const Request& request)
     for (QJsonObject item : chats(*user)) {
         if (parseUuid(item.value("id").toString()) == id) {
             const QString title = body->value("title").toString();
-            m_server->database().run(QStringLiteral("UPDATE chat_list SET title = ? WHERE id = ? AND user_id = ?"),
-                                     {title, item.value("id").toString(), uuidLower(*user)});
+            server_->database().run(QStringLiteral("UPDATE chat_list SET title = ? WHERE id = ? AND user_id = ?"),
+                                    {title, item.value("id").toString(), uuidLower(*user)});
             item.insert("title", title);
             return Response::json(item);
         }

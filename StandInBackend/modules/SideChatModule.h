@@ -25,7 +25,7 @@ private:
 
     QJsonObject add(const QUuid& user, const QString& title, bool main);
 
-    StandInServer* m_server = nullptr;
+    StandInServer* server_ = nullptr;
 };
 
 } // namespace tessary::standin

@@ -57,7 +57,7 @@ std::optional<int> offsetOf(const QString& cursor, QChar kind)
 
 void SmsModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     held.route(server, "GET", QStringLiteral("/api/v1/sms/number"), [this](const Request& r) { return summary(r); });
     for (const char* action : {"enable", "disable", "release"}) {
         const QString name = QString::fromLatin1(action);
@@ -74,32 +74,32 @@ void SmsModule::install(StandInServer& server)
 
 QUrl SmsModule::serveFiles(const QSslConfiguration& tls)
 {
-    const QUrl base = m_files.listen(tls);
+    const QUrl base = files_.listen(tls);
     if (base.isEmpty())
         return base;
-    m_files.put(QStringLiteral("/sms/harbor.png"), "image/png", picturePNG(QColor(0x2D, 0x6A, 0x8F)));
-    m_files.put(QStringLiteral("/sms/garden.png"), "image/png", picturePNG(QColor(0x4F, 0x8A, 0x4B)));
+    files_.put(QStringLiteral("/sms/harbor.png"), "image/png", picturePNG(QColor(0x2D, 0x6A, 0x8F)));
+    files_.put(QStringLiteral("/sms/garden.png"), "image/png", picturePNG(QColor(0x4F, 0x8A, 0x4B)));
     return base;
 }
 
 QString SmsModule::mediaBase() const
 {
-    return m_files.isListening() ? m_files.baseUrl().toString() : QStringLiteral("https://media.invalid");
+    return files_.isListening() ? files_.baseUrl().toString() : QStringLiteral("https://media.invalid");
 }
 
 std::optional<Response> SmsModule::refuse(const Request& request, QUuid& user)
 {
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->method != request.method || (!it->path.isEmpty() && it->path != request.path))
             continue;
         const int status = it->status;
-        m_failures.erase(it);
+        failures_.erase(it);
         Response r = Response::error(status, QStringLiteral("Texting is unavailable."));
         if (status == 401)
             r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
         return r;
     }
-    const auto who = m_server->authenticate(request);
+    const auto who = server_->authenticate(request);
     if (!who)
         return Response::unauthenticated(request);
     user = *who;
@@ -108,13 +108,12 @@ std::optional<Response> SmsModule::refuse(const Request& request, QUuid& user)
 
 void SmsModule::seedThreads(const QUuid& user)
 {
-    std::vector<Thread>& list = m_threads[user];
+    std::vector<Thread>& list = threads_[user];
     if (!list.empty())
         return;
     const QString peer = QString::fromLatin1(longThreadPeer);
-    m_server->module<PhoneCallModule>().addContact(user, peer, QStringLiteral("Maya Chen"));
-    m_server->module<PhoneCallModule>().addContact(user, QStringLiteral("+12125550142"),
-                                                   QStringLiteral("Jon Park Lee"));
+    server_->module<PhoneCallModule>().addContact(user, peer, QStringLiteral("Maya Chen"));
+    server_->module<PhoneCallModule>().addContact(user, QStringLiteral("+12125550142"), QStringLiteral("Jon Park Lee"));
     const QString media = mediaBase();
     Thread talk{peer, {}, true};
     for (int i = 0; i < longThreadMessages; ++i) {
@@ -157,7 +156,7 @@ void SmsModule::seedThreads(const QUuid& user)
 
 void SmsModule::putThread(const QUuid& user, Thread thread)
 {
-    std::vector<Thread>& list = m_threads[user];
+    std::vector<Thread>& list = threads_[user];
     std::erase_if(list, [&](const Thread& t) { return t.peer == thread.peer; });
     list.insert(list.begin(), std::move(thread));
 }
@@ -167,7 +166,7 @@ Response SmsModule::summary(const Request& request)
     QUuid user;
     if (auto refused = refuse(request, user))
         return *refused;
-    Number& n = m_numbers[user];
+    Number& n = numbers_[user];
     if (n.readiness == QLatin1String("activating") && n.activatingReads-- <= 0)
         n.readiness = QStringLiteral("enabled");
     QJsonObject answer{{"available", true}, {"status", n.status}};
@@ -183,7 +182,7 @@ Response SmsModule::change(const Request& request, const QString& action)
     QUuid user;
     if (auto refused = refuse(request, user))
         return *refused;
-    Number& n = m_numbers[user];
+    Number& n = numbers_[user];
     if (action == QLatin1String("enable")) {
         if (n.number.isEmpty())
             n.number = nextNumber;
@@ -218,7 +217,7 @@ Response SmsModule::threadList(const Request& request)
         offset = *parsed;
     }
     std::vector<const Thread*> found;
-    for (const Thread& t : m_threads[user]) {
+    for (const Thread& t : threads_[user]) {
         bool matches = query.isEmpty() || t.peer.contains(query);
         // Bodies are searched in the latest 200 messages only.
         const size_t from = t.messages.size() > 200 ? t.messages.size() - 200 : 0;
@@ -255,7 +254,7 @@ Response SmsModule::messageList(const Request& request)
     const QString peer = request.query.queryItemValue(QStringLiteral("peer"), QUrl::FullyDecoded);
     const QString cursor = request.query.queryItemValue(QStringLiteral("cursor"), QUrl::FullyDecoded);
     const Thread* thread = nullptr;
-    for (const Thread& t : m_threads[user])
+    for (const Thread& t : threads_[user])
         if (t.peer == peer)
             thread = &t;
     if (!thread)
@@ -291,7 +290,7 @@ Response SmsModule::markRead(const Request& request)
         return *refused;
     const auto body = request.jsonObject();
     const QString peer = body ? body->value(u"number").toString() : QString();
-    for (Thread& t : m_threads[user])
+    for (Thread& t : threads_[user])
         if (t.peer == peer) {
             t.unread = false;
             return Response::json(QJsonObject{{"ok", true}});

@@ -48,16 +48,16 @@ public:
 
     // Starts serving attachment pictures over TLS; returns the https base of their links.
     QUrl serveFiles(const QSslConfiguration& tls);
-    const StandInTlsFiles& files() const { return m_files; }
+    const StandInTlsFiles& files() const { return files_; }
 
     // How many status reads texting stays "activating" after an enable.
     int activatingPolls = 2;
     // The number handed out on the next first enable.
     QString nextNumber = QStringLiteral("+15550142000");
 
-    const Number& number(const QUuid& user) { return m_numbers[user]; }
+    const Number& number(const QUuid& user) { return numbers_[user]; }
     // The account's conversations, newest first (made when its number was first enabled).
-    const std::vector<Thread>& threads(const QUuid& user) { return m_threads[user]; }
+    const std::vector<Thread>& threads(const QUuid& user) { return threads_[user]; }
     // Makes the made-up conversations of an account, as a first enable does.
     void seedThreads(const QUuid& user);
     // Puts a conversation first, replacing one with the same peer.
@@ -69,7 +69,7 @@ public:
     // (401, 404, 409, 500).
     void failNext(const QByteArray& method, int status, const QString& path = {})
     {
-        m_failures.push_back({method, path, status});
+        failures_.push_back({method, path, status});
     }
     // Every page hands out the cursor it was asked with.
     bool repeatCursor = false;
@@ -83,16 +83,16 @@ private:
     std::optional<Response> refuse(const Request& request, QUuid& user);
     QString mediaBase() const;
 
-    StandInServer* m_server = nullptr;
-    std::map<QUuid, Number> m_numbers;
-    std::map<QUuid, std::vector<Thread>> m_threads;
+    StandInServer* server_ = nullptr;
+    std::map<QUuid, Number> numbers_;
+    std::map<QUuid, std::vector<Thread>> threads_;
     struct Failure {
         QByteArray method;
         QString path;
         int status = 500;
     };
-    std::vector<Failure> m_failures;
-    StandInTlsFiles m_files;
+    std::vector<Failure> failures_;
+    StandInTlsFiles files_;
 };
 
 } // namespace tessary::standin

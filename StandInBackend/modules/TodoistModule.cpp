@@ -35,7 +35,7 @@ QString taskCursorFor(int offset)
 
 } // namespace
 
-TodoistModule::TodoistModule() : m_today(QDate::currentDate()) { }
+TodoistModule::TodoistModule() : today_(QDate::currentDate()) { }
 
 QString TodoistModule::taskID(int index)
 {
@@ -63,10 +63,10 @@ QJsonObject TodoistModule::seed(int index) const
         {"priority", QStringLiteral("p%1").arg(1 + (index * 3) % 4)},
         {"checked", index % 97 == 3}};
     switch (index % 6) {
-    case 0: t.insert("dueDate", m_today.toString(Qt::ISODate)); break;
-    case 1: t.insert("dueDate", QDateTime(m_today, QTime(15, 30), QTimeZone::utc()).toString(Qt::ISODateWithMs)); break;
-    case 2: t.insert("dueDate", m_today.addDays(3 + index % 20).toString(Qt::ISODate)); break;
-    case 3: t.insert("dueDate", m_today.addDays(-1).toString(Qt::ISODate)); break;
+    case 0: t.insert("dueDate", today_.toString(Qt::ISODate)); break;
+    case 1: t.insert("dueDate", QDateTime(today_, QTime(15, 30), QTimeZone::utc()).toString(Qt::ISODateWithMs)); break;
+    case 2: t.insert("dueDate", today_.addDays(3 + index % 20).toString(Qt::ISODate)); break;
+    case 3: t.insert("dueDate", today_.addDays(-1).toString(Qt::ISODate)); break;
     default: break;
     }
     if (index % 17 == 4)
@@ -88,8 +88,8 @@ QJsonObject TodoistModule::seed(int index) const
 
 QJsonObject TodoistModule::task(const QUuid& user, int index) const
 {
-    const auto account = m_changes.constFind(user);
-    if (account != m_changes.cend())
+    const auto account = changes_.constFind(user);
+    if (account != changes_.cend())
         if (const auto changed = account->constFind(index); changed != account->cend())
             return *changed;
     return seed(index);
@@ -120,7 +120,7 @@ QJsonObject TodoistModule::detail(const QUuid& user, int index) const
 
 void TodoistModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.route("GET", QStringLiteral("/api/v1/todoist/catalog"), [this](const Request& r) { return catalog(r); });
     server.route("GET", QStringLiteral("/api/v1/todoist/tasks"), [this](const Request& r) { return list(r); });
     server.route("GET", QStringLiteral("/api/v1/todoist/tasks/{id}"), [this](const Request& r) { return one(r); });
@@ -131,7 +131,7 @@ void TodoistModule::install(StandInServer& server)
 
 Response TodoistModule::catalog(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("todoist"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("todoist"));
     if (gate.refusal)
         return *gate.refusal;
     QJsonArray projects;
@@ -148,7 +148,7 @@ Response TodoistModule::catalog(const Request& request)
 
 Response TodoistModule::list(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("todoist"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("todoist"));
     if (gate.refusal)
         return *gate.refusal;
     if (!request.query.hasQueryItem(QStringLiteral("view")) || !request.query.hasQueryItem(QStringLiteral("search")))
@@ -173,7 +173,7 @@ Response TodoistModule::list(const Request& request)
             return false;
         if (view == u"today") {
             const QString due = t.value("dueDate").toString();
-            return !due.isEmpty() && QDate::fromString(due.left(10), Qt::ISODate) <= m_today;
+            return !due.isEmpty() && QDate::fromString(due.left(10), Qt::ISODate) <= today_;
         }
         if (view.startsWith(u"project:"))
             return t.value("projectId").toString() == view.mid(8);
@@ -210,7 +210,7 @@ Response TodoistModule::list(const Request& request)
 
 TodoistModule::Target TodoistModule::target(const Request& request) const
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("todoist"));
+    const auto gate = ProviderGate::check(*server_, request, QStringLiteral("todoist"));
     if (gate.refusal)
         return {gate.refusal};
     const int index = taskIndexOf(request.params.value(QStringLiteral("id")));
@@ -254,7 +254,7 @@ Response TodoistModule::edit(const Request& request)
     t.insert("content", content);
     t.insert("description", description);
     t.insert("priority", priority);
-    m_changes[to.user].insert(to.index, t);
+    changes_[to.user].insert(to.index, t);
     return changed(to.user, to.index);
 }
 
@@ -268,7 +268,7 @@ Response TodoistModule::complete(const Request& request)
         return Response::error(422, QStringLiteral("The completion takes an empty object"));
     QJsonObject t = task(to.user, to.index);
     t.insert("checked", true);
-    m_changes[to.user].insert(to.index, t);
+    changes_[to.user].insert(to.index, t);
     return changed(to.user, to.index);
 }
 

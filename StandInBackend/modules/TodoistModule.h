@@ -50,9 +50,9 @@ private:
     QJsonObject seed(int index) const;
     Response changed(const QUuid& user, int index);
 
-    StandInServer* m_server = nullptr;
-    QDate m_today;
-    QHash<QUuid, QHash<int, QJsonObject>> m_changes;
+    StandInServer* server_ = nullptr;
+    QDate today_;
+    QHash<QUuid, QHash<int, QJsonObject>> changes_;
 };
 
 } // namespace tessary::standin

@@ -77,7 +77,7 @@ QString TripsModule::bookingReference(int index)
 
 void TripsModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     held.route(server, "GET", QStringLiteral("/api/v1/trips"), [this](const Request& r) { return list(r); });
     server.route("GET", QStringLiteral("/api/v1/trips/assets/logos/{name}"),
                  [this](const Request& r) { return logo(r); });
@@ -88,14 +88,14 @@ void TripsModule::install(StandInServer& server)
 
 QString TripsModule::assetURL(const QString& path) const
 {
-    QUrl url = m_server->baseUrl();
+    QUrl url = server_->baseUrl();
     url.setPath(QStringLiteral("/api/v1/trips/assets/") + path);
     return url.toString();
 }
 
 Response TripsModule::list(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     bool ok = false;
@@ -112,7 +112,7 @@ Response TripsModule::list(const Request& request)
 
 Response TripsModule::detail(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString id = request.params.value(QStringLiteral("id"));
@@ -120,7 +120,7 @@ Response TripsModule::detail(const Request& request)
     const int index = id.startsWith(u"trip_") ? id.mid(5).toInt(&ok) : -1;
     if (!ok || index < 0 || index >= tripCount || tripID(index) != id)
         return Response::error(404, QStringLiteral("Booking not found."));
-    int& checks = m_checks[*user];
+    int& checks = checks_[*user];
     if (request.query.queryItemValue(QStringLiteral("check_eligibility")) == u"true")
         ++checks;
     return Response::json(tripDetail(index, checks));

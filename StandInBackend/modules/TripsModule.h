@@ -30,7 +30,7 @@ public:
     HeldAnswers held;
 
     // ---- state, for tests ----
-    int eligibilityChecks(const QUuid& user) const { return m_checks.value(user); }
+    int eligibilityChecks(const QUuid& user) const { return checks_.value(user); }
     // The booking reference of trip `index` (0 for the newest).
     static QString bookingReference(int index);
     static QString tripID(int index);
@@ -43,8 +43,8 @@ private:
     QJsonObject tripDetail(int index, int checks) const;
     QString assetURL(const QString& path) const;
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, int> m_checks;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, int> checks_;
 };
 
 } // namespace tessary::standin

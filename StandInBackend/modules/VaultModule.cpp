@@ -45,7 +45,7 @@ QString VaultModule::seedID(int index)
 
 void VaultModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const QString items = QStringLiteral("/api/v1/vault/items");
     held.route(server, "GET", items, [this](const Request& r) { return list(r); });
     held.route(server, "POST", items, [this](const Request& r) { return save(r, true); });
@@ -59,8 +59,8 @@ void VaultModule::install(StandInServer& server)
 
 VaultModule::Account& VaultModule::account(const QUuid& user)
 {
-    auto it = m_accounts.find(user);
-    if (it != m_accounts.end())
+    auto it = accounts_.find(user);
+    if (it != accounts_.end())
         return *it;
     Account seeded;
     const auto add = [&](const char* title, const char* kind, const char* templ, QJsonArray fields,
@@ -113,13 +113,13 @@ VaultModule::Account& VaultModule::account(const QUuid& user)
     ++n;
     add("Locker code", "custom", "custom",
         {vaultField(n, 1, "Code", "4821", true), vaultField(n, 2, "Where", "Gym, row 3")});
-    return *m_accounts.insert(user, std::move(seeded));
+    return *accounts_.insert(user, std::move(seeded));
 }
 
 bool VaultModule::cardsAllowed(const QUuid& user)
 {
     const QJsonObject capabilities =
-        m_server->module<ConnectionsModule>().summary(user).value("capabilities").toObject();
+        server_->module<ConnectionsModule>().summary(user).value("capabilities").toObject();
     return capabilities.value("vault_cards").toBool(false);
 }
 
@@ -138,7 +138,7 @@ QJsonObject VaultModule::withoutSecrets(QJsonObject record)
 
 Response VaultModule::list(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const bool cards = cardsAllowed(*user);
@@ -156,7 +156,7 @@ Response VaultModule::list(const Request& request)
 
 Response VaultModule::save(const Request& request, bool create)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
@@ -201,7 +201,7 @@ Response VaultModule::save(const Request& request, bool create)
 
 Response VaultModule::reveal(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString id = request.params.value(QStringLiteral("id"));
@@ -215,7 +215,7 @@ Response VaultModule::reveal(const Request& request)
         for (const QJsonValue& f : item.record.value("fields").toArray()) {
             const QJsonObject o = f.toObject();
             if (o.value("id").toString().compare(field, Qt::CaseInsensitive) == 0 && o.contains("value")) {
-                ++m_reveals[*user];
+                ++reveals_[*user];
                 return Response::json(QJsonObject{{"value", o.value("value")}});
             }
         }
@@ -225,7 +225,7 @@ Response VaultModule::reveal(const Request& request)
 
 Response VaultModule::remove(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const QString id = request.params.value(QStringLiteral("id"));
@@ -241,7 +241,7 @@ Response VaultModule::remove(const Request& request)
 
 Response VaultModule::templates(const Request& request)
 {
-    const auto user = m_server->signedInAccount(request);
+    const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
     const auto preset = [](const char* id, const char* label, const char* kind, QJsonArray fields) {

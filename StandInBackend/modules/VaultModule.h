@@ -28,7 +28,7 @@ public:
     // ---- state, for tests ----
     std::vector<QJsonObject> items(const QUuid& user);
     int version(const QUuid& user, const QString& itemID);
-    int reveals(const QUuid& user) const { return m_reveals.value(user); }
+    int reveals(const QUuid& user) const { return reveals_.value(user); }
     // Item ids of the seed, for tests.
     static QString seedID(int index);
 
@@ -50,9 +50,9 @@ private:
     Response templates(const Request& request);
     static QJsonObject withoutSecrets(QJsonObject record);
 
-    StandInServer* m_server = nullptr;
-    QHash<QUuid, Account> m_accounts;
-    QHash<QUuid, int> m_reveals;
+    StandInServer* server_ = nullptr;
+    QHash<QUuid, Account> accounts_;
+    QHash<QUuid, int> reveals_;
 };
 
 } // namespace tessary::standin

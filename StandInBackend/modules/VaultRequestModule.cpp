@@ -81,7 +81,7 @@ Response png(const QByteArray& bytes)
 
 void VaultRequestModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     const auto stream = [this](Endpoint endpoint, Response (VaultRequestModule::*handler)(const Request&)) {
         return [this, endpoint, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
             answer(
@@ -145,7 +145,7 @@ VaultRequestModule::Record& VaultRequestModule::add(Record record)
     record.id = QUuid::createUuid();
     record.token = freshToken();
     const QUuid id = record.id;
-    return m_records.insert_or_assign(id, std::move(record)).first->second;
+    return records_.insert_or_assign(id, std::move(record)).first->second;
 }
 
 VaultRequestModule::Record& VaultRequestModule::addLogin(const QString& site)
@@ -225,18 +225,18 @@ QString VaultRequestModule::linkOf(const Record& record)
 
 VaultRequestModule::Record* VaultRequestModule::record(const QUuid& id)
 {
-    auto it = m_records.find(id);
-    return it == m_records.end() ? nullptr : &it->second;
+    auto it = records_.find(id);
+    return it == records_.end() ? nullptr : &it->second;
 }
 
 std::optional<VaultRequestModule::Script> VaultRequestModule::takeScript(Endpoint endpoint)
 {
-    for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
+    for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
         if (it->endpoint != endpoint)
             continue;
         Script found = *it;
         if (it->times > 0 && --it->times == 0)
-            m_scripts.erase(it);
+            scripts_.erase(it);
         return found;
     }
     return std::nullopt;
@@ -244,7 +244,7 @@ std::optional<VaultRequestModule::Script> VaultRequestModule::takeScript(Endpoin
 
 void VaultRequestModule::releaseHeld()
 {
-    for (auto& [writer, response] : std::exchange(m_held, {}))
+    for (auto& [writer, response] : std::exchange(held_, {}))
         if (writer->isOpen())
             writer->respond(response);
 }
@@ -269,7 +269,7 @@ void VaultRequestModule::answer(Endpoint endpoint, const std::function<Response(
         slow = script->slowBody;
     }
     if (script && script->held) {
-        m_held.emplace_back(std::move(writer), std::move(response));
+        held_.emplace_back(std::move(writer), std::move(response));
         return;
     }
     if (!slow) {
@@ -279,7 +279,7 @@ void VaultRequestModule::answer(Endpoint endpoint, const std::function<Response(
         return;
     }
     writer->begin(response.status, response.headers);
-    auto* timer = new QTimer(m_server);
+    auto* timer = new QTimer(server_);
     auto sent = std::make_shared<qsizetype>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, writer, sent, body = response.body] {
         if (!writer->isOpen() || *sent >= body.size()) {
@@ -390,7 +390,7 @@ Response VaultRequestModule::image(const Request& request)
 Response VaultRequestModule::favicon(const Request& request)
 {
     const QString domain = request.query.queryItemValue(QStringLiteral("domain"), QUrl::FullyDecoded);
-    m_faviconDomains.push_back(domain);
+    faviconDomains_.push_back(domain);
     if (domain.isEmpty() || request.query.queryItems().size() != 1)
         return Response::error(400, QStringLiteral("One domain, please."));
     QImage icon(32, 32, QImage::Format_RGB32);

@@ -58,11 +58,11 @@ public:
     static QString linkOf(const Record& record);
 
     Record* record(const QUuid& id);
-    const std::vector<QString>& faviconDomains() const { return m_faviconDomains; }
-    void script(Script script) { m_scripts.push_back(std::move(script)); }
+    const std::vector<QString>& faviconDomains() const { return faviconDomains_; }
+    void script(Script script) { scripts_.push_back(std::move(script)); }
     // Sends the answers held back, in the order they were held.
     void releaseHeld();
-    qsizetype heldCount() const { return qsizetype(m_held.size()); }
+    qsizetype heldCount() const { return qsizetype(held_.size()); }
 
     int slowIntervalMs = 100;
 
@@ -80,11 +80,11 @@ private:
     // The record the request names, when its token is the record's.
     Record* authorised(const Request& request);
 
-    StandInServer* m_server = nullptr;
-    std::vector<std::pair<std::shared_ptr<StreamWriter>, Response>> m_held;
-    std::map<QUuid, Record> m_records; // references to records stay valid as others are added
-    std::vector<Script> m_scripts;
-    std::vector<QString> m_faviconDomains;
+    StandInServer* server_ = nullptr;
+    std::vector<std::pair<std::shared_ptr<StreamWriter>, Response>> held_;
+    std::map<QUuid, Record> records_; // references to records stay valid as others are added
+    std::vector<Script> scripts_;
+    std::vector<QString> faviconDomains_;
 };
 
 } // namespace tessary::standin

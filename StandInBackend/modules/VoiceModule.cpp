@@ -25,7 +25,7 @@ QByteArray frame(const QJsonObject& event)
 
 void VoiceModule::install(StandInServer& server)
 {
-    m_server = &server;
+    server_ = &server;
     server.streamRoute("POST", QStringLiteral("/api/v1/conversations/voice/session"),
                        [this](const Request& r, std::shared_ptr<StreamWriter> w) { createSession(r, std::move(w)); });
     server.streamRoute("GET", QStringLiteral("/api/v1/conversations/voice/{id}/events"),
@@ -38,7 +38,7 @@ void VoiceModule::install(StandInServer& server)
 
 VoiceModule::Session* VoiceModule::session(const QUuid& id)
 {
-    for (const auto& s : m_sessions)
+    for (const auto& s : sessions_)
         if (s->id == id || s->clientID == id)
             return s.get();
     return nullptr;
@@ -46,7 +46,7 @@ VoiceModule::Session* VoiceModule::session(const QUuid& id)
 
 void VoiceModule::createSession(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user) {
         answerNow(*writer, Response::error(401, QStringLiteral("Not authenticated")));
         return;
@@ -67,7 +67,7 @@ void VoiceModule::createSession(const Request& request, std::shared_ptr<StreamWr
     session->offer = body->value(u"sdp").toString();
     session->peer = std::make_unique<VoicePeer>(peerOptions);
     Session* s = session.get();
-    m_sessions.push_back(std::move(session));
+    sessions_.push_back(std::move(session));
     s->peer->answer(s->offer, [writer, id = s->id](const QString& sdp) {
         if (sdp.isEmpty()) {
             answerNow(*writer, Response::error(400, QStringLiteral("The offer could not be answered")));
@@ -79,7 +79,7 @@ void VoiceModule::createSession(const Request& request, std::shared_ptr<StreamWr
 
 std::optional<Response> VoiceModule::refuse(const Request& request, Session** session)
 {
-    const auto user = m_server->authenticate(request);
+    const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
@@ -127,13 +127,13 @@ Response VoiceModule::close(const Request& request)
 
 Response VoiceModule::postDiagnostics(const Request& request)
 {
-    if (!m_server->authenticate(request))
+    if (!server_->authenticate(request))
         return Response::error(401, QStringLiteral("Not authenticated"));
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
     const auto body = request.jsonObject();
     if (!id || !body || !body->value(u"events").isArray())
         return Response::error(400, QStringLiteral("Expected events"));
-    m_diagnostics.append(qMakePair(*id, body->value(u"events").toArray()));
+    diagnostics_.append(qMakePair(*id, body->value(u"events").toArray()));
     return Response::empty(204);
 }
 

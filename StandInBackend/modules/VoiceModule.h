@@ -39,9 +39,9 @@ public:
 
     // The session opened for the client's call id, or the session with this id.
     Session* session(const QUuid& id);
-    const std::vector<std::unique_ptr<Session>>& sessions() const { return m_sessions; }
+    const std::vector<std::unique_ptr<Session>>& sessions() const { return sessions_; }
     // Every diagnostics batch posted, by the id in its path, in arrival order.
-    QList<QPair<QUuid, QJsonArray>> diagnostics() const { return m_diagnostics; }
+    QList<QPair<QUuid, QJsonArray>> diagnostics() const { return diagnostics_; }
 
     // The assistant shares these items: one event on every open stream of the session.
     void share(const QUuid& id, const QJsonArray& items);
@@ -58,9 +58,9 @@ private:
     std::optional<Response> refuse(const Request& request, Session** session);
     void broadcast(Session& session, const QJsonObject& event);
 
-    StandInServer* m_server = nullptr;
-    std::vector<std::unique_ptr<Session>> m_sessions;
-    QList<QPair<QUuid, QJsonArray>> m_diagnostics;
+    StandInServer* server_ = nullptr;
+    std::vector<std::unique_ptr<Session>> sessions_;
+    QList<QPair<QUuid, QJsonArray>> diagnostics_;
 };
 
 } // namespace tessary::standin

@@ -107,14 +107,14 @@ struct VoicePeerHandlers {
     }
 };
 
-VoicePeer::VoicePeer(Options options, QObject* parent) : QObject(parent), m_options(options)
+VoicePeer::VoicePeer(Options options, QObject* parent) : QObject(parent), options_(options)
 {
-    connect(&m_burst, &QTimer::timeout, this, [this] {
-        if (!m_pipeline || !m_pipeline->tone)
+    connect(&burst_, &QTimer::timeout, this, [this] {
+        if (!pipeline_ || !pipeline_->tone)
             return;
         gboolean muted = FALSE;
-        g_object_get(m_pipeline->tone, "mute", &muted, nullptr);
-        g_object_set(m_pipeline->tone, "mute", !muted, nullptr);
+        g_object_get(pipeline_->tone, "mute", &muted, nullptr);
+        g_object_set(pipeline_->tone, "mute", !muted, nullptr);
     });
 }
 
@@ -125,9 +125,9 @@ VoicePeer::~VoicePeer()
 
 void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnswer)
 {
-    m_onAnswer = std::move(onAnswer);
+    onAnswer_ = std::move(onAnswer);
     const auto fail = [this] {
-        if (auto done = std::exchange(m_onAnswer, {}))
+        if (auto done = std::exchange(onAnswer_, {}))
             done(QString());
     };
     GstWebRTCSessionDescription* remote = gw::parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, offer);
@@ -148,27 +148,27 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
         fail();
         return;
     }
-    m_pipeline = std::make_unique<Pipeline>(gw::MainThreadRelay(this), pipeline);
+    pipeline_ = std::make_unique<Pipeline>(gw::MainThreadRelay(this), pipeline);
     // A loopback peer: only 127.0.0.1 is gathered.
-    gw::restrictLocalAddresses(m_pipeline->webrtc, {QStringLiteral("127.0.0.1")});
+    gw::restrictLocalAddresses(pipeline_->webrtc, {QStringLiteral("127.0.0.1")});
 
-    const VoicePeerHandlers::Context context{m_pipeline->relay, this, pipeline};
-    gw::connect(m_pipeline->webrtc, "pad-added", G_CALLBACK(VoicePeerHandlers::onPadAdded), context);
-    gw::connect(m_pipeline->webrtc, "notify::ice-gathering-state", G_CALLBACK(VoicePeerHandlers::onGathering), context);
-    gw::connect(m_pipeline->webrtc, "on-data-channel", G_CALLBACK(VoicePeerHandlers::onDataChannel), context);
+    const VoicePeerHandlers::Context context{pipeline_->relay, this, pipeline};
+    gw::connect(pipeline_->webrtc, "pad-added", G_CALLBACK(VoicePeerHandlers::onPadAdded), context);
+    gw::connect(pipeline_->webrtc, "notify::ice-gathering-state", G_CALLBACK(VoicePeerHandlers::onGathering), context);
+    gw::connect(pipeline_->webrtc, "on-data-channel", G_CALLBACK(VoicePeerHandlers::onDataChannel), context);
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
     gst_bus_set_sync_handler(
         bus, [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
 
-    GstElement* webrtc = m_pipeline->webrtc;
-    GstPromise* applied = gw::promise(m_pipeline->relay, [this, webrtc, fail](const gw::PromiseReply& reply) {
+    GstElement* webrtc = pipeline_->webrtc;
+    GstPromise* applied = gw::promise(pipeline_->relay, [this, webrtc, fail](const gw::PromiseReply& reply) {
         if (reply.error()) {
             fail();
             return;
         }
-        GstPromise* created = gw::promise(m_pipeline->relay, [this, webrtc, fail](const gw::PromiseReply& reply) {
+        GstPromise* created = gw::promise(pipeline_->relay, [this, webrtc, fail](const gw::PromiseReply& reply) {
             GstWebRTCSessionDescription* local = nullptr;
             if (!reply.error() && reply.reply)
                 gst_structure_get(reply.reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &local, nullptr);
@@ -176,7 +176,7 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
                 fail();
                 return;
             }
-            GstPromise* set = gw::promise(m_pipeline->relay, [this, webrtc](const gw::PromiseReply&) {
+            GstPromise* set = gw::promise(pipeline_->relay, [this, webrtc](const gw::PromiseReply&) {
                 GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
                 g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
                 if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
@@ -196,51 +196,51 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
 
 void VoicePeer::finishAnswer()
 {
-    if (!m_pipeline || !m_onAnswer)
+    if (!pipeline_ || !onAnswer_)
         return;
     GstWebRTCSessionDescription* local = nullptr;
-    g_object_get(m_pipeline->webrtc, "local-description", &local, nullptr);
+    g_object_get(pipeline_->webrtc, "local-description", &local, nullptr);
     if (!local)
         return;
     const QString sdp = gw::sdpText(local);
     gst_webrtc_session_description_free(local);
-    std::exchange(m_onAnswer, {})(sdp);
+    std::exchange(onAnswer_, {})(sdp);
 }
 
 void VoicePeer::onChannel(void* channel, bool open)
 {
-    if (!m_pipeline)
+    if (!pipeline_)
         return;
-    if (channel && !m_pipeline->channel)
-        m_pipeline->channel = static_cast<GstWebRTCDataChannel*>(g_object_ref(channel));
-    if (!open || m_channelOpen)
+    if (channel && !pipeline_->channel)
+        pipeline_->channel = static_cast<GstWebRTCDataChannel*>(g_object_ref(channel));
+    if (!open || channelOpen_)
         return;
-    m_channelOpen = true;
-    if (m_options.announceSession)
+    channelOpen_ = true;
+    if (options_.announceSession)
         send(R"({"type":"session.started"})");
-    if (m_options.toneBurstMs > 0)
-        m_burst.start(m_options.toneBurstMs);
+    if (options_.toneBurstMs > 0)
+        burst_.start(options_.toneBurstMs);
     emit channelOpened();
 }
 
 void VoicePeer::onMessage(const QString& text)
 {
-    m_received.append(text);
+    received_.append(text);
     emit messageReceived(text);
 }
 
 void VoicePeer::send(const QByteArray& json)
 {
-    if (m_pipeline && m_pipeline->channel && m_channelOpen)
-        gst_webrtc_data_channel_send_string(m_pipeline->channel, json.constData());
+    if (pipeline_ && pipeline_->channel && channelOpen_)
+        gst_webrtc_data_channel_send_string(pipeline_->channel, json.constData());
 }
 
 void VoicePeer::stop()
 {
-    m_burst.stop();
-    m_pipeline.reset();
-    m_channelOpen = false;
-    m_onAnswer = {};
+    burst_.stop();
+    pipeline_.reset();
+    channelOpen_ = false;
+    onAnswer_ = {};
 }
 
 } // namespace tessary::standin

@@ -34,8 +34,8 @@ public:
     // Stops everything; nothing more is sent or recorded.
     void stop();
 
-    const QStringList& received() const { return m_received; }
-    bool channelOpen() const { return m_channelOpen; }
+    const QStringList& received() const { return received_; }
+    bool channelOpen() const { return channelOpen_; }
 
 signals:
     void messageReceived(const QString& text);
@@ -49,12 +49,12 @@ private:
     void onMessage(const QString& text);
     void finishAnswer();
 
-    Options m_options;
-    std::unique_ptr<Pipeline> m_pipeline;
-    std::function<void(QString)> m_onAnswer;
-    QStringList m_received;
-    bool m_channelOpen = false;
-    QTimer m_burst;
+    Options options_;
+    std::unique_ptr<Pipeline> pipeline_;
+    std::function<void(QString)> onAnswer_;
+    QStringList received_;
+    bool channelOpen_ = false;
+    QTimer burst_;
 };
 
 } // namespace tessary::standin

@@ -50,20 +50,19 @@ QByteArray encodeQueryPart(const QString& text)
 // waiting is never resumed.
 class WorkWait {
 public:
-    explicit WorkWait(QFuture<void> future) : m_future(std::move(future)) { }
-    bool await_ready() const { return m_future.isFinished(); }
+    explicit WorkWait(QFuture<void> future) : future_(std::move(future)) { }
+    bool await_ready() const { return future_.isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        m_watcher = std::make_unique<QFutureWatcher<void>>();
-        QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
-                         [handle] { handle.resume(); });
-        m_watcher->setFuture(m_future);
+        watcher_ = std::make_unique<QFutureWatcher<void>>();
+        QObject::connect(watcher_.get(), &QFutureWatcherBase::finished, watcher_.get(), [handle] { handle.resume(); });
+        watcher_->setFuture(future_);
     }
     void await_resume() { }
 
 private:
-    QFuture<void> m_future;
-    std::unique_ptr<QFutureWatcher<void>> m_watcher;
+    QFuture<void> future_;
+    std::unique_ptr<QFutureWatcher<void>> watcher_;
 };
 
 QThreadPool& decodingThreads()
@@ -163,16 +162,16 @@ APIClient::APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID,
                      std::shared_ptr<QNetworkAccessManager> session, APIClientAppVersionHeaders appVersionHeaders,
                      Recorder recordAnalytics, QObject* parent)
     : QObject(parent)
-    , m_baseURL(std::move(baseURL))
-    , m_conversationChatID(std::move(conversationChatID))
-    , m_session(std::make_shared<LazyNetworkAccess>(
+    , baseURL_(std::move(baseURL))
+    , conversationChatID_(std::move(conversationChatID))
+    , session_(std::make_shared<LazyNetworkAccess>(
           session ? LazyNetworkAccess::SetUp() : [](QNetworkAccessManager& made) {
               made.setTransferTimeout(sessionTimeoutMs);
               made.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
           },
           std::move(session)))
-    , m_appVersionHeaders(std::move(appVersionHeaders))
-    , m_recordAnalytics(std::move(recordAnalytics))
+    , appVersionHeaders_(std::move(appVersionHeaders))
+    , recordAnalytics_(std::move(recordAnalytics))
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &APIClient::abortRequests);
@@ -187,8 +186,8 @@ APIClient::~APIClient()
 
 QNetworkReply* APIClient::track(QNetworkReply* reply)
 {
-    m_inFlight.removeIf([](const QPointer<QNetworkReply>& held) { return !held || held->isFinished(); });
-    m_inFlight.append(reply);
+    inFlight_.removeIf([](const QPointer<QNetworkReply>& held) { return !held || held->isFinished(); });
+    inFlight_.append(reply);
     return reply;
 }
 
@@ -196,8 +195,8 @@ void APIClient::abortRequests()
 {
     // Aborting resumes each waiting request at once; one started in reaction is ended too. The
     // rounds are bounded in case something starts a request for every one ended.
-    for (int round = 0; round < 16 && !m_inFlight.isEmpty(); ++round) {
-        const QList<QPointer<QNetworkReply>> ending = std::exchange(m_inFlight, {});
+    for (int round = 0; round < 16 && !inFlight_.isEmpty(); ++round) {
+        const QList<QPointer<QNetworkReply>> ending = std::exchange(inFlight_, {});
         for (const QPointer<QNetworkReply>& reply : ending) {
             if (reply && !reply->isFinished())
                 reply->abort();
@@ -217,11 +216,11 @@ APIClient& APIClient::shared()
 
 std::unique_ptr<APIClient> APIClient::forChat(const QUuid& chatID) const
 {
-    auto client = std::make_unique<APIClient>(m_baseURL, chatID, nullptr, m_appVersionHeaders, m_recordAnalytics);
-    client->m_session = m_session;
-    client->setUserSessionInvalidationHandler(m_userSessionInvalidationHandler);
-    client->setAccessDeniedHandler(m_accessDeniedHandler);
-    client->setTransferLimits(m_transferLimits);
+    auto client = std::make_unique<APIClient>(baseURL_, chatID, nullptr, appVersionHeaders_, recordAnalytics_);
+    client->session_ = session_;
+    client->setUserSessionInvalidationHandler(userSessionInvalidationHandler_);
+    client->setAccessDeniedHandler(accessDeniedHandler_);
+    client->setTransferLimits(transferLimits_);
     return client;
 }
 
@@ -236,11 +235,11 @@ QString APIClient::pathSegment(QStringView id)
 QUrl APIClient::url(const QString& path, const QueryItems& items) const
 {
     QueryItems all = items;
-    if (m_conversationChatID && isConversationPath(path)) {
-        all.append(qMakePair(QStringLiteral("chat_id"), uuidUpper(*m_conversationChatID)));
+    if (conversationChatID_ && isConversationPath(path)) {
+        all.append(qMakePair(QStringLiteral("chat_id"), uuidUpper(*conversationChatID_)));
     }
 
-    QUrl url = m_baseURL;
+    QUrl url = baseURL_;
     QString basePath = url.path(QUrl::FullyEncoded);
     while (basePath.endsWith(u'/')) {
         basePath.chop(1);
@@ -276,24 +275,24 @@ namespace {
 // rewinding its body, so one that cannot rewind ends in an error instead of a second delivery.
 class OneShotBody : public QIODevice {
 public:
-    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
     bool reset() override { return false; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - m_read);
-        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
-        m_read += n;
+        const qint64 n = std::min(maxSize, qint64(bytes_.size()) - read_);
+        std::memcpy(data, bytes_.constData() + read_, size_t(n));
+        read_ += n;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QByteArray m_bytes;
-    qint64 m_read = 0;
+    QByteArray bytes_;
+    qint64 read_ = 0;
 };
 
 QNetworkReply* startReply(QNetworkAccessManager& session, const HTTPRequest& request)
@@ -321,7 +320,7 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
 
     const double started = LinkRequestDiagnostics::uptimeSeconds();
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-    ReplyPtr reply(track(startReply(m_session->manager(), request)));
+    ReplyPtr reply(track(startReply(session_->manager(), request)));
     const quint64 cancelHook = request.cancel ? request.cancel->onCancel([r = QPointer<QNetworkReply>(reply.get())] {
         if (r && !r->isFinished())
             r->abort();
@@ -337,8 +336,8 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
         });
     }
     const qint64 cap =
-        std::min(request.maxAnswerBytes.value_or(m_transferLimits.maxAnswerBytes), m_transferLimits.maxAnswerBytes);
-    const ReadLimits limits{cap, std::min(request.timeout, m_transferLimits.answerDeadline)};
+        std::min(request.maxAnswerBytes.value_or(transferLimits_.maxAnswerBytes), transferLimits_.maxAnswerBytes);
+    const ReadLimits limits{cap, std::min(request.timeout, transferLimits_.answerDeadline)};
     QByteArray body;
     std::optional<APIError> failure;
     try {
@@ -385,8 +384,8 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
     }
 
     if (status == 403 && response.header("X-Tessary-Access") == QByteArray("waitlisted") && token && !suppress
-        && m_accessDeniedHandler) {
-        SessionHandler handler = m_accessDeniedHandler;
+        && accessDeniedHandler_) {
+        SessionHandler handler = accessDeniedHandler_;
         auto pending = handler(*token);
         co_await std::move(pending);
     }
@@ -416,20 +415,20 @@ QCoro::Task<> APIClient::handleUnauthorized(std::optional<QString> token, bool s
 QCoro::Task<> APIClient::handleAuthorizationFailure(QString token, int status)
 {
     if (status == 401) {
-        if (m_isInvalidatingUserSession || !m_userSessionInvalidationHandler) {
+        if (isInvalidatingUserSession_ || !userSessionInvalidationHandler_) {
             co_return;
         }
-        m_isInvalidatingUserSession = true;
+        isInvalidatingUserSession_ = true;
         QPointer<APIClient> self(this);
-        SessionHandler handler = m_userSessionInvalidationHandler;
+        SessionHandler handler = userSessionInvalidationHandler_;
         auto pending = handler(token);
         co_await std::move(pending);
         if (self) {
-            m_isInvalidatingUserSession = false;
+            isInvalidatingUserSession_ = false;
         }
     } else if (status == 403) {
-        if (m_accessDeniedHandler) {
-            SessionHandler handler = m_accessDeniedHandler;
+        if (accessDeniedHandler_) {
+            SessionHandler handler = accessDeniedHandler_;
             auto pending = handler(token);
             co_await std::move(pending);
         }
@@ -453,27 +452,27 @@ void APIClient::recordDataRequest(const std::optional<MiniAppDataRequestTiming>&
             event.properties.insert_or_assign(AnalyticsPropertyKey::networkErrorCode,
                                               AnalyticsValue::fromInt(api->underlying()->code));
         }
-        if (m_appVersionHeaders.version) {
+        if (appVersionHeaders_.version) {
             event.properties.insert_or_assign(AnalyticsPropertyKey::appVersion,
-                                              AnalyticsValue::fromString(*m_appVersionHeaders.version));
+                                              AnalyticsValue::fromString(*appVersionHeaders_.version));
         }
-        if (m_appVersionHeaders.build) {
+        if (appVersionHeaders_.build) {
             event.properties.insert_or_assign(AnalyticsPropertyKey::appBuild,
-                                              AnalyticsValue::fromString(*m_appVersionHeaders.build));
+                                              AnalyticsValue::fromString(*appVersionHeaders_.build));
         }
     }
-    if (m_recordAnalytics) {
-        m_recordAnalytics(event);
+    if (recordAnalytics_) {
+        recordAnalytics_(event);
     }
 }
 
 void APIClient::addVersionHeaders(HTTPRequest& request) const
 {
-    if (m_appVersionHeaders.version) {
-        request.setHeader("X-Tessary-App-Version", m_appVersionHeaders.version->toUtf8());
+    if (appVersionHeaders_.version) {
+        request.setHeader("X-Tessary-App-Version", appVersionHeaders_.version->toUtf8());
     }
-    if (m_appVersionHeaders.build) {
-        request.setHeader("X-Tessary-App-Build", m_appVersionHeaders.build->toUtf8());
+    if (appVersionHeaders_.build) {
+        request.setHeader("X-Tessary-App-Build", appVersionHeaders_.build->toUtf8());
     }
 }
 

@@ -70,10 +70,10 @@ public:
     // this client's current handlers; handlers set here later do not reach it.
     std::unique_ptr<APIClient> forChat(const QUuid& chatID) const;
 
-    const QUrl& baseURL() const { return m_baseURL; }
-    const std::optional<QUuid>& conversationChatID() const { return m_conversationChatID; }
-    const APIClientAppVersionHeaders& appVersionHeaders() const { return m_appVersionHeaders; }
-    QNetworkAccessManager& session() const { return m_session->manager(); }
+    const QUrl& baseURL() const { return baseURL_; }
+    const std::optional<QUuid>& conversationChatID() const { return conversationChatID_; }
+    const APIClientAppVersionHeaders& appVersionHeaders() const { return appVersionHeaders_; }
+    QNetworkAccessManager& session() const { return session_->manager(); }
     // Every reply of this client's requests passes here: the client keeps it until it ends, and
     // ends it (aborted, so whoever waits on it resumes with a failure) when the client goes or
     // the application quits.
@@ -83,12 +83,12 @@ public:
 
     void setUserSessionInvalidationHandler(SessionHandler handler)
     {
-        m_userSessionInvalidationHandler = std::move(handler);
+        userSessionInvalidationHandler_ = std::move(handler);
     }
-    void setAccessDeniedHandler(SessionHandler handler) { m_accessDeniedHandler = std::move(handler); }
-    bool isInvalidatingUserSession() const { return m_isInvalidatingUserSession; }
-    const TransferLimits& transferLimits() const { return m_transferLimits; }
-    void setTransferLimits(const TransferLimits& limits) { m_transferLimits = limits; }
+    void setAccessDeniedHandler(SessionHandler handler) { accessDeniedHandler_ = std::move(handler); }
+    bool isInvalidatingUserSession() const { return isInvalidatingUserSession_; }
+    const TransferLimits& transferLimits() const { return transferLimits_; }
+    void setTransferLimits(const TransferLimits& limits) { transferLimits_ = limits; }
 
     // An id as one path segment (percentEncodedPathSegment); throws APIError::invalidURL for an id
     // that cannot stay one ("", ".", ".."), so nothing is sent.
@@ -217,17 +217,17 @@ public:
     static HTTPResponse responseOf(const QNetworkReply& reply);
 
 private:
-    QUrl m_baseURL;
-    std::optional<QUuid> m_conversationChatID;
+    QUrl baseURL_;
+    std::optional<QUuid> conversationChatID_;
     // Shared with the clients made for other chats.
-    std::shared_ptr<LazyNetworkAccess> m_session;
-    APIClientAppVersionHeaders m_appVersionHeaders;
-    Recorder m_recordAnalytics;
-    SessionHandler m_userSessionInvalidationHandler;
-    SessionHandler m_accessDeniedHandler;
-    bool m_isInvalidatingUserSession = false;
-    TransferLimits m_transferLimits;
-    QList<QPointer<QNetworkReply>> m_inFlight;
+    std::shared_ptr<LazyNetworkAccess> session_;
+    APIClientAppVersionHeaders appVersionHeaders_;
+    Recorder recordAnalytics_;
+    SessionHandler userSessionInvalidationHandler_;
+    SessionHandler accessDeniedHandler_;
+    bool isInvalidatingUserSession_ = false;
+    TransferLimits transferLimits_;
+    QList<QPointer<QNetworkReply>> inFlight_;
 };
 
 } // namespace tessary

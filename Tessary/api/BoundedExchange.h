@@ -35,55 +35,55 @@ QNetworkReply* sendWithoutCookies(APIClient& api, const HTTPRequest& request);
 class BoundedExchange {
 public:
     BoundedExchange(QNetworkReply* reply, std::chrono::milliseconds deadline, CancellationToken cancel)
-        : m_reply(reply), m_cancel(std::move(cancel))
+        : reply_(reply), cancel_(std::move(cancel))
     {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, reply, [this] {
-            m_timedOut = true;
-            if (!m_reply->isFinished())
-                m_reply->abort();
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, reply, [this] {
+            timedOut_ = true;
+            if (!reply_->isFinished())
+                reply_->abort();
         });
-        m_timer.start(deadline);
-        m_hook = m_cancel.onCancel([reply = QPointer<QNetworkReply>(reply)] {
+        timer_.start(deadline);
+        hook_ = cancel_.onCancel([reply = QPointer<QNetworkReply>(reply)] {
             if (reply && !reply->isFinished())
                 reply->abort();
         });
     }
     ~BoundedExchange()
     {
-        m_cancel.removeCallback(m_hook);
+        cancel_.removeCallback(hook_);
         // Qt reports an error status on its own a moment later; aborting first only makes it
         // complain. Deleting the reply closes its connection just the same.
-        if (m_reply && !m_reply->isFinished()
-            && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
-            m_reply->disconnect();
-            m_reply.release()->deleteLater();
+        if (reply_ && !reply_->isFinished()
+            && reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+            reply_->disconnect();
+            reply_.release()->deleteLater();
         }
     }
 
     BoundedExchange(const BoundedExchange&) = delete;
     BoundedExchange& operator=(const BoundedExchange&) = delete;
 
-    QNetworkReply* reply() const { return m_reply.get(); }
-    bool isCancelled() const { return m_cancel.isCancelled(); }
+    QNetworkReply* reply() const { return reply_.get(); }
+    bool isCancelled() const { return cancel_.isCancelled(); }
 
     // The failure of a transfer that ended without an HTTP answer or broke off.
     APIError transportFailure() const
     {
-        if (m_timedOut)
+        if (timedOut_)
             return exchangeTimedOut();
-        if (!m_reply)
+        if (!reply_)
             return APIError::networkError(ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError,
                                                                        QStringLiteral("The request was ended.")));
-        return APIError::networkError(ErrorValue::fromNetworkReply(*m_reply));
+        return APIError::networkError(ErrorValue::fromNetworkReply(*reply_));
     }
 
 private:
-    ReplyPtr m_reply;
-    CancellationToken m_cancel;
-    QTimer m_timer;
-    bool m_timedOut = false;
-    quint64 m_hook = 0;
+    ReplyPtr reply_;
+    CancellationToken cancel_;
+    QTimer timer_;
+    bool timedOut_ = false;
+    quint64 hook_ = 0;
 };
 
 // The head of an answer: only 200 is a success (a redirect is refused like any other status), and a
@@ -99,54 +99,54 @@ public:
     using Feed = std::function<void(QByteArrayView, std::vector<Event>&)>;
 
     BoundedEventReader(std::unique_ptr<BoundedExchange> exchange, Feed feed, qint64 chunkBytes = 64 * 1024)
-        : m_exchange(std::move(exchange)), m_feed(std::move(feed)), m_chunkBytes(chunkBytes)
+        : exchange_(std::move(exchange)), feed_(std::move(feed)), chunkBytes_(chunkBytes)
     {
     }
 
     QCoro::Task<std::optional<Event>> next()
     {
-        QNetworkReply* reply = m_exchange->reply();
+        QNetworkReply* reply = exchange_->reply();
         for (;;) {
-            if (m_exchange->isCancelled())
+            if (exchange_->isCancelled())
                 co_return std::nullopt;
-            if (!m_events.empty()) {
-                Event event = std::move(m_events.front());
-                m_events.pop_front();
+            if (!events_.empty()) {
+                Event event = std::move(events_.front());
+                events_.pop_front();
                 co_return event;
             }
-            if (m_failure)
-                std::rethrow_exception(m_failure);
-            if (m_ended)
+            if (failure_)
+                std::rethrow_exception(failure_);
+            if (ended_)
                 co_return std::nullopt;
 
             co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-            const QByteArray chunk = reply->isOpen() ? reply->read(m_chunkBytes) : QByteArray();
+            const QByteArray chunk = reply->isOpen() ? reply->read(chunkBytes_) : QByteArray();
             if (!chunk.isEmpty()) {
                 std::vector<Event> completed;
                 try {
-                    m_feed(QByteArrayView(chunk), completed);
+                    feed_(QByteArrayView(chunk), completed);
                 } catch (...) {
-                    m_failure = std::current_exception();
+                    failure_ = std::current_exception();
                     reply->abort();
                 }
                 for (Event& event : completed)
-                    m_events.push_back(std::move(event));
+                    events_.push_back(std::move(event));
             } else if (reply->isFinished()) {
                 if (reply->error() == QNetworkReply::NoError)
-                    m_ended = true;
+                    ended_ = true;
                 else
-                    m_failure = std::make_exception_ptr(m_exchange->transportFailure());
+                    failure_ = std::make_exception_ptr(exchange_->transportFailure());
             }
         }
     }
 
 private:
-    std::unique_ptr<BoundedExchange> m_exchange;
-    Feed m_feed;
-    qint64 m_chunkBytes;
-    std::deque<Event> m_events;
-    std::exception_ptr m_failure;
-    bool m_ended = false;
+    std::unique_ptr<BoundedExchange> exchange_;
+    Feed feed_;
+    qint64 chunkBytes_;
+    std::deque<Event> events_;
+    std::exception_ptr failure_;
+    bool ended_ = false;
 };
 
 } // namespace tessary

@@ -28,14 +28,14 @@ std::optional<double> spanMS(const std::optional<QDateTime>& from, const std::op
 
 } // namespace
 
-LinkRequestDiagnostics::LinkRequestDiagnostics() : m_requestID(QUuid::createUuid())
+LinkRequestDiagnostics::LinkRequestDiagnostics() : requestID_(QUuid::createUuid())
 {
-    m_values.emplace(AnalyticsPropertyKey::metricsAvailable, AnalyticsValue::fromBool(false));
+    values_.emplace(AnalyticsPropertyKey::metricsAvailable, AnalyticsValue::fromBool(false));
 }
 
 LinkRequestDiagnostics::~LinkRequestDiagnostics()
 {
-    QObject::disconnect(m_backgroundObserver);
+    QObject::disconnect(backgroundObserver_);
 }
 
 std::unique_ptr<LinkRequestDiagnostics> LinkRequestDiagnostics::make(const QByteArray& method, const QUrl& url)
@@ -52,12 +52,12 @@ std::unique_ptr<LinkRequestDiagnostics> LinkRequestDiagnostics::make(const QByte
         return nullptr;
     }
     std::unique_ptr<LinkRequestDiagnostics> record(new LinkRequestDiagnostics());
-    record->m_values.insert_or_assign(AnalyticsPropertyKey::requestID, AnalyticsValue::fromUuid(record->m_requestID));
-    record->m_values.insert_or_assign(AnalyticsPropertyKey::backgroundedDuringRequest, AnalyticsValue::fromBool(false));
+    record->values_.insert_or_assign(AnalyticsPropertyKey::requestID, AnalyticsValue::fromUuid(record->requestID_));
+    record->values_.insert_or_assign(AnalyticsPropertyKey::backgroundedDuringRequest, AnalyticsValue::fromBool(false));
     // A desktop application "goes to the background" when it is hidden or suspended.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         LinkRequestDiagnostics* self = record.get();
-        record->m_backgroundObserver =
+        record->backgroundObserver_ =
             QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [self](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
                     self->markBackgrounded();
@@ -75,20 +75,20 @@ double LinkRequestDiagnostics::uptimeSeconds()
 void LinkRequestDiagnostics::recordDuration(AnalyticsPropertyKey key, double startSeconds)
 {
     const double ms = (uptimeSeconds() - startSeconds) * 1000.0;
-    QMutexLocker lock(&m_lock);
-    m_values.insert_or_assign(key, AnalyticsValue::fromDouble(ms));
+    QMutexLocker lock(&lock_);
+    values_.insert_or_assign(key, AnalyticsValue::fromDouble(ms));
 }
 
 void LinkRequestDiagnostics::recordStatus(int httpStatus)
 {
-    QMutexLocker lock(&m_lock);
-    m_values.insert_or_assign(AnalyticsPropertyKey::httpStatus, AnalyticsValue::fromInt(httpStatus));
+    QMutexLocker lock(&lock_);
+    values_.insert_or_assign(AnalyticsPropertyKey::httpStatus, AnalyticsValue::fromInt(httpStatus));
 }
 
 void LinkRequestDiagnostics::markBackgrounded()
 {
-    QMutexLocker lock(&m_lock);
-    m_values.insert_or_assign(AnalyticsPropertyKey::backgroundedDuringRequest, AnalyticsValue::fromBool(true));
+    QMutexLocker lock(&lock_);
+    values_.insert_or_assign(AnalyticsPropertyKey::backgroundedDuringRequest, AnalyticsValue::fromBool(true));
 }
 
 void LinkRequestDiagnostics::recordMetrics(const TaskMetrics& metrics)
@@ -143,16 +143,16 @@ void LinkRequestDiagnostics::recordMetrics(const TaskMetrics& metrics)
                                AnalyticsValue::fromString(known ? name : QStringLiteral("other")));
     }
 
-    QMutexLocker lock(&m_lock);
+    QMutexLocker lock(&lock_);
     for (auto& [key, value] : fresh) {
-        m_values.insert_or_assign(key, std::move(value));
+        values_.insert_or_assign(key, std::move(value));
     }
 }
 
 std::map<AnalyticsPropertyKey, AnalyticsValue> LinkRequestDiagnostics::values() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_values;
+    QMutexLocker lock(&lock_);
+    return values_;
 }
 
 } // namespace tessary

@@ -53,7 +53,7 @@ public:
     // A record for a link money request, else none.
     static std::unique_ptr<LinkRequestDiagnostics> make(const QByteArray& method, const QUrl& url);
 
-    const QUuid& requestID() const { return m_requestID; }
+    const QUuid& requestID() const { return requestID_; }
 
     // Stores the milliseconds since `startSeconds` (system uptime) under `key`.
     void recordDuration(AnalyticsPropertyKey key, double startSeconds);
@@ -69,10 +69,10 @@ public:
 private:
     LinkRequestDiagnostics();
 
-    QUuid m_requestID;
-    mutable QMutex m_lock;
-    std::map<AnalyticsPropertyKey, AnalyticsValue> m_values;
-    QMetaObject::Connection m_backgroundObserver;
+    QUuid requestID_;
+    mutable QMutex lock_;
+    std::map<AnalyticsPropertyKey, AnalyticsValue> values_;
+    QMetaObject::Connection backgroundObserver_;
 };
 
 } // namespace tessary

@@ -14,17 +14,17 @@ namespace {
 class LiveVoiceAPIStream final : public LiveVoiceEventStream {
 public:
     explicit LiveVoiceAPIStream(std::unique_ptr<BoundedExchange> exchange)
-        : m_reader(std::move(exchange), [this](QByteArrayView chunk, std::vector<ConversationEvent>& events) {
-              m_parser.append(chunk, [&events](ConversationEvent event) { events.push_back(std::move(event)); });
+        : reader_(std::move(exchange), [this](QByteArrayView chunk, std::vector<ConversationEvent>& events) {
+              parser_.append(chunk, [&events](ConversationEvent event) { events.push_back(std::move(event)); });
           })
     {
     }
 
-    QCoro::Task<std::optional<ConversationEvent>> next() override { return m_reader.next(); }
+    QCoro::Task<std::optional<ConversationEvent>> next() override { return reader_.next(); }
 
 private:
-    ConversationSSEParser m_parser;
-    BoundedEventReader<ConversationEvent> m_reader;
+    ConversationSSEParser parser_;
+    BoundedEventReader<ConversationEvent> reader_;
 };
 
 } // namespace

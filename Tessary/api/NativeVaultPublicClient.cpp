@@ -29,7 +29,7 @@ public:
 
 const char* NativeVaultPublicFailure::what() const noexcept
 {
-    switch (m_kind) {
+    switch (kind_) {
     case Kind::saved: return "The request was already saved.";
     case Kind::expired: return "The request has expired.";
     case Kind::unavailable: break;
@@ -44,22 +44,22 @@ NativeVaultPublicClient& NativeVaultPublicClient::shared()
 }
 
 NativeVaultPublicClient::NativeVaultPublicClient(QObject* parent)
-    : QObject(parent), m_session(std::make_unique<QNetworkAccessManager>())
+    : QObject(parent), session_(std::make_unique<QNetworkAccessManager>())
 {
-    m_session->setCookieJar(new NoCookies(m_session.get()));
-    m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_session->setTransferTimeout(int(readTimeout.count()));
+    session_->setCookieJar(new NoCookies(session_.get()));
+    session_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    session_->setTransferTimeout(int(readTimeout.count()));
 }
 
 NativeVaultPublicClient::~NativeVaultPublicClient()
 {
-    abortReplies(*m_session);
+    abortReplies(*session_);
 }
 
 void NativeVaultPublicClient::setTimeouts(std::chrono::milliseconds read, std::chrono::milliseconds total)
 {
-    m_session->setTransferTimeout(int(read.count()));
-    m_total = total;
+    session_->setTransferTimeout(int(read.count()));
+    total_ = total;
 }
 
 std::optional<QUrl> NativeVaultPublicClient::resolve(const QString& path, AppEnvironment environment)
@@ -121,14 +121,14 @@ QCoro::Task<QByteArray> NativeVaultPublicClient::request(QString path, AppEnviro
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    ReplyPtr reply(body ? m_session->post(request, *body) : m_session->get(request));
+    ReplyPtr reply(body ? session_->post(request, *body) : session_->get(request));
     const quint64 hook = cancel.onCancel([r = QPointer<QNetworkReply>(reply.get())] {
         if (r && !r->isFinished())
             r->abort();
     });
     QByteArray answer;
     try {
-        answer = co_await readWholeReply(reply.get(), ReadLimits{maximumBytes, m_total});
+        answer = co_await readWholeReply(reply.get(), ReadLimits{maximumBytes, total_});
     } catch (...) {
         cancel.removeCallback(hook);
         throw;

@@ -25,13 +25,13 @@ namespace tessary {
 class NativeVaultPublicFailure : public std::exception {
 public:
     enum class Kind { saved, expired, unavailable };
-    explicit NativeVaultPublicFailure(Kind kind) : m_kind(kind) { }
-    Kind kind() const { return m_kind; }
+    explicit NativeVaultPublicFailure(Kind kind) : kind_(kind) { }
+    Kind kind() const { return kind_; }
     const char* what() const noexcept override;
-    bool operator==(const NativeVaultPublicFailure& other) const { return m_kind == other.m_kind; }
+    bool operator==(const NativeVaultPublicFailure& other) const { return kind_ == other.kind_; }
 
 private:
-    Kind m_kind;
+    Kind kind_;
 };
 
 // Two fields of one submission carry the same label, which the body cannot hold twice.
@@ -85,8 +85,8 @@ public:
     void setTimeouts(std::chrono::milliseconds read, std::chrono::milliseconds total);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_session;
-    std::chrono::milliseconds m_total = totalTimeout;
+    std::unique_ptr<QNetworkAccessManager> session_;
+    std::chrono::milliseconds total_ = totalTimeout;
 };
 
 } // namespace tessary

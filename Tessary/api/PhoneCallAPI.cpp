@@ -15,16 +15,16 @@ namespace {
 class PhoneCallAPIStream final : public PhoneCallEventStream {
 public:
     explicit PhoneCallAPIStream(std::unique_ptr<BoundedExchange> exchange)
-        : m_reader(std::move(exchange),
-                   [this](QByteArrayView chunk, std::vector<PhoneCallEvent>& events) { m_lines.feed(chunk, events); })
+        : reader_(std::move(exchange),
+                  [this](QByteArrayView chunk, std::vector<PhoneCallEvent>& events) { lines_.feed(chunk, events); })
     {
     }
 
-    QCoro::Task<std::optional<PhoneCallEvent>> next() override { return m_reader.next(); }
+    QCoro::Task<std::optional<PhoneCallEvent>> next() override { return reader_.next(); }
 
 private:
-    PhoneCallStreamReader m_lines;
-    BoundedEventReader<PhoneCallEvent> m_reader;
+    PhoneCallStreamReader lines_;
+    BoundedEventReader<PhoneCallEvent> reader_;
 };
 
 } // namespace

@@ -41,14 +41,14 @@ std::optional<QByteArray> readRecording(const QString& path)
 } // namespace
 
 QuilletAPI::QuilletAPI(QUrl baseURL, std::shared_ptr<QNetworkAccessManager> session, APIClient* app)
-    : m_baseURL(std::move(baseURL)), m_session(
-                                         [](QNetworkAccessManager& session) {
-                                             session.setCookieJar(nullptr);
-                                             session.setCache(nullptr);
-                                             session.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-                                         },
-                                         std::move(session)),
-      m_app(app)
+    : baseURL_(std::move(baseURL)), session_(
+                                        [](QNetworkAccessManager& session) {
+                                            session.setCookieJar(nullptr);
+                                            session.setCache(nullptr);
+                                            session.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+                                        },
+                                        std::move(session)),
+      app_(app)
 {
 }
 
@@ -60,7 +60,7 @@ QUrl QuilletAPI::serviceBaseURL()
 
 QUrl QuilletAPI::endpoint(const QString& path) const
 {
-    QUrl url = m_baseURL;
+    QUrl url = baseURL_;
     QString base = url.path();
     if (!base.endsWith(u'/'))
         base += u'/';
@@ -138,7 +138,7 @@ QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, Cancell
 
     QNetworkRequest raw = http.toNetworkRequest();
     leaveSessionOut(raw);
-    const BoundedExchange exchange(m_session.manager().sendCustomRequest(raw, http.method, http.body), requestTimeout,
+    const BoundedExchange exchange(session_.manager().sendCustomRequest(raw, http.method, http.body), requestTimeout,
                                    cancel);
     QNetworkReply* reply = exchange.reply();
     QByteArray body;
@@ -160,13 +160,13 @@ QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, Cancell
     if (status == 429)
         throw QuilletProblem(QuilletAPIProblem::rateLimited);
     if (status == 403) {
-        if (m_app && response.header("X-Tessary-Access") == QByteArray("waitlisted"))
-            co_await m_app->handleAuthorizationFailure(token, 403);
+        if (app_ && response.header("X-Tessary-Access") == QByteArray("waitlisted"))
+            co_await app_->handleAuthorizationFailure(token, 403);
         throw QuilletProblem(QuilletAPIProblem::access);
     }
     if (status == 401) {
-        if (m_app)
-            co_await m_app->handleUnauthorized(token, false, response);
+        if (app_)
+            co_await app_->handleUnauthorized(token, false, response);
         throw QuilletProblem(QuilletAPIProblem::signedOut);
     }
     throw QuilletProblem(QuilletAPIProblem::unavailable);

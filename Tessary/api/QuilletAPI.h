@@ -31,8 +31,8 @@ public:
     // The production service (or the local stand-in when the run points there), on a session of its own.
     static QUrl serviceBaseURL();
 
-    const QUrl& baseURL() const { return m_baseURL; }
-    QNetworkAccessManager& session() const { return m_session.manager(); }
+    const QUrl& baseURL() const { return baseURL_; }
+    QNetworkAccessManager& session() const { return session_.manager(); }
     // The base URL with `path` appended as path components.
     QUrl endpoint(const QString& path) const;
 
@@ -56,9 +56,9 @@ private:
     };
     QCoro::Task<QByteArray> send(Request request, QString token, CancellationToken cancel) const;
 
-    QUrl m_baseURL;
-    mutable LazyNetworkAccess m_session;
-    APIClient* m_app;
+    QUrl baseURL_;
+    mutable LazyNetworkAccess session_;
+    APIClient* app_;
 };
 
 } // namespace tessary

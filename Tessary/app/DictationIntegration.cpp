@@ -94,10 +94,10 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
     };
     QPointer<DictationIntegration> self(this);
     services.discardHelperResults = [self](const std::set<QUuid>& ids) {
-        if (self && self->m_desktop)
-            self->m_desktop->discardResults(ids);
+        if (self && self->desktop_)
+            self->desktop_->discardResults(ids);
     };
-    m_model = new QuilletModel(std::move(services), this);
+    model_ = new QuilletModel(std::move(services), this);
 
     DesktopDictationPlatform platform = DesktopDictationPlatform::system(settings);
     platform.liveVoiceBusy = [] {
@@ -105,40 +105,40 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
     };
     platform.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
     platform.inAppRecorderBusy = [] { return NativeDictationRecorder::isMicrophoneInUse(); };
-    m_desktop =
-        new DesktopGlobalDictation(m_model, settings, std::move(platform),
+    desktop_ =
+        new DesktopGlobalDictation(model_, settings, std::move(platform),
                                    std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared()), nullptr, this);
-    DesktopBrowserHelper::setShared(m_desktop);
+    DesktopBrowserHelper::setShared(desktop_);
 
     // The keyboard's change notice.
     QDBusConnection::sessionBus().connect(QString(), QLatin1String(bridgePath), QLatin1String(bridgeInterface),
-                                          QLatin1String(bridgeSignal), m_model, SLOT(bridgeChanged()));
-    connect(m_model, &QuilletModel::changed, this, [this] {
-        const bool consent = m_model->hasVoiceConsent();
-        if (consent != m_consent) {
-            m_consent = consent;
-            m_desktop->consentDidChange();
+                                          QLatin1String(bridgeSignal), model_, SLOT(bridgeChanged()));
+    connect(model_, &QuilletModel::changed, this, [this] {
+        const bool consent = model_->hasVoiceConsent();
+        if (consent != consent_) {
+            consent_ = consent;
+            desktop_->consentDidChange();
         }
     });
 }
 
 DictationIntegration::~DictationIntegration()
 {
-    if (DesktopBrowserHelper::shared() == m_desktop)
+    if (DesktopBrowserHelper::shared() == desktop_)
         DesktopBrowserHelper::setShared(nullptr);
 }
 
 void DictationIntegration::attach(AppState* state)
 {
-    m_state = state;
+    state_ = state;
     connect(state, &AppState::didChange, this, [this](AppState::Field field) {
         if (field == AppState::Field::token || field == AppState::Field::userID
             || field == AppState::Field::accessAllowed || field == AppState::Field::hasCompletedOnboarding)
             accountChanged();
     });
     CancellationToken stop;
-    m_watch = std::shared_ptr<void>(nullptr, [stop](void*) { stop.cancel(); });
-    m_model->watchBridge(stop);
+    watch_ = std::shared_ptr<void>(nullptr, [stop](void*) { stop.cancel(); });
+    model_->watchBridge(stop);
     accountChanged();
 }
 
@@ -160,12 +160,12 @@ ConversationDictationModel* DictationIntegration::makeComposerDictation(const st
     recorder.capture = VoiceMediaPart::deferredDictationCapture();
     recorder.cancelHelperDictation = [self] {
         if (self)
-            self->m_desktop->cancelHelperDictation();
+            self->desktop_->cancelHelperDictation();
     };
     recorder.stopKeyboardDictation = [self]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto stopping = self->m_model->stopEngine();
+        auto stopping = self->model_->stopEngine();
         co_await std::move(stopping);
     };
     ConversationDictationModel::Services services;
@@ -177,12 +177,12 @@ ConversationDictationModel* DictationIntegration::makeComposerDictation(const st
 
 void DictationIntegration::accountChanged()
 {
-    if (!m_state)
+    if (!state_)
         return;
-    const bool admitted = m_state->accessAllowed() == true && m_state->hasCompletedOnboarding();
-    m_model->updateAccount(m_state->token(), m_state->userID(), admitted);
-    m_desktop->bind(m_state);
-    m_consent = m_model->hasVoiceConsent();
+    const bool admitted = state_->accessAllowed() == true && state_->hasCompletedOnboarding();
+    model_->updateAccount(state_->token(), state_->userID(), admitted);
+    desktop_->bind(state_);
+    consent_ = model_->hasVoiceConsent();
 }
 
 } // namespace tessary

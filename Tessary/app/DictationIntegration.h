@@ -25,8 +25,8 @@ public:
     explicit DictationIntegration(QSettings* settings, QObject* parent = nullptr);
     ~DictationIntegration() override;
 
-    QuilletModel& model() const { return *m_model; }
-    DesktopGlobalDictation& desktop() const { return *m_desktop; }
+    QuilletModel& model() const { return *model_; }
+    DesktopGlobalDictation& desktop() const { return *desktop_; }
 
     // Follows `state` from now on: binds at once and on every change of the account's values.
     void attach(AppState* state);
@@ -39,11 +39,11 @@ public:
 private:
     void accountChanged();
 
-    QPointer<AppState> m_state;
-    QuilletModel* m_model = nullptr;
-    DesktopGlobalDictation* m_desktop = nullptr;
-    bool m_consent = false;
-    std::shared_ptr<void> m_watch;
+    QPointer<AppState> state_;
+    QuilletModel* model_ = nullptr;
+    DesktopGlobalDictation* desktop_ = nullptr;
+    bool consent_ = false;
+    std::shared_ptr<void> watch_;
 };
 
 } // namespace tessary

@@ -4,9 +4,9 @@ namespace tessary {
 
 Keychain::ReadResult InMemoryKeychain::readNow(const QString& service, const QString& account) const
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_items.constFind({service, account});
-    if (it == m_items.cend()) {
+    QMutexLocker lock(&mutex_);
+    const auto it = items_.constFind({service, account});
+    if (it == items_.cend()) {
         return ReadResult{Status::notFound, {}};
     }
     return ReadResult{Status::success, *it};
@@ -14,18 +14,18 @@ Keychain::ReadResult InMemoryKeychain::readNow(const QString& service, const QSt
 
 Keychain::Status InMemoryKeychain::writeNow(const QString& service, const QString& account, const QByteArray& data)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_failWrites) {
+    QMutexLocker lock(&mutex_);
+    if (failWrites_) {
         return Status::failure;
     }
-    m_items.insert({service, account}, data);
+    items_.insert({service, account}, data);
     return Status::success;
 }
 
 Keychain::Status InMemoryKeychain::removeNow(const QString& service, const QString& account)
 {
-    QMutexLocker lock(&m_mutex);
-    return m_items.remove({service, account}) ? Status::success : Status::notFound;
+    QMutexLocker lock(&mutex_);
+    return items_.remove({service, account}) ? Status::success : Status::notFound;
 }
 
 QCoro::Task<Keychain::ReadResult> InMemoryKeychain::read(QString service, QString account)
@@ -45,14 +45,14 @@ QCoro::Task<Keychain::Status> InMemoryKeychain::remove(QString service, QString 
 
 void InMemoryKeychain::setFailWrites(bool fail)
 {
-    QMutexLocker lock(&m_mutex);
-    m_failWrites = fail;
+    QMutexLocker lock(&mutex_);
+    failWrites_ = fail;
 }
 
 int InMemoryKeychain::itemCount() const
 {
-    QMutexLocker lock(&m_mutex);
-    return static_cast<int>(m_items.size());
+    QMutexLocker lock(&mutex_);
+    return static_cast<int>(items_.size());
 }
 
 } // namespace tessary

@@ -25,9 +25,9 @@ public:
     int itemCount() const;
 
 private:
-    mutable QMutex m_mutex;
-    QHash<QPair<QString, QString>, QByteArray> m_items;
-    bool m_failWrites = false;
+    mutable QMutex mutex_;
+    QHash<QPair<QString, QString>, QByteArray> items_;
+    bool failWrites_ = false;
 };
 
 } // namespace tessary

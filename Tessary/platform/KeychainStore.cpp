@@ -7,7 +7,7 @@ namespace tessary {
 QCoro::Task<std::optional<QString>> KeychainStore::string(QString key) const
 {
     // The store may be a temporary: only the keychain is kept across the wait.
-    Keychain& keychain = m_keychain;
+    Keychain& keychain = keychain_;
     const auto result = co_await keychain.read(QString::fromLatin1(service), key);
     if (result.status != Keychain::Status::success) {
         co_return std::nullopt;
@@ -22,13 +22,13 @@ QCoro::Task<std::optional<QString>> KeychainStore::string(QString key) const
 
 QCoro::Task<bool> KeychainStore::set(QString value, QString key) const
 {
-    Keychain& keychain = m_keychain;
+    Keychain& keychain = keychain_;
     co_return co_await keychain.write(QString::fromLatin1(service), key, value.toUtf8()) == Keychain::Status::success;
 }
 
 QCoro::Task<> KeychainStore::deleteKey(QString key) const
 {
-    Keychain& keychain = m_keychain;
+    Keychain& keychain = keychain_;
     co_await keychain.remove(QString::fromLatin1(service), key);
 }
 

@@ -16,7 +16,7 @@ public:
     static constexpr const char* authTokenKey = "authToken";
     static constexpr const char* authUserIDKey = "authUserID";
 
-    explicit KeychainStore(Keychain& keychain = Keychain::system()) : m_keychain(keychain) { }
+    explicit KeychainStore(Keychain& keychain = Keychain::system()) : keychain_(keychain) { }
 
     // The stored text; none when absent, unreadable or not UTF-8.
     QCoro::Task<std::optional<QString>> string(QString key) const;
@@ -29,7 +29,7 @@ public:
     static QString pushBindingKey(const QString& apiBaseURL);
 
 private:
-    Keychain& m_keychain;
+    Keychain& keychain_;
 };
 
 } // namespace tessary

@@ -553,7 +553,7 @@ QCoro::Task<std::optional<QDBusObjectPath>> defaultCollection()
 
 } // namespace
 
-SecretServiceKeychain::SecretServiceKeychain() : m_turns(std::make_shared<Turns>())
+SecretServiceKeychain::SecretServiceKeychain() : turns_(std::make_shared<Turns>())
 {
     registerTypes();
 }
@@ -562,7 +562,7 @@ SecretServiceKeychain::~SecretServiceKeychain() = default;
 
 QCoro::Task<Keychain::ReadResult> SecretServiceKeychain::read(QString service, QString account)
 {
-    Turn turn(m_turns);
+    Turn turn(turns_);
     co_await turn.wait();
     // Text items first, then those whose data went in as Base64, as Qt's keychain library reads them.
     const std::array<QString, 2> types{kPlain, kBase64};
@@ -588,7 +588,7 @@ QCoro::Task<Keychain::ReadResult> SecretServiceKeychain::read(QString service, Q
 
 QCoro::Task<Keychain::Status> SecretServiceKeychain::write(QString service, QString account, QByteArray data)
 {
-    Turn turn(m_turns);
+    Turn turn(turns_);
     co_await turn.wait();
     const auto collection = co_await defaultCollection();
     if (!collection)
@@ -624,7 +624,7 @@ QCoro::Task<Keychain::Status> SecretServiceKeychain::write(QString service, QStr
 
 QCoro::Task<Keychain::Status> SecretServiceKeychain::remove(QString service, QString account)
 {
-    Turn turn(m_turns);
+    Turn turn(turns_);
     co_await turn.wait();
     const auto items = co_await search(attributesOf(service, account));
     if (!items)

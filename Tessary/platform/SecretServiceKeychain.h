@@ -23,7 +23,7 @@ public:
     struct Turns;
 
 private:
-    std::shared_ptr<Turns> m_turns;
+    std::shared_ptr<Turns> turns_;
 };
 
 } // namespace tessary

@@ -3,27 +3,27 @@
 namespace tessary {
 
 SensitivePasteboard::SensitivePasteboard(Pasteboard& pasteboard, Clock& clock, QObject* parent)
-    : QObject(parent), m_pasteboard(pasteboard), m_clock(clock)
+    : QObject(parent), pasteboard_(pasteboard), clock_(clock)
 {
 }
 
 void SensitivePasteboard::copy(const QString& text, int seconds)
 {
-    m_pasteboard.setText(text, true);
-    expire(text, seconds, ++m_copies);
+    pasteboard_.setText(text, true);
+    expire(text, seconds, ++copies_);
 }
 
 QCoro::Task<> SensitivePasteboard::expire(QString text, int seconds, quint64 copyNumber)
 {
     QPointer<SensitivePasteboard> self(this);
-    auto pending = m_clock.sleep(std::chrono::seconds(seconds));
+    auto pending = clock_.sleep(std::chrono::seconds(seconds));
     co_await std::move(pending);
     // A later copy of ours owns the removal; text copied by anything else stays.
-    if (!self || copyNumber != m_copies) {
+    if (!self || copyNumber != copies_) {
         co_return;
     }
-    if (m_pasteboard.text() == text) {
-        m_pasteboard.clear();
+    if (pasteboard_.text() == text) {
+        pasteboard_.clear();
     }
 }
 

@@ -23,9 +23,9 @@ public:
 private:
     QCoro::Task<> expire(QString text, int seconds, quint64 copyNumber);
 
-    Pasteboard& m_pasteboard;
-    Clock& m_clock;
-    quint64 m_copies = 0;
+    Pasteboard& pasteboard_;
+    Clock& clock_;
+    quint64 copies_ = 0;
 };
 
 } // namespace tessary

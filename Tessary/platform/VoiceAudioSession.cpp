@@ -32,36 +32,36 @@ LiveVoiceAudioPort portOf(const MediaAudioDevice& device)
 // The desktop's devices through the media part, which the first call loads.
 class DesktopVoiceAudioSession final : public VoiceAudioSession {
 public:
-    explicit DesktopVoiceAudioSession(MediaPart& media) : m_media(media)
+    explicit DesktopVoiceAudioSession(MediaPart& media) : media_(media)
     {
-        m_watch = m_media.watchAudioDevices([this] { devicesChanged(); });
-        m_lastRoute = currentRoute();
+        watch_ = media_.watchAudioDevices([this] { devicesChanged(); });
+        lastRoute_ = currentRoute();
     }
 
     void activate() override
     {
-        if (!m_media.defaultAudioOutput() && m_media.audioOutputs().empty())
+        if (!media_.defaultAudioOutput() && media_.audioOutputs().empty())
             throw URLError::make(URLError::resourceUnavailable);
-        m_active = true;
+        active_ = true;
     }
     void deactivate() override
     {
         stopRingback();
-        m_active = false;
-        m_chosen.clear();
+        active_ = false;
+        chosen_.clear();
     }
-    bool isActive() const override { return m_active; }
+    bool isActive() const override { return active_; }
 
     LiveVoiceAudioRoute currentRoute() const override
     {
         LiveVoiceAudioRoute route;
         if (const auto chosen = chosenDevice()) {
             route.outputs.push_back(portOf(*chosen));
-        } else if (const auto output = m_media.defaultAudioOutput()) {
+        } else if (const auto output = media_.defaultAudioOutput()) {
             // Following the default is the "speaker" of the picker.
             route.outputs.push_back({output->id, output->description, LiveVoiceAudioPort::Type::builtInSpeaker});
         }
-        if (const auto input = m_media.defaultAudioInput())
+        if (const auto input = media_.defaultAudioInput())
             route.inputs.push_back({input->id, input->description, LiveVoiceAudioPort::Type::builtInMicrophone});
         return route;
     }
@@ -69,7 +69,7 @@ public:
     std::vector<LiveVoiceAudioPort> availablePorts() const override
     {
         std::vector<LiveVoiceAudioPort> ports;
-        for (const MediaAudioDevice& device : m_media.audioOutputs())
+        for (const MediaAudioDevice& device : media_.audioOutputs())
             ports.push_back(portOf(device));
         return ports;
     }
@@ -77,14 +77,14 @@ public:
     void select(const LiveVoiceAudioOutput& output) override
     {
         if (output.kind() == LiveVoiceAudioOutput::Kind::speaker) {
-            m_chosen.clear();
+            chosen_.clear();
         } else {
-            const auto outputs = m_media.audioOutputs();
+            const auto outputs = media_.audioOutputs();
             const bool present = std::any_of(outputs.begin(), outputs.end(),
                                              [&](const MediaAudioDevice& d) { return d.id == output.uid(); });
             if (!present)
                 throw URLError::make(URLError::resourceUnavailable);
-            m_chosen = output.uid();
+            chosen_ = output.uid();
         }
         announceRoute(true);
     }
@@ -99,26 +99,26 @@ public:
     {
         stopRingback();
         const auto chosen = chosenDevice();
-        m_ringback = m_media.pcmOutput(chosen ? chosen->id : QString(), 16000, 1, 0.35);
+        ringback_ = media_.pcmOutput(chosen ? chosen->id : QString(), 16000, 1, 0.35);
         // The samples follow the 44-byte header.
-        if (m_ringback && !m_ringback->start(voiceRingback().mid(44), true, {}))
-            m_ringback.reset();
+        if (ringback_ && !ringback_->start(voiceRingback().mid(44), true, {}))
+            ringback_.reset();
     }
 
     void stopRingback() override
     {
-        if (m_ringback)
-            m_ringback->stop();
-        m_ringback.reset();
+        if (ringback_)
+            ringback_->stop();
+        ringback_.reset();
     }
 
 private:
     std::optional<MediaAudioDevice> chosenDevice() const
     {
-        if (m_chosen.isEmpty())
+        if (chosen_.isEmpty())
             return std::nullopt;
-        for (const MediaAudioDevice& device : m_media.audioOutputs())
-            if (device.id == m_chosen)
+        for (const MediaAudioDevice& device : media_.audioOutputs())
+            if (device.id == chosen_)
                 return device;
         return std::nullopt;
     }
@@ -126,26 +126,26 @@ private:
     void devicesChanged()
     {
         // A chosen device that went away gives the call back to the default.
-        if (!m_chosen.isEmpty() && !chosenDevice())
-            m_chosen.clear();
+        if (!chosen_.isEmpty() && !chosenDevice())
+            chosen_.clear();
         announceRoute(false);
     }
 
     void announceRoute(bool always)
     {
         const LiveVoiceAudioRoute route = currentRoute();
-        if (!always && route == m_lastRoute)
+        if (!always && route == lastRoute_)
             return;
-        m_lastRoute = route;
+        lastRoute_ = route;
         emit routeChanged();
     }
 
-    MediaPart& m_media;
-    std::shared_ptr<void> m_watch;
-    bool m_active = false;
-    QString m_chosen;
-    LiveVoiceAudioRoute m_lastRoute;
-    std::unique_ptr<MediaPcmOutput> m_ringback;
+    MediaPart& media_;
+    std::shared_ptr<void> watch_;
+    bool active_ = false;
+    QString chosen_;
+    LiveVoiceAudioRoute lastRoute_;
+    std::unique_ptr<MediaPcmOutput> ringback_;
 };
 
 } // namespace

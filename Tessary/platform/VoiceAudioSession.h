@@ -50,9 +50,9 @@ class SilentVoiceAudioSession : public VoiceAudioSession {
 public:
     using VoiceAudioSession::VoiceAudioSession;
 
-    void activate() override { m_active = true; }
-    void deactivate() override { m_active = false; }
-    bool isActive() const override { return m_active; }
+    void activate() override { active_ = true; }
+    void deactivate() override { active_ = false; }
+    bool isActive() const override { return active_; }
     LiveVoiceAudioRoute currentRoute() const override { return {}; }
     std::vector<LiveVoiceAudioPort> availablePorts() const override { return {}; }
     void select(const LiveVoiceAudioOutput& output) override;
@@ -61,7 +61,7 @@ public:
     void stopRingback() override { }
 
 private:
-    bool m_active = false;
+    bool active_ = false;
 };
 
 } // namespace tessary

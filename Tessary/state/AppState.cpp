@@ -33,16 +33,16 @@ struct CachedAppearance {
 } // namespace
 
 AppState::AppState(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_keychain(m_services.keychain ? *m_services.keychain : Keychain::system()),
-      m_ownedDefaults(m_services.defaults ? nullptr : std::make_unique<QSettings>()),
-      m_defaults(m_services.defaults ? *m_services.defaults : *m_ownedDefaults)
+    : QObject(parent), services_(std::move(services)),
+      keychain_(services_.keychain ? *services_.keychain : Keychain::system()),
+      ownedDefaults_(services_.defaults ? nullptr : std::make_unique<QSettings>()),
+      defaults_(services_.defaults ? *services_.defaults : *ownedDefaults_)
 {
-    if (m_services.productionBaseURL.isEmpty()) {
-        m_services.productionBaseURL = AppEnvironment(AppEnvironment::production).baseURL();
+    if (services_.productionBaseURL.isEmpty()) {
+        services_.productionBaseURL = AppEnvironment(AppEnvironment::production).baseURL();
     }
-    m_email = m_defaults.value(QString::fromLatin1(userEmailKey)).toString();
-    m_hasCompletedOnboarding = m_defaults.value(QString::fromLatin1(onboardingKey), false).toBool();
+    email_ = defaults_.value(QString::fromLatin1(userEmailKey)).toString();
+    hasCompletedOnboarding_ = defaults_.value(QString::fromLatin1(onboardingKey), false).toBool();
 
     loadSession();
 }
@@ -50,8 +50,8 @@ AppState::AppState(Services services, QObject* parent)
 QCoro::Task<> AppState::loadSession()
 {
     QPointer<AppState> self(this);
-    const std::optional<QString> before = m_token;
-    const KeychainStore store(m_keychain);
+    const std::optional<QString> before = token_;
+    const KeychainStore store(keychain_);
     std::optional<QString> token = co_await store.string(QString::fromLatin1(KeychainStore::authTokenKey));
     if (!self)
         co_return;
@@ -62,7 +62,7 @@ QCoro::Task<> AppState::loadSession()
     if (!self)
         co_return;
     // A session begun or ended while the keychain answered is newer than what it stored.
-    if (m_token == before) {
+    if (token_ == before) {
         setToken(token);
         setUserID(user ? parseUuid(*user) : std::nullopt);
         publishWidgetSession();
@@ -84,51 +84,51 @@ void AppState::call(const std::function<void()>& hook)
 
 void AppState::setToken(std::optional<QString> token)
 {
-    const std::optional<QString> previous = m_token;
+    const std::optional<QString> previous = token_;
     if (previous == token) {
-        m_token = std::move(token);
+        token_ = std::move(token);
         tokenDidChange(previous);
         return;
     }
     emit willChange(Field::token);
-    m_token = std::move(token);
+    token_ = std::move(token);
     tokenDidChange(previous);
     emit didChange(Field::token);
 }
 
 void AppState::setUserID(std::optional<QUuid> userID)
 {
-    const std::optional<QUuid> previous = m_userID;
+    const std::optional<QUuid> previous = userID_;
     if (previous == userID) {
         userIDDidChange(previous);
         return;
     }
     emit willChange(Field::userID);
-    m_userID = userID;
+    userID_ = userID;
     userIDDidChange(previous);
     emit didChange(Field::userID);
 }
 
 void AppState::setAccessAllowed(std::optional<bool> allowed)
 {
-    if (m_accessAllowed == allowed) {
+    if (accessAllowed_ == allowed) {
         accessDidChange();
         return;
     }
     emit willChange(Field::accessAllowed);
-    m_accessAllowed = allowed;
+    accessAllowed_ = allowed;
     accessDidChange();
     emit didChange(Field::accessAllowed);
 }
 
 void AppState::tokenDidChange(const std::optional<QString>& previous)
 {
-    if (m_token == previous) {
+    if (token_ == previous) {
         return;
     }
     // The account changed: everything bound to the old one goes.
     setQuibbNotificationPreviewsEnabled(false);
-    call(m_services.quilletSignOut);
+    call(services_.quilletSignOut);
     setShowQuillet(false);
     setAccessAllowed(std::nullopt);
     setAccessError(std::nullopt);
@@ -137,19 +137,19 @@ void AppState::tokenDidChange(const std::optional<QString>& previous)
     setLiveVoiceRequestToken(std::nullopt);
     setChatFocusRequest(std::nullopt);
     // A chat chosen by a link before the first sign-in survives that sign-in.
-    if (!(!previous && m_chatNavigationPending)) {
+    if (!(!previous && chatNavigationPending_)) {
         setSelectedChatID(std::nullopt);
     }
     setPendingQuibbHandoff(std::nullopt);
-    call(m_services.resetConnectionStore);
+    call(services_.resetConnectionStore);
 }
 
 void AppState::userIDDidChange(const std::optional<QUuid>& previous)
 {
-    if (m_userID == previous) {
+    if (userID_ == previous) {
         return;
     }
-    call(m_services.quilletSignOut);
+    call(services_.quilletSignOut);
     if (previous) {
         setSelectedChatID(std::nullopt);
     }
@@ -158,29 +158,29 @@ void AppState::userIDDidChange(const std::optional<QUuid>& previous)
 
 void AppState::accessDidChange()
 {
-    if (m_accessAllowed != std::optional<bool>(true)) {
-        call(m_services.quilletSignOut);
+    if (accessAllowed_ != std::optional<bool>(true)) {
+        call(services_.quilletSignOut);
     }
 }
 
 void AppState::incrementConversationReloadVersion()
 {
     emit willChange(Field::conversationReloadVersion);
-    ++m_conversationReloadVersion;
+    ++conversationReloadVersion_;
     emit didChange(Field::conversationReloadVersion);
 }
 
 void AppState::incrementConversationResetVersion()
 {
     emit willChange(Field::conversationResetVersion);
-    ++m_conversationResetVersion;
+    ++conversationResetVersion_;
     emit didChange(Field::conversationResetVersion);
 }
 
 void AppState::incrementConnectorReturnVersion()
 {
     emit willChange(Field::connectorReturnVersion);
-    ++m_connectorReturnVersion;
+    ++connectorReturnVersion_;
     emit didChange(Field::connectorReturnVersion);
 }
 
@@ -194,15 +194,15 @@ void AppState::returnToChat(const QuibbHandoff& handoff)
 
 void AppState::updateToken(const QString& token)
 {
-    if (m_token != token) {
-        call(m_services.stopCallPlayback);
+    if (token_ != token) {
+        call(services_.stopCallPlayback);
     }
     setToken(token);
     // A refused keychain write keeps the session for this run only; the secret is never logged.
     [](Keychain& keychain, QString token) -> QCoro::Task<> {
         if (!co_await KeychainStore(keychain).set(token, QString::fromLatin1(KeychainStore::authTokenKey)))
             qWarning("[Session] Could not save the session in the keychain");
-    }(m_keychain, token);
+    }(keychain_, token);
     registerSuperProperty(QStringLiteral("authenticated"), AnalyticsJSONValue::fromBool(true));
 }
 
@@ -212,17 +212,17 @@ void AppState::storeUserID(const QUuid& userID)
     [](Keychain& keychain, QString user) -> QCoro::Task<> {
         if (!co_await KeychainStore(keychain).set(user, QString::fromLatin1(KeychainStore::authUserIDKey)))
             qWarning("[Session] Could not save the account in the keychain");
-    }(m_keychain, uuidLower(userID));
+    }(keychain_, uuidLower(userID));
 }
 
 void AppState::completeSignIn(const QString& token, std::optional<AppTab> tab)
 {
     updateToken(token);
     setHasCompletedOnboarding(true);
-    m_defaults.setValue(QString::fromLatin1(onboardingKey), true);
-    m_defaults.setValue(QString::fromLatin1(userEmailKey), m_email);
+    defaults_.setValue(QString::fromLatin1(onboardingKey), true);
+    defaults_.setValue(QString::fromLatin1(userEmailKey), email_);
     setSuggestedEmailPrefill(std::nullopt);
-    selectTab(m_pendingDeepLink ? AppTab::chat : tab.value_or(AppTab::chat), true);
+    selectTab(pendingDeepLink_ ? AppTab::chat : tab.value_or(AppTab::chat), true);
 }
 
 void AppState::setPendingAuthIdentifier(AuthIdentifierType type, const QString& identifier)
@@ -235,18 +235,18 @@ void AppState::setPendingAuthIdentifier(AuthIdentifierType type, const QString& 
 void AppState::storeEmail(const QString& email)
 {
     setEmail(email);
-    m_defaults.setValue(QString::fromLatin1(userEmailKey), email);
+    defaults_.setValue(QString::fromLatin1(userEmailKey), email);
 }
 
 void AppState::signOut()
 {
-    call(m_services.stopCallPlayback);
+    call(services_.stopCallPlayback);
     // Removed in the order asked, after any write asked for before.
-    const KeychainStore store(m_keychain);
+    const KeychainStore store(keychain_);
     store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey));
     store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey));
-    m_defaults.remove(QString::fromLatin1(onboardingKey));
-    m_defaults.remove(QString::fromLatin1(userEmailKey));
+    defaults_.remove(QString::fromLatin1(onboardingKey));
+    defaults_.remove(QString::fromLatin1(userEmailKey));
     setToken(std::nullopt);
     setUserID(std::nullopt);
     setHasCompletedOnboarding(false);
@@ -260,17 +260,17 @@ void AppState::signOut()
     setPendingDeepLink(std::nullopt);
     setConversationReloadVersion(0);
     setConversationResetVersion(0);
-    if (m_services.analytics) {
-        call(m_services.analytics->reset);
+    if (services_.analytics) {
+        call(services_.analytics->reset);
     }
 }
 
 QCoro::Task<> AppState::checkAccess(AccountClient& client)
 {
-    if (!m_token) {
+    if (!token_) {
         co_return;
     }
-    const QString token = *m_token;
+    const QString token = *token_;
     QPointer<AppState> self(this);
     std::optional<ProfileResponse> profile;
     try {
@@ -280,25 +280,25 @@ QCoro::Task<> AppState::checkAccess(AccountClient& client)
         profile.reset();
     }
     // The account changed while the request ran: its answer no longer applies.
-    if (!self || m_token != token) {
+    if (!self || token_ != token) {
         co_return;
     }
     if (profile) {
         setAccessAllowed(profile->access_allowed);
         setQuibbNotificationPreviewsEnabled(profile->quibb_notification_previews_enabled);
         setAccessError(std::nullopt);
-    } else if (m_accessAllowed != std::optional<bool>(true)) {
+    } else if (accessAllowed_ != std::optional<bool>(true)) {
         setAccessError(QString::fromLatin1(accessCheckFailureText));
     }
 }
 
 QCoro::Task<> AppState::refreshAssistantPreferences(AssistantPreferencesLoader load)
 {
-    if (!m_token || !load) {
+    if (!token_ || !load) {
         co_return;
     }
-    const QString token = *m_token;
-    const AssistantPreferences snapshot = m_assistantPreferences;
+    const QString token = *token_;
+    const AssistantPreferences snapshot = assistantPreferences_;
     QPointer<AppState> self(this);
     std::optional<AssistantPreferences> loaded;
     try {
@@ -308,7 +308,7 @@ QCoro::Task<> AppState::refreshAssistantPreferences(AssistantPreferencesLoader l
         co_return;
     }
     // Another account, or a value saved while the request ran, wins over this answer.
-    if (!self || m_token != token || !(m_assistantPreferences == snapshot)) {
+    if (!self || token_ != token || !(assistantPreferences_ == snapshot)) {
         co_return;
     }
     applyAssistantPreferences(*loaded);
@@ -316,17 +316,16 @@ QCoro::Task<> AppState::refreshAssistantPreferences(AssistantPreferencesLoader l
 
 void AppState::configureAnalyticsIdentity()
 {
-    registerSuperProperty(QStringLiteral("authenticated"), AnalyticsJSONValue::fromBool(m_token.has_value()));
-    registerSuperProperty(QStringLiteral("selected_tab"),
-                          AnalyticsJSONValue::fromString(analyticsValue(m_selectedTab)));
-    if (m_userID && m_token && m_services.analytics && m_services.analytics->identify) {
-        m_services.analytics->identify(*m_userID);
+    registerSuperProperty(QStringLiteral("authenticated"), AnalyticsJSONValue::fromBool(token_.has_value()));
+    registerSuperProperty(QStringLiteral("selected_tab"), AnalyticsJSONValue::fromString(analyticsValue(selectedTab_)));
+    if (userID_ && token_ && services_.analytics && services_.analytics->identify) {
+        services_.analytics->identify(*userID_);
     }
 }
 
 void AppState::sceneDidBecomeActive(const QDateTime& now, bool keepSelection)
 {
-    if (m_chatBackgroundedAt && m_chatBackgroundedAt->secsTo(now) >= backgroundThresholdSeconds && !keepSelection) {
+    if (chatBackgroundedAt_ && chatBackgroundedAt_->secsTo(now) >= backgroundThresholdSeconds && !keepSelection) {
         setSelectedChatID(std::nullopt);
         selectTab(AppTab::chat, false);
     }
@@ -335,13 +334,13 @@ void AppState::sceneDidBecomeActive(const QDateTime& now, bool keepSelection)
 
 std::optional<bool> AppState::consumeChatFocusRequest(const QUuid& id)
 {
-    if (!m_chatFocusRequest || m_chatFocusRequest->id != id) {
+    if (!chatFocusRequest_ || chatFocusRequest_->id != id) {
         return std::nullopt;
     }
-    const ChatFocusRequest request = *m_chatFocusRequest;
+    const ChatFocusRequest request = *chatFocusRequest_;
     setChatFocusRequest(std::nullopt);
     // A request made under another session, or before onboarding finished, is dropped.
-    if (m_token && *m_token == request.token && m_hasCompletedOnboarding) {
+    if (token_ && *token_ == request.token && hasCompletedOnboarding_) {
         return request.isFocused;
     }
     return std::nullopt;
@@ -349,10 +348,10 @@ std::optional<bool> AppState::consumeChatFocusRequest(const QUuid& id)
 
 bool AppState::takeLiveVoiceRequest()
 {
-    if (!m_liveVoiceRequestToken) {
+    if (!liveVoiceRequestToken_) {
         return false;
     }
-    const bool answer = m_token && *m_token == *m_liveVoiceRequestToken && m_hasCompletedOnboarding;
+    const bool answer = token_ && *token_ == *liveVoiceRequestToken_ && hasCompletedOnboarding_;
     setLiveVoiceRequestToken(std::nullopt);
     return answer;
 }
@@ -370,13 +369,13 @@ void AppState::handleIncomingURL(const QUrl& url)
         return;
     }
     setChatBackgroundedAt(std::nullopt);
-    const bool onboarded = m_token && m_hasCompletedOnboarding;
+    const bool onboarded = token_ && hasCompletedOnboarding_;
     if (const auto route = link->routeValue()) {
         setSelectedChatID(std::nullopt);
         setChatNavigationPending(true);
-        setLiveVoiceRequestToken(*route == DeepLinkRoute::chatVoice && onboarded ? m_token : std::nullopt);
+        setLiveVoiceRequestToken(*route == DeepLinkRoute::chatVoice && onboarded ? token_ : std::nullopt);
         if (*route != DeepLinkRoute::chatVoice && onboarded) {
-            setChatFocusRequest(ChatFocusRequest(*m_token, *route == DeepLinkRoute::chatCompose));
+            setChatFocusRequest(ChatFocusRequest(*token_, *route == DeepLinkRoute::chatCompose));
         } else {
             setChatFocusRequest(std::nullopt);
         }
@@ -387,7 +386,7 @@ void AppState::handleIncomingURL(const QUrl& url)
         setChatFocusRequest(std::nullopt);
     }
     setPendingDeepLink(DeepLinkRoute::chat);
-    if (m_hasCompletedOnboarding) {
+    if (hasCompletedOnboarding_) {
         selectTab(AppTab::chat, true);
     }
 }
@@ -403,24 +402,24 @@ void AppState::selectTab(AppTab tab, bool reloadConversation)
 
 void AppState::registerSuperProperty(const QString& key, AnalyticsJSONValue value)
 {
-    if (!m_services.analytics || !m_services.analytics->registerSuperProperties) {
+    if (!services_.analytics || !services_.analytics->registerSuperProperties) {
         return;
     }
     AnalyticsJSONValue::Object properties;
     properties.emplace(key, std::move(value));
-    m_services.analytics->registerSuperProperties(properties);
+    services_.analytics->registerSuperProperties(properties);
 }
 
 // ---- assistant appearance and widget session ----
 
 void AppState::publishWidgetSession()
 {
-    Keychain& keychain = m_services.widgetKeychain ? *m_services.widgetKeychain : m_keychain;
+    Keychain& keychain = services_.widgetKeychain ? *services_.widgetKeychain : keychain_;
     // Without a widget keychain group there is no widget to share the session with: nothing to publish or report.
-    const bool widgetConfigured = QuibbWidgetSession::baseQuery(m_services.bundle).has_value();
+    const bool widgetConfigured = QuibbWidgetSession::baseQuery(services_.bundle).has_value();
     std::optional<QuibbWidgetSession> session;
-    if (m_token) {
-        session = QuibbWidgetSession{*m_token, m_services.productionBaseURL, QUuid::createUuid()};
+    if (token_) {
+        session = QuibbWidgetSession{*token_, services_.productionBaseURL, QUuid::createUuid()};
     }
     if (widgetConfigured) {
         [](std::optional<QuibbWidgetSession> session, Keychain& keychain, AppBundle bundle) -> QCoro::Task<> {
@@ -429,32 +428,32 @@ void AppState::publishWidgetSession()
             } catch (const std::exception&) {
                 qWarning("[Widget] Could not publish active session");
             }
-        }(std::move(session), keychain, m_services.bundle);
+        }(std::move(session), keychain, services_.bundle);
     }
-    if (m_services.reloadWidgetTimelines) {
-        m_services.reloadWidgetTimelines(QStringLiteral("QuibbHome"));
+    if (services_.reloadWidgetTimelines) {
+        services_.reloadWidgetTimelines(QStringLiteral("QuibbHome"));
     }
 }
 
 QString AppState::appearanceKey() const
 {
-    return QStringLiteral("assistantAppearance.production.") + (m_userID ? uuidLower(*m_userID) : QString());
+    return QStringLiteral("assistantAppearance.production.") + (userID_ ? uuidLower(*userID_) : QString());
 }
 
 void AppState::restoreCachedAssistantAppearance()
 {
     setAssistantPreferences(AssistantPreferences{});
     setAssistantAppearanceKnown(false);
-    if (!m_token || !m_userID) {
+    if (!token_ || !userID_) {
         return;
     }
-    const QByteArray data = m_defaults.value(appearanceKey()).toByteArray();
+    const QByteArray data = defaults_.value(appearanceKey()).toByteArray();
     if (data.isEmpty()) {
         return;
     }
     try {
         const auto cached = json::decode<CachedAppearance>(data);
-        AssistantPreferences preferences = m_assistantPreferences;
+        AssistantPreferences preferences = assistantPreferences_;
         preferences.name = cached.name;
         setAssistantPreferences(preferences);
         preferences.color = cached.color;
@@ -470,8 +469,8 @@ void AppState::applyAssistantPreferences(const AssistantPreferences& preferences
     setAssistantPreferences(preferences);
     publishWidgetSession();
     setAssistantAppearanceKnown(true);
-    if (m_token && m_userID) {
-        m_defaults.setValue(appearanceKey(), json::encodeBytes(CachedAppearance{preferences.name, preferences.color}));
+    if (token_ && userID_) {
+        defaults_.setValue(appearanceKey(), json::encodeBytes(CachedAppearance{preferences.name, preferences.color}));
     }
 }
 

@@ -102,11 +102,11 @@ public:
 #define TESSARY_APPSTATE_FIELD(Type, name, Name)                                                                       \
     const Type& name() const                                                                                           \
     {                                                                                                                  \
-        return m_##name;                                                                                               \
+        return name##_;                                                                                                \
     }                                                                                                                  \
     void set##Name(Type value)                                                                                         \
     {                                                                                                                  \
-        assign(m_##name, std::move(value), Field::name);                                                               \
+        assign(name##_, std::move(value), Field::name);                                                                \
     }
 
     TESSARY_APPSTATE_FIELD(bool, showQuillet, ShowQuillet)
@@ -143,17 +143,17 @@ public:
     // Fields whose assignment runs a rule, changed or not.
     const std::optional<QString>& token() const
     {
-        return m_token;
+        return token_;
     }
     void setToken(std::optional<QString> token);
     const std::optional<QUuid>& userID() const
     {
-        return m_userID;
+        return userID_;
     }
     void setUserID(std::optional<QUuid> userID);
     const std::optional<bool>& accessAllowed() const
     {
-        return m_accessAllowed;
+        return accessAllowed_;
     }
     void setAccessAllowed(std::optional<bool> allowed);
 
@@ -168,7 +168,7 @@ public:
     // Where the session items are kept.
     Keychain& keychain() const
     {
-        return m_keychain;
+        return keychain_;
     }
     void updateToken(const QString& token);
     // The signed-in account, kept in the keychain for the next launch.
@@ -224,41 +224,41 @@ private:
     QString appearanceKey() const;
     static void call(const std::function<void()>& hook);
 
-    Services m_services;
-    Keychain& m_keychain;
-    std::unique_ptr<QSettings> m_ownedDefaults;
-    QSettings& m_defaults;
+    Services services_;
+    Keychain& keychain_;
+    std::unique_ptr<QSettings> ownedDefaults_;
+    QSettings& defaults_;
 
-    bool m_showQuillet = false;
-    bool m_quilletShowRecents = false;
-    std::optional<NativeVaultRequestLink> m_vaultRequestLink;
-    QString m_email;
-    std::optional<QString> m_suggestedEmailPrefill;
-    QString m_pendingAuthIdentifier;
-    AuthIdentifierType m_pendingAuthIdentifierType = AuthIdentifierType::phone;
-    NotificationStatus m_notificationStatus = NotificationStatus::notDetermined;
-    bool m_quibbNotificationPreviewsEnabled = false;
-    AssistantPreferences m_assistantPreferences;
-    bool m_assistantAppearanceKnown = false;
-    std::optional<QString> m_token;
-    std::optional<QUuid> m_userID;
-    std::optional<bool> m_accessAllowed;
-    std::optional<QString> m_accessError;
-    bool m_hasCompletedOnboarding = false;
-    AppTab m_selectedTab = AppTab::chat;
-    std::optional<AnalyticsScreen> m_currentAnalyticsScreen;
-    std::optional<DeepLinkRoute> m_pendingDeepLink;
-    std::optional<QString> m_liveVoiceRequestToken;
-    std::optional<ChatFocusRequest> m_chatFocusRequest;
-    std::optional<QuibbHandoff> m_pendingQuibbHandoff;
-    qint64 m_connectorReturnVersion = 0;
-    bool m_isConversationVisible = false;
-    std::optional<QUuid> m_selectedChatID;
-    bool m_chatNavigationPending = false;
-    std::optional<QDateTime> m_chatBackgroundedAt;
-    qint64 m_conversationReloadVersion = 0;
-    qint64 m_conversationResetVersion = 0;
-    bool m_sessionLoaded = false;
+    bool showQuillet_ = false;
+    bool quilletShowRecents_ = false;
+    std::optional<NativeVaultRequestLink> vaultRequestLink_;
+    QString email_;
+    std::optional<QString> suggestedEmailPrefill_;
+    QString pendingAuthIdentifier_;
+    AuthIdentifierType pendingAuthIdentifierType_ = AuthIdentifierType::phone;
+    NotificationStatus notificationStatus_ = NotificationStatus::notDetermined;
+    bool quibbNotificationPreviewsEnabled_ = false;
+    AssistantPreferences assistantPreferences_;
+    bool assistantAppearanceKnown_ = false;
+    std::optional<QString> token_;
+    std::optional<QUuid> userID_;
+    std::optional<bool> accessAllowed_;
+    std::optional<QString> accessError_;
+    bool hasCompletedOnboarding_ = false;
+    AppTab selectedTab_ = AppTab::chat;
+    std::optional<AnalyticsScreen> currentAnalyticsScreen_;
+    std::optional<DeepLinkRoute> pendingDeepLink_;
+    std::optional<QString> liveVoiceRequestToken_;
+    std::optional<ChatFocusRequest> chatFocusRequest_;
+    std::optional<QuibbHandoff> pendingQuibbHandoff_;
+    qint64 connectorReturnVersion_ = 0;
+    bool isConversationVisible_ = false;
+    std::optional<QUuid> selectedChatID_;
+    bool chatNavigationPending_ = false;
+    std::optional<QDateTime> chatBackgroundedAt_;
+    qint64 conversationReloadVersion_ = 0;
+    qint64 conversationResetVersion_ = 0;
+    bool sessionLoaded_ = false;
 };
 
 } // namespace tessary

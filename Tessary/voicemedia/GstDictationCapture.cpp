@@ -86,11 +86,10 @@ struct GstDictationCapture::State {
     }
 };
 
-GstDictationCapture::GstDictationCapture(QString source)
-    : m_state(std::make_shared<State>()), m_source(std::move(source))
+GstDictationCapture::GstDictationCapture(QString source) : state_(std::make_shared<State>()), source_(std::move(source))
 {
-    if (m_source.isEmpty())
-        m_source = QString::fromUtf8(qgetenv("TESSARY_VOICE_MICROPHONE"));
+    if (source_.isEmpty())
+        source_ = QString::fromUtf8(qgetenv("TESSARY_VOICE_MICROPHONE"));
 }
 
 GstDictationCapture::~GstDictationCapture() = default;
@@ -109,7 +108,7 @@ float GstDictationCapture::levelOf(const qint16* samples, qsizetype count)
 
 bool GstDictationCapture::hasInput() const
 {
-    if (!m_source.isEmpty())
+    if (!source_.isEmpty())
         return true;
     ensureGst();
     GstDeviceMonitor* monitor = gst_device_monitor_new();
@@ -124,13 +123,13 @@ bool GstDictationCapture::hasInput() const
 QCoro::Task<> GstDictationCapture::prepare()
 {
     ensureGst();
-    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<State> state = state_;
     {
         std::lock_guard guard(state->lock);
         if (state->capture)
             co_return;
     }
-    const QString description = (m_source.isEmpty() ? QStringLiteral("autoaudiosrc") : m_source)
+    const QString description = (source_.isEmpty() ? QStringLiteral("autoaudiosrc") : source_)
                                 + QStringLiteral(" ! audioconvert ! audioresample ! %1 ! appsink name=pcm sync=false")
                                       .arg(QLatin1String(pcmCaps));
     QFuture<bool> starting = QtConcurrent::run([state, description] {
@@ -161,7 +160,7 @@ QCoro::Task<> GstDictationCapture::prepare()
 
 QCoro::Task<> GstDictationCapture::record(QString path, Chunks chunks)
 {
-    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<State> state = state_;
     {
         std::lock_guard guard(state->lock);
         if (!state->capture)
@@ -212,7 +211,7 @@ QCoro::Task<> GstDictationCapture::record(QString path, Chunks chunks)
 
 QCoro::Task<> GstDictationCapture::finish()
 {
-    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<State> state = state_;
     GstElement* encoder = nullptr;
     GstElement* appsrc = nullptr;
     {
@@ -243,7 +242,7 @@ QCoro::Task<> GstDictationCapture::finish()
 QCoro::Task<> GstDictationCapture::stop()
 {
     co_await finish();
-    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<State> state = state_;
     GstElement* capture = nullptr;
     {
         std::lock_guard guard(state->lock);
@@ -260,23 +259,23 @@ QCoro::Task<> GstDictationCapture::stop()
 
 float GstDictationCapture::level() const
 {
-    std::lock_guard guard(m_state->lock);
-    return m_state->peak;
+    std::lock_guard guard(state_->lock);
+    return state_->peak;
 }
 
 bool GstDictationCapture::writeFailed() const
 {
-    std::lock_guard guard(m_state->lock);
+    std::lock_guard guard(state_->lock);
     // An input that goes away ends the capture with an error: the recording cannot go on.
-    if (m_state->capture && m_state->encoder) {
-        GstBus* bus = gst_element_get_bus(m_state->capture);
+    if (state_->capture && state_->encoder) {
+        GstBus* bus = gst_element_get_bus(state_->capture);
         if (GstMessage* error = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS))) {
-            m_state->writeFailed = true;
+            state_->writeFailed = true;
             gst_message_unref(error);
         }
         gst_object_unref(bus);
     }
-    return m_state->writeFailed;
+    return state_->writeFailed;
 }
 
 } // namespace tessary

@@ -36,8 +36,8 @@ public:
     struct State;
 
 private:
-    std::shared_ptr<State> m_state;
-    QString m_source;
+    std::shared_ptr<State> state_;
+    QString source_;
 };
 
 } // namespace tessary

@@ -208,19 +208,19 @@ LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, std::optio
     return report;
 }
 
-MainThreadRelay::MainThreadRelay(QObject* target) : m_state(std::make_shared<State>())
+MainThreadRelay::MainThreadRelay(QObject* target) : state_(std::make_shared<State>())
 {
-    m_state->target = target;
+    state_->target = target;
 }
 
 void MainThreadRelay::post(std::function<void()> work) const
 {
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->target)
+    std::lock_guard lock(state_->mutex);
+    if (!state_->target)
         return;
     QMetaObject::invokeMethod(
-        m_state->target,
-        [state = m_state, work = std::move(work)] {
+        state_->target,
+        [state = state_, work = std::move(work)] {
             {
                 std::lock_guard lock(state->mutex);
                 if (state->stopped)
@@ -233,15 +233,15 @@ void MainThreadRelay::post(std::function<void()> work) const
 
 void MainThreadRelay::stop() const
 {
-    std::lock_guard lock(m_state->mutex);
-    m_state->stopped = true;
-    m_state->target = nullptr;
+    std::lock_guard lock(state_->mutex);
+    state_->stopped = true;
+    state_->target = nullptr;
 }
 
 bool MainThreadRelay::isStopped() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->stopped;
+    std::lock_guard lock(state_->mutex);
+    return state_->stopped;
 }
 
 std::optional<QString> PromiseReply::error() const

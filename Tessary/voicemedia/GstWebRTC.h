@@ -64,7 +64,7 @@ private:
         QObject* target;
         bool stopped = false;
     };
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> state_;
 };
 
 // g_signal_connect with a heap copy of `data` freed with the handler.

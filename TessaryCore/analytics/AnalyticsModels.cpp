@@ -7,27 +7,27 @@ namespace tessary {
 AnalyticsJSONValue AnalyticsValue::jsonValue() const
 {
     switch (kind()) {
-    case Kind::string: return AnalyticsJSONValue::fromString(std::get<QString>(m_value));
-    case Kind::boolean: return AnalyticsJSONValue::fromBool(std::get<bool>(m_value));
-    case Kind::integer: return AnalyticsJSONValue::fromInt(std::get<qint64>(m_value));
-    case Kind::real: return AnalyticsJSONValue::fromDouble(std::get<double>(m_value));
-    case Kind::uuid: return AnalyticsJSONValue::fromString(analyticsUuid(std::get<QUuid>(m_value)));
+    case Kind::string: return AnalyticsJSONValue::fromString(std::get<QString>(value_));
+    case Kind::boolean: return AnalyticsJSONValue::fromBool(std::get<bool>(value_));
+    case Kind::integer: return AnalyticsJSONValue::fromInt(std::get<qint64>(value_));
+    case Kind::real: return AnalyticsJSONValue::fromDouble(std::get<double>(value_));
+    case Kind::uuid: return AnalyticsJSONValue::fromString(analyticsUuid(std::get<QUuid>(value_)));
     }
     return AnalyticsJSONValue::fromString({});
 }
 
 std::optional<QString> AnalyticsValue::stringValue() const
 {
-    if (const QString* text = std::get_if<QString>(&m_value))
+    if (const QString* text = std::get_if<QString>(&value_))
         return *text;
-    if (const QUuid* id = std::get_if<QUuid>(&m_value))
+    if (const QUuid* id = std::get_if<QUuid>(&value_))
         return analyticsUuid(*id);
     return std::nullopt;
 }
 
 std::optional<bool> AnalyticsValue::boolValue() const
 {
-    if (const bool* flag = std::get_if<bool>(&m_value))
+    if (const bool* flag = std::get_if<bool>(&value_))
         return *flag;
     return std::nullopt;
 }

@@ -234,7 +234,7 @@ public:
     static AnalyticsValue fromDouble(double value) { return AnalyticsValue(value); }
     static AnalyticsValue fromUuid(const QUuid& value) { return AnalyticsValue(value); }
 
-    Kind kind() const { return static_cast<Kind>(m_value.index()); }
+    Kind kind() const { return static_cast<Kind>(value_.index()); }
     // A UUID goes out as its lower-case text.
     AnalyticsJSONValue jsonValue() const;
     // Text of a string or UUID; nothing for the other kinds.
@@ -244,8 +244,8 @@ public:
 
 private:
     using Storage = std::variant<QString, bool, qint64, double, QUuid>;
-    explicit AnalyticsValue(Storage value) : m_value(std::move(value)) { }
-    Storage m_value;
+    explicit AnalyticsValue(Storage value) : value_(std::move(value)) { }
+    Storage value_;
 };
 
 struct AnalyticsEvent {

@@ -35,39 +35,39 @@ AnalyticsJSONValue AnalyticsJSONValue::fromObject(Object value)
 
 std::optional<bool> AnalyticsJSONValue::boolean() const
 {
-    if (const bool* v = std::get_if<bool>(&m_value))
+    if (const bool* v = std::get_if<bool>(&value_))
         return *v;
     return std::nullopt;
 }
 
 std::optional<qint64> AnalyticsJSONValue::integer() const
 {
-    if (const qint64* v = std::get_if<qint64>(&m_value))
+    if (const qint64* v = std::get_if<qint64>(&value_))
         return *v;
     return std::nullopt;
 }
 
 std::optional<double> AnalyticsJSONValue::real() const
 {
-    if (const double* v = std::get_if<double>(&m_value))
+    if (const double* v = std::get_if<double>(&value_))
         return *v;
     return std::nullopt;
 }
 
 const AnalyticsJSONValue::Object* AnalyticsJSONValue::object() const
 {
-    if (const ObjectPtr* v = std::get_if<ObjectPtr>(&m_value))
+    if (const ObjectPtr* v = std::get_if<ObjectPtr>(&value_))
         return v->get();
     return nullptr;
 }
 
 bool AnalyticsJSONValue::operator==(const AnalyticsJSONValue& other) const
 {
-    if (m_value.index() != other.m_value.index())
+    if (value_.index() != other.value_.index())
         return false;
     if (const Object* mine = object())
         return *mine == *other.object();
-    return m_value == other.m_value;
+    return value_ == other.value_;
 }
 
 QString analyticsTimestamp(const QDateTime& moment)

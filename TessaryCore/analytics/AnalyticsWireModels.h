@@ -25,9 +25,9 @@ public:
     static AnalyticsJSONValue fromDouble(double value);
     static AnalyticsJSONValue fromObject(Object value);
 
-    Kind kind() const { return static_cast<Kind>(m_value.index()); }
+    Kind kind() const { return static_cast<Kind>(value_.index()); }
     // Each accessor answers for its own kind only.
-    const QString* string() const { return std::get_if<QString>(&m_value); }
+    const QString* string() const { return std::get_if<QString>(&value_); }
     std::optional<bool> boolean() const;
     std::optional<qint64> integer() const;
     std::optional<double> real() const;
@@ -37,11 +37,10 @@ public:
 
 private:
     using ObjectPtr = std::shared_ptr<const Object>; // a map cannot hold its own type directly
-    explicit AnalyticsJSONValue(std::variant<QString, bool, qint64, double, ObjectPtr> value)
-        : m_value(std::move(value))
+    explicit AnalyticsJSONValue(std::variant<QString, bool, qint64, double, ObjectPtr> value) : value_(std::move(value))
     {
     }
-    std::variant<QString, bool, qint64, double, ObjectPtr> m_value;
+    std::variant<QString, bool, qint64, double, ObjectPtr> value_;
 };
 
 namespace json {

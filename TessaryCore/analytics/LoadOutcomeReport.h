@@ -11,16 +11,16 @@ class LoadOutcomeReport {
 public:
     void report(const QObject* screen, std::optional<MiniAppLoadVisit::Outcome> outcome)
     {
-        if (outcome == m_last)
+        if (outcome == last_)
             return;
-        m_last = outcome;
+        last_ = outcome;
         if (outcome)
             if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(screen))
                 recorder->record(*outcome);
     }
 
 private:
-    std::optional<MiniAppLoadVisit::Outcome> m_last;
+    std::optional<MiniAppLoadVisit::Outcome> last_;
 };
 
 } // namespace tessary

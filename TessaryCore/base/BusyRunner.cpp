@@ -2,31 +2,31 @@
 
 namespace tessary {
 
-BusyRunner::BusyRunner(AccountGuard::TokenSource tokens, QObject* parent) : QObject(parent), m_tokens(std::move(tokens))
+BusyRunner::BusyRunner(AccountGuard::TokenSource tokens, QObject* parent) : QObject(parent), tokens_(std::move(tokens))
 {
 }
 
 BusyRunner::~BusyRunner()
 {
-    m_cancel.cancel();
+    cancel_.cancel();
 }
 
 bool BusyRunner::run(Work work, Failure failure, Work then)
 {
-    if (m_busy || (m_canStart && !m_canStart()))
+    if (busy_ || (canStart_ && !canStart_()))
         return false;
-    const auto token = m_tokens();
+    const auto token = tokens_();
     if (!token)
         return false;
-    m_cancel = CancellationToken();
+    cancel_ = CancellationToken();
     setBusy(true);
-    drive(std::move(work), std::move(failure), std::move(then), AccountGuard(*token, m_tokens, m_cancel), ++m_run);
+    drive(std::move(work), std::move(failure), std::move(then), AccountGuard(*token, tokens_, cancel_), ++run_);
     return true;
 }
 
 void BusyRunner::cancel()
 {
-    m_cancel.cancel();
+    cancel_.cancel();
     setBusy(false);
 }
 
@@ -54,15 +54,15 @@ QCoro::Task<> BusyRunner::drive(Work work, Failure failure, Work then, AccountGu
         if (!self || !guard.holds())
             co_return;
     }
-    if (self->m_run == run)
+    if (self->run_ == run)
         self->setBusy(false);
 }
 
 void BusyRunner::setBusy(bool busy)
 {
-    if (m_busy == busy)
+    if (busy_ == busy)
         return;
-    m_busy = busy;
+    busy_ = busy;
     emit busyChanged(busy);
 }
 

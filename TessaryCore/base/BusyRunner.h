@@ -20,25 +20,25 @@ public:
     using TokenSource = std::function<std::optional<QString>()>;
 
     AccountGuard(QString token, TokenSource current, CancellationToken cancel)
-        : m_token(std::move(token)), m_current(std::move(current)), m_cancel(std::move(cancel))
+        : token_(std::move(token)), current_(std::move(current)), cancel_(std::move(cancel))
     {
     }
 
-    const QString& token() const { return m_token; }
-    const CancellationToken& cancellation() const { return m_cancel; }
-    bool cancelled() const { return m_cancel.isCancelled(); }
+    const QString& token() const { return token_; }
+    const CancellationToken& cancellation() const { return cancel_; }
+    bool cancelled() const { return cancel_.isCancelled(); }
     bool holds() const
     {
-        if (m_cancel.isCancelled())
+        if (cancel_.isCancelled())
             return false;
-        const auto now = m_current();
-        return now && *now == m_token;
+        const auto now = current_();
+        return now && *now == token_;
     }
 
 private:
-    QString m_token;
-    TokenSource m_current;
-    CancellationToken m_cancel;
+    QString token_;
+    TokenSource current_;
+    CancellationToken cancel_;
 };
 
 // A screen's actions, one at a time: a further action is ignored while one runs, the screen
@@ -56,10 +56,10 @@ public:
     ~BusyRunner() override;
 
     // Work that needs the screen on view starts only while this answers true (a hidden mini app).
-    void setCanStart(std::function<bool()> canStart) { m_canStart = std::move(canStart); }
+    void setCanStart(std::function<bool()> canStart) { canStart_ = std::move(canStart); }
 
-    bool busy() const { return m_busy; }
-    std::optional<QString> currentToken() const { return m_tokens(); }
+    bool busy() const { return busy_; }
+    std::optional<QString> currentToken() const { return tokens_(); }
 
     // Starts `work` when idle, allowed to start and signed in; false when it was ignored. After
     // the work (and `failure`, for a failure), `then` runs while the guard holds, and busy ends
@@ -75,11 +75,11 @@ private:
     QCoro::Task<> drive(Work work, Failure failure, Work then, AccountGuard guard, quint64 run);
     void setBusy(bool busy);
 
-    AccountGuard::TokenSource m_tokens;
-    std::function<bool()> m_canStart;
-    CancellationToken m_cancel;
-    quint64 m_run = 0;
-    bool m_busy = false;
+    AccountGuard::TokenSource tokens_;
+    std::function<bool()> canStart_;
+    CancellationToken cancel_;
+    quint64 run_ = 0;
+    bool busy_ = false;
 };
 
 } // namespace tessary

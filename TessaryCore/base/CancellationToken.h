@@ -21,19 +21,19 @@ class CancellationToken {
 public:
     bool isCancelled() const
     {
-        std::lock_guard lock(m_state->mutex);
-        return m_state->cancelled;
+        std::lock_guard lock(state_->mutex);
+        return state_->cancelled;
     }
 
     void cancel() const
     {
         std::vector<std::pair<quint64, std::function<void()>>> callbacks;
         {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->cancelled)
+            std::lock_guard lock(state_->mutex);
+            if (state_->cancelled)
                 return;
-            m_state->cancelled = true;
-            callbacks = std::exchange(m_state->callbacks, {});
+            state_->cancelled = true;
+            callbacks = std::exchange(state_->callbacks, {});
         }
         auto run = [callbacks = std::move(callbacks)] {
             for (const auto& callback : callbacks)
@@ -50,10 +50,10 @@ public:
     quint64 onCancel(std::function<void()> callback) const
     {
         {
-            std::lock_guard lock(m_state->mutex);
-            if (!m_state->cancelled) {
-                m_state->callbacks.emplace_back(++m_state->lastKey, std::move(callback));
-                return m_state->lastKey;
+            std::lock_guard lock(state_->mutex);
+            if (!state_->cancelled) {
+                state_->callbacks.emplace_back(++state_->lastKey, std::move(callback));
+                return state_->lastKey;
             }
         }
         callback();
@@ -63,8 +63,8 @@ public:
     // Takes back a callback whose work ended first, so it can no longer touch what it captured.
     void removeCallback(quint64 key) const
     {
-        std::lock_guard lock(m_state->mutex);
-        std::erase_if(m_state->callbacks, [key](const auto& callback) { return callback.first == key; });
+        std::lock_guard lock(state_->mutex);
+        std::erase_if(state_->callbacks, [key](const auto& callback) { return callback.first == key; });
     }
 
 private:
@@ -74,7 +74,7 @@ private:
         quint64 lastKey = 0;
         std::vector<std::pair<quint64, std::function<void()>>> callbacks;
     };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace tessary

@@ -18,9 +18,9 @@ namespace {
 // cancelled, whichever comes first.
 class TimerOrCancel {
 public:
-    TimerOrCancel(QTimer& timer, CancellationToken cancel) : m_timer(timer), m_cancel(std::move(cancel)) { }
+    TimerOrCancel(QTimer& timer, CancellationToken cancel) : timer_(timer), cancel_(std::move(cancel)) { }
 
-    bool await_ready() const { return m_cancel.isCancelled(); }
+    bool await_ready() const { return cancel_.isCancelled(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
         auto waiter = std::make_shared<std::coroutine_handle<>>(handle);
@@ -29,20 +29,20 @@ public:
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
         };
-        m_fired = QObject::connect(&m_timer, &QTimer::timeout, wake);
-        m_hook = m_cancel.onCancel(wake);
+        fired_ = QObject::connect(&timer_, &QTimer::timeout, wake);
+        hook_ = cancel_.onCancel(wake);
     }
     void await_resume()
     {
-        QObject::disconnect(m_fired);
-        m_cancel.removeCallback(m_hook);
+        QObject::disconnect(fired_);
+        cancel_.removeCallback(hook_);
     }
 
 private:
-    QTimer& m_timer;
-    CancellationToken m_cancel;
-    QMetaObject::Connection m_fired;
-    quint64 m_hook = 0;
+    QTimer& timer_;
+    CancellationToken cancel_;
+    QMetaObject::Connection fired_;
+    quint64 hook_ = 0;
 };
 
 class SystemClock final : public Clock {

@@ -27,64 +27,63 @@ class Completion {
     };
 
 public:
-    bool isDone() const { return m_state->done; }
+    bool isDone() const { return state_->done; }
 
     void resolve(T value) const
     {
-        if (m_state->done)
+        if (state_->done)
             return;
-        m_state->value.emplace(std::move(value));
+        state_->value.emplace(std::move(value));
         finish();
     }
     void fail(std::exception_ptr error) const
     {
-        if (m_state->done)
+        if (state_->done)
             return;
-        m_state->error = std::move(error);
+        state_->error = std::move(error);
         finish();
     }
 
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) { }
-        Awaiter(Awaiter&& other) noexcept
-            : m_state(std::move(other.m_state)), m_handle(std::exchange(other.m_handle, {}))
+        explicit Awaiter(std::shared_ptr<State> state) : state_(std::move(state)) { }
+        Awaiter(Awaiter&& other) noexcept : state_(std::move(other.state_)), handle_(std::exchange(other.handle_, {}))
         {
         }
         Awaiter& operator=(Awaiter&&) = delete;
         ~Awaiter()
         {
-            if (m_state && m_handle)
-                std::erase(m_state->waiters, m_handle);
+            if (state_ && handle_)
+                std::erase(state_->waiters, handle_);
         }
-        bool await_ready() const { return m_state->done; }
+        bool await_ready() const { return state_->done; }
         void await_suspend(std::coroutine_handle<> handle)
         {
-            m_handle = handle;
-            m_state->waiters.push_back(handle);
+            handle_ = handle;
+            state_->waiters.push_back(handle);
         }
         T await_resume()
         {
-            m_handle = {};
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
-            return *m_state->value;
+            handle_ = {};
+            if (state_->error)
+                std::rethrow_exception(state_->error);
+            return *state_->value;
         }
 
     private:
-        std::shared_ptr<State> m_state;
-        std::coroutine_handle<> m_handle;
+        std::shared_ptr<State> state_;
+        std::coroutine_handle<> handle_;
     };
 
-    Awaiter operator co_await() const { return Awaiter(m_state); }
+    Awaiter operator co_await() const { return Awaiter(state_); }
 
 private:
     void finish() const
     {
-        m_state->done = true;
+        state_->done = true;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [state = m_state] {
+            [state = state_] {
                 // One at a time: a waiter's next steps may forget another waiter.
                 while (!state->waiters.empty()) {
                     const auto waiter = state->waiters.front();
@@ -95,7 +94,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace tessary

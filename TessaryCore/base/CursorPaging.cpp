@@ -14,20 +14,20 @@ std::optional<std::optional<QString>> CursorPaging::start(bool more, bool loadin
 {
     if (!more) {
         // A first page starts even while a load runs; that load's answer is the caller's to drop.
-        m_consumed.clear();
+        consumed_.clear();
         return std::optional<QString>();
     }
-    if (loading || !m_next || m_consumed.contains(*m_next))
+    if (loading || !next_ || consumed_.contains(*next_))
         return std::nullopt;
-    return m_next;
+    return next_;
 }
 
 void CursorPaging::applied(const std::optional<QString>& sent, const std::optional<QString>& offered, qsizetype before,
                            qsizetype after)
 {
     if (sent)
-        m_consumed.insert(*sent);
-    m_next = nextPageToken(offered, before, after, m_consumed);
+        consumed_.insert(*sent);
+    next_ = nextPageToken(offered, before, after, consumed_);
 }
 
 } // namespace tessary

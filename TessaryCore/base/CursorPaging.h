@@ -21,8 +21,8 @@ std::optional<QString> nextPageToken(const std::optional<QString>& offered, qsiz
 // load runs and with a cursor never sent before; a first-page load forgets the cursors sent.
 class CursorPaging {
 public:
-    const std::optional<QString>& next() const { return m_next; }
-    const QSet<QString>& consumed() const { return m_consumed; }
+    const std::optional<QString>& next() const { return next_; }
+    const QSet<QString>& consumed() const { return consumed_; }
 
     // The cursor of the load about to start (none for a first page), or nothing when a next page
     // may not start now.
@@ -33,8 +33,8 @@ public:
                  qsizetype after);
 
 private:
-    std::optional<QString> m_next;
-    QSet<QString> m_consumed;
+    std::optional<QString> next_;
+    QSet<QString> consumed_;
 };
 
 } // namespace tessary

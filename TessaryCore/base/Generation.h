@@ -18,17 +18,17 @@ namespace tessary {
 class Generation {
 public:
     constexpr Generation() = default;
-    constexpr explicit Generation(qint64 value) : m_value(value) { }
+    constexpr explicit Generation(qint64 value) : value_(value) { }
 
-    constexpr qint64 value() const noexcept { return m_value; }
+    constexpr qint64 value() const noexcept { return value_; }
     // Raises the counter by one and returns the new value.
-    constexpr qint64 advance() noexcept { return ++m_value; }
-    constexpr bool isCurrent(qint64 captured) const noexcept { return m_value == captured; }
+    constexpr qint64 advance() noexcept { return ++value_; }
+    constexpr bool isCurrent(qint64 captured) const noexcept { return value_ == captured; }
 
-    constexpr operator qint64() const noexcept { return m_value; }
+    constexpr operator qint64() const noexcept { return value_; }
 
 private:
-    qint64 m_value = 0;
+    qint64 value_ = 0;
 };
 
 // Captures an owner and one or more counters when a piece of work begins, and optionally the
@@ -37,11 +37,11 @@ private:
 // owner is checked first, so a guard never reads counters or the account of a destroyed object.
 class GenerationGuard {
 public:
-    GenerationGuard(const QObject* owner, std::initializer_list<const Generation*> counters) : m_owner(owner)
+    GenerationGuard(const QObject* owner, std::initializer_list<const Generation*> counters) : owner_(owner)
     {
-        m_captured.reserve(counters.size());
+        captured_.reserve(counters.size());
         for (const Generation* counter : counters) {
-            m_captured.emplace_back(counter, counter->value());
+            captured_.emplace_back(counter, counter->value());
         }
     }
 
@@ -51,7 +51,7 @@ public:
     GenerationGuard& account(Current current) &
     {
         auto captured = current();
-        m_sameAccount = [current = std::move(current), captured = std::move(captured)]() mutable {
+        sameAccount_ = [current = std::move(current), captured = std::move(captured)]() mutable {
             return current() == captured;
         };
         return *this;
@@ -64,38 +64,38 @@ public:
     // The work is stale once `cancel` fires.
     GenerationGuard& cancelledBy(CancellationToken cancel) &
     {
-        m_cancel = std::move(cancel);
+        cancel_ = std::move(cancel);
         return *this;
     }
     GenerationGuard&& cancelledBy(CancellationToken cancel) && { return std::move(cancelledBy(std::move(cancel))); }
 
-    bool ownerAlive() const { return !m_owner.isNull(); }
+    bool ownerAlive() const { return !owner_.isNull(); }
 
     bool isCurrent() const
     {
-        if (m_owner.isNull()) {
+        if (owner_.isNull()) {
             return false;
         }
-        for (const auto& [counter, value] : m_captured) {
+        for (const auto& [counter, value] : captured_) {
             if (!counter->isCurrent(value)) {
                 return false;
             }
         }
-        if (m_cancel && m_cancel->isCancelled())
+        if (cancel_ && cancel_->isCancelled())
             return false;
-        return !m_sameAccount || m_sameAccount();
+        return !sameAccount_ || sameAccount_();
     }
 
     explicit operator bool() const { return isCurrent(); }
 
     // The owner lives and its `counter` is still where the work found it: what the work set up under
     // that counter (a loading flag) is still its own to clear, even when its answer is stale. The
-    // counter is named as a member, `guard.owns(&Store::m_request)`, and read only once the owner is
-    // known to live: naming `m_request` of a gone owner would itself be undefined.
+    // counter is named as a member, `guard.owns(&Store::request_)`, and read only once the owner is
+    // known to live: naming `request_` of a gone owner would itself be undefined.
     template <typename Owner>
     bool owns(Generation Owner::*counter) const
     {
-        const QObject* owner = m_owner.data();
+        const QObject* owner = owner_.data();
         if (!owner)
             return false;
         Q_ASSERT(dynamic_cast<const Owner*>(owner));
@@ -107,7 +107,7 @@ public:
     {
         if (!ownerAlive())
             return false;
-        for (const auto& [counter, value] : m_captured) {
+        for (const auto& [counter, value] : captured_) {
             if (!counter->isCurrent(value))
                 return false;
         }
@@ -117,7 +117,7 @@ public:
     // The value captured for `counter`, or -1 when it was not captured.
     qint64 captured(const Generation& counter) const
     {
-        for (const auto& [c, value] : m_captured) {
+        for (const auto& [c, value] : captured_) {
             if (c == &counter) {
                 return value;
             }
@@ -126,10 +126,10 @@ public:
     }
 
 private:
-    QPointer<const QObject> m_owner;
-    std::vector<std::pair<const Generation*, qint64>> m_captured;
-    std::optional<CancellationToken> m_cancel;
-    std::function<bool()> m_sameAccount;
+    QPointer<const QObject> owner_;
+    std::vector<std::pair<const Generation*, qint64>> captured_;
+    std::optional<CancellationToken> cancel_;
+    std::function<bool()> sameAccount_;
 };
 
 } // namespace tessary

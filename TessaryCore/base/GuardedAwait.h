@@ -33,43 +33,43 @@ inline bool isCancellation(const std::exception_ptr& failure)
 class GuardedAnswerBase {
 public:
     // Still wanted: the owner lives, no counter moved, the account is the same, nothing cancelled.
-    explicit operator bool() const { return m_current; }
-    bool stale() const { return !m_current; }
+    explicit operator bool() const { return current_; }
+    bool stale() const { return !current_; }
     // A current answer that is the call's failure.
-    bool failed() const { return m_current && m_failure; }
+    bool failed() const { return current_ && failure_; }
     // The failure of a current answer; none for a value or a stale answer.
-    std::exception_ptr failure() const { return m_current ? m_failure : nullptr; }
+    std::exception_ptr failure() const { return current_ ? failure_ : nullptr; }
     // For the cleanup a stale answer still owes: the owner lives and its `counter` is still the work's
-    // own (`answer.owns(&Store::m_request)`).
+    // own (`answer.owns(&Store::request_)`).
     template <typename Owner>
     bool owns(Generation Owner::*counter) const
     {
-        return m_guard.owns(counter);
+        return guard_.owns(counter);
     }
     // The same for every counter of the guard, without naming a member of an owner that may be gone.
-    bool owns() const { return m_guard.owns(); }
-    bool ownerAlive() const { return m_guard.ownerAlive(); }
+    bool owns() const { return guard_.owns(); }
+    bool ownerAlive() const { return guard_.ownerAlive(); }
 
 protected:
     GuardedAnswerBase(GenerationGuard guard, std::exception_ptr failure)
-        : m_guard(std::move(guard)), m_failure(std::move(failure)),
+        : guard_(std::move(guard)), failure_(std::move(failure)),
           // A call that stopped because it was cancelled did nothing: its answer is dropped too.
-          m_current(m_guard.isCurrent() && !isCancellation(m_failure))
+          current_(guard_.isCurrent() && !isCancellation(failure_))
     {
     }
     // A stale answer ends the work as a cancelled one does; a failed one rethrows its failure.
     void check() const
     {
-        if (!m_current)
+        if (!current_)
             throw CancellationError();
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
-    GenerationGuard m_guard;
-    std::exception_ptr m_failure;
-    bool m_current;
+    GenerationGuard guard_;
+    std::exception_ptr failure_;
+    bool current_;
 };
 
 } // namespace detail
@@ -96,20 +96,20 @@ template <typename T>
 class GuardedAnswer : public detail::GuardedAnswerBase {
 public:
     GuardedAnswer(GenerationGuard guard, std::optional<T> value, std::exception_ptr failure)
-        : GuardedAnswerBase(std::move(guard), std::move(failure)), m_value(std::move(value))
+        : GuardedAnswerBase(std::move(guard), std::move(failure)), value_(std::move(value))
     {
     }
 
     T& value()
     {
         check();
-        return *m_value;
+        return *value_;
     }
     T& operator*() { return value(); }
     T* operator->() { return &value(); }
 
 private:
-    std::optional<T> m_value;
+    std::optional<T> value_;
 };
 
 template <>
@@ -127,11 +127,11 @@ public:
 // Awaits `call` under `guard` and hands back its value or its failure, which can be read only while
 // the guard still holds once the call is done:
 //
-//     auto guard = GenerationGuard(this, {&m_generation}).account(m_tokens).cancelledBy(cancel);
-//     auto request = m_client.items(query, token);
+//     auto guard = GenerationGuard(this, {&generation_}).account(tokens_).cancelledBy(cancel);
+//     auto request = client_.items(query, token);
 //     auto items = co_await guardedAwait(std::move(guard), std::move(request));
 //     if (items.owns())
-//         m_loading = false;
+//         loading_ = false;
 //     if (!items)
 //         co_return;
 //

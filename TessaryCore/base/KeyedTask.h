@@ -15,30 +15,30 @@ public:
     KeyedTask() = default;
     KeyedTask(const KeyedTask&) = delete;
     KeyedTask& operator=(const KeyedTask&) = delete;
-    ~KeyedTask() { m_cancel.cancel(); }
+    ~KeyedTask() { cancel_.cancel(); }
 
     // True when `key` is another than the running one: the old work is cancelled and the
     // caller starts new work with token().
     bool moveTo(const QString& key)
     {
-        if (m_key == key)
+        if (key_ == key)
             return false;
-        m_cancel.cancel();
-        m_cancel = CancellationToken();
-        m_key = key;
+        cancel_.cancel();
+        cancel_ = CancellationToken();
+        key_ = key;
         return true;
     }
     // Cancels the work; the next moveTo starts anew whatever its key.
     void stop()
     {
-        m_cancel.cancel();
-        m_key.reset();
+        cancel_.cancel();
+        key_.reset();
     }
-    const CancellationToken& token() const { return m_cancel; }
+    const CancellationToken& token() const { return cancel_; }
 
 private:
-    std::optional<QString> m_key;
-    CancellationToken m_cancel;
+    std::optional<QString> key_;
+    CancellationToken cancel_;
 };
 
 } // namespace tessary

@@ -11,10 +11,10 @@ struct ManualClock::Awaiter {
     ManualClock* clock;
     std::chrono::milliseconds deadline;
 
-    bool await_ready() const noexcept { return clock->m_monotonic >= deadline; }
+    bool await_ready() const noexcept { return clock->monotonic_ >= deadline; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        clock->m_waiters.push_back(Waiter{deadline, clock->m_order++, handle});
+        clock->waiters_.push_back(Waiter{deadline, clock->order_++, handle});
     }
     void await_resume() const noexcept { }
 };
@@ -27,14 +27,14 @@ struct ManualClock::CancellableAwaiter {
     CancellationToken cancel;
     quint64 hook = 0;
 
-    bool await_ready() const noexcept { return clock->m_monotonic >= deadline || cancel.isCancelled(); }
+    bool await_ready() const noexcept { return clock->monotonic_ >= deadline || cancel.isCancelled(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        clock->m_waiters.push_back(Waiter{deadline, clock->m_order++, handle});
+        clock->waiters_.push_back(Waiter{deadline, clock->order_++, handle});
         hook = cancel.onCancel([clock = QPointer<ManualClock>(clock), handle] {
             if (!clock)
                 return;
-            auto& waiters = clock->m_waiters;
+            auto& waiters = clock->waiters_;
             const auto it =
                 std::find_if(waiters.begin(), waiters.end(), [&](const Waiter& w) { return w.handle == handle; });
             if (it == waiters.end())
@@ -47,29 +47,29 @@ struct ManualClock::CancellableAwaiter {
     void await_resume() const { cancel.removeCallback(hook); }
 };
 
-ManualClock::ManualClock(QDateTime start, QObject* parent) : QObject(parent), m_now(std::move(start)) { }
+ManualClock::ManualClock(QDateTime start, QObject* parent) : QObject(parent), now_(std::move(start)) { }
 
 ManualClock::~ManualClock() = default;
 
 QDateTime ManualClock::now() const
 {
-    return m_now;
+    return now_;
 }
 
 std::chrono::milliseconds ManualClock::monotonic() const
 {
-    return m_monotonic;
+    return monotonic_;
 }
 
 bool ManualClock::request(std::chrono::milliseconds duration)
 {
-    m_sleeps.push_back(duration);
+    sleeps_.push_back(duration);
     emit sleepRequested(duration);
-    if (!m_autoAdvance)
+    if (!autoAdvance_)
         return false;
     if (duration.count() > 0) {
-        m_monotonic += duration;
-        m_now = m_now.addMSecs(duration.count());
+        monotonic_ += duration;
+        now_ = now_.addMSecs(duration.count());
     }
     return true;
 }
@@ -78,7 +78,7 @@ QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration)
 {
     if (request(duration))
         co_return;
-    co_await Awaiter{this, m_monotonic + duration};
+    co_await Awaiter{this, monotonic_ + duration};
 }
 
 QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancellationToken cancel)
@@ -86,31 +86,31 @@ QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, Cancellatio
     if (cancel.isCancelled() || request(duration))
         co_return;
     // A named awaiter: GCC 12 destroys a temporary one twice when it holds a shared state.
-    CancellableAwaiter awaiter{this, m_monotonic + duration, cancel};
+    CancellableAwaiter awaiter{this, monotonic_ + duration, cancel};
     co_await awaiter;
 }
 
 void ManualClock::advance(std::chrono::milliseconds by)
 {
-    m_monotonic += by;
-    m_now = m_now.addMSecs(by.count());
+    monotonic_ += by;
+    now_ = now_.addMSecs(by.count());
     // Resume one at a time: a resumed task may sleep again or advance the clock itself.
     for (;;) {
-        auto due = std::min_element(m_waiters.begin(), m_waiters.end(), [](const Waiter& a, const Waiter& b) {
+        auto due = std::min_element(waiters_.begin(), waiters_.end(), [](const Waiter& a, const Waiter& b) {
             return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
         });
-        if (due == m_waiters.end() || due->deadline > m_monotonic) {
+        if (due == waiters_.end() || due->deadline > monotonic_) {
             return;
         }
         auto handle = due->handle;
-        m_waiters.erase(due);
+        waiters_.erase(due);
         handle.resume();
     }
 }
 
 void ManualClock::setNow(const QDateTime& now)
 {
-    m_now = now;
+    now_ = now;
 }
 
 } // namespace tessary

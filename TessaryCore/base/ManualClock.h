@@ -30,11 +30,11 @@ public:
     void advance(std::chrono::milliseconds by);
     // Moves wall time only (a clock change, not elapsed time).
     void setNow(const QDateTime& now);
-    void setAutoAdvance(bool on) { m_autoAdvance = on; }
+    void setAutoAdvance(bool on) { autoAdvance_ = on; }
 
-    const std::vector<std::chrono::milliseconds>& sleeps() const { return m_sleeps; }
+    const std::vector<std::chrono::milliseconds>& sleeps() const { return sleeps_; }
     // Number of sleepers currently suspended.
-    int pendingSleepers() const { return static_cast<int>(m_waiters.size()); }
+    int pendingSleepers() const { return static_cast<int>(waiters_.size()); }
 
 signals:
     // Emitted after each sleep request is recorded (useful to wait until a task reached its wait).
@@ -52,12 +52,12 @@ private:
     // Records the request; true when the sleep is already over (auto-advance).
     bool request(std::chrono::milliseconds duration);
 
-    QDateTime m_now;
-    std::chrono::milliseconds m_monotonic{0};
-    bool m_autoAdvance = false;
-    quint64 m_order = 0;
-    std::vector<Waiter> m_waiters;
-    std::vector<std::chrono::milliseconds> m_sleeps;
+    QDateTime now_;
+    std::chrono::milliseconds monotonic_{0};
+    bool autoAdvance_ = false;
+    quint64 order_ = 0;
+    std::vector<Waiter> waiters_;
+    std::vector<std::chrono::milliseconds> sleeps_;
 };
 
 } // namespace tessary

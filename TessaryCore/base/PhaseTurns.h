@@ -10,23 +10,23 @@ namespace tessary {
 // back from the background reads again, shown or not.
 class PhaseTurns {
 public:
-    ScenePhase phase() const { return m_phase; }
-    bool active() const { return m_phase == ScenePhase::active; }
+    ScenePhase phase() const { return phase_; }
+    bool active() const { return phase_ == ScenePhase::active; }
     // False when the phase is the same.
     bool set(ScenePhase phase)
     {
-        if (m_phase == phase)
+        if (phase_ == phase)
             return false;
-        m_phase = phase;
-        ++m_turns;
+        phase_ = phase;
+        ++turns_;
         return true;
     }
     // The key's part: the phase and how often it turned.
-    QString key() const { return scenePhaseName(m_phase) + u'|' + QString::number(m_turns); }
+    QString key() const { return scenePhaseName(phase_) + u'|' + QString::number(turns_); }
 
 private:
-    ScenePhase m_phase = ScenePhase::active;
-    int m_turns = 0;
+    ScenePhase phase_ = ScenePhase::active;
+    int turns_ = 0;
 };
 
 } // namespace tessary

@@ -16,13 +16,13 @@ constexpr QLatin1StringView lockSuffix(".lock");
 
 } // namespace
 
-PreviewCopies::PreviewCopies(QString root) : m_root(std::move(root)) { }
+PreviewCopies::PreviewCopies(QString root) : root_(std::move(root)) { }
 
 PreviewCopies::~PreviewCopies()
 {
-    if (!m_run.isEmpty())
-        PrivateFiles::removeFolder(m_run);
-    m_lock.reset(); // unlocks and removes the lock file
+    if (!run_.isEmpty())
+        PrivateFiles::removeFolder(run_);
+    lock_.reset(); // unlocks and removes the lock file
 }
 
 PreviewCopies& PreviewCopies::shared()
@@ -38,19 +38,19 @@ PreviewCopies& PreviewCopies::shared()
 
 QString PreviewCopies::runFolder()
 {
-    if (!m_run.isEmpty())
-        return m_run;
-    if (!PrivateFiles::makeFolder(m_root))
+    if (!run_.isEmpty())
+        return run_;
+    if (!PrivateFiles::makeFolder(root_))
         return {};
-    const QString run = QDir(m_root).filePath(runPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString run = QDir(root_).filePath(runPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
     // The lock first: a folder whose lock is free is a leftover to anyone who looks.
     auto lock = std::make_unique<QLockFile>(run + lockSuffix);
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0) || !PrivateFiles::makeFolder(run))
         return {};
-    m_lock = std::move(lock);
-    m_run = run;
-    return m_run;
+    lock_ = std::move(lock);
+    run_ = run;
+    return run_;
 }
 
 QString PreviewCopies::pathFor(const QString& name)
@@ -61,11 +61,11 @@ QString PreviewCopies::pathFor(const QString& name)
 
 void PreviewCopies::removeLeftovers() const
 {
-    const QDir root(m_root);
+    const QDir root(root_);
     const QStringList runs = root.entryList({runPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : runs) {
         const QString run = root.filePath(name);
-        if (run == m_run)
+        if (run == run_)
             continue;
         // Held by a live run: that run's. Free (its owner is gone) or missing: a leftover.
         QLockFile lock(run + lockSuffix);
@@ -77,7 +77,7 @@ void PreviewCopies::removeLeftovers() const
     }
     // Locks whose folder is already gone.
     for (const QString& name : root.entryList({runPrefix + u'*' + lockSuffix}, QDir::Files)) {
-        if (root.filePath(name) == m_run + lockSuffix || root.exists(name.chopped(lockSuffix.size())))
+        if (root.filePath(name) == run_ + lockSuffix || root.exists(name.chopped(lockSuffix.size())))
             continue;
         QLockFile lock(root.filePath(name));
         lock.setStaleLockTime(0);

@@ -34,9 +34,9 @@ public:
     void removeLeftovers() const;
 
 private:
-    QString m_root;
-    QString m_run;
-    std::unique_ptr<QLockFile> m_lock;
+    QString root_;
+    QString run_;
+    std::unique_ptr<QLockFile> lock_;
 };
 
 } // namespace tessary

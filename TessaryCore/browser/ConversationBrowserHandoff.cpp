@@ -7,12 +7,11 @@ namespace tessary {
 ConversationBrowserHandoff::ConversationBrowserHandoff(std::optional<QString> browserID, DesktopBrowserHelper* helper,
                                                        std::function<std::optional<QString>()> token, QUrl webOrigin,
                                                        QUrl apiBaseURL, QObject* parent)
-    : QObject(parent), m_browserID(std::move(browserID)), m_helper(helper), m_token(std::move(token)),
-      m_webOrigin(std::move(webOrigin)), m_apiBaseURL(std::move(apiBaseURL)),
-      m_requestID(uuidUpper(QUuid::createUuid()))
+    : QObject(parent), browserID_(std::move(browserID)), helper_(helper), token_(std::move(token)),
+      webOrigin_(std::move(webOrigin)), apiBaseURL_(std::move(apiBaseURL)), requestID_(uuidUpper(QUuid::createUuid()))
 {
-    if (m_helper)
-        connect(m_helper, &DesktopBrowserHelper::changed, this, [this] {
+    if (helper_)
+        connect(helper_, &DesktopBrowserHelper::changed, this, [this] {
             update();
             emit changed();
         });
@@ -42,9 +41,9 @@ std::optional<QUrl> ConversationBrowserHandoff::pageURL(const QUrl& webOrigin, c
 
 ConversationBrowserHandoff::Content ConversationBrowserHandoff::content() const
 {
-    if (m_error)
+    if (error_)
         return Content::unavailable;
-    const bool connected = m_helper && m_helper->connected();
+    const bool connected = helper_ && helper_->connected();
     if (!connected && helperNotice())
         return Content::unavailable;
     return connected ? Content::open : Content::waiting;
@@ -53,80 +52,80 @@ ConversationBrowserHandoff::Content ConversationBrowserHandoff::content() const
 std::optional<QString> ConversationBrowserHandoff::helperNotice() const
 {
     // Without a helper client at all there is nothing to wait for.
-    if (!m_helper)
+    if (!helper_)
         return QString::fromUtf8(unreachableMessage);
-    return m_helper->notice();
+    return helper_->notice();
 }
 
 QString ConversationBrowserHandoff::unavailableMessage() const
 {
-    if (m_error)
-        return *m_error;
-    if (!(m_helper && m_helper->connected()))
+    if (error_)
+        return *error_;
+    if (!(helper_ && helper_->connected()))
         return helperNotice().value_or(QString());
     return QString();
 }
 
 QString ConversationBrowserHandoff::key() const
 {
-    const std::optional<QString> token = m_token ? m_token() : std::nullopt;
+    const std::optional<QString> token = token_ ? token_() : std::nullopt;
     const QString tokenHash = token ? QString::number(qHash(*token)) : QStringLiteral("0");
-    const bool connected = m_helper && m_helper->connected();
+    const bool connected = helper_ && helper_->connected();
     return QStringList{tokenHash, QStringLiteral("production"),
-                       connected ? QStringLiteral("true") : QStringLiteral("false"), QString::number(m_reload)}
+                       connected ? QStringLiteral("true") : QStringLiteral("false"), QString::number(reload_)}
         .join(u'-');
 }
 
 void ConversationBrowserHandoff::update()
 {
-    if (m_gone)
+    if (gone_)
         return;
     const QString current = key();
-    if (m_lastKey == current)
+    if (lastKey_ == current)
         return;
-    m_lastKey = current;
+    lastKey_ = current;
     run();
     emit changed();
 }
 
 void ConversationBrowserHandoff::retry()
 {
-    ++m_reload;
+    ++reload_;
     update();
 }
 
 void ConversationBrowserHandoff::disappear()
 {
-    if (m_gone)
+    if (gone_)
         return;
-    m_gone = true;
-    if (m_helper)
-        m_helper->closeBrowser(m_requestID);
+    gone_ = true;
+    if (helper_)
+        helper_->closeBrowser(requestID_);
 }
 
 void ConversationBrowserHandoff::run()
 {
-    if (m_helper)
-        m_helper->closeBrowser(m_requestID);
-    m_error.reset();
-    const std::optional<QString> token = m_token ? m_token() : std::nullopt;
-    const QString apiHost = m_apiBaseURL.host();
+    if (helper_)
+        helper_->closeBrowser(requestID_);
+    error_.reset();
+    const std::optional<QString> token = token_ ? token_() : std::nullopt;
+    const QString apiHost = apiBaseURL_.host();
     if (!token || token->isEmpty() || apiHost.isEmpty()) {
-        m_error = QString::fromUtf8(signInMessage);
+        error_ = QString::fromUtf8(signInMessage);
         return;
     }
-    if (!m_helper || !m_helper->connected())
+    if (!helper_ || !helper_->connected())
         return;
-    m_requestID = uuidUpper(QUuid::createUuid());
-    const std::optional<QUrl> page = pageURL(m_webOrigin, m_browserID);
+    requestID_ = uuidUpper(QUuid::createUuid());
+    const std::optional<QUrl> page = pageURL(webOrigin_, browserID_);
     if (!page) {
         // An id the page address cannot carry is refused here, as the helper's own check would.
-        m_error = QString::fromUtf8(unreachableMessage);
+        error_ = QString::fromUtf8(unreachableMessage);
         return;
     }
     QPointer<ConversationBrowserHandoff> self(this);
-    m_helper->openBrowser(
-        DesktopBrowserRequest{*page, apiHost, *token}, m_requestID,
+    helper_->openBrowser(
+        DesktopBrowserRequest{*page, apiHost, *token}, requestID_,
         [self] {
             if (self)
                 emit self->dismissRequested();
@@ -134,7 +133,7 @@ void ConversationBrowserHandoff::run()
         [self](std::optional<QString> message) {
             if (!self)
                 return;
-            self->m_error = std::move(message);
+            self->error_ = std::move(message);
             emit self->changed();
         });
 }

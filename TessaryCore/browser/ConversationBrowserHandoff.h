@@ -34,9 +34,9 @@ public:
     // the address; any other id gives none.
     static std::optional<QUrl> pageURL(const QUrl& webOrigin, const std::optional<QString>& browserID);
 
-    const QString& requestID() const { return m_requestID; }
-    const std::optional<QString>& error() const { return m_error; }
-    int reload() const { return m_reload; }
+    const QString& requestID() const { return requestID_; }
+    const std::optional<QString>& error() const { return error_; }
+    int reload() const { return reload_; }
     Content content() const;
     // The unavailable view's description.
     QString unavailableMessage() const;
@@ -58,16 +58,16 @@ private:
     std::optional<QString> helperNotice() const;
     void run();
 
-    std::optional<QString> m_browserID;
-    QPointer<DesktopBrowserHelper> m_helper;
-    std::function<std::optional<QString>()> m_token;
-    QUrl m_webOrigin;
-    QUrl m_apiBaseURL;
-    QString m_requestID;
-    std::optional<QString> m_error;
-    int m_reload = 0;
-    std::optional<QString> m_lastKey;
-    bool m_gone = false;
+    std::optional<QString> browserID_;
+    QPointer<DesktopBrowserHelper> helper_;
+    std::function<std::optional<QString>()> token_;
+    QUrl webOrigin_;
+    QUrl apiBaseURL_;
+    QString requestID_;
+    std::optional<QString> error_;
+    int reload_ = 0;
+    std::optional<QString> lastKey_;
+    bool gone_ = false;
 };
 
 } // namespace tessary

@@ -18,8 +18,8 @@ CallsRows::Item CallsRows::rowItem(const CallsStore& store, NativeCallRow row, c
     const std::optional<QString> number = call ? NativeCallRowText::number(*call) : std::nullopt;
     entry.text =
         NativeCallRowText::make(row, call, number ? store.contactName(*number) : std::nullopt, store.assistantName());
-    const auto shown = m_positions.constFind(entry.key);
-    const Item* before = shown == m_positions.cend() ? nullptr : &m_items[size_t(*shown)];
+    const auto shown = positions_.constFind(entry.key);
+    const Item* before = shown == positions_.cend() ? nullptr : &items_[size_t(*shown)];
     entry.time = before && before->row.date == row.date ? before->time
                  : row.date                             ? NativeCallRowText::time(*row.date, zone, locale)
                                                         : QString();
@@ -76,53 +76,53 @@ void CallsRows::refresh(const CallsStore& store, const QDateTime& now, const QTi
 {
     const QDate day = now.toTimeZone(zone).date();
     const std::vector<QString>& updates = store.updatedRows();
-    if (m_layoutRevision != store.layoutRevision() || day != m_day || m_updatesSeen > updates.size()) {
+    if (layoutRevision_ != store.layoutRevision() || day != day_ || updatesSeen_ > updates.size()) {
         apply(itemsFor(store, now, zone, locale));
-        m_layoutRevision = store.layoutRevision();
-        m_day = day;
-        m_updatesSeen = updates.size();
+        layoutRevision_ = store.layoutRevision();
+        day_ = day;
+        updatesSeen_ = updates.size();
         return;
     }
-    for (; m_updatesSeen < updates.size(); ++m_updatesSeen) {
-        const QString& id = updates[m_updatesSeen];
-        const auto at = m_positions.constFind(QStringLiteral("row:") + id);
+    for (; updatesSeen_ < updates.size(); ++updatesSeen_) {
+        const QString& id = updates[updatesSeen_];
+        const auto at = positions_.constFind(QStringLiteral("row:") + id);
         const NativeCallRow* row = store.row(id);
-        if (at == m_positions.cend() || !row)
+        if (at == positions_.cend() || !row)
             continue; // filtered out
         Item item = rowItem(store, *row, zone, locale);
-        if (!(item == m_items[size_t(*at)]))
+        if (!(item == items_[size_t(*at)]))
             replace(*at, std::move(item));
     }
-    applyBlocks(blocksFor(store, m_rowsEnd == 0));
+    applyBlocks(blocksFor(store, rowsEnd_ == 0));
 }
 
 void CallsRows::replace(int position, Item item)
 {
-    m_items[size_t(position)] = std::move(item);
+    items_[size_t(position)] = std::move(item);
     emit dataChanged(index(position), index(position));
 }
 
 void CallsRows::applyBlocks(std::vector<Item> blocks)
 {
-    const int count = int(m_items.size()) - m_rowsEnd;
+    const int count = int(items_.size()) - rowsEnd_;
     bool sameKeys = count == int(blocks.size());
     for (int i = 0; sameKeys && i < count; ++i)
-        sameKeys = m_items[size_t(m_rowsEnd + i)].key == blocks[size_t(i)].key;
+        sameKeys = items_[size_t(rowsEnd_ + i)].key == blocks[size_t(i)].key;
     if (sameKeys) {
         for (int i = 0; i < count; ++i) {
-            if (!(m_items[size_t(m_rowsEnd + i)] == blocks[size_t(i)]))
-                replace(m_rowsEnd + i, std::move(blocks[size_t(i)]));
+            if (!(items_[size_t(rowsEnd_ + i)] == blocks[size_t(i)]))
+                replace(rowsEnd_ + i, std::move(blocks[size_t(i)]));
         }
         return;
     }
     if (count > 0) {
-        beginRemoveRows({}, m_rowsEnd, m_rowsEnd + count - 1);
-        m_items.resize(size_t(m_rowsEnd));
+        beginRemoveRows({}, rowsEnd_, rowsEnd_ + count - 1);
+        items_.resize(size_t(rowsEnd_));
         endRemoveRows();
     }
     if (!blocks.empty()) {
-        beginInsertRows({}, m_rowsEnd, m_rowsEnd + int(blocks.size()) - 1);
-        m_items.insert(m_items.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+        beginInsertRows({}, rowsEnd_, rowsEnd_ + int(blocks.size()) - 1);
+        items_.insert(items_.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
         endInsertRows();
     }
 }
@@ -134,16 +134,16 @@ void CallsRows::apply(std::vector<Item> items)
     wanted.reserve(qsizetype(items.size()));
     for (const Item& item : items)
         wanted.insert(item.key);
-    for (int i = int(m_items.size()) - 1; i >= 0;) {
-        if (wanted.contains(m_items[size_t(i)].key)) {
+    for (int i = int(items_.size()) - 1; i >= 0;) {
+        if (wanted.contains(items_[size_t(i)].key)) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !wanted.contains(m_items[size_t(first - 1)].key))
+        while (first > 0 && !wanted.contains(items_[size_t(first - 1)].key))
             --first;
         beginRemoveRows({}, first, i);
-        m_items.erase(m_items.begin() + first, m_items.begin() + i + 1);
+        items_.erase(items_.begin() + first, items_.begin() + i + 1);
         endRemoveRows();
         i = first - 1;
     }
@@ -151,8 +151,8 @@ void CallsRows::apply(std::vector<Item> items)
     // Then walk the new order: what is in place may change, what sits later moves up, the rest
     // is inserted, a run of new items at once.
     QSet<QString> existing;
-    existing.reserve(qsizetype(m_items.size()));
-    for (const Item& item : m_items)
+    existing.reserve(qsizetype(items_.size()));
+    for (const Item& item : items_)
         existing.insert(item.key);
     for (int i = 0; i < int(items.size()); ++i) {
         Item& next = items[size_t(i)];
@@ -161,47 +161,47 @@ void CallsRows::apply(std::vector<Item> items)
             while (last + 1 < int(items.size()) && !existing.contains(items[size_t(last + 1)].key))
                 ++last;
             beginInsertRows({}, i, last);
-            m_items.insert(m_items.begin() + i, std::make_move_iterator(items.begin() + i),
-                           std::make_move_iterator(items.begin() + last + 1));
+            items_.insert(items_.begin() + i, std::make_move_iterator(items.begin() + i),
+                          std::make_move_iterator(items.begin() + last + 1));
             endInsertRows();
             i = last;
             continue;
         }
-        if (m_items[size_t(i)].key != next.key) {
+        if (items_[size_t(i)].key != next.key) {
             int found = i + 1;
-            while (m_items[size_t(found)].key != next.key)
+            while (items_[size_t(found)].key != next.key)
                 ++found;
             beginMoveRows({}, found, found, {}, i);
-            Item moved = std::move(m_items[size_t(found)]);
-            m_items.erase(m_items.begin() + found);
-            m_items.insert(m_items.begin() + i, std::move(moved));
+            Item moved = std::move(items_[size_t(found)]);
+            items_.erase(items_.begin() + found);
+            items_.insert(items_.begin() + i, std::move(moved));
             endMoveRows();
         }
-        if (!(m_items[size_t(i)] == next))
+        if (!(items_[size_t(i)] == next))
             replace(i, std::move(next));
     }
 
-    m_positions.clear();
-    m_rowsEnd = 0;
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        const Kind kind = m_items[size_t(i)].kind;
+    positions_.clear();
+    rowsEnd_ = 0;
+    for (int i = 0; i < int(items_.size()); ++i) {
+        const Kind kind = items_[size_t(i)].kind;
         if (kind == Kind::row)
-            m_positions.insert(m_items[size_t(i)].key, i);
+            positions_.insert(items_[size_t(i)].key, i);
         if (kind == Kind::row || kind == Kind::day)
-            m_rowsEnd = i + 1;
+            rowsEnd_ = i + 1;
     }
 }
 
 int CallsRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(items_.size());
 }
 
 QVariant CallsRows::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_items.size()))
+    if (!index.isValid() || index.row() >= int(items_.size()))
         return {};
-    const Item& item = m_items[size_t(index.row())];
+    const Item& item = items_[size_t(index.row())];
     switch (role) {
     case KindRole: return int(item.kind);
     case Qt::DisplayRole:

@@ -46,8 +46,8 @@ public:
     void refresh(const CallsStore& store, const QDateTime& now, const QTimeZone& zone,
                  const QLocale& locale = QLocale());
 
-    const std::vector<Item>& items() const { return m_items; }
-    const Item& item(int row) const { return m_items.at(size_t(row)); }
+    const std::vector<Item>& items() const { return items_; }
+    const Item& item(int row) const { return items_.at(size_t(row)); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -58,13 +58,13 @@ private:
     void applyBlocks(std::vector<Item> blocks);
     void replace(int position, Item item);
 
-    std::vector<Item> m_items;
-    QHash<QString, int> m_positions; // row items by key
-    int m_rowsEnd = 0; // the day headers and rows come before the blocks
+    std::vector<Item> items_;
+    QHash<QString, int> positions_; // row items by key
+    int rowsEnd_ = 0; // the day headers and rows come before the blocks
     // What the list was last made from.
-    std::optional<quint64> m_layoutRevision;
-    std::size_t m_updatesSeen = 0;
-    QDate m_day;
+    std::optional<quint64> layoutRevision_;
+    std::size_t updatesSeen_ = 0;
+    QDate day_;
 };
 
 } // namespace tessary

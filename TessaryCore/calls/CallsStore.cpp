@@ -8,7 +8,7 @@
 namespace tessary {
 
 CallsStore::CallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
-    : ChangeNotifier(parent), m_client(std::move(client)), m_clock(clock)
+    : ChangeNotifier(parent), client_(std::move(client)), clock_(clock)
 {
 }
 
@@ -19,25 +19,25 @@ CallsStore::~CallsStore() = default;
 
 void CallsStore::setToken(std::optional<QString> token)
 {
-    if (m_token == token)
+    if (token_ == token)
         return;
-    m_token = std::move(token);
+    token_ = std::move(token);
     // Nothing of another session's history stays on screen.
-    m_phone.clear();
-    m_phoneIndex.clear();
-    m_voice.clear();
-    m_voiceIDs.clear();
-    m_identities.clear();
-    m_contactNames.clear();
-    m_query.clear();
-    m_filter = QStringLiteral("all");
-    m_keypad = false;
-    m_recipient.clear();
-    m_offset = 0;
-    m_hasMore = false;
-    m_voiceCursor.reset();
-    m_selectedPhone.reset();
-    m_selectedLive.reset();
+    phone_.clear();
+    phoneIndex_.clear();
+    voice_.clear();
+    voiceIDs_.clear();
+    identities_.clear();
+    contactNames_.clear();
+    query_.clear();
+    filter_ = QStringLiteral("all");
+    keypad_ = false;
+    recipient_.clear();
+    offset_ = 0;
+    hasMore_ = false;
+    voiceCursor_.reset();
+    selectedPhone_.reset();
+    selectedLive_.reset();
     rowsChanged();
     emit changed();
     updateTasks();
@@ -45,43 +45,43 @@ void CallsStore::setToken(std::optional<QString> token)
 
 void CallsStore::setScenePhase(ScenePhase phase)
 {
-    if (m_phase == phase)
+    if (phase_ == phase)
         return;
-    m_phase = phase;
+    phase_ = phase;
     emit changed();
     updateTasks();
 }
 
 void CallsStore::setShown(bool shown)
 {
-    if (m_shown == shown)
+    if (shown_ == shown)
         return;
-    m_shown = shown;
+    shown_ = shown;
     updateTasks();
 }
 
 void CallsStore::setAssistantName(QString name)
 {
-    if (m_assistantName == name)
+    if (assistantName_ == name)
         return;
-    m_assistantName = std::move(name);
+    assistantName_ = std::move(name);
     rowsChanged();
     emit changed();
 }
 
 void CallsStore::setQuery(QString query)
 {
-    if (m_query == query)
+    if (query_ == query)
         return;
-    m_query = std::move(query);
+    query_ = std::move(query);
     // What was loaded for the old text is gone, so no key counts as loaded: clearing the
     // search must load again even though its key is the one loaded before the search.
-    m_lastLoadKey.reset();
+    lastLoadKey_.reset();
     // Phone calls are searched by the server: the old list goes at once.
-    m_phone.clear();
-    m_phoneIndex.clear();
-    m_offset = 0;
-    m_hasMore = false;
+    phone_.clear();
+    phoneIndex_.clear();
+    offset_ = 0;
+    hasMore_ = false;
     rowsChanged();
     emit changed();
     updateTasks();
@@ -89,16 +89,16 @@ void CallsStore::setQuery(QString query)
 
 void CallsStore::setFilter(QString filter)
 {
-    if (m_filter == filter)
+    if (filter_ == filter)
         return;
-    m_filter = std::move(filter);
+    filter_ = std::move(filter);
     rowsChanged();
     emit changed();
 }
 
 void CallsStore::retry()
 {
-    ++m_revision;
+    ++revision_;
     emit changed();
     updateTasks();
 }
@@ -113,15 +113,15 @@ void CallsStore::setKeypad(bool shown)
 {
     if (shown && !presentable())
         return;
-    assign(m_keypad, shown);
+    assign(keypad_, shown);
 }
 
 void CallsStore::open(const NativeCallRow& row)
 {
     if (row.voiceID) {
-        assign(m_selectedLive, row.voiceID);
+        assign(selectedLive_, row.voiceID);
     } else if (presentable()) {
-        assign(m_selectedPhone, std::optional(ConversationCallDestination{row.id}));
+        assign(selectedPhone_, std::optional(ConversationCallDestination{row.id}));
     }
 }
 
@@ -129,33 +129,33 @@ void CallsStore::open(const NativeCallRow& row)
 
 QString CallsStore::loadKey() const
 {
-    return m_token.value_or(QString()) + u'|' + m_query + u'|' + QString::number(m_revision) + u'|'
-           + scenePhaseName(m_phase);
+    return token_.value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
+           + scenePhaseName(phase_);
 }
 
 QString CallsStore::identityKey() const
 {
-    QString key = m_token.value_or(QString());
-    for (qsizetype i = 0; i < qsizetype(m_phone.size()); ++i) {
+    QString key = token_.value_or(QString());
+    for (qsizetype i = 0; i < qsizetype(phone_.size()); ++i) {
         if (i > 0)
             key += u'|';
-        key += m_phone[i].callID;
+        key += phone_[i].callID;
     }
     return key;
 }
 
 void CallsStore::updateTasks()
 {
-    if (!m_shown) {
-        m_loadTask.stop();
-        m_identityTask.stop();
+    if (!shown_) {
+        loadTask_.stop();
+        identityTask_.stop();
         return;
     }
     const QString load = loadKey();
-    if (m_loadTask.moveTo(load))
-        runLoadTask(load, m_loadTask.token());
-    if (m_identityTask.moveTo(identityKey()))
-        runIdentityTask(m_identityTask.token());
+    if (loadTask_.moveTo(load))
+        runLoadTask(load, loadTask_.token());
+    if (identityTask_.moveTo(identityKey()))
+        runIdentityTask(identityTask_.token());
 }
 
 bool CallsStore::anyRowInProgress() const
@@ -169,26 +169,26 @@ bool CallsStore::anyRowInProgress() const
 QCoro::Task<> CallsStore::runLoadTask(QString key, CancellationToken cancel)
 {
     const GenerationGuard alive(this, {});
-    if (m_phase != ScenePhase::active) {
-        assign(m_lastLoadKey, std::optional(key));
+    if (phase_ != ScenePhase::active) {
+        assign(lastLoadKey_, std::optional(key));
         co_return;
     }
-    if (m_lastLoadKey != key) {
-        if (!m_query.isEmpty()) {
-            const bool waited = co_await sleepUnlessCancelled(m_clock, searchDebounce, cancel);
+    if (lastLoadKey_ != key) {
+        if (!query_.isEmpty()) {
+            const bool waited = co_await sleepUnlessCancelled(clock_, searchDebounce, cancel);
             if (!alive.ownerAlive() || !waited)
                 co_return;
         }
         co_await load(false, cancel);
         if (!alive.ownerAlive() || cancel.isCancelled())
             co_return;
-        assign(m_lastLoadKey, std::optional(key));
+        assign(lastLoadKey_, std::optional(key));
     }
     // Entries still in progress are refreshed until none is, or the user pages on (also while
     // this waits: a first-page reload then would throw the extra pages away).
-    while (!cancel.isCancelled() && !m_loadedMore && anyRowInProgress()) {
-        const bool waited = co_await sleepUnlessCancelled(m_clock, refreshInterval, cancel);
-        if (!alive.ownerAlive() || !waited || m_loadedMore)
+    while (!cancel.isCancelled() && !loadedMore_ && anyRowInProgress()) {
+        const bool waited = co_await sleepUnlessCancelled(clock_, refreshInterval, cancel);
+        if (!alive.ownerAlive() || !waited || loadedMore_)
             co_return;
         co_await load(false, cancel);
         if (!alive.ownerAlive())
@@ -198,12 +198,12 @@ QCoro::Task<> CallsStore::runLoadTask(QString key, CancellationToken cancel)
 
 QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
 {
-    if (!m_token)
+    if (!token_)
         co_return;
-    const QString token = *m_token;
+    const QString token = *token_;
     std::vector<NativeContactIdentityQuery> queries;
-    queries.reserve(m_phone.size());
-    for (const SavedPhoneCall& call : m_phone) {
+    queries.reserve(phone_.size());
+    for (const SavedPhoneCall& call : phone_) {
         const std::optional<QString>& number =
             call.direction == u"inbound" && call.fromNumber ? call.fromNumber : call.toNumber;
         if (number)
@@ -213,8 +213,8 @@ QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
         setIdentities({});
         co_return;
     }
-    const std::shared_ptr<CallHistoryClient> client = m_client;
-    auto guard = GenerationGuard(this, {}).account([this] { return m_token; }).cancelledBy(cancel);
+    const std::shared_ptr<CallHistoryClient> client = client_;
+    auto guard = GenerationGuard(this, {}).account([this] { return token_; }).cancelledBy(cancel);
     auto pending = client->contactIdentities(std::move(queries), token, cancel);
     auto results = co_await guardedAwait(std::move(guard), std::move(pending));
     if (results && !results.failed())
@@ -223,13 +223,13 @@ QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
 
 void CallsStore::setIdentities(std::vector<NativeContactIdentityResult> identities)
 {
-    if (m_identities == identities)
+    if (identities_ == identities)
         return;
-    m_identities = std::move(identities);
-    m_contactNames.clear();
-    for (const NativeContactIdentityResult& result : m_identities)
-        if (const std::optional<QString> name = result.matchedName(); name && !m_contactNames.contains(result.value))
-            m_contactNames.insert(result.value, *name);
+    identities_ = std::move(identities);
+    contactNames_.clear();
+    for (const NativeContactIdentityResult& result : identities_)
+        if (const std::optional<QString> name = result.matchedName(); name && !contactNames_.contains(result.value))
+            contactNames_.insert(result.value, *name);
     rowsChanged();
     emit changed();
 }
@@ -238,39 +238,39 @@ void CallsStore::setIdentities(std::vector<NativeContactIdentityResult> identiti
 
 QCoro::Task<> CallsStore::load(bool more, CancellationToken cancel)
 {
-    if (!m_token || cancel.isCancelled())
+    if (!token_ || cancel.isCancelled())
         co_return;
     // One "load more" at a time; a first-page load never waits, it takes over.
-    if (more && m_loading)
+    if (more && loading_)
         co_return;
-    m_requests.advance();
-    const QString token = *m_token;
-    const QString query = m_query;
-    m_loading = true;
+    requests_.advance();
+    const QString token = *token_;
+    const QString query = query_;
+    loading_ = true;
     if (more) {
-        m_loadedMore = true;
+        loadedMore_ = true;
     } else {
-        m_phoneError = false;
-        m_voiceError = false;
-        m_offset = 0;
-        m_loadedMore = false;
+        phoneError_ = false;
+        voiceError_ = false;
+        offset_ = 0;
+        loadedMore_ = false;
     }
     emit changed();
 
     // The answers belong to this load's account and search. Both requests are under way before
     // either is awaited.
-    const auto guard = GenerationGuard(this, {&m_requests})
-                           .account([this] { return std::pair(m_token, m_query); })
+    const auto guard = GenerationGuard(this, {&requests_})
+                           .account([this] { return std::pair(token_, query_); })
                            .cancelledBy(std::move(cancel));
-    const std::shared_ptr<CallHistoryClient> client = m_client;
+    const std::shared_ptr<CallHistoryClient> client = client_;
     std::optional<QCoro::Task<GuardedAnswer<SavedPhoneCallPage>>> phone;
-    if (!more || (m_hasMore && m_filter != u"live"))
+    if (!more || (hasMore_ && filter_ != u"live"))
         phone =
             guardedAwait(guard, client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
-                                                   more ? m_offset : 0));
+                                                   more ? offset_ : 0));
     std::optional<QCoro::Task<GuardedAnswer<NativeVoiceSummaryPage>>> voice;
-    if (!more || (m_voiceCursor && m_filter != u"phone"))
-        voice = guardedAwait(guard, client->voiceSummaries(token, more ? m_voiceCursor : std::nullopt));
+    if (!more || (voiceCursor_ && filter_ != u"phone"))
+        voice = guardedAwait(guard, client->voiceSummaries(token, more ? voiceCursor_ : std::nullopt));
     std::optional<GuardedAnswer<SavedPhoneCallPage>> phonePage;
     if (phone)
         phonePage.emplace(co_await std::move(*phone));
@@ -284,13 +284,13 @@ QCoro::Task<> CallsStore::load(bool more, CancellationToken cancel)
         bool moved = false;
         if (phonePage) {
             if (phonePage->failed())
-                m_phoneError = true;
+                phoneError_ = true;
             else if (*phonePage)
                 moved = takePhonePage(**phonePage, more);
         }
         if (voicePage) {
             if (voicePage->failed())
-                m_voiceError = true;
+                voiceError_ = true;
             else if (*voicePage)
                 moved = takeVoicePage(**voicePage, more) || moved;
         }
@@ -298,77 +298,77 @@ QCoro::Task<> CallsStore::load(bool more, CancellationToken cancel)
             rowsChanged();
     }
     // A load that was taken over leaves the flag to the one that took over.
-    if (guard.owns(&CallsStore::m_requests))
-        m_loading = false;
+    if (guard.owns(&CallsStore::requests_))
+        loading_ = false;
     emit changed();
     updateTasks();
 }
 
 bool CallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
 {
-    const int base = more ? m_offset : 0;
-    m_phoneError = false;
-    m_offset = base + int(page.calls.size());
+    const int base = more ? offset_ : 0;
+    phoneError_ = false;
+    offset_ = base + int(page.calls.size());
     // An empty page ends paging, whatever it says.
-    m_hasMore = page.hasMore && !page.calls.empty();
+    hasMore_ = page.hasMore && !page.calls.empty();
     if (!more && updatePhoneInPlace(page.calls))
         return false;
     if (!more) {
-        m_phone.clear();
-        m_phoneIndex.clear();
+        phone_.clear();
+        phoneIndex_.clear();
     }
     for (const SavedPhoneCall& call : page.calls) {
-        if (m_phoneIndex.contains(call.callID))
+        if (phoneIndex_.contains(call.callID))
             continue;
-        m_phoneIndex.insert(call.callID, qsizetype(m_phone.size()));
-        m_phone.push_back(call);
+        phoneIndex_.insert(call.callID, qsizetype(phone_.size()));
+        phone_.push_back(call);
     }
     return true;
 }
 
 bool CallsStore::updatePhoneInPlace(const std::vector<SavedPhoneCall>& calls)
 {
-    if (calls.size() != m_phone.size())
+    if (calls.size() != phone_.size())
         return false;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (calls[i].callID != m_phone[i].callID)
+        if (calls[i].callID != phone_[i].callID)
             return false;
     }
     const std::vector<NativeCallRow>& shown = rows();
     std::vector<std::pair<std::size_t, qsizetype>> changed; // call, row
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (calls[i] == m_phone[i])
+        if (calls[i] == phone_[i])
             continue;
-        const qsizetype at = m_rowIndex.value(calls[i].callID, -1);
+        const qsizetype at = rowIndex_.value(calls[i].callID, -1);
         if (at < 0 || !NativeCallRow::phone(calls[i]).sortsLike(shown[std::size_t(at)]))
             return false;
         changed.emplace_back(i, at);
     }
     for (const auto& [i, at] : changed) {
-        m_phone[i] = calls[i];
-        m_rows[std::size_t(at)] = NativeCallRow::phone(m_phone[i]);
-        m_updatedRows.push_back(m_phone[i].callID);
+        phone_[i] = calls[i];
+        rows_[std::size_t(at)] = NativeCallRow::phone(phone_[i]);
+        updatedRows_.push_back(phone_[i].callID);
     }
     if (!changed.empty())
-        ++m_rowsRevision;
+        ++rowsRevision_;
     return true;
 }
 
 bool CallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
 {
-    m_voiceError = false;
-    m_voiceCursor = page.next_cursor;
-    if (!more && page.calls == m_voice)
+    voiceError_ = false;
+    voiceCursor_ = page.next_cursor;
+    if (!more && page.calls == voice_)
         return false;
     if (!more) {
-        m_voice.clear();
-        m_voiceIDs.clear();
+        voice_.clear();
+        voiceIDs_.clear();
     }
     for (const NativeVoiceSummary& summary : page.calls) {
-        if (m_voiceIDs.contains(summary.id))
+        if (voiceIDs_.contains(summary.id))
             continue;
-        m_voiceIDs.insert(summary.id);
-        m_voice.push_back(summary);
+        voiceIDs_.insert(summary.id);
+        voice_.push_back(summary);
     }
     return true;
 }
@@ -377,29 +377,29 @@ bool CallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
 
 void CallsStore::rowsChanged()
 {
-    m_rowsDirty = true;
-    ++m_rowsRevision;
-    ++m_layoutRevision;
-    m_updatedRows.clear();
+    rowsDirty_ = true;
+    ++rowsRevision_;
+    ++layoutRevision_;
+    updatedRows_.clear();
 }
 
 const std::vector<NativeCallRow>& CallsStore::rows() const
 {
-    if (m_rowsDirty) {
-        m_rows = NativeCallRow::ordered(m_phone, m_voice, m_query, m_assistantName);
-        m_rowIndex.clear();
-        m_rowIndex.reserve(qsizetype(m_rows.size()));
-        for (qsizetype i = 0; i < qsizetype(m_rows.size()); ++i)
-            m_rowIndex.insert(m_rows[std::size_t(i)].id, i);
-        m_rowsDirty = false;
+    if (rowsDirty_) {
+        rows_ = NativeCallRow::ordered(phone_, voice_, query_, assistantName_);
+        rowIndex_.clear();
+        rowIndex_.reserve(qsizetype(rows_.size()));
+        for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i)
+            rowIndex_.insert(rows_[std::size_t(i)].id, i);
+        rowsDirty_ = false;
     }
-    return m_rows;
+    return rows_;
 }
 
 const NativeCallRow* CallsStore::row(const QString& id) const
 {
     const std::vector<NativeCallRow>& all = rows();
-    const qsizetype at = m_rowIndex.value(id, -1);
+    const qsizetype at = rowIndex_.value(id, -1);
     return at < 0 ? nullptr : &all[std::size_t(at)];
 }
 
@@ -407,7 +407,7 @@ std::vector<NativeCallRow> CallsStore::visibleRows() const
 {
     std::vector<NativeCallRow> visible;
     for (const NativeCallRow& row : rows()) {
-        const bool keep = m_filter == u"all" || (m_filter == u"live" ? row.voiceID.has_value() : !row.voiceID);
+        const bool keep = filter_ == u"all" || (filter_ == u"live" ? row.voiceID.has_value() : !row.voiceID);
         if (keep)
             visible.push_back(row);
     }
@@ -416,41 +416,40 @@ std::vector<NativeCallRow> CallsStore::visibleRows() const
 
 bool CallsStore::hasVisibleError() const
 {
-    return (m_phoneError && m_filter != u"live") || (m_voiceError && m_filter != u"phone");
+    return (phoneError_ && filter_ != u"live") || (voiceError_ && filter_ != u"phone");
 }
 
 bool CallsStore::showsLoadMore() const
 {
-    return (m_hasMore && m_filter != u"live" && !m_phoneError)
-           || (m_voiceCursor && m_filter != u"phone" && !m_voiceError);
+    return (hasMore_ && filter_ != u"live" && !phoneError_) || (voiceCursor_ && filter_ != u"phone" && !voiceError_);
 }
 
 std::optional<MiniAppLoadVisit::Outcome> CallsStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading_)
         return std::nullopt;
-    if (m_phoneError && m_voiceError)
+    if (phoneError_ && voiceError_)
         return Outcome::error;
-    if (m_phoneError || m_voiceError)
-        return m_lastLoadKey ? std::optional(Outcome::partial) : std::nullopt;
-    if (!m_lastLoadKey)
+    if (phoneError_ || voiceError_)
+        return lastLoadKey_ ? std::optional(Outcome::partial) : std::nullopt;
+    if (!lastLoadKey_)
         return std::nullopt;
-    if (m_phone.empty() && m_voice.empty())
+    if (phone_.empty() && voice_.empty())
         return Outcome::empty;
     return Outcome::ready;
 }
 
 const SavedPhoneCall* CallsStore::phoneCall(const QString& callID) const
 {
-    const auto it = m_phoneIndex.constFind(callID);
-    return it == m_phoneIndex.cend() ? nullptr : &m_phone[*it];
+    const auto it = phoneIndex_.constFind(callID);
+    return it == phoneIndex_.cend() ? nullptr : &phone_[*it];
 }
 
 std::optional<QString> CallsStore::contactName(const QString& number) const
 {
-    const auto it = m_contactNames.constFind(number);
-    return it == m_contactNames.cend() ? std::nullopt : std::optional(*it);
+    const auto it = contactNames_.constFind(number);
+    return it == contactNames_.cend() ? std::nullopt : std::optional(*it);
 }
 
 } // namespace tessary

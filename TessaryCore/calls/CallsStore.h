@@ -48,7 +48,7 @@ public:
     void setShown(bool shown);
     void setAssistantName(QString name);
     // Whether sheets may open: false while the screen's mini app is put away.
-    void setPresentable(std::function<bool()> presentable) { m_presentable = std::move(presentable); }
+    void setPresentable(std::function<bool()> presentable) { presentable_ = std::move(presentable); }
 
     // ---- the user's actions ----
     // A new search empties the phone calls at once; voice conversations are searched here.
@@ -59,45 +59,45 @@ public:
     // Loads the first pages (`more` false) or the next page of each list that has one.
     QCoro::Task<> load(bool more, CancellationToken cancel = {});
     void setKeypad(bool shown);
-    void setRecipient(QString text) { assign(m_recipient, std::move(text)); }
+    void setRecipient(QString text) { assign(recipient_, std::move(text)); }
     // A voice row opens its conversation, any other row the call sheet.
     void open(const NativeCallRow& row);
-    void closeCall() { assign(m_selectedPhone, std::optional<ConversationCallDestination>()); }
-    void closeLive() { assign(m_selectedLive, std::optional<QString>()); }
+    void closeCall() { assign(selectedPhone_, std::optional<ConversationCallDestination>()); }
+    void closeLive() { assign(selectedLive_, std::optional<QString>()); }
 
     // ---- state ----
-    const std::vector<SavedPhoneCall>& phone() const { return m_phone; }
-    const std::vector<NativeVoiceSummary>& voice() const { return m_voice; }
-    const QString& query() const { return m_query; }
-    const QString& filter() const { return m_filter; }
-    bool keypad() const { return m_keypad && presentable(); }
-    const QString& recipient() const { return m_recipient; }
-    bool loading() const { return m_loading; }
-    bool phoneError() const { return m_phoneError; }
-    bool voiceError() const { return m_voiceError; }
-    bool hasMore() const { return m_hasMore; }
-    const std::optional<QString>& voiceCursor() const { return m_voiceCursor; }
-    int offset() const { return m_offset; }
-    int revision() const { return m_revision; }
-    const std::optional<QString>& lastLoadKey() const { return m_lastLoadKey; }
-    const std::vector<NativeContactIdentityResult>& identities() const { return m_identities; }
-    bool loadedMore() const { return m_loadedMore; }
+    const std::vector<SavedPhoneCall>& phone() const { return phone_; }
+    const std::vector<NativeVoiceSummary>& voice() const { return voice_; }
+    const QString& query() const { return query_; }
+    const QString& filter() const { return filter_; }
+    bool keypad() const { return keypad_ && presentable(); }
+    const QString& recipient() const { return recipient_; }
+    bool loading() const { return loading_; }
+    bool phoneError() const { return phoneError_; }
+    bool voiceError() const { return voiceError_; }
+    bool hasMore() const { return hasMore_; }
+    const std::optional<QString>& voiceCursor() const { return voiceCursor_; }
+    int offset() const { return offset_; }
+    int revision() const { return revision_; }
+    const std::optional<QString>& lastLoadKey() const { return lastLoadKey_; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
+    bool loadedMore() const { return loadedMore_; }
     std::optional<ConversationCallDestination> selectedPhone() const
     {
-        return presentable() ? m_selectedPhone : std::nullopt;
+        return presentable() ? selectedPhone_ : std::nullopt;
     }
-    const std::optional<QString>& selectedLive() const { return m_selectedLive; }
-    const QString& assistantName() const { return m_assistantName; }
+    const std::optional<QString>& selectedLive() const { return selectedLive_; }
+    const QString& assistantName() const { return assistantName_; }
 
     // ---- derived ----
     // Every phone call and the voice conversations that match the search, in list order.
     const std::vector<NativeCallRow>& rows() const;
     // Moves whenever `rows` may have changed.
-    quint64 rowsRevision() const { return m_rowsRevision; }
+    quint64 rowsRevision() const { return rowsRevision_; }
     // Moves when rows come, go or change places; a row changed where it stands moves only `rowsRevision`
     // and is listed in `updatedRows` (by id, oldest first) until the next such move.
-    quint64 layoutRevision() const { return m_layoutRevision; }
-    const std::vector<QString>& updatedRows() const { return m_updatedRows; }
+    quint64 layoutRevision() const { return layoutRevision_; }
+    const std::vector<QString>& updatedRows() const { return updatedRows_; }
     // The row of `rows` with this id.
     const NativeCallRow* row(const QString& id) const;
     // `rows` with the type filter applied.
@@ -117,7 +117,7 @@ private:
     // Starts, restarts or stops the two keyed tasks to match the state.
     void updateTasks();
     bool anyRowInProgress() const;
-    bool presentable() const { return !m_presentable || m_presentable(); }
+    bool presentable() const { return !presentable_ || presentable_(); }
     // Each says whether the rows' order or membership changed.
     bool takePhonePage(const SavedPhoneCallPage& page, bool more);
     bool takeVoicePage(const NativeVoiceSummaryPage& page, bool more);
@@ -126,47 +126,47 @@ private:
     void setIdentities(std::vector<NativeContactIdentityResult> identities);
     void rowsChanged();
 
-    std::shared_ptr<CallHistoryClient> m_client;
-    Clock& m_clock;
-    std::function<bool()> m_presentable;
+    std::shared_ptr<CallHistoryClient> client_;
+    Clock& clock_;
+    std::function<bool()> presentable_;
 
-    std::optional<QString> m_token;
-    ScenePhase m_phase = ScenePhase::active;
-    bool m_shown = false;
-    QString m_assistantName = QStringLiteral("Quibb");
+    std::optional<QString> token_;
+    ScenePhase phase_ = ScenePhase::active;
+    bool shown_ = false;
+    QString assistantName_ = QStringLiteral("Quibb");
 
-    std::vector<SavedPhoneCall> m_phone;
-    QHash<QString, qsizetype> m_phoneIndex;
-    std::vector<NativeVoiceSummary> m_voice;
-    QSet<QString> m_voiceIDs;
-    QString m_query;
-    QString m_filter = QStringLiteral("all");
-    bool m_keypad = false;
-    QString m_recipient;
-    bool m_loading = false;
-    bool m_phoneError = false;
-    bool m_voiceError = false;
-    bool m_hasMore = false;
-    std::optional<QString> m_voiceCursor;
-    int m_offset = 0;
-    int m_revision = 0;
-    Generation m_requests;
-    std::optional<QString> m_lastLoadKey;
-    std::vector<NativeContactIdentityResult> m_identities;
-    QHash<QString, QString> m_contactNames;
-    bool m_loadedMore = false;
-    std::optional<ConversationCallDestination> m_selectedPhone;
-    std::optional<QString> m_selectedLive;
+    std::vector<SavedPhoneCall> phone_;
+    QHash<QString, qsizetype> phoneIndex_;
+    std::vector<NativeVoiceSummary> voice_;
+    QSet<QString> voiceIDs_;
+    QString query_;
+    QString filter_ = QStringLiteral("all");
+    bool keypad_ = false;
+    QString recipient_;
+    bool loading_ = false;
+    bool phoneError_ = false;
+    bool voiceError_ = false;
+    bool hasMore_ = false;
+    std::optional<QString> voiceCursor_;
+    int offset_ = 0;
+    int revision_ = 0;
+    Generation requests_;
+    std::optional<QString> lastLoadKey_;
+    std::vector<NativeContactIdentityResult> identities_;
+    QHash<QString, QString> contactNames_;
+    bool loadedMore_ = false;
+    std::optional<ConversationCallDestination> selectedPhone_;
+    std::optional<QString> selectedLive_;
 
-    mutable std::vector<NativeCallRow> m_rows;
-    mutable QHash<QString, qsizetype> m_rowIndex;
-    mutable bool m_rowsDirty = true;
-    quint64 m_rowsRevision = 0;
-    quint64 m_layoutRevision = 0;
-    std::vector<QString> m_updatedRows;
+    mutable std::vector<NativeCallRow> rows_;
+    mutable QHash<QString, qsizetype> rowIndex_;
+    mutable bool rowsDirty_ = true;
+    quint64 rowsRevision_ = 0;
+    quint64 layoutRevision_ = 0;
+    std::vector<QString> updatedRows_;
 
-    KeyedTask m_loadTask;
-    KeyedTask m_identityTask;
+    KeyedTask loadTask_;
+    KeyedTask identityTask_;
 };
 
 } // namespace tessary

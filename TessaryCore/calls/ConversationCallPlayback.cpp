@@ -9,14 +9,14 @@ namespace tessary {
 
 ConversationCallPlayback::ConversationCallPlayback(CallRecordingMediaFactory factory, Neighbours neighbours,
                                                    QObject* parent)
-    : ChangeNotifier(parent), m_factory(std::move(factory)), m_neighbours(std::move(neighbours))
+    : ChangeNotifier(parent), factory_(std::move(factory)), neighbours_(std::move(neighbours))
 {
 }
 
 ConversationCallPlayback::~ConversationCallPlayback()
 {
-    if (m_media)
-        m_media->disconnect(this);
+    if (media_)
+        media_->disconnect(this);
 }
 
 ConversationCallPlayback& ConversationCallPlayback::shared()
@@ -27,39 +27,39 @@ ConversationCallPlayback& ConversationCallPlayback::shared()
 
 LiveVoice::State ConversationCallPlayback::liveVoiceState() const
 {
-    return m_neighbours.liveVoiceState ? m_neighbours.liveVoiceState() : LiveVoice::State::idle;
+    return neighbours_.liveVoiceState ? neighbours_.liveVoiceState() : LiveVoice::State::idle;
 }
 
 void ConversationCallPlayback::prepare(const PhoneCallDetail& call, const QString& ownerToken)
 {
     const std::optional<QUrl> url = call.audioURL();
-    if (!url || !m_factory)
+    if (!url || !factory_)
         return;
-    if (m_callID == call.callID && m_ownerToken == ownerToken)
+    if (callID_ == call.callID && ownerToken_ == ownerToken)
         return;
     stop(false);
 
-    std::unique_ptr<CallRecordingMedia> media = m_factory(*url);
+    std::unique_ptr<CallRecordingMedia> media = factory_(*url);
     if (!media)
         return;
-    m_media = std::move(media);
-    m_callID = call.callID;
-    m_ownerToken = ownerToken;
-    m_title = call.title();
-    m_duration = call.durationSeconds.value_or(0);
-    m_loading = true;
+    media_ = std::move(media);
+    callID_ = call.callID;
+    ownerToken_ = ownerToken;
+    title_ = call.title();
+    duration_ = call.durationSeconds.value_or(0);
+    loading_ = true;
 
-    const qint64 generation = m_generation.value();
-    CallRecordingMedia* loaded = m_media.get();
+    const qint64 generation = generation_.value();
+    CallRecordingMedia* loaded = media_.get();
     connect(loaded, &CallRecordingMedia::statusChanged, this, [this, generation] { statusChanged(generation); });
     connect(loaded, &CallRecordingMedia::positionTick, this,
             [this, generation](double seconds) { tick(generation, seconds); });
     connect(loaded, &CallRecordingMedia::ended, this, [this, generation] {
-        if (m_generation.isCurrent(generation))
+        if (generation_.isCurrent(generation))
             pause();
     });
     connect(loaded, &CallRecordingMedia::outputLost, this, [this, generation] {
-        if (m_generation.isCurrent(generation))
+        if (generation_.isCurrent(generation))
             pause();
     });
     emit changed();
@@ -68,38 +68,38 @@ void ConversationCallPlayback::prepare(const PhoneCallDetail& call, const QStrin
 
 void ConversationCallPlayback::statusChanged(qint64 generation)
 {
-    if (!m_generation.isCurrent(generation) || !m_media)
+    if (!generation_.isCurrent(generation) || !media_)
         return;
-    const CallRecordingMedia::Status status = m_media->status();
-    assign(m_loading, status == CallRecordingMedia::Status::unknown);
-    assign(m_failed, status == CallRecordingMedia::Status::failed);
-    if (m_failed)
+    const CallRecordingMedia::Status status = media_->status();
+    assign(loading_, status == CallRecordingMedia::Status::unknown);
+    assign(failed_, status == CallRecordingMedia::Status::failed);
+    if (failed_)
         pause();
 }
 
 void ConversationCallPlayback::tick(qint64 generation, double seconds)
 {
-    if (!m_generation.isCurrent(generation) || !m_media)
+    if (!generation_.isCurrent(generation) || !media_)
         return;
-    assign(m_position, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
-    if (const std::optional<double> length = m_media->duration(); length && std::isfinite(*length) && *length > 0)
-        assign(m_duration, *length);
+    assign(position_, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
+    if (const std::optional<double> length = media_->duration(); length && std::isfinite(*length) && *length > 0)
+        assign(duration_, *length);
 }
 
 void ConversationCallPlayback::play()
 {
-    if (!m_media || !m_ownerToken || m_failed)
+    if (!media_ || !ownerToken_ || failed_)
         return;
     if (liveVoiceState() != LiveVoice::State::idle) {
         pause();
         return;
     }
-    m_playRequest.advance();
-    if (m_neighbours.cancelHelperDictation)
-        m_neighbours.cancelHelperDictation();
-    auto recording = GenerationGuard(this, {&m_generation});
-    auto request = GenerationGuard(this, {&m_generation, &m_playRequest});
-    runPlay(std::move(recording), std::move(request), m_media.get());
+    playRequest_.advance();
+    if (neighbours_.cancelHelperDictation)
+        neighbours_.cancelHelperDictation();
+    auto recording = GenerationGuard(this, {&generation_});
+    auto request = GenerationGuard(this, {&generation_, &playRequest_});
+    runPlay(std::move(recording), std::move(request), media_.get());
 }
 
 QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard recording, GenerationGuard request,
@@ -109,19 +109,19 @@ QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard recording, Gener
     co_await yieldToEventLoop();
     if (!request.ownerAlive())
         co_return;
-    if (m_neighbours.stopKeyboardDictation) {
-        auto stopping = m_neighbours.stopKeyboardDictation();
+    if (neighbours_.stopKeyboardDictation) {
+        auto stopping = neighbours_.stopKeyboardDictation();
         co_await std::move(stopping);
         if (!request.ownerAlive())
             co_return;
     }
-    const auto current = [&] { return request.isCurrent() && m_media.get() == media; };
+    const auto current = [&] { return request.isCurrent() && media_.get() == media; };
     if (!current() || liveVoiceState() != LiveVoice::State::idle)
         co_return;
 
     bool active = true;
-    if (m_neighbours.activateAudio) {
-        auto activating = m_neighbours.activateAudio();
+    if (neighbours_.activateAudio) {
+        auto activating = neighbours_.activateAudio();
         active = co_await std::move(activating);
         if (!request.ownerAlive())
             co_return;
@@ -129,62 +129,62 @@ QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard recording, Gener
     if (!active) {
         // Only a stop or a new recording makes the failure someone else's.
         if (recording.isCurrent()) {
-            assign(m_failed, true);
-            assign(m_playing, false);
+            assign(failed_, true);
+            assign(playing_, false);
         }
         co_return;
     }
     if (!current())
         co_return;
-    if (m_duration > 0 && m_position >= m_duration - 0.1)
+    if (duration_ > 0 && position_ >= duration_ - 0.1)
         seek(0);
-    m_media->play(m_speed);
-    assign(m_playing, true);
+    media_->play(speed_);
+    assign(playing_, true);
 }
 
 void ConversationCallPlayback::pause()
 {
-    m_playRequest.advance();
-    if (m_media)
-        m_media->pause();
-    assign(m_playing, false);
+    playRequest_.advance();
+    if (media_)
+        media_->pause();
+    assign(playing_, false);
 }
 
 void ConversationCallPlayback::seek(double seconds)
 {
-    if (!std::isfinite(seconds) || !(m_duration > 0))
+    if (!std::isfinite(seconds) || !(duration_ > 0))
         return;
-    assign(m_position, std::clamp(seconds, 0.0, m_duration));
-    if (m_media)
-        m_media->seek(m_position);
+    assign(position_, std::clamp(seconds, 0.0, duration_));
+    if (media_)
+        media_->seek(position_);
 }
 
 void ConversationCallPlayback::setSpeed(float speed)
 {
-    assign(m_speed, speed);
-    if (m_playing && m_media)
-        m_media->setRate(m_speed);
+    assign(speed_, speed);
+    if (playing_ && media_)
+        media_->setRate(speed_);
 }
 
 void ConversationCallPlayback::stop(bool deactivateSession)
 {
     Q_UNUSED(deactivateSession);
-    if (!m_media)
+    if (!media_)
         return;
-    m_generation.advance();
-    m_playRequest.advance();
-    CallRecordingMedia* media = m_media.release();
+    generation_.advance();
+    playRequest_.advance();
+    CallRecordingMedia* media = media_.release();
     media->disconnect(this);
     media->pause();
     // It may be reporting to us right now; it goes once it has returned.
     media->deleteLater();
-    m_callID.reset();
-    m_ownerToken.reset();
-    m_playing = false;
-    m_loading = false;
-    m_failed = false;
-    m_position = 0;
-    m_duration = 0;
+    callID_.reset();
+    ownerToken_.reset();
+    playing_ = false;
+    loading_ = false;
+    failed_ = false;
+    position_ = 0;
+    duration_ = 0;
     emit changed();
 }
 

@@ -52,19 +52,19 @@ public:
     // The process-wide player, created on first use.
     static ConversationCallPlayback& shared();
 
-    void setMediaFactory(CallRecordingMediaFactory factory) { m_factory = std::move(factory); }
-    bool hasMediaFactory() const { return bool(m_factory); }
-    void setNeighbours(Neighbours neighbours) { m_neighbours = std::move(neighbours); }
+    void setMediaFactory(CallRecordingMediaFactory factory) { factory_ = std::move(factory); }
+    bool hasMediaFactory() const { return bool(factory_); }
+    void setNeighbours(Neighbours neighbours) { neighbours_ = std::move(neighbours); }
 
-    const std::optional<QString>& callID() const { return m_callID; }
-    bool playing() const { return m_playing; }
-    bool loading() const { return m_loading; }
-    bool failed() const { return m_failed; }
-    double position() const { return m_position; }
-    double duration() const { return m_duration; }
-    float speed() const { return m_speed; }
-    const QString& title() const { return m_title; }
-    bool hasRecording() const { return m_media != nullptr; }
+    const std::optional<QString>& callID() const { return callID_; }
+    bool playing() const { return playing_; }
+    bool loading() const { return loading_; }
+    bool failed() const { return failed_; }
+    double position() const { return position_; }
+    double duration() const { return duration_; }
+    float speed() const { return speed_; }
+    const QString& title() const { return title_; }
+    bool hasRecording() const { return media_ != nullptr; }
 
     // Loads the call's recording, replacing any other; nothing changes when the call has no
     // usable recording address or its recording is already loaded for this token.
@@ -88,22 +88,22 @@ private:
     void tick(qint64 generation, double seconds);
     LiveVoice::State liveVoiceState() const;
 
-    CallRecordingMediaFactory m_factory;
-    Neighbours m_neighbours;
+    CallRecordingMediaFactory factory_;
+    Neighbours neighbours_;
 
-    std::optional<QString> m_callID;
-    bool m_playing = false;
-    bool m_loading = false;
-    bool m_failed = false;
-    double m_position = 0;
-    double m_duration = 0;
-    float m_speed = 1.0f;
-    std::unique_ptr<CallRecordingMedia> m_media;
-    std::optional<QString> m_ownerToken;
-    QString m_title = QStringLiteral("Call recording");
+    std::optional<QString> callID_;
+    bool playing_ = false;
+    bool loading_ = false;
+    bool failed_ = false;
+    double position_ = 0;
+    double duration_ = 0;
+    float speed_ = 1.0f;
+    std::unique_ptr<CallRecordingMedia> media_;
+    std::optional<QString> ownerToken_;
+    QString title_ = QStringLiteral("Call recording");
     // Moves with every recording stopped; the play request's with every play or pause.
-    Generation m_generation;
-    Generation m_playRequest;
+    Generation generation_;
+    Generation playRequest_;
 };
 
 } // namespace tessary

@@ -41,65 +41,65 @@ QJsonValue parseData(const QByteArray& data)
 } // namespace
 
 ConversationCallStore::ConversationCallStore(std::shared_ptr<PhoneCallClient> client, Clock& clock, QObject* parent)
-    : QObject(parent), m_client(std::move(client)), m_clock(clock)
+    : QObject(parent), client_(std::move(client)), clock_(clock)
 {
 }
 
 ConversationCallStore::~ConversationCallStore()
 {
     // The run still waiting wakes up, finds itself superseded and stops without touching us.
-    m_runs.advance();
-    m_runCancel.cancel();
+    runs_.advance();
+    runCancel_.cancel();
 }
 
 void ConversationCallStore::setCall(std::optional<PhoneCallDetail> call)
 {
-    ++m_transcriptReplacements;
-    m_call = std::move(call);
+    ++transcriptReplacements_;
+    call_ = std::move(call);
     emit changed(Field::call);
 }
 
 void ConversationCallStore::setFailed(bool failed)
 {
-    if (m_failed == failed)
+    if (failed_ == failed)
         return;
-    m_failed = failed;
+    failed_ = failed;
     emit changed(Field::failed);
 }
 
 void ConversationCallStore::setReconnecting(bool reconnecting)
 {
-    if (m_reconnecting == reconnecting)
+    if (reconnecting_ == reconnecting)
         return;
-    m_reconnecting = reconnecting;
+    reconnecting_ = reconnecting;
     emit changed(Field::reconnecting);
 }
 
 void ConversationCallStore::setArrivingTurn(std::optional<qsizetype> position)
 {
-    if (m_arrivingTurn == position)
+    if (arrivingTurn_ == position)
         return;
-    m_arrivingTurn = position;
+    arrivingTurn_ = position;
     emit changed(Field::arrivingTurn);
 }
 
 void ConversationCallStore::beginReplay()
 {
-    m_baseline.clear();
-    m_received.clear();
-    if (!m_call)
+    baseline_.clear();
+    received_.clear();
+    if (!call_)
         return;
-    for (const PhoneCallTurn& turn : m_call->transcript)
-        ++m_baseline[turn];
+    for (const PhoneCallTurn& turn : call_->transcript)
+        ++baseline_[turn];
 }
 
 void ConversationCallStore::apply(const PhoneCallEvent& event)
 {
-    if (!m_call)
+    if (!call_)
         return;
     // Everything is read before anything changes, so a bad event leaves the call as it was; the
     // call is changed in place, so a line costs the same however long the transcript is.
-    std::optional<qsizetype> arriving = m_arrivingTurn;
+    std::optional<qsizetype> arriving = arrivingTurn_;
 
     if (event.name == u"turn") {
         PhoneCallTurn turn;
@@ -109,27 +109,27 @@ void ConversationCallStore::apply(const PhoneCallEvent& event)
             throw APIError::decodingError(ErrorValue::fromDecodeError(error));
         }
         // The first copies of a line the transcript already held are the stream's replay.
-        if (++m_received[turn] > m_baseline.value(turn, 0)) {
-            m_call->transcript.push_back(std::move(turn));
-            arriving = static_cast<qsizetype>(m_call->transcript.size()) - 1;
+        if (++received_[turn] > baseline_.value(turn, 0)) {
+            call_->transcript.push_back(std::move(turn));
+            arriving = static_cast<qsizetype>(call_->transcript.size()) - 1;
         }
     } else if (event.name == u"connected" || event.name == u"ended") {
         const QJsonValue root = parseData(event.data);
         const QJsonObject object = root.toObject();
         if (root.isObject() && object.value(u"status").isString())
-            m_call->status = object.value(u"status").toString();
+            call_->status = object.value(u"status").toString();
         if (event.name == u"ended") {
             const QJsonValue endedAt = object.value(u"ended_at");
-            m_call->completedAt = root.isObject() && endedAt.isString()
-                                      ? endedAt.toString()
-                                      : formatInternetDateTime(m_clock.now(), FractionalSeconds::none);
+            call_->completedAt = root.isObject() && endedAt.isString()
+                                     ? endedAt.toString()
+                                     : formatInternetDateTime(clock_.now(), FractionalSeconds::none);
             if (root.isObject()) {
                 if (object.value(u"duration_seconds").isDouble())
-                    m_call->durationSeconds = object.value(u"duration_seconds").toDouble();
+                    call_->durationSeconds = object.value(u"duration_seconds").toDouble();
                 if (object.value(u"disposition").isString())
-                    m_call->disposition = object.value(u"disposition").toString();
+                    call_->disposition = object.value(u"disposition").toString();
                 if (object.value(u"failure_reason").isString())
-                    m_call->failureReason = object.value(u"failure_reason").toString();
+                    call_->failureReason = object.value(u"failure_reason").toString();
             }
             arriving.reset();
         }
@@ -143,11 +143,11 @@ void ConversationCallStore::apply(const PhoneCallEvent& event)
 
 void ConversationCallStore::takeIn(const PhoneCallDetail& detail)
 {
-    if (!m_call) {
+    if (!call_) {
         setCall(detail);
         return;
     }
-    PhoneCallDetail merged = *m_call;
+    PhoneCallDetail merged = *call_;
     merged.enrich(detail);
     setCall(std::move(merged));
 }
@@ -174,13 +174,13 @@ ConversationCallStore::Outcome ConversationCallStore::settle(GuardedAnswer<Phone
 QCoro::Task<GuardedAnswer<PhoneCallDetail>> ConversationCallStore::fetch(GenerationGuard guard, QString token,
                                                                          QString id, CancellationToken cancel)
 {
-    auto pending = m_client->detail(std::move(token), std::move(id), std::move(cancel));
+    auto pending = client_->detail(std::move(token), std::move(id), std::move(cancel));
     co_return co_await guardedAwait(std::move(guard), std::move(pending));
 }
 
 QCoro::Task<> ConversationCallStore::wait(milliseconds duration, CancellationToken cancel)
 {
-    co_await sleepUnlessCancelled(m_clock, duration, std::move(cancel));
+    co_await sleepUnlessCancelled(clock_, duration, std::move(cancel));
 }
 
 QCoro::Task<> ConversationCallStore::run(QString id, QString token, CancellationToken cancel)
@@ -188,10 +188,10 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     if (cancel.isCancelled())
         co_return;
     // The run before this one stops at its next wait; it checks the counter first.
-    m_runs.advance();
-    m_runCancel.cancel();
+    runs_.advance();
+    runCancel_.cancel();
     const CancellationToken runCancel;
-    m_runCancel = runCancel;
+    runCancel_ = runCancel;
     struct Link {
         CancellationToken outer;
         quint64 key;
@@ -199,14 +199,14 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     };
     const Link link{cancel, cancel.onCancel([runCancel] { runCancel.cancel(); })};
 
-    const auto guard = GenerationGuard(this, {&m_runs}).cancelledBy(runCancel);
-    const std::shared_ptr<PhoneCallClient> client = m_client;
-    const auto live = [this] { return m_call && m_call->isActive(); };
+    const auto guard = GenerationGuard(this, {&runs_}).cancelledBy(runCancel);
+    const std::shared_ptr<PhoneCallClient> client = client_;
+    const auto live = [this] { return call_ && call_->isActive(); };
 
     // A call shown for another call or account never stays on screen.
-    if (!m_call || m_call->callID != id || m_ownerToken != token)
+    if (!call_ || call_->callID != id || ownerToken_ != token)
         setCall(std::nullopt);
-    m_ownerToken = token;
+    ownerToken_ = token;
     setFailed(false);
     setArrivingTurn(std::nullopt);
     setReconnecting(live());
@@ -281,11 +281,11 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     }
 
     // The recording of a finished call appears a little later.
-    while (m_call && m_call->isRecordingProcessing(m_clock.now())) {
+    while (call_ && call_->isRecordingProcessing(clock_.now())) {
         co_await wait(recordingPollInterval, runCancel);
         if (!guard.isCurrent())
             co_return;
-        if (!m_call || !m_call->isRecordingProcessing(m_clock.now()))
+        if (!call_ || !call_->isRecordingProcessing(clock_.now()))
             break;
         auto polled = co_await fetch(guard, token, id, runCancel);
         if (!polled || settle(polled) == Outcome::terminal)

@@ -41,15 +41,15 @@ public:
                                    QObject* parent = nullptr);
     ~ConversationCallStore() override;
 
-    const std::optional<PhoneCallDetail>& call() const { return m_call; }
-    bool failed() const { return m_failed; }
-    bool reconnecting() const { return m_reconnecting; }
+    const std::optional<PhoneCallDetail>& call() const { return call_; }
+    bool failed() const { return failed_; }
+    bool reconnecting() const { return reconnecting_; }
     // Position in the transcript of the line the stream added last.
-    std::optional<qsizetype> arrivingTurn() const { return m_arrivingTurn; }
+    std::optional<qsizetype> arrivingTurn() const { return arrivingTurn_; }
     // Moves whenever the call is replaced as a whole. While it stays, a change of `call` only
     // appended lines to the transcript or changed fields outside it, so a view can add rows
     // for the new lines alone.
-    quint64 transcriptReplacements() const { return m_transcriptReplacements; }
+    quint64 transcriptReplacements() const { return transcriptReplacements_; }
 
     // Follows one call until it is over, a failure ends it, or `cancel` is cancelled. Never
     // throws; the outcome shows in call, failed and reconnecting. A later run takes over: the
@@ -83,21 +83,21 @@ private:
     void setReconnecting(bool reconnecting);
     void setArrivingTurn(std::optional<qsizetype> position);
 
-    std::shared_ptr<PhoneCallClient> m_client;
-    Clock& m_clock;
+    std::shared_ptr<PhoneCallClient> client_;
+    Clock& clock_;
 
-    std::optional<PhoneCallDetail> m_call;
-    bool m_failed = false;
-    bool m_reconnecting = false;
-    std::optional<qsizetype> m_arrivingTurn;
-    quint64 m_transcriptReplacements = 0;
+    std::optional<PhoneCallDetail> call_;
+    bool failed_ = false;
+    bool reconnecting_ = false;
+    std::optional<qsizetype> arrivingTurn_;
+    quint64 transcriptReplacements_ = 0;
 
-    std::optional<QString> m_ownerToken;
-    QHash<PhoneCallTurn, int> m_baseline;
-    QHash<PhoneCallTurn, int> m_received;
+    std::optional<QString> ownerToken_;
+    QHash<PhoneCallTurn, int> baseline_;
+    QHash<PhoneCallTurn, int> received_;
 
-    Generation m_runs;
-    CancellationToken m_runCancel;
+    Generation runs_;
+    CancellationToken runCancel_;
 };
 
 } // namespace tessary

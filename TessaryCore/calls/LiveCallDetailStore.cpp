@@ -19,15 +19,15 @@ namespace tessary {
 
 LiveCallDetailStore::LiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client, Clock& clock,
                                          const QString& stagingRoot, QObject* parent)
-    : ChangeNotifier(parent), m_id(std::move(id)), m_client(std::move(client)), m_clock(clock),
-      m_directory(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
-                      .filePath(QStringLiteral("saved-live-") + uuidLower(QUuid::createUuid())))
+    : ChangeNotifier(parent), id_(std::move(id)), client_(std::move(client)), clock_(clock),
+      directory_(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
+                     .filePath(QStringLiteral("saved-live-") + uuidLower(QUuid::createUuid())))
 {
 }
 
 LiveCallDetailStore::~LiveCallDetailStore()
 {
-    m_fileCancel.cancel();
+    fileCancel_.cancel();
     // Whatever showed a staged file goes with the screen.
     removeStagedFiles();
 }
@@ -36,19 +36,19 @@ LiveCallDetailStore::~LiveCallDetailStore()
 
 void LiveCallDetailStore::clearForNewSubject()
 {
-    m_fileCancel.cancel();
-    m_detail.reset();
-    m_results = ConversationLiveResults(false);
-    m_previewPath.reset();
-    m_unsupportedPath.reset();
+    fileCancel_.cancel();
+    detail_.reset();
+    results_ = ConversationLiveResults(false);
+    previewPath_.reset();
+    unsupportedPath_.reset();
     removeStagedFiles();
 }
 
 void LiveCallDetailStore::setID(QString id)
 {
-    if (m_id == id)
+    if (id_ == id)
         return;
-    m_id = std::move(id);
+    id_ = std::move(id);
     clearForNewSubject();
     emit changed();
     updateTask();
@@ -56,9 +56,9 @@ void LiveCallDetailStore::setID(QString id)
 
 void LiveCallDetailStore::setToken(std::optional<QString> token)
 {
-    if (m_token == token)
+    if (token_ == token)
         return;
-    m_token = std::move(token);
+    token_ = std::move(token);
     clearForNewSubject();
     emit changed();
     updateTask();
@@ -66,20 +66,20 @@ void LiveCallDetailStore::setToken(std::optional<QString> token)
 
 void LiveCallDetailStore::setScenePhase(ScenePhase phase)
 {
-    if (m_phase == phase)
+    if (phase_ == phase)
         return;
-    m_phase = phase;
+    phase_ = phase;
     updateTask();
 }
 
 void LiveCallDetailStore::setShown(bool shown)
 {
-    if (m_shown == shown)
+    if (shown_ == shown)
         return;
-    m_shown = shown;
+    shown_ = shown;
     if (!shown) {
-        m_fileCancel.cancel();
-        if (!m_previewPath && !unsupportedPath())
+        fileCancel_.cancel();
+        if (!previewPath_ && !unsupportedPath())
             removeStagedFiles();
     }
     updateTask();
@@ -87,7 +87,7 @@ void LiveCallDetailStore::setShown(bool shown)
 
 void LiveCallDetailStore::retry()
 {
-    ++m_revision;
+    ++revision_;
     emit changed();
     updateTask();
 }
@@ -96,30 +96,29 @@ void LiveCallDetailStore::retry()
 
 QString LiveCallDetailStore::loadKey() const
 {
-    return m_token.value_or(QString()) + u'|' + m_id + u'|' + QString::number(m_revision) + u'|'
-           + scenePhaseName(m_phase);
+    return token_.value_or(QString()) + u'|' + id_ + u'|' + QString::number(revision_) + u'|' + scenePhaseName(phase_);
 }
 
 void LiveCallDetailStore::updateTask()
 {
-    if (!m_shown) {
-        m_task.stop();
+    if (!shown_) {
+        task_.stop();
         return;
     }
-    if (m_task.moveTo(loadKey()))
-        runTask(m_task.token());
+    if (task_.moveTo(loadKey()))
+        runTask(task_.token());
 }
 
 QCoro::Task<> LiveCallDetailStore::runTask(CancellationToken cancel)
 {
-    if (m_phase != ScenePhase::active)
+    if (phase_ != ScenePhase::active)
         co_return;
     // A conversation still in progress is fetched again until it has ended.
     for (;;) {
         auto loading = load(cancel);
-        if (!co_await guardedAwait(this, std::move(loading), cancel) || !m_detail || m_detail->ended_at)
+        if (!co_await guardedAwait(this, std::move(loading), cancel) || !detail_ || detail_->ended_at)
             co_return;
-        auto waiting = sleepUnlessCancelled(m_clock, refreshInterval, cancel);
+        auto waiting = sleepUnlessCancelled(clock_, refreshInterval, cancel);
         auto waited = co_await guardedAwait(this, std::move(waiting), cancel);
         if (!waited || !*waited)
             co_return;
@@ -128,30 +127,30 @@ QCoro::Task<> LiveCallDetailStore::runTask(CancellationToken cancel)
 
 QCoro::Task<> LiveCallDetailStore::load(CancellationToken cancel)
 {
-    if (!m_token)
+    if (!token_)
         co_return;
-    const QString token = *m_token;
-    m_detailRequests.advance();
+    const QString token = *token_;
+    detailRequests_.advance();
     // Another conversation never stays on screen; the same one stays while it reloads.
-    if (m_detail && m_detail->id != m_id) {
-        m_detail.reset();
-        m_results = ConversationLiveResults(false);
+    if (detail_ && detail_->id != id_) {
+        detail_.reset();
+        results_ = ConversationLiveResults(false);
     }
-    m_error.reset();
+    error_.reset();
     emit changed();
 
     auto guard =
-        GenerationGuard(this, {&m_detailRequests}).account([this] { return m_token; }).cancelledBy(std::move(cancel));
-    auto pending = m_client->voiceDetail(m_id, token);
+        GenerationGuard(this, {&detailRequests_}).account([this] { return token_; }).cancelledBy(std::move(cancel));
+    auto pending = client_->voiceDetail(id_, token);
     auto loaded = co_await guardedAwait(std::move(guard), std::move(pending));
     if (!loaded)
         co_return;
     if (loaded.failed()) {
-        m_error = QString::fromLatin1(loadFailure);
+        error_ = QString::fromLatin1(loadFailure);
     } else {
-        m_results = ConversationLiveResults(false);
-        m_results.collect(loaded->shared_items.value_or(std::vector<ConversationVoiceSharedItem>{}));
-        m_detail = std::move(*loaded);
+        results_ = ConversationLiveResults(false);
+        results_.collect(loaded->shared_items.value_or(std::vector<ConversationVoiceSharedItem>{}));
+        detail_ = std::move(*loaded);
     }
     emit changed();
 }
@@ -160,9 +159,9 @@ QCoro::Task<> LiveCallDetailStore::load(CancellationToken cancel)
 
 void LiveCallDetailStore::open(const ConversationFile& file)
 {
-    m_fileCancel.cancel();
-    m_fileCancel = CancellationToken();
-    runOpen(file, m_fileCancel);
+    fileCancel_.cancel();
+    fileCancel_ = CancellationToken();
+    runOpen(file, fileCancel_);
 }
 
 QString LiveCallDetailStore::stagedName(const QString& filename)
@@ -184,8 +183,8 @@ std::optional<QString> LiveCallDetailStore::stage(const QString& filename, const
         if (decoder.hasError())
             return std::nullopt;
     }
-    const QString folder = QDir(m_directory).filePath(uuidLower(QUuid::createUuid()));
-    if (!PrivateFiles::makeFolder(m_directory) || !PrivateFiles::makeFolder(folder))
+    const QString folder = QDir(directory_).filePath(uuidLower(QUuid::createUuid()));
+    if (!PrivateFiles::makeFolder(directory_) || !PrivateFiles::makeFolder(folder))
         return std::nullopt;
     const QString path = QDir(folder).filePath(stagedName(filename));
     if (!PrivateFiles::write(path, bytes))
@@ -195,12 +194,12 @@ std::optional<QString> LiveCallDetailStore::stage(const QString& filename, const
 
 QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
 {
-    if (!m_token || m_opening)
+    if (!token_ || opening_)
         co_return;
-    const QString token = *m_token;
+    const QString token = *token_;
     // For the account it began for, until cancelled.
-    const GenerationGuard wanted = GenerationGuard(this, {}).account([this] { return m_token; }).cancelledBy(cancel);
-    assign(m_opening, true);
+    const GenerationGuard wanted = GenerationGuard(this, {}).account([this] { return token_; }).cancelledBy(cancel);
+    assign(opening_, true);
 
     // The download is raced against cancellation, so a cancelled opening ends at once; a late
     // answer is dropped.
@@ -216,7 +215,7 @@ QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationTo
         } catch (...) {
         }
         wake.fire();
-    }(m_client->sharedFile(file, token), fetched, wake);
+    }(client_->sharedFile(file, token), fetched, wake);
     co_await CancellableWake(wake);
     cancel.removeCallback(hook);
     if (!wanted.ownerAlive())
@@ -227,36 +226,36 @@ QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationTo
     if (current && fetched->bytes)
         staged = stage(file.filename, *fetched->bytes);
     if (current && !staged)
-        m_error = QString::fromLatin1(openFailure);
+        error_ = QString::fromLatin1(openFailure);
     if (current && staged) {
-        if (m_previewable && m_previewable(*staged))
-            m_previewPath = staged;
+        if (previewable_ && previewable_(*staged))
+            previewPath_ = staged;
         else if (presentable())
-            m_unsupportedPath = staged;
+            unsupportedPath_ = staged;
     }
-    m_opening = false;
+    opening_ = false;
     emit changed();
 }
 
 void LiveCallDetailStore::closePreview()
 {
-    if (!m_previewPath)
+    if (!previewPath_)
         return;
-    m_previewPath.reset();
+    previewPath_.reset();
     removeStagedFiles();
     emit changed();
 }
 
 void LiveCallDetailStore::closeUnsupported()
 {
-    m_unsupportedPath.reset();
+    unsupportedPath_.reset();
     removeStagedFiles();
     emit changed();
 }
 
 void LiveCallDetailStore::removeStagedFiles()
 {
-    PrivateFiles::removeFolder(m_directory);
+    PrivateFiles::removeFolder(directory_);
 }
 
 bool LiveCallDetailStore::defaultPreviewable(const QString& path)
@@ -269,10 +268,10 @@ bool LiveCallDetailStore::defaultPreviewable(const QString& path)
 
 QString LiveCallDetailStore::durationText() const
 {
-    if (!m_detail || !m_detail->ended_at)
+    if (!detail_ || !detail_->ended_at)
         return QStringLiteral("In progress");
-    const std::optional<QDateTime> start = parseInternetDateTime(m_detail->started_at);
-    const std::optional<QDateTime> end = parseInternetDateTime(*m_detail->ended_at);
+    const std::optional<QDateTime> start = parseInternetDateTime(detail_->started_at);
+    const std::optional<QDateTime> end = parseInternetDateTime(*detail_->ended_at);
     if (!start || !end)
         return QStringLiteral("Duration unavailable");
     return PhoneCallStatus::time(double(start->msecsTo(*end)) / 1000.0);
@@ -281,9 +280,9 @@ QString LiveCallDetailStore::durationText() const
 std::optional<MiniAppLoadVisit::Outcome> LiveCallDetailStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (m_detail)
-        return m_error ? Outcome::partial : Outcome::ready;
-    return m_error ? std::optional(Outcome::error) : std::nullopt;
+    if (detail_)
+        return error_ ? Outcome::partial : Outcome::ready;
+    return error_ ? std::optional(Outcome::error) : std::nullopt;
 }
 
 } // namespace tessary

@@ -45,12 +45,9 @@ public:
     // Loading runs only while the screen is shown; going away removes staged files no longer shown.
     void setShown(bool shown);
     // Whether a staged file can be shown in the preview; the others go to the save sheet.
-    void setPreviewable(std::function<bool(const QString& path)> previewable)
-    {
-        m_previewable = std::move(previewable);
-    }
+    void setPreviewable(std::function<bool(const QString& path)> previewable) { previewable_ = std::move(previewable); }
     // Whether sheets may open: false while the screen's mini app is put away.
-    void setPresentable(std::function<bool()> presentable) { m_presentable = std::move(presentable); }
+    void setPresentable(std::function<bool()> presentable) { presentable_ = std::move(presentable); }
 
     // ---- the user's actions ----
     void retry();
@@ -60,15 +57,15 @@ public:
     void closeUnsupported();
 
     // ---- state ----
-    const QString& id() const { return m_id; }
-    const std::optional<NativeVoiceDetail>& detail() const { return m_detail; }
-    const ConversationLiveResults& results() const { return m_results; }
-    const std::optional<QString>& error() const { return m_error; }
-    int revision() const { return m_revision; }
-    bool opening() const { return m_opening; }
-    const std::optional<QString>& previewPath() const { return m_previewPath; }
-    std::optional<QString> unsupportedPath() const { return presentable() ? m_unsupportedPath : std::nullopt; }
-    const QString& directory() const { return m_directory; }
+    const QString& id() const { return id_; }
+    const std::optional<NativeVoiceDetail>& detail() const { return detail_; }
+    const ConversationLiveResults& results() const { return results_; }
+    const std::optional<QString>& error() const { return error_; }
+    int revision() const { return revision_; }
+    bool opening() const { return opening_; }
+    const std::optional<QString>& previewPath() const { return previewPath_; }
+    std::optional<QString> unsupportedPath() const { return presentable() ? unsupportedPath_ : std::nullopt; }
+    const QString& directory() const { return directory_; }
 
     // ---- derived ----
     QString loadKey() const;
@@ -89,30 +86,30 @@ private:
     void updateTask();
     void clearForNewSubject();
     void removeStagedFiles();
-    bool presentable() const { return !m_presentable || m_presentable(); }
+    bool presentable() const { return !presentable_ || presentable_(); }
 
-    QString m_id;
-    std::shared_ptr<CallHistoryClient> m_client;
-    Clock& m_clock;
-    std::function<bool(const QString&)> m_previewable = defaultPreviewable;
-    std::function<bool()> m_presentable;
+    QString id_;
+    std::shared_ptr<CallHistoryClient> client_;
+    Clock& clock_;
+    std::function<bool(const QString&)> previewable_ = defaultPreviewable;
+    std::function<bool()> presentable_;
 
-    std::optional<QString> m_token;
-    ScenePhase m_phase = ScenePhase::active;
-    bool m_shown = false;
+    std::optional<QString> token_;
+    ScenePhase phase_ = ScenePhase::active;
+    bool shown_ = false;
 
-    std::optional<NativeVoiceDetail> m_detail;
-    Generation m_detailRequests;
-    ConversationLiveResults m_results{false};
-    std::optional<QString> m_error;
-    int m_revision = 0;
-    std::optional<QString> m_unsupportedPath;
-    std::optional<QString> m_previewPath;
-    bool m_opening = false;
-    CancellationToken m_fileCancel;
-    QString m_directory;
+    std::optional<NativeVoiceDetail> detail_;
+    Generation detailRequests_;
+    ConversationLiveResults results_{false};
+    std::optional<QString> error_;
+    int revision_ = 0;
+    std::optional<QString> unsupportedPath_;
+    std::optional<QString> previewPath_;
+    bool opening_ = false;
+    CancellationToken fileCancel_;
+    QString directory_;
 
-    KeyedTask m_task;
+    KeyedTask task_;
 };
 
 } // namespace tessary

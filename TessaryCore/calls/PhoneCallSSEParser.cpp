@@ -66,24 +66,24 @@ QStringView trimLineBreaks(QStringView text)
 std::optional<PhoneCallEvent> PhoneCallSSEParser::append(QStringView line)
 {
     // Not reset on overflow: every later line fails the same way.
-    m_size += utf8Size(line);
-    if (m_size > maxEventBytes)
+    size_ += utf8Size(line);
+    if (size_ > maxEventBytes)
         throw updatesUnavailable();
 
     if (!line.isEmpty()) {
         if (line.startsWith(QLatin1StringView("event:")))
-            m_name = trimBlanks(line.mid(6)).toString();
+            name_ = trimBlanks(line.mid(6)).toString();
         else if (line.startsWith(QLatin1StringView("data:")))
-            m_lines.append(trimBlanks(line.mid(5)).toString());
+            lines_.append(trimBlanks(line.mid(5)).toString());
         return std::nullopt;
     }
 
     std::optional<PhoneCallEvent> event;
-    if (!m_lines.isEmpty())
-        event = PhoneCallEvent{m_name, m_lines.join(u'\n').toUtf8()};
-    m_name.clear();
-    m_lines.clear();
-    m_size = 0;
+    if (!lines_.isEmpty())
+        event = PhoneCallEvent{name_, lines_.join(u'\n').toUtf8()};
+    name_.clear();
+    lines_.clear();
+    size_ = 0;
     return event;
 }
 
@@ -92,17 +92,17 @@ void PhoneCallStreamReader::feed(QByteArrayView chunk, std::vector<PhoneCallEven
     while (!chunk.isEmpty()) {
         const qsizetype end = chunk.indexOf('\n');
         const QByteArrayView piece = end < 0 ? chunk : chunk.first(end);
-        if (m_line.size() + piece.size() > maxLineBytes)
+        if (line_.size() + piece.size() > maxLineBytes)
             throw updatesUnavailable();
-        m_line.append(piece);
+        line_.append(piece);
         if (end < 0)
             return;
         chunk = chunk.sliced(end + 1);
 
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(m_line);
-        m_line.resize(0);
-        if (auto event = m_parser.append(trimLineBreaks(text)))
+        const QString text = decoder.decode(line_);
+        line_.resize(0);
+        if (auto event = parser_.append(trimLineBreaks(text)))
             events.push_back(std::move(*event));
     }
 }

@@ -31,9 +31,9 @@ public:
     std::optional<PhoneCallEvent> append(QStringView line);
 
 private:
-    QString m_name;
-    QStringList m_lines;
-    qsizetype m_size = 0;
+    QString name_;
+    QStringList lines_;
+    qsizetype size_ = 0;
 };
 
 // Cuts the bytes of the stream into lines for a PhoneCallSSEParser: at each line feed, read as
@@ -49,8 +49,8 @@ public:
     void feed(QByteArrayView chunk, std::vector<PhoneCallEvent>& events);
 
 private:
-    QByteArray m_line; // cleared without giving back its storage
-    PhoneCallSSEParser m_parser;
+    QByteArray line_; // cleared without giving back its storage
+    PhoneCallSSEParser parser_;
 };
 
 } // namespace tessary

@@ -58,25 +58,24 @@ bool operator==(const ServiceConnection& a, const ServiceConnection& b)
 
 NativeConnectionStore::NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient,
                                              AssistantNumberClient& numberClient, QSettings& defaults, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_defaults(defaults), m_customMCP(customClient),
-      m_smsNumber(numberClient)
+    : ChangeNotifier(parent), client_(client), defaults_(defaults), customMCP_(customClient), smsNumber_(numberClient)
 {
-    m_presentation = NativeConnectorCatalogCache::read(m_client.baseURL(), m_defaults);
+    presentation_ = NativeConnectorCatalogCache::read(client_.baseURL(), defaults_);
     connect(this, &ChangeNotifier::changed, this, &NativeConnectionStore::watchStatuses);
 }
 
 std::optional<ServiceConnection> NativeConnectionStore::summary(const QString& provider) const
 {
-    const auto found = m_summaries.find(provider);
-    if (found == m_summaries.end())
+    const auto found = summaries_.find(provider);
+    if (found == summaries_.end())
         return std::nullopt;
     return found->second;
 }
 
 std::optional<ConnectorPresentation> NativeConnectionStore::presentationFor(const QString& catalogID) const
 {
-    const auto found = m_presentation.find(catalogID);
-    if (found == m_presentation.end())
+    const auto found = presentation_.find(catalogID);
+    if (found == presentation_.end())
         return std::nullopt;
     return found->second;
 }
@@ -86,95 +85,95 @@ QCoro::Task<> NativeConnectionStore::refresh(std::optional<QString> token, std::
 {
     if (!token) {
         reset();
-        assign(m_loading, false);
+        assign(loading_, false);
         co_return;
     }
-    if (m_accountToken != token) {
+    if (accountToken_ != token) {
         reset();
-        assign(m_accountToken, token);
+        assign(accountToken_, token);
     }
-    m_revision.advance();
-    const GenerationGuard guard(this, {&m_revision});
+    revision_.advance();
+    const GenerationGuard guard(this, {&revision_});
     const QString sent = *token;
     std::optional<NativeConnectionSummary> answer;
     try {
-        answer = co_await m_client.summary(sent);
+        answer = co_await client_.summary(sent);
     } catch (...) {
     }
     if (!guard || cancel.isCancelled())
         co_return;
     std::optional<Batch> batch(std::in_place, *this);
     if (answer) {
-        assign(m_summaries, answer->providers());
-        assign(m_connectorStatuses, std::move(answer->connector_statuses));
-        assign(m_capabilities, answer->capabilities.value_or(std::map<QString, bool>{}));
+        assign(summaries_, answer->providers());
+        assign(connectorStatuses_, std::move(answer->connector_statuses));
+        assign(capabilities_, answer->capabilities.value_or(std::map<QString, bool>{}));
         if (answer->connector_catalog) {
-            NativeConnectorCatalogCache::save(*answer->connector_catalog, m_client.baseURL(), m_defaults);
-            assign(m_presentation, std::move(*answer->connector_catalog));
+            NativeConnectorCatalogCache::save(*answer->connector_catalog, client_.baseURL(), defaults_);
+            assign(presentation_, std::move(*answer->connector_catalog));
         }
-        assign(m_launcherConnectorIDs, std::move(answer->launcher_connector_ids));
-        assign(m_launcherOrder, std::move(answer->launcher_order));
-        assign(m_failed, std::vector<QString>{});
+        assign(launcherConnectorIDs_, std::move(answer->launcher_connector_ids));
+        assign(launcherOrder_, std::move(answer->launcher_order));
+        assign(failed_, std::vector<QString>{});
         const auto link = summary(QStringLiteral("link"));
         ConnectionDiagnostics::log(QStringLiteral("status_refresh_completed"), attemptID,
                                    link ? std::optional<QString>(link->status) : std::nullopt);
     } else {
-        assign(m_capabilities, std::map<QString, bool>{});
-        assign(m_failed, ConnectionService::providers());
+        assign(capabilities_, std::map<QString, bool>{});
+        assign(failed_, ConnectionService::providers());
         ConnectionDiagnostics::log(QStringLiteral("status_refresh_failed"), attemptID);
     }
-    assign(m_loading, false);
+    assign(loading_, false);
     batch.reset();
-    co_await m_customMCP.refresh(sent, cancel);
+    co_await customMCP_.refresh(sent, cancel);
 }
 
 void NativeConnectionStore::reset()
 {
     const Batch batch(*this);
-    assign(m_capabilities, std::map<QString, bool>{});
-    m_customMCP.reset();
-    m_smsNumber.reset();
-    m_revision.advance();
-    assign(m_accountToken, std::optional<QString>());
-    assign(m_summaries, std::map<QString, ServiceConnection>{});
-    assign(m_connectorStatuses, std::map<QString, QString>{});
-    assign(m_presentation, NativeConnectorCatalogCache::read(m_client.baseURL(), m_defaults));
-    assign(m_launcherConnectorIDs, std::vector<QString>{});
-    assign(m_launcherOrder, std::vector<QString>{});
-    assign(m_failed, std::vector<QString>{});
-    assign(m_loading, true);
+    assign(capabilities_, std::map<QString, bool>{});
+    customMCP_.reset();
+    smsNumber_.reset();
+    revision_.advance();
+    assign(accountToken_, std::optional<QString>());
+    assign(summaries_, std::map<QString, ServiceConnection>{});
+    assign(connectorStatuses_, std::map<QString, QString>{});
+    assign(presentation_, NativeConnectorCatalogCache::read(client_.baseURL(), defaults_));
+    assign(launcherConnectorIDs_, std::vector<QString>{});
+    assign(launcherOrder_, std::vector<QString>{});
+    assign(failed_, std::vector<QString>{});
+    assign(loading_, true);
 }
 
 void NativeConnectionStore::setSummary(const QString& provider, const ServiceConnection& connection)
 {
-    auto next = m_summaries;
+    auto next = summaries_;
     next[provider] = connection;
-    assign(m_summaries, std::move(next));
+    assign(summaries_, std::move(next));
 }
 
 std::map<QString, QString> NativeConnectionStore::statuses() const
 {
     std::map<QString, QString> out;
-    for (const auto& [provider, c] : m_summaries) {
+    for (const auto& [provider, c] : summaries_) {
         out.emplace(QStringLiteral("provider:") + provider,
                     QStringList{c.status, c.account.value_or(QString()), c.email.value_or(QString()),
                                 sortedList(c.capabilities), flag(c.payment_access),
                                 flag(c.financial_insights_available), sortedList(c.financial_actions)}
                         .join(u'|'));
     }
-    for (const auto& [id, status] : m_connectorStatuses)
+    for (const auto& [id, status] : connectorStatuses_)
         out.emplace(QStringLiteral("connector:") + id, status);
     return out;
 }
 
 void NativeConnectionStore::watchStatuses()
 {
-    if (m_batch > 0)
+    if (batch_ > 0)
         return;
     auto now = statuses();
-    if (now == m_lastStatuses)
+    if (now == lastStatuses_)
         return;
-    m_lastStatuses = std::move(now);
+    lastStatuses_ = std::move(now);
     emit statusesChanged();
 }
 
@@ -189,7 +188,7 @@ QString NativeConnectionStore::disconnectWarning(const ConnectionService& servic
         return QStringLiteral("Synced Health records and summaries") + deviceEnding;
     if (service.provider == u"google") {
         QStringList names;
-        for (const QString& id : NativeConnector::unifiedIDs(m_launcherConnectorIDs)) {
+        for (const QString& id : NativeConnector::unifiedIDs(launcherConnectorIDs_)) {
             const auto connector = NativeConnector::find(id);
             if (!connector)
                 continue;
@@ -214,7 +213,7 @@ QString NativeConnectionStore::disconnectWarning(const ConnectionService& servic
 void NativeConnectionStore::disconnect(const ConnectionService& service)
 {
     const Batch batch(*this);
-    m_revision.advance();
+    revision_.advance();
     QString key = service.provider;
     if (key == u"native-contacts")
         key = QStringLiteral("contacts");
@@ -231,18 +230,18 @@ void NativeConnectionStore::disconnect(const ConnectionService& service)
         if (behind && behind->provider == service.provider)
             ids.insert(connector.id);
     }
-    auto statuses = m_connectorStatuses;
+    auto statuses = connectorStatuses_;
     for (const QString& id : ids)
         statuses[id] = QStringLiteral("disconnected");
-    assign(m_connectorStatuses, std::move(statuses));
-    auto launcher = m_launcherConnectorIDs;
+    assign(connectorStatuses_, std::move(statuses));
+    auto launcher = launcherConnectorIDs_;
     std::erase_if(launcher, [&ids](const QString& id) { return ids.contains(id); });
-    assign(m_launcherConnectorIDs, std::move(launcher));
+    assign(launcherConnectorIDs_, std::move(launcher));
 }
 
 std::optional<QUrl> NativeConnectionStore::artworkURL(const QString& path) const
 {
-    return ConnectorArtwork::url(path, m_client.baseURL());
+    return ConnectorArtwork::url(path, client_.baseURL());
 }
 
 ConnectionService NativeConnectionStore::presentedService(const ConnectionService& service) const

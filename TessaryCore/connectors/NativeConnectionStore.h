@@ -28,22 +28,22 @@ public:
     NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient, AssistantNumberClient& numberClient,
                           QSettings& defaults, QObject* parent = nullptr);
 
-    ConnectionsClient& client() const { return m_client; }
-    NativeCustomMCPStore& customMCP() { return m_customMCP; }
-    const NativeCustomMCPStore& customMCP() const { return m_customMCP; }
+    ConnectionsClient& client() const { return client_; }
+    NativeCustomMCPStore& customMCP() { return customMCP_; }
+    const NativeCustomMCPStore& customMCP() const { return customMCP_; }
     // The assistant's number of the signed-in account, emptied with every account change.
-    NativeSMSNumberStore& smsNumber() { return m_smsNumber; }
+    NativeSMSNumberStore& smsNumber() { return smsNumber_; }
 
-    const std::map<QString, bool>& capabilities() const { return m_capabilities; }
-    const std::map<QString, ServiceConnection>& summaries() const { return m_summaries; }
-    const std::map<QString, QString>& connectorStatuses() const { return m_connectorStatuses; }
-    const ConnectorCatalog& presentation() const { return m_presentation; }
-    const std::vector<QString>& launcherConnectorIDs() const { return m_launcherConnectorIDs; }
-    const std::vector<QString>& launcherOrder() const { return m_launcherOrder; }
-    const std::vector<QString>& failed() const { return m_failed; }
-    bool loading() const { return m_loading; }
-    qint64 revision() const { return m_revision.value(); }
-    const std::optional<QString>& accountToken() const { return m_accountToken; }
+    const std::map<QString, bool>& capabilities() const { return capabilities_; }
+    const std::map<QString, ServiceConnection>& summaries() const { return summaries_; }
+    const std::map<QString, QString>& connectorStatuses() const { return connectorStatuses_; }
+    const ConnectorCatalog& presentation() const { return presentation_; }
+    const std::vector<QString>& launcherConnectorIDs() const { return launcherConnectorIDs_; }
+    const std::vector<QString>& launcherOrder() const { return launcherOrder_; }
+    const std::vector<QString>& failed() const { return failed_; }
+    bool loading() const { return loading_; }
+    qint64 revision() const { return revision_.value(); }
+    const std::optional<QString>& accountToken() const { return accountToken_; }
 
     // The provider's entry, if the store holds one.
     std::optional<ServiceConnection> summary(const QString& provider) const;
@@ -69,28 +69,28 @@ signals:
 private:
     void watchStatuses();
 
-    ConnectionsClient& m_client;
-    QSettings& m_defaults;
-    NativeCustomMCPStore m_customMCP;
-    NativeSMSNumberStore m_smsNumber;
-    std::map<QString, bool> m_capabilities;
-    std::map<QString, ServiceConnection> m_summaries;
-    std::map<QString, QString> m_connectorStatuses;
-    ConnectorCatalog m_presentation;
-    std::vector<QString> m_launcherConnectorIDs;
-    std::vector<QString> m_launcherOrder;
-    std::vector<QString> m_failed;
-    bool m_loading = true;
-    Generation m_revision;
-    std::optional<QString> m_accountToken;
-    std::map<QString, QString> m_lastStatuses;
+    ConnectionsClient& client_;
+    QSettings& defaults_;
+    NativeCustomMCPStore customMCP_;
+    NativeSMSNumberStore smsNumber_;
+    std::map<QString, bool> capabilities_;
+    std::map<QString, ServiceConnection> summaries_;
+    std::map<QString, QString> connectorStatuses_;
+    ConnectorCatalog presentation_;
+    std::vector<QString> launcherConnectorIDs_;
+    std::vector<QString> launcherOrder_;
+    std::vector<QString> failed_;
+    bool loading_ = true;
+    Generation revision_;
+    std::optional<QString> accountToken_;
+    std::map<QString, QString> lastStatuses_;
     // While several fields change as one step, the fingerprint is compared once at its end.
-    int m_batch = 0;
+    int batch_ = 0;
     struct Batch {
-        explicit Batch(NativeConnectionStore& s) : store(s) { ++store.m_batch; }
+        explicit Batch(NativeConnectionStore& s) : store(s) { ++store.batch_; }
         ~Batch()
         {
-            if (--store.m_batch == 0)
+            if (--store.batch_ == 0)
                 store.watchStatuses();
         }
         NativeConnectionStore& store;

@@ -8,7 +8,7 @@
 namespace tessary {
 
 NativeCustomMCPStore::NativeCustomMCPStore(CustomMCPClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
+    : ChangeNotifier(parent), client_(client)
 {
 }
 
@@ -16,9 +16,9 @@ std::optional<CustomMCPConnection> NativeCustomMCPStore::connection(const std::o
 {
     if (!id)
         return std::nullopt;
-    const auto found = std::find_if(m_connections.begin(), m_connections.end(),
+    const auto found = std::find_if(connections_.begin(), connections_.end(),
                                     [&id](const CustomMCPConnection& c) { return c.id == *id; });
-    if (found == m_connections.end())
+    if (found == connections_.end())
         return std::nullopt;
     return *found;
 }
@@ -29,56 +29,56 @@ QCoro::Task<> NativeCustomMCPStore::refresh(std::optional<QString> token, Cancel
         reset();
         co_return;
     }
-    if (m_accountToken != token) {
+    if (accountToken_ != token) {
         reset();
-        assign(m_accountToken, token);
+        assign(accountToken_, token);
     }
-    m_revision.advance();
-    const GenerationGuard guard(this, {&m_revision});
-    assign(m_loading, true);
-    assign(m_error, std::optional<QString>());
+    revision_.advance();
+    const GenerationGuard guard(this, {&revision_});
+    assign(loading_, true);
+    assign(error_, std::optional<QString>());
     const QString sent = *token;
     std::optional<CustomMCPConnections> answer;
     bool failed = false;
     try {
-        answer = co_await m_client.list(sent);
+        answer = co_await client_.list(sent);
     } catch (...) {
         failed = true;
     }
-    if (!guard || cancel.isCancelled() || m_accountToken != sent)
+    if (!guard || cancel.isCancelled() || accountToken_ != sent)
         co_return;
     if (failed) {
-        assign(m_error, std::optional<QString>(QString::fromUtf8(refreshFailureText)));
-        assign(m_loading, false);
+        assign(error_, std::optional<QString>(QString::fromUtf8(refreshFailureText)));
+        assign(loading_, false);
         co_return;
     }
-    assign(m_available, answer->available);
-    assign(m_connections, answer->available ? std::move(answer->connections) : std::vector<CustomMCPConnection>{});
-    assign(m_loading, false);
+    assign(available_, answer->available);
+    assign(connections_, answer->available ? std::move(answer->connections) : std::vector<CustomMCPConnection>{});
+    assign(loading_, false);
 }
 
 void NativeCustomMCPStore::reset()
 {
-    m_revision.advance();
-    assign(m_accountToken, std::optional<QString>());
-    assign(m_connections, std::vector<CustomMCPConnection>{});
-    assign(m_available, false);
-    assign(m_error, std::optional<QString>());
-    assign(m_loading, true);
+    revision_.advance();
+    assign(accountToken_, std::optional<QString>());
+    assign(connections_, std::vector<CustomMCPConnection>{});
+    assign(available_, false);
+    assign(error_, std::optional<QString>());
+    assign(loading_, true);
 }
 
 bool NativeCustomMCPStore::upsert(const CustomMCPConnection& record, const QString& token,
                                   const CancellationToken& cancel)
 {
-    if (!m_accountToken || *m_accountToken != token || cancel.isCancelled())
+    if (!accountToken_ || *accountToken_ != token || cancel.isCancelled())
         return false;
-    m_revision.advance();
-    assign(m_loading, false);
-    assign(m_error, std::optional<QString>());
-    assign(m_available, true);
+    revision_.advance();
+    assign(loading_, false);
+    assign(error_, std::optional<QString>());
+    assign(available_, true);
     std::vector<CustomMCPConnection> list;
-    list.reserve(m_connections.size() + 1);
-    for (const CustomMCPConnection& c : m_connections) {
+    list.reserve(connections_.size() + 1);
+    for (const CustomMCPConnection& c : connections_) {
         if (c.id != record.id)
             list.push_back(c);
     }
@@ -89,7 +89,7 @@ bool NativeCustomMCPStore::upsert(const CustomMCPConnection& record, const QStri
     std::stable_sort(list.begin(), list.end(), [&collator](const CustomMCPConnection& a, const CustomMCPConnection& b) {
         return collator.compare(a.name, b.name) < 0;
     });
-    assign(m_connections, std::move(list));
+    assign(connections_, std::move(list));
     return true;
 }
 

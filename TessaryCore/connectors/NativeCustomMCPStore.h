@@ -20,13 +20,13 @@ public:
 
     explicit NativeCustomMCPStore(CustomMCPClient& client, QObject* parent = nullptr);
 
-    CustomMCPClient& client() const { return m_client; }
-    const std::optional<QString>& accountToken() const { return m_accountToken; }
-    qint64 revision() const { return m_revision.value(); }
-    const std::vector<CustomMCPConnection>& connections() const { return m_connections; }
-    bool available() const { return m_available; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    CustomMCPClient& client() const { return client_; }
+    const std::optional<QString>& accountToken() const { return accountToken_; }
+    qint64 revision() const { return revision_.value(); }
+    const std::vector<CustomMCPConnection>& connections() const { return connections_; }
+    bool available() const { return available_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
     // The listed server with this id.
     std::optional<CustomMCPConnection> connection(const std::optional<QUuid>& id) const;
 
@@ -39,13 +39,13 @@ public:
     bool upsert(const CustomMCPConnection& record, const QString& token, const CancellationToken& cancel = {});
 
 private:
-    CustomMCPClient& m_client;
-    std::optional<QString> m_accountToken;
-    Generation m_revision;
-    std::vector<CustomMCPConnection> m_connections;
-    bool m_available = false;
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    CustomMCPClient& client_;
+    std::optional<QString> accountToken_;
+    Generation revision_;
+    std::vector<CustomMCPConnection> connections_;
+    bool available_ = false;
+    bool loading_ = true;
+    std::optional<QString> error_;
 };
 
 } // namespace tessary

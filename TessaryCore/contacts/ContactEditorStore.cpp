@@ -26,22 +26,22 @@ QString firstCharacter(const QString& text)
 
 EditorStore::ContactEditorStore(ContactsClient& client, QString token, std::optional<NativeContact> existing,
                                 Actions actions, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_existing(std::move(existing)),
-      m_actions(std::move(actions)), m_start(m_existing ? m_existing->fields : NativeContactFields{}), m_fields(m_start)
+    : ChangeNotifier(parent), client_(client), token_(std::move(token)), existing_(std::move(existing)),
+      actions_(std::move(actions)), start_(existing_ ? existing_->fields : NativeContactFields{}), fields_(start_)
 {
-    if (const auto& birthday = m_start.birthday) {
-        m_startMonth = QString::number(birthday->month);
-        m_startDay = QString::number(birthday->day);
-        m_startYear = number(birthday->year);
+    if (const auto& birthday = start_.birthday) {
+        startMonth_ = QString::number(birthday->month);
+        startDay_ = QString::number(birthday->day);
+        startYear_ = number(birthday->year);
     }
-    m_month = m_startMonth;
-    m_day = m_startDay;
-    m_year = m_startYear;
+    month_ = startMonth_;
+    day_ = startDay_;
+    year_ = startYear_;
 }
 
 QString EditorStore::title() const
 {
-    return m_existing ? QStringLiteral("Edit contact") : QStringLiteral("New contact");
+    return existing_ ? QStringLiteral("Edit contact") : QStringLiteral("New contact");
 }
 
 QString EditorStore::headerTitle() const
@@ -51,13 +51,13 @@ QString EditorStore::headerTitle() const
 
 QString EditorStore::headerInitials() const
 {
-    return firstCharacter(m_fields.given_name) + firstCharacter(m_fields.family_name);
+    return firstCharacter(fields_.given_name) + firstCharacter(fields_.family_name);
 }
 
 QString EditorStore::headerName() const
 {
     QStringList parts;
-    for (const QString* part : {&m_fields.given_name, &m_fields.family_name})
+    for (const QString* part : {&fields_.given_name, &fields_.family_name})
         if (!part->isEmpty())
             parts.append(*part);
     return parts.join(u' ');
@@ -65,15 +65,15 @@ QString EditorStore::headerName() const
 
 void EditorStore::edit(const std::function<void(NativeContactFields&)>& change)
 {
-    change(m_fields);
+    change(fields_);
     emit changed();
 }
 
 void EditorStore::setBirthdayTexts(QString month, QString day, QString year)
 {
-    m_month = std::move(month);
-    m_day = std::move(day);
-    m_year = std::move(year);
+    month_ = std::move(month);
+    day_ = std::move(day);
+    year_ = std::move(year);
     emit changed();
 }
 
@@ -101,11 +101,11 @@ std::optional<qint64> EditorStore::parseNumber(const QString& text)
 
 std::optional<NativeContactBirthday> EditorStore::editedBirthday() const
 {
-    const auto month = parseNumber(m_month);
-    const auto day = parseNumber(m_day);
+    const auto month = parseNumber(month_);
+    const auto day = parseNumber(day_);
     if (!month || !day)
         return std::nullopt;
-    const auto year = parseNumber(m_year);
+    const auto year = parseNumber(year_);
     // Only the label reads these before the checks; the checks bound them.
     const auto clamp = [](qint64 value) { return int(std::clamp<qint64>(value, INT_MIN, INT_MAX)); };
     return NativeContactBirthday{clamp(*month), clamp(*day), year ? std::optional<int>(clamp(*year)) : std::nullopt};
@@ -113,13 +113,13 @@ std::optional<NativeContactBirthday> EditorStore::editedBirthday() const
 
 bool EditorStore::hasChanges() const
 {
-    return m_fields != m_start || m_month != m_startMonth || m_day != m_startDay || m_year != m_startYear;
+    return fields_ != start_ || month_ != startMonth_ || day_ != startDay_ || year_ != startYear_;
 }
 
 QString EditorStore::errorTitle() const
 {
-    return m_saveUnconfirmed ? QStringLiteral("Save couldn\u2019t be confirmed")
-                             : QStringLiteral("Contact couldn\u2019t be saved");
+    return saveUnconfirmed_ ? QStringLiteral("Save couldn\u2019t be confirmed")
+                            : QStringLiteral("Contact couldn\u2019t be saved");
 }
 
 std::optional<QString> EditorStore::check(NativeContactFields& fields, const QString& month, const QString& day,
@@ -167,29 +167,29 @@ std::optional<QString> EditorStore::check(NativeContactFields& fields, const QSt
 
 void EditorStore::fail(const QString& text)
 {
-    m_error = text;
-    m_showError = true;
+    error_ = text;
+    showError_ = true;
     emit changed();
 }
 
 QCoro::Task<> EditorStore::save()
 {
-    if (m_busy)
+    if (busy_)
         co_return;
     const auto current = [this] {
-        return m_actions.currentToken ? m_actions.currentToken() : std::optional<QString>(m_token);
+        return actions_.currentToken ? actions_.currentToken() : std::optional<QString>(token_);
     };
-    if (current() != m_token)
+    if (current() != token_)
         co_return;
-    if (const auto failure = check(m_fields, m_month, m_day, m_year, ownerCard(), m_existing)) {
+    if (const auto failure = check(fields_, month_, day_, year_, ownerCard(), existing_)) {
         fail(*failure);
         co_return;
     }
-    m_busy = true;
-    m_error.reset();
+    busy_ = true;
+    error_.reset();
     emit changed();
     auto guard = GenerationGuard(this, {}).account(current);
-    auto request = m_client.saveContact(m_fields, m_existing, m_token);
+    auto request = client_.saveContact(fields_, existing_, token_);
     auto stored = co_await guardedAwait(guard, std::move(request));
     if (!stored.ownerAlive())
         co_return;
@@ -198,65 +198,65 @@ QCoro::Task<> EditorStore::save()
     if (!stored.failed() && !refused) {
         // A save that answers for another account leaves its editor as it was, only not busy.
         if (stored) {
-            if (m_actions.onSaved)
-                m_actions.onSaved(*stored);
+            if (actions_.onSaved)
+                actions_.onSaved(*stored);
             // Either action may close the editor, and this with it.
             if (!stored.ownerAlive())
                 co_return;
-            if (m_actions.dismiss)
-                m_actions.dismiss();
+            if (actions_.dismiss)
+                actions_.dismiss();
             if (!stored.ownerAlive())
                 co_return;
         }
-        m_busy = false;
+        busy_ = false;
         emit changed();
         co_return;
     }
     const std::exception_ptr failure = stored.failure();
     const std::optional<APIError> api = caughtAPIError(failure);
     if (api && api->kind() == APIError::Kind::networkError) {
-        m_saveUnconfirmed = true;
-        m_error = unconfirmedText;
+        saveUnconfirmed_ = true;
+        error_ = unconfirmedText;
     } else {
-        m_error = failedText;
+        error_ = failedText;
     }
-    m_showError = true;
-    m_busy = false;
+    showError_ = true;
+    busy_ = false;
     emit changed();
 }
 
 void EditorStore::cancel()
 {
-    if (m_busy)
+    if (busy_)
         return;
     if (hasChanges()) {
         setShowDiscard(true);
         return;
     }
-    if (m_actions.dismiss)
-        m_actions.dismiss();
+    if (actions_.dismiss)
+        actions_.dismiss();
 }
 
 void EditorStore::discard()
 {
-    m_showDiscard = false;
-    if (m_actions.dismiss)
-        m_actions.dismiss();
+    showDiscard_ = false;
+    if (actions_.dismiss)
+        actions_.dismiss();
 }
 
 void EditorStore::sessionChanged()
 {
-    m_fields = NativeContactFields{};
+    fields_ = NativeContactFields{};
     emit changed();
-    if (m_actions.dismiss)
-        m_actions.dismiss();
+    if (actions_.dismiss)
+        actions_.dismiss();
 }
 
 // ---- rows ----
 
 bool EditorStore::canAdd(List list) const
 {
-    const auto& entries = list == List::phones ? m_fields.phones : m_fields.emails;
+    const auto& entries = list == List::phones ? fields_.phones : fields_.emails;
     return qsizetype(entries.size()) < maxValues;
 }
 
@@ -280,7 +280,7 @@ void EditorStore::remove(List list, qsizetype row)
 
 qsizetype EditorStore::defaultRow(List list) const
 {
-    const auto& entries = list == List::phones ? m_fields.phones : m_fields.emails;
+    const auto& entries = list == List::phones ? fields_.phones : fields_.emails;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].is_default.value_or(false))
             return qsizetype(i);
@@ -300,54 +300,54 @@ void EditorStore::addAddress()
     if (!canAddAddress())
         return;
     NativeContactAddress address;
-    address.is_default = m_fields.addresses.empty();
-    m_fields.addresses.push_back(address);
+    address.is_default = fields_.addresses.empty();
+    fields_.addresses.push_back(address);
     emit changed();
 }
 
 void EditorStore::removeAddress(qsizetype row)
 {
-    if (row < 0 || row >= qsizetype(m_fields.addresses.size()))
+    if (row < 0 || row >= qsizetype(fields_.addresses.size()))
         return;
-    m_fields.addresses.erase(m_fields.addresses.begin() + row);
+    fields_.addresses.erase(fields_.addresses.begin() + row);
     emit changed();
 }
 
 qsizetype EditorStore::defaultAddress() const
 {
-    for (size_t i = 0; i < m_fields.addresses.size(); ++i)
-        if (m_fields.addresses[i].is_default)
+    for (size_t i = 0; i < fields_.addresses.size(); ++i)
+        if (fields_.addresses[i].is_default)
             return qsizetype(i);
     return -1;
 }
 
 void EditorStore::setDefaultAddress(qsizetype row)
 {
-    for (size_t i = 0; i < m_fields.addresses.size(); ++i)
-        m_fields.addresses[i].is_default = qsizetype(i) == row;
+    for (size_t i = 0; i < fields_.addresses.size(); ++i)
+        fields_.addresses[i].is_default = qsizetype(i) == row;
     emit changed();
 }
 
 bool EditorStore::canAddCustomField() const
 {
-    return !m_fields.custom_fields || qsizetype(m_fields.custom_fields->size()) < maxCustomFields;
+    return !fields_.custom_fields || qsizetype(fields_.custom_fields->size()) < maxCustomFields;
 }
 
 void EditorStore::addCustomField()
 {
     if (!canAddCustomField())
         return;
-    if (!m_fields.custom_fields)
-        m_fields.custom_fields.emplace();
-    m_fields.custom_fields->push_back(NativeContactCustomField{});
+    if (!fields_.custom_fields)
+        fields_.custom_fields.emplace();
+    fields_.custom_fields->push_back(NativeContactCustomField{});
     emit changed();
 }
 
 void EditorStore::removeCustomField(qsizetype row)
 {
-    if (!m_fields.custom_fields || row < 0 || row >= qsizetype(m_fields.custom_fields->size()))
+    if (!fields_.custom_fields || row < 0 || row >= qsizetype(fields_.custom_fields->size()))
         return;
-    m_fields.custom_fields->erase(m_fields.custom_fields->begin() + row);
+    fields_.custom_fields->erase(fields_.custom_fields->begin() + row);
     emit changed();
 }
 

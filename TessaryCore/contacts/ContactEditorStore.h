@@ -46,20 +46,20 @@ public:
     ContactEditorStore(ContactsClient& client, QString token, std::optional<NativeContact> existing, Actions actions,
                        QObject* parent = nullptr);
 
-    const QString& token() const { return m_token; }
-    const std::optional<NativeContact>& existing() const { return m_existing; }
-    bool ownerCard() const { return m_existing && m_existing->isOwner; }
+    const QString& token() const { return token_; }
+    const std::optional<NativeContact>& existing() const { return existing_; }
+    bool ownerCard() const { return existing_ && existing_->isOwner; }
     QString title() const;
     QString headerTitle() const;
     QString headerInitials() const;
     QString headerName() const;
 
     // The working copy; edits go through `edit`, which announces the change.
-    const NativeContactFields& fields() const { return m_fields; }
+    const NativeContactFields& fields() const { return fields_; }
     void edit(const std::function<void(NativeContactFields&)>& change);
-    const QString& month() const { return m_month; }
-    const QString& day() const { return m_day; }
-    const QString& year() const { return m_year; }
+    const QString& month() const { return month_; }
+    const QString& day() const { return day_; }
+    const QString& year() const { return year_; }
     void setBirthdayTexts(QString month, QString day, QString year);
     // The date editor confirmed a day.
     void setBirthday(const NativeContactBirthday& birthday);
@@ -67,16 +67,16 @@ public:
     std::optional<NativeContactBirthday> editedBirthday() const;
     bool hasChanges() const;
 
-    bool busy() const { return m_busy; }
-    bool saveUnconfirmed() const { return m_saveUnconfirmed; }
-    bool canSave() const { return !m_busy && !m_saveUnconfirmed && hasChanges(); }
-    const std::optional<QString>& error() const { return m_error; }
-    bool showError() const { return m_showError; }
-    void setShowError(bool on) { assign(m_showError, on); }
+    bool busy() const { return busy_; }
+    bool saveUnconfirmed() const { return saveUnconfirmed_; }
+    bool canSave() const { return !busy_ && !saveUnconfirmed_ && hasChanges(); }
+    const std::optional<QString>& error() const { return error_; }
+    bool showError() const { return showError_; }
+    void setShowError(bool on) { assign(showError_, on); }
     QString errorTitle() const;
-    bool showDiscard() const { return m_showDiscard; }
-    void setShowDiscard(bool on) { assign(m_showDiscard, on); }
-    bool dismissible() const { return !m_busy && !hasChanges(); }
+    bool showDiscard() const { return showDiscard_; }
+    void setShowDiscard(bool on) { assign(showDiscard_, on); }
+    bool dismissible() const { return !busy_ && !hasChanges(); }
 
     QCoro::Task<> save();
     // Cancel: asks first when there are changes.
@@ -89,7 +89,7 @@ public:
     enum class List { phones, emails };
     std::vector<NativeContactValue>& values(List list)
     {
-        return list == List::phones ? m_fields.phones : m_fields.emails;
+        return list == List::phones ? fields_.phones : fields_.emails;
     }
     bool canAdd(List list) const;
     void add(List list);
@@ -97,7 +97,7 @@ public:
     // The first default row, or -1.
     qsizetype defaultRow(List list) const;
     void setDefault(List list, qsizetype row);
-    bool canAddAddress() const { return qsizetype(m_fields.addresses.size()) < maxValues; }
+    bool canAddAddress() const { return qsizetype(fields_.addresses.size()) < maxValues; }
     void addAddress();
     void removeAddress(qsizetype row);
     qsizetype defaultAddress() const;
@@ -115,19 +115,19 @@ public:
 private:
     void fail(const QString& text);
 
-    ContactsClient& m_client;
-    const QString m_token;
-    const std::optional<NativeContact> m_existing;
-    Actions m_actions;
-    const NativeContactFields m_start;
-    NativeContactFields m_fields;
-    QString m_startMonth, m_startDay, m_startYear;
-    QString m_month, m_day, m_year;
-    bool m_busy = false;
-    bool m_saveUnconfirmed = false;
-    std::optional<QString> m_error;
-    bool m_showError = false;
-    bool m_showDiscard = false;
+    ContactsClient& client_;
+    const QString token_;
+    const std::optional<NativeContact> existing_;
+    Actions actions_;
+    const NativeContactFields start_;
+    NativeContactFields fields_;
+    QString startMonth_, startDay_, startYear_;
+    QString month_, day_, year_;
+    bool busy_ = false;
+    bool saveUnconfirmed_ = false;
+    std::optional<QString> error_;
+    bool showError_ = false;
+    bool showDiscard_ = false;
 };
 
 } // namespace tessary

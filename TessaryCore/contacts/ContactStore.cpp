@@ -8,8 +8,8 @@ using DetailStore = ContactStore;
 
 DetailStore::ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token,
                           Actions actions, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_source(source), m_id(std::move(id)), m_token(std::move(token)),
-      m_actions(std::move(actions))
+    : ChangeNotifier(parent), client_(client), source_(source), id_(std::move(id)), token_(std::move(token)),
+      actions_(std::move(actions))
 {
 }
 
@@ -17,117 +17,117 @@ DetailStore::~ContactStore() = default;
 
 QString DetailStore::loadKey() const
 {
-    return m_token + u':' + ContactSources::id(m_source) + u':' + m_id;
+    return token_ + u':' + ContactSources::id(source_) + u':' + id_;
 }
 
 QString DetailStore::title() const
 {
-    if (m_id == u"me" || (m_contact && m_contact->isOwner))
+    if (id_ == u"me" || (contact_ && contact_->isOwner))
         return QStringLiteral("Me");
     return QStringLiteral("Contact");
 }
 
 void DetailStore::start(CancellationToken cancel)
 {
-    m_contact.reset();
+    contact_.reset();
     emit changed();
     load(std::move(cancel));
 }
 
 std::function<std::optional<QString>()> DetailStore::account() const
 {
-    return [this] { return m_actions.currentToken ? m_actions.currentToken() : std::optional<QString>(m_token); };
+    return [this] { return actions_.currentToken ? actions_.currentToken() : std::optional<QString>(token_); };
 }
 
 QCoro::Task<> DetailStore::load(CancellationToken cancel)
 {
-    m_loadID.advance();
-    auto guard = GenerationGuard(this, {&m_loadID}).account(account()).cancelledBy(std::move(cancel));
-    auto request = m_client.contact(m_source, m_id, m_token);
+    loadID_.advance();
+    auto guard = GenerationGuard(this, {&loadID_}).account(account()).cancelledBy(std::move(cancel));
+    auto request = client_.contact(source_, id_, token_);
     auto answer = co_await guardedAwait(guard, std::move(request));
     if (!answer)
         co_return;
     if (answer.failed()) {
         const std::exception_ptr failure = answer.failure();
         if (contactsAccessLost(failure)) {
-            m_contact.reset();
-            if (m_actions.onAccessLost)
-                m_actions.onAccessLost(failure);
+            contact_.reset();
+            if (actions_.onAccessLost)
+                actions_.onAccessLost(failure);
         }
-        m_error = loadFailed;
+        error_ = loadFailed;
         emit changed();
         co_return;
     }
-    m_contact = std::move(*answer);
-    m_error.reset();
+    contact_ = std::move(*answer);
+    error_.reset();
     emit changed();
-    if (m_source != NativeContactSource::quibb)
+    if (source_ != NativeContactSource::quibb)
         co_return;
-    auto linked = m_client.linkedVaultItems(m_contact->id, m_token);
+    auto linked = client_.linkedVaultItems(contact_->id, token_);
     auto items = co_await guardedAwait(std::move(guard), std::move(linked));
     if (!items)
         co_return;
     // The page shows without the linked items when they cannot be read.
-    m_vaultError = items.failed();
-    m_linkedVault = items.failed() ? std::vector<NativeVaultItem>{} : std::move(*items);
+    vaultError_ = items.failed();
+    linkedVault_ = items.failed() ? std::vector<NativeVaultItem>{} : std::move(*items);
     emit changed();
 }
 
 void DetailStore::saved(const NativeContact& contact)
 {
-    m_contact = contact;
+    contact_ = contact;
     emit changed();
-    if (m_actions.onChanged)
-        m_actions.onChanged();
+    if (actions_.onChanged)
+        actions_.onChanged();
 }
 
 QCoro::Task<> DetailStore::deleteContact()
 {
-    if (!m_contact || m_busy)
+    if (!contact_ || busy_)
         co_return;
-    m_busy = true;
+    busy_ = true;
     emit changed();
-    const NativeContact copy = *m_contact;
+    const NativeContact copy = *contact_;
     auto guard = GenerationGuard(this, {}).account(account());
-    auto request = m_client.deleteContact(copy, m_token);
+    auto request = client_.deleteContact(copy, token_);
     auto deleted = co_await guardedAwait(guard, std::move(request));
     if (!deleted.ownerAlive())
         co_return;
     // The client cancels a deletion that cannot apply to the contact, sending nothing: a failure.
     const bool refused = deleted.stale() && guard.isCurrent();
     if (!deleted && !refused) {
-        m_busy = false;
+        busy_ = false;
         emit changed();
         co_return;
     }
     if (!deleted.failed() && !refused) {
-        if (m_actions.onChanged)
-            m_actions.onChanged();
+        if (actions_.onChanged)
+            actions_.onChanged();
         // Either action may close the page, and this with it.
         if (!deleted.ownerAlive())
             co_return;
-        if (m_actions.dismiss)
-            m_actions.dismiss();
+        if (actions_.dismiss)
+            actions_.dismiss();
     } else {
-        m_error = deleteFailed;
+        error_ = deleteFailed;
     }
     if (!deleted.ownerAlive())
         co_return;
-    m_busy = false;
+    busy_ = false;
     emit changed();
 }
 
 std::optional<QuibbHandoff> DetailStore::handoff() const
 {
-    if (!m_contact)
+    if (!contact_)
         return std::nullopt;
-    const QString name = m_contact->name();
+    const QString name = contact_->name();
     QuibbHandoff out;
     out.question = QStringLiteral("Help me with ") + name + u'.';
     out.title = name;
     QuibbSourceReference reference;
-    reference.source = ContactSources::referenceSource(m_source);
-    reference.id = m_contact->id;
+    reference.source = ContactSources::referenceSource(source_);
+    reference.id = contact_->id;
     out.source = reference;
     out.behavior = QuibbHandoff::Behavior::holdQuestion;
     return out;

@@ -38,17 +38,17 @@ public:
                  QObject* parent = nullptr);
     ~ContactStore() override;
 
-    NativeContactSource source() const { return m_source; }
-    const QString& id() const { return m_id; }
-    const QString& token() const { return m_token; }
+    NativeContactSource source() const { return source_; }
+    const QString& id() const { return id_; }
+    const QString& token() const { return token_; }
     QString loadKey() const;
     QString title() const;
 
-    const std::optional<NativeContact>& contact() const { return m_contact; }
-    const std::optional<QString>& error() const { return m_error; }
-    const std::vector<NativeVaultItem>& linkedVault() const { return m_linkedVault; }
-    bool vaultError() const { return m_vaultError; }
-    bool busy() const { return m_busy; }
+    const std::optional<NativeContact>& contact() const { return contact_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::vector<NativeVaultItem>& linkedVault() const { return linkedVault_; }
+    bool vaultError() const { return vaultError_; }
+    bool busy() const { return busy_; }
 
     // The page's first read of the contact: the shown contact is cleared while it loads; the read
     // stops when `cancel` fires.
@@ -65,18 +65,18 @@ public:
     std::optional<QuibbHandoff> handoff() const;
 
 private:
-    ContactsClient& m_client;
-    const NativeContactSource m_source;
-    const QString m_id;
-    const QString m_token;
-    Actions m_actions;
+    ContactsClient& client_;
+    const NativeContactSource source_;
+    const QString id_;
+    const QString token_;
+    Actions actions_;
 
-    std::optional<NativeContact> m_contact;
-    std::optional<QString> m_error;
-    std::vector<NativeVaultItem> m_linkedVault;
-    bool m_vaultError = false;
-    bool m_busy = false;
-    Generation m_loadID;
+    std::optional<NativeContact> contact_;
+    std::optional<QString> error_;
+    std::vector<NativeVaultItem> linkedVault_;
+    bool vaultError_ = false;
+    bool busy_ = false;
+    Generation loadID_;
 };
 
 } // namespace tessary

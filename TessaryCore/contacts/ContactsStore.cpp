@@ -87,28 +87,28 @@ std::vector<RowChange> contactRowEdits(std::span<const ShownContactRow> before, 
 
 void ContactSections::clear()
 {
-    m_sections.clear();
-    m_byLetter.clear();
+    sections_.clear();
+    byLetter_.clear();
 }
 
 void ContactSections::extend(const std::vector<NativeContact>& contacts, qsizetype from)
 {
     for (qsizetype i = from; i < qsizetype(contacts.size()); ++i) {
         const QString letter = ContactText::sectionLetter(contacts[size_t(i)]);
-        auto found = m_byLetter.constFind(letter);
-        if (found == m_byLetter.constEnd()) {
-            found = m_byLetter.insert(letter, qsizetype(m_sections.size()));
-            m_sections.push_back(Section{letter, {}});
+        auto found = byLetter_.constFind(letter);
+        if (found == byLetter_.constEnd()) {
+            found = byLetter_.insert(letter, qsizetype(sections_.size()));
+            sections_.push_back(Section{letter, {}});
         }
-        m_sections[size_t(*found)].rows.push_back(i);
+        sections_[size_t(*found)].rows.push_back(i);
     }
 }
 
 std::vector<const ContactSections::Section*> ContactSections::ordered() const
 {
     std::vector<const Section*> out;
-    out.reserve(m_sections.size());
-    for (const Section& section : m_sections)
+    out.reserve(sections_.size());
+    for (const Section& section : sections_)
         out.push_back(&section);
     std::sort(out.begin(), out.end(),
               [](const Section* a, const Section* b) { return ContactText::sectionBefore(a->letter, b->letter); });
@@ -119,14 +119,14 @@ std::vector<const ContactSections::Section*> ContactSections::ordered() const
 
 ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
                          std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
-    : RowsNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)), m_initialSource(initialSource),
-      m_source(initialSource.value_or(NativeContactSource::iphone)), m_externalRefresh(externalRefresh)
+    : RowsNotifier(parent), client_(client), clock_(clock), token_(std::move(token)), initialSource_(initialSource),
+      source_(initialSource.value_or(NativeContactSource::iphone)), externalRefresh_(externalRefresh)
 {
     // A page belongs to what the list showed when it was asked for, and to the session's token. A
     // failure shows as the status area's own words.
-    m_read
+    read_
         .account([this]() -> std::optional<QString> {
-            const std::optional<QString> token = m_currentToken ? m_currentToken() : std::optional<QString>(m_token);
+            const std::optional<QString> token = currentToken_ ? currentToken_() : std::optional<QString>(token_);
             return identity() + u'\n' + (token ? u'+' + *token : QString());
         })
         .onFailure(QString());
@@ -136,92 +136,92 @@ ListStore::~ContactsStore() = default;
 
 void ListStore::setSearch(const QString& search)
 {
-    if (m_search == search)
+    if (search_ == search)
         return;
-    m_search = search;
+    search_ = search;
     announceRows();
     emit changed();
 }
 
 void ListStore::setSource(NativeContactSource source)
 {
-    if (m_source == source)
+    if (source_ == source)
         return;
-    m_source = source;
+    source_ = source;
     announceRows();
     emit changed();
 }
 
 void ListStore::setToken(const QString& token)
 {
-    if (m_token == token)
+    if (token_ == token)
         return;
-    m_token = token;
+    token_ = token;
     announceRows();
     emit changed();
 }
 
 void ListStore::setExternalRefresh(qint64 value)
 {
-    if (m_externalRefresh == value)
+    if (externalRefresh_ == value)
         return;
-    m_externalRefresh = value;
+    externalRefresh_ = value;
 }
 
 void ListStore::reload()
 {
-    ++m_refresh;
+    ++refresh_;
 }
 
 QString ListStore::query() const
 {
-    return ContactText::query(m_search);
+    return ContactText::query(search_);
 }
 
 QString ListStore::identity() const
 {
-    return m_token + u':' + ContactSources::id(m_source) + u':' + query();
+    return token_ + u':' + ContactSources::id(source_) + u':' + query();
 }
 
 QString ListStore::loadKey() const
 {
-    return identity() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
+    return identity() + u':' + QString::number(refresh_) + u':' + QString::number(externalRefresh_);
 }
 
 const std::vector<NativeContact>& ListStore::contacts() const
 {
     static const std::vector<NativeContact> none;
-    return m_page && m_loadedIdentity == identity() ? m_page->contacts : none;
+    return page_ && loadedIdentity_ == identity() ? page_->contacts : none;
 }
 
 std::vector<const ContactSections::Section*> ListStore::sections() const
 {
-    if (!m_page || m_loadedIdentity != identity())
+    if (!page_ || loadedIdentity_ != identity())
         return {};
-    return m_sections.ordered();
+    return sections_.ordered();
 }
 
 void ListStore::clearPage()
 {
-    m_page.reset();
-    m_keys.clear();
-    m_sections.clear();
+    page_.reset();
+    keys_.clear();
+    sections_.clear();
     announceRows();
 }
 
 void ListStore::replaceContacts(std::vector<NativeContact> contacts)
 {
-    const std::vector<NativeContact> before = std::exchange(m_page->contacts, {});
-    m_keys.clear();
-    m_sections.clear();
-    mergePage(m_page->contacts, m_keys, m_sections, contacts);
+    const std::vector<NativeContact> before = std::exchange(page_->contacts, {});
+    keys_.clear();
+    sections_.clear();
+    mergePage(page_->contacts, keys_, sections_, contacts);
     announceRows(before);
 }
 
 void ListStore::announceRows()
 {
     static const std::vector<NativeContact> none;
-    announceRows(m_page ? m_page->contacts : none);
+    announceRows(page_ ? page_->contacts : none);
 }
 
 void ListStore::announceRows(const std::vector<NativeContact>& before)
@@ -229,26 +229,26 @@ void ListStore::announceRows(const std::vector<NativeContact>& before)
     std::vector<Row> rows;
     const std::vector<NativeContact>& shown = contacts();
     if (!shown.empty()) {
-        rows.reserve(shown.size() + size_t(m_sections.count()));
+        rows.reserve(shown.size() + size_t(sections_.count()));
         for (const ContactSections::Section* section : sections()) {
             rows.push_back(Row{section->letter, -1});
             for (const qsizetype index : section->rows)
                 rows.push_back(Row{QString(), index});
         }
     }
-    QString identity = m_page && m_loadedIdentity == this->identity() ? m_loadedIdentity : QString();
+    QString identity = page_ && loadedIdentity_ == this->identity() ? loadedIdentity_ : QString();
     std::vector<RowChange> changes;
-    if (identity != m_rowsIdentity) {
+    if (identity != rowsIdentity_) {
         // Another token, source or query: nothing of the rows shown stays.
-        if (!rows.empty() || !m_rows.empty())
+        if (!rows.empty() || !rows_.empty())
             changes.push_back({RowChange::Kind::reset, 0, qsizetype(rows.size())});
     } else {
-        const std::vector<ShownContactRow> was = shownContactRows(m_rows, before);
+        const std::vector<ShownContactRow> was = shownContactRows(rows_, before);
         const std::vector<ShownContactRow> now = shownContactRows(rows, shown);
         changes = contactRowEdits(was, now);
     }
-    m_rows = std::move(rows);
-    m_rowsIdentity = std::move(identity);
+    rows_ = std::move(rows);
+    rowsIdentity_ = std::move(identity);
     if (!changes.empty())
         emit rowsChanged(changes);
 }
@@ -272,17 +272,17 @@ qsizetype ListStore::mergePage(std::vector<NativeContact>& rows, QSet<QString>& 
 
 QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
 {
-    if (m_lastCompletedLoadKey == loadKey() && m_page)
+    if (lastCompletedLoadKey_ == loadKey() && page_)
         co_return;
-    m_read.reset();
-    if (m_loadedIdentity != identity()) {
+    read_.reset();
+    if (loadedIdentity_ != identity()) {
         clearPage();
-        m_consumed = 0;
+        consumed_ = 0;
     }
-    m_loadedIdentity = identity();
+    loadedIdentity_ = identity();
     announceRows();
     emit changed();
-    auto wait = m_clock.sleep(debounce, cancel);
+    auto wait = clock_.sleep(debounce, cancel);
     if (!co_await guardedAwait(this, std::move(wait), cancel))
         co_return;
     co_await load(false, cancel);
@@ -290,15 +290,15 @@ QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
 
 QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
 {
-    if (m_read.busy())
+    if (read_.busy())
         co_return;
-    if (more && (!m_page || !m_page->more))
+    if (more && (!page_ || !page_->more))
         co_return;
     const QString key = loadKey();
-    const qint64 offset = more ? m_consumed : 0;
-    const QString cursor = more ? m_page->next : QString();
-    auto request = m_client.contactPage(m_source, query(), offset, cursor, m_token);
-    co_await m_read.run(
+    const qint64 offset = more ? consumed_ : 0;
+    const QString cursor = more ? page_->next : QString();
+    auto request = client_.contactPage(source_, query(), offset, cursor, token_);
+    co_await read_.run(
         std::move(request), std::move(cancel),
         [this, more, key, offset, cursor](NativeContactPage& answer) {
             const qint64 received = qint64(answer.contacts.size());
@@ -306,24 +306,24 @@ QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
                 bool next = answer.more;
                 if (answer.contacts.empty())
                     next = false;
-                else if (m_source == NativeContactSource::google)
+                else if (source_ == NativeContactSource::google)
                     next = answer.more && answer.next != cursor;
-                if (!m_page)
-                    m_page = Page{};
+                if (!page_)
+                    page_ = Page{};
                 // The rows shown so far stay where they are in the page's contacts.
-                mergePage(m_page->contacts, m_keys, m_sections, answer.contacts);
+                mergePage(page_->contacts, keys_, sections_, answer.contacts);
                 announceRows();
-                m_page->more = next;
+                page_->more = next;
             } else {
-                if (!m_page)
-                    m_page = Page{};
+                if (!page_)
+                    page_ = Page{};
                 replaceContacts(std::move(answer.contacts));
-                m_page->more = answer.more;
+                page_->more = answer.more;
             }
-            m_page->connected = answer.connected;
-            m_page->next = answer.next;
-            m_consumed = offset + received;
-            m_lastCompletedLoadKey = key;
+            page_->connected = answer.connected;
+            page_->next = answer.next;
+            consumed_ = offset + received;
+            lastCompletedLoadKey_ = key;
         },
         [this](const std::exception_ptr& failure) {
             if (contactsAccessLost(failure))
@@ -344,8 +344,8 @@ void ListStore::retry()
 
 void ListStore::contactSaved()
 {
-    if (!m_initialSource && m_source != NativeContactSource::quibb) {
-        m_source = NativeContactSource::quibb;
+    if (!initialSource_ && source_ != NativeContactSource::quibb) {
+        source_ = NativeContactSource::quibb;
         announceRows();
         emit changed();
     }
@@ -354,28 +354,28 @@ void ListStore::contactSaved()
 
 void ListStore::accessLost(const NativeContact& contact, const std::exception_ptr& error)
 {
-    if (m_loadedIdentity != identity())
+    if (loadedIdentity_ != identity())
         return;
     // The read under way goes; what the list showed of a failure stays unless the list goes too.
     const bool failed = this->failed();
-    m_read.reset();
+    read_.reset();
     const std::optional<APIError> api = caughtAPIError(error);
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 404) {
-        if (m_page) {
+        if (page_) {
             std::vector<NativeContact> kept;
-            kept.reserve(m_page->contacts.size());
-            for (const NativeContact& row : m_page->contacts)
+            kept.reserve(page_->contacts.size());
+            for (const NativeContact& row : page_->contacts)
                 if (row.id != contact.id)
                     kept.push_back(row);
             replaceContacts(std::move(kept));
         }
         if (failed)
-            m_read.setError(QString());
+            read_.setError(QString());
         emit changed();
         return;
     }
     clearPage();
-    m_read.setError(QString());
+    read_.setError(QString());
     emit changed();
 }
 
@@ -383,7 +383,7 @@ void ListStore::accessLost(const NativeContact& contact, const std::exception_pt
 
 ListStore::Status ListStore::status() const
 {
-    const bool current = m_loadedIdentity == identity();
+    const bool current = loadedIdentity_ == identity();
     const bool empty = contacts().empty();
     if (!current)
         return Status::nothing;
@@ -391,11 +391,11 @@ ListStore::Status ListStore::status() const
         return empty ? Status::skeleton : Status::refreshing;
     if (failed())
         return Status::failure;
-    if (m_page && !m_page->connected)
+    if (page_ && !page_->connected)
         return Status::connect;
-    if (m_page && empty)
+    if (page_ && empty)
         return Status::empty;
-    if (!empty && m_page->more)
+    if (!empty && page_->more)
         return Status::loadingMore;
     return Status::nothing;
 }
@@ -403,14 +403,14 @@ ListStore::Status ListStore::status() const
 std::optional<MiniAppLoadVisit::Outcome> ListStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    const bool current = m_loadedIdentity == identity();
+    const bool current = loadedIdentity_ == identity();
     if (loading())
         return std::nullopt;
-    if (m_page && !m_page->connected)
+    if (page_ && !page_->connected)
         return Outcome::accessRequired;
     if (failed())
-        return m_page && current ? Outcome::partial : Outcome::error;
-    if (m_page && current)
+        return page_ && current ? Outcome::partial : Outcome::error;
+    if (page_ && current)
         return contacts().empty() ? Outcome::empty : Outcome::ready;
     return std::nullopt;
 }

@@ -33,11 +33,11 @@ public:
     void extend(const std::vector<NativeContact>& contacts, qsizetype from);
     // Sections in their order ("#" first, then by normalised code points).
     std::vector<const Section*> ordered() const;
-    qsizetype count() const { return qsizetype(m_sections.size()); }
+    qsizetype count() const { return qsizetype(sections_.size()); }
 
 private:
-    std::vector<Section> m_sections;
-    QHash<QString, qsizetype> m_byLetter; // position in m_sections
+    std::vector<Section> sections_;
+    QHash<QString, qsizetype> byLetter_; // position in sections_
 };
 
 // The state and loading rules of the contacts list: a debounced read of the first page per token,
@@ -64,17 +64,17 @@ public:
     ~ContactsStore() override;
 
     // ---- inputs ----
-    const QString& token() const { return m_token; }
-    const std::optional<NativeContactSource>& initialSource() const { return m_initialSource; }
-    const QString& search() const { return m_search; }
-    NativeContactSource source() const { return m_source; }
-    qint64 refresh() const { return m_refresh; }
-    qint64 externalRefresh() const { return m_externalRefresh; }
+    const QString& token() const { return token_; }
+    const std::optional<NativeContactSource>& initialSource() const { return initialSource_; }
+    const QString& search() const { return search_; }
+    NativeContactSource source() const { return source_; }
+    qint64 refresh() const { return refresh_; }
+    qint64 externalRefresh() const { return externalRefresh_; }
     void setSearch(const QString& search);
     void setSource(NativeContactSource source);
     void setToken(const QString& token);
     // The session's token now; a page that answers for another one is dropped.
-    void setCurrentToken(std::function<std::optional<QString>()> current) { m_currentToken = std::move(current); }
+    void setCurrentToken(std::function<std::optional<QString>()> current) { currentToken_ = std::move(current); }
     void setExternalRefresh(qint64 value);
     // Pull to refresh, coming back to the session, a changed contact: the key moves on.
     void reload();
@@ -87,18 +87,18 @@ public:
     const std::vector<NativeContact>& contacts() const;
     std::vector<const ContactSections::Section*> sections() const;
     // The sections' headers and contacts as one run of rows, as last announced.
-    const std::vector<Row>& rows() const { return m_rows; }
+    const std::vector<Row>& rows() const { return rows_; }
 
     // ---- state ----
-    bool hasPage() const { return m_page.has_value(); }
-    bool connected() const { return m_page && m_page->connected; }
-    bool more() const { return m_page && m_page->more; }
-    QString next() const { return m_page ? m_page->next : QString(); }
-    qint64 consumed() const { return m_consumed; }
-    bool loading() const { return m_read.busy(); }
-    bool failed() const { return m_read.error().has_value(); }
-    const QString& loadedIdentity() const { return m_loadedIdentity; }
-    const std::optional<QString>& lastCompletedLoadKey() const { return m_lastCompletedLoadKey; }
+    bool hasPage() const { return page_.has_value(); }
+    bool connected() const { return page_ && page_->connected; }
+    bool more() const { return page_ && page_->more; }
+    QString next() const { return page_ ? page_->next : QString(); }
+    qint64 consumed() const { return consumed_; }
+    bool loading() const { return read_.busy(); }
+    bool failed() const { return read_.error().has_value(); }
+    const QString& loadedIdentity() const { return loadedIdentity_; }
+    const std::optional<QString>& lastCompletedLoadKey() const { return lastCompletedLoadKey_; }
 
     // ---- operations ----
     // The page's read of its key: clears rows of another identity at once, waits out the debounce
@@ -133,25 +133,25 @@ private:
     void announceRows(const std::vector<NativeContact>& before);
     void announceRows();
 
-    ContactsClient& m_client;
-    Clock& m_clock;
-    QString m_token;
-    std::function<std::optional<QString>()> m_currentToken;
-    const std::optional<NativeContactSource> m_initialSource;
-    QString m_search;
-    NativeContactSource m_source;
-    qint64 m_refresh = 0;
-    qint64 m_externalRefresh = 0;
+    ContactsClient& client_;
+    Clock& clock_;
+    QString token_;
+    std::function<std::optional<QString>()> currentToken_;
+    const std::optional<NativeContactSource> initialSource_;
+    QString search_;
+    NativeContactSource source_;
+    qint64 refresh_ = 0;
+    qint64 externalRefresh_ = 0;
 
-    std::optional<Page> m_page;
-    QSet<QString> m_keys; // keys of the page's contacts
-    ContactSections m_sections;
-    qint64 m_consumed = 0;
-    std::vector<Row> m_rows;
-    QString m_rowsIdentity; // whose rows m_rows are; none while no page of the identity shows
-    StoreRead m_read{this};
-    QString m_loadedIdentity;
-    std::optional<QString> m_lastCompletedLoadKey;
+    std::optional<Page> page_;
+    QSet<QString> keys_; // keys of the page's contacts
+    ContactSections sections_;
+    qint64 consumed_ = 0;
+    std::vector<Row> rows_;
+    QString rowsIdentity_; // whose rows rows_ are; none while no page of the identity shows
+    StoreRead read_{this};
+    QString loadedIdentity_;
+    std::optional<QString> lastCompletedLoadKey_;
 };
 
 } // namespace tessary

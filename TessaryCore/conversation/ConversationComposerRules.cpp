@@ -53,7 +53,7 @@ QString ConversationImagePreparationError::message() const
 
 const char* ConversationImagePreparationError::what() const noexcept
 {
-    switch (m_kind) {
+    switch (kind_) {
     case Kind::tooManyImages: return "You can attach up to four images.";
     case Kind::unreadableImage: return "That image couldn't be opened.";
     case Kind::couldNotMeetSizeLimit: return "That image couldn't be made small enough to send.";

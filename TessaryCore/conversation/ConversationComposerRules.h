@@ -42,16 +42,16 @@ class ConversationImagePreparationError : public std::exception {
 public:
     enum class Kind { tooManyImages, unreadableImage, couldNotMeetSizeLimit };
 
-    explicit ConversationImagePreparationError(Kind kind) : m_kind(kind) { }
-    Kind kind() const { return m_kind; }
+    explicit ConversationImagePreparationError(Kind kind) : kind_(kind) { }
+    Kind kind() const { return kind_; }
     // The sentence shown to the user.
     QString message() const;
     const char* what() const noexcept override;
 
-    bool operator==(const ConversationImagePreparationError& other) const { return m_kind == other.m_kind; }
+    bool operator==(const ConversationImagePreparationError& other) const { return kind_ == other.kind_; }
 
 private:
-    Kind m_kind;
+    Kind kind_;
 };
 
 // Which files may join a message, and with which type.

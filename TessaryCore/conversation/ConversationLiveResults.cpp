@@ -49,24 +49,24 @@ std::optional<ConversationLiveResult> result(const ConversationVoiceSharedItem& 
 
 bool ConversationLiveResults::collect(const std::vector<ConversationVoiceSharedItem>& sharedItems)
 {
-    const bool wasEmpty = m_items.empty();
+    const bool wasEmpty = items_.empty();
     for (const ConversationVoiceSharedItem& item : sharedItems) {
         auto made = result(item);
         if (!made)
             continue;
         const QString id = made->id();
         const auto existing =
-            std::find_if(m_items.begin(), m_items.end(), [&](const ConversationLiveResult& r) { return r.id() == id; });
-        if (existing == m_items.end()) {
-            m_items.push_back(std::move(*made));
+            std::find_if(items_.begin(), items_.end(), [&](const ConversationLiveResult& r) { return r.id() == id; });
+        if (existing == items_.end()) {
+            items_.push_back(std::move(*made));
         } else if (made->file && (!existing->file || made->file->artifactID)) {
             // A link turns into the file it was; a file is replaced only by one with an id.
             *existing = std::move(*made);
         }
     }
-    if (!wasEmpty || m_items.empty())
+    if (!wasEmpty || items_.empty())
         return false;
-    m_seen = static_cast<qsizetype>(m_items.size());
+    seen_ = static_cast<qsizetype>(items_.size());
     return true;
 }
 

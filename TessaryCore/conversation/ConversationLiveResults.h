@@ -37,21 +37,21 @@ class ConversationLiveResults {
 public:
     explicit ConversationLiveResults(bool collapsed) : collapsed(collapsed) { }
 
-    const std::vector<ConversationLiveResult>& items() const { return m_items; }
-    qsizetype seen() const { return m_seen; }
+    const std::vector<ConversationLiveResult>& items() const { return items_; }
+    qsizetype seen() const { return seen_; }
     bool collapsed = false;
 
-    bool visible() const { return !m_items.empty() && !collapsed; }
-    qsizetype unseen() const { return std::max<qsizetype>(static_cast<qsizetype>(m_items.size()) - m_seen, 0); }
+    bool visible() const { return !items_.empty() && !collapsed; }
+    qsizetype unseen() const { return std::max<qsizetype>(static_cast<qsizetype>(items_.size()) - seen_, 0); }
 
     // Merges the call's shared items as they now stand. True only when this call
     // brought the first results; that first batch counts as seen.
     bool collect(const std::vector<ConversationVoiceSharedItem>& sharedItems);
-    void acknowledge() { m_seen = static_cast<qsizetype>(m_items.size()); }
+    void acknowledge() { seen_ = static_cast<qsizetype>(items_.size()); }
 
 private:
-    std::vector<ConversationLiveResult> m_items;
-    qsizetype m_seen = 0;
+    std::vector<ConversationLiveResult> items_;
+    qsizetype seen_ = 0;
 };
 
 } // namespace tessary

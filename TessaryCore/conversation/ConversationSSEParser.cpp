@@ -44,38 +44,38 @@ std::optional<ConversationEvent> ConversationSSEParser::next(QByteArrayView& byt
         const qsizetype length = feed ? feed - bytes.data() : bytes.size();
         const QByteArrayView segment = bytes.first(length);
 
-        if (m_skipping) {
+        if (skipping_) {
             skip(segment, feed != nullptr);
             bytes = bytes.sliced(feed ? length + 1 : length);
             continue;
         }
         // A line may grow as long as it and the event's data stay within the cap.
-        const qsizetype room = maxEventBytes - m_dataBytes - qsizetype(m_line.size());
+        const qsizetype room = maxEventBytes - dataBytes_ - qsizetype(line_.size());
         if (length > room) {
             bytes = bytes.sliced(room + 1);
             overflow(true);
         }
         if (!feed) {
-            m_line.append(segment.data(), std::size_t(length));
+            line_.append(segment.data(), std::size_t(length));
             bytes = {};
             return std::nullopt;
         }
         bytes = bytes.sliced(length + 1);
 
         QByteArrayView line = segment;
-        if (!m_line.empty()) {
-            m_line.append(segment.data(), std::size_t(length));
-            line = QByteArrayView(m_line);
+        if (!line_.empty()) {
+            line_.append(segment.data(), std::size_t(length));
+            line = QByteArrayView(line_);
         }
         if (line.endsWith('\r'))
             line.chop(1);
         const qsizetype rawSize = line.size();
         // A byte order mark is no text only where the stream begins; anywhere else it is a character.
-        if (!m_pastFirstLine && line.startsWith("\xEF\xBB\xBF"))
+        if (!pastFirstLine_ && line.startsWith("\xEF\xBB\xBF"))
             line = line.sliced(3);
-        m_pastFirstLine = true;
+        pastFirstLine_ = true;
         const bool ends = takeLine(line, rawSize);
-        clearBuffer(m_line);
+        clearBuffer(line_);
         if (ends)
             return dispatch();
     }
@@ -90,8 +90,8 @@ std::optional<ConversationEvent> ConversationSSEParser::append(char byte)
 
 std::optional<ConversationEvent> ConversationSSEParser::appendLine(QStringView line)
 {
-    if (m_skipping) {
-        m_skipping = !line.isEmpty();
+    if (skipping_) {
+        skipping_ = !line.isEmpty();
         return std::nullopt;
     }
     if (takeLine(line.toUtf8(), line.size()))
@@ -102,19 +102,19 @@ std::optional<ConversationEvent> ConversationSSEParser::appendLine(QStringView l
 bool ConversationSSEParser::takeLine(QByteArrayView line, qsizetype rawSize)
 {
     if (line.isEmpty())
-        return m_hasData;
+        return hasData_;
     if (!line.startsWith("data:"))
         return false; // comments, event/id/retry fields
     QByteArrayView value = line.sliced(5);
     if (value.startsWith(' '))
         value = value.sliced(1);
-    m_dataBytes += rawSize + 1;
-    if (m_dataBytes > maxEventBytes)
+    dataBytes_ += rawSize + 1;
+    if (dataBytes_ > maxEventBytes)
         overflow(false);
-    if (m_hasData)
-        m_data.push_back('\n');
-    m_data.append(value.data(), std::size_t(value.size()));
-    m_hasData = true;
+    if (hasData_)
+        data_.push_back('\n');
+    data_.append(value.data(), std::size_t(value.size()));
+    hasData_ = true;
     return false;
 }
 
@@ -124,13 +124,13 @@ ConversationEvent ConversationSSEParser::dispatch()
         ConversationSSEParser& parser;
         ~Clear()
         {
-            clearBuffer(parser.m_data);
-            parser.m_hasData = false;
-            parser.m_dataBytes = 0;
+            clearBuffer(parser.data_);
+            parser.hasData_ = false;
+            parser.dataBytes_ = 0;
         }
     } clear{*this};
 
-    const QByteArrayView data(m_data);
+    const QByteArrayView data(data_);
     if (data.isValidUtf8())
         return decodeEvent(QByteArray::fromRawData(data.data(), data.size()));
     // Each ill-formed sequence becomes U+FFFD; a leading byte order mark stays a character of the text.
@@ -143,29 +143,29 @@ ConversationEvent ConversationSSEParser::dispatch()
 void ConversationSSEParser::skip(QByteArrayView segment, bool lineEnds)
 {
     if (!segment.isEmpty()) {
-        if (m_skippedLength == 0)
-            m_skippedStartsWithCR = segment.front() == '\r';
-        m_skippedLength += segment.size();
+        if (skippedLength_ == 0)
+            skippedStartsWithCR_ = segment.front() == '\r';
+        skippedLength_ += segment.size();
     }
     if (!lineEnds)
         return;
     // A blank line (a lone CR before the LF counts as blank) ends the oversized event.
-    if (m_skippedLength == 0 || (m_skippedLength == 1 && m_skippedStartsWithCR))
-        m_skipping = false;
-    m_skippedLength = 0;
+    if (skippedLength_ == 0 || (skippedLength_ == 1 && skippedStartsWithCR_))
+        skipping_ = false;
+    skippedLength_ = 0;
 }
 
 void ConversationSSEParser::overflow(bool midLine)
 {
-    m_pastFirstLine = true;
-    clearBuffer(m_line);
-    clearBuffer(m_data);
-    m_hasData = false;
-    m_dataBytes = 0;
-    m_skipping = true;
+    pastFirstLine_ = true;
+    clearBuffer(line_);
+    clearBuffer(data_);
+    hasData_ = false;
+    dataBytes_ = 0;
+    skipping_ = true;
     // Mid-line, the rest of that line is never blank, whatever follows.
-    m_skippedLength = midLine ? 2 : 0;
-    m_skippedStartsWithCR = false;
+    skippedLength_ = midLine ? 2 : 0;
+    skippedStartsWithCR_ = false;
     throw ConversationStreamOverflow();
 }
 

@@ -64,16 +64,16 @@ private:
     void skip(QByteArrayView segment, bool lineEnds);
     [[noreturn]] void overflow(bool midLine);
 
-    std::string m_line; // a line that a chunk boundary cut; keeps its storage between lines
-    std::string m_data; // the event's data lines joined by line feeds
-    bool m_hasData = false;
-    bool m_pastFirstLine = false;
-    qsizetype m_dataBytes = 0;
+    std::string line_; // a line that a chunk boundary cut; keeps its storage between lines
+    std::string data_; // the event's data lines joined by line feeds
+    bool hasData_ = false;
+    bool pastFirstLine_ = false;
+    qsizetype dataBytes_ = 0;
     // After an overflow the rest of that event is skipped up to its blank line,
     // keeping only the length of the skipped line and whether it began with CR.
-    bool m_skipping = false;
-    qsizetype m_skippedLength = 0;
-    bool m_skippedStartsWithCR = false;
+    bool skipping_ = false;
+    qsizetype skippedLength_ = 0;
+    bool skippedStartsWithCR_ = false;
 };
 
 } // namespace tessary

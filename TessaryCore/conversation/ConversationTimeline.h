@@ -20,28 +20,28 @@ namespace tessary {
 template <typename T, typename Identity>
 class IdentityMerge {
 public:
-    explicit IdentityMerge(Identity identity) : m_identity(std::move(identity)) { }
+    explicit IdentityMerge(Identity identity) : identity_(std::move(identity)) { }
 
     void add(const std::vector<T>& items)
     {
         for (const T& item : items) {
-            const QString key = m_identity(item);
-            const auto found = m_index.constFind(key);
-            if (found != m_index.constEnd()) {
-                m_result[*found] = item;
+            const QString key = identity_(item);
+            const auto found = index_.constFind(key);
+            if (found != index_.constEnd()) {
+                result_[*found] = item;
             } else {
-                m_index.insert(key, m_result.size());
-                m_result.push_back(item);
+                index_.insert(key, result_.size());
+                result_.push_back(item);
             }
         }
     }
 
-    std::vector<T> take() { return std::move(m_result); }
+    std::vector<T> take() { return std::move(result_); }
 
 private:
-    Identity m_identity;
-    QHash<QString, size_t> m_index;
-    std::vector<T> m_result;
+    Identity identity_;
+    QHash<QString, size_t> index_;
+    std::vector<T> result_;
 };
 
 // How the chat's timeline is rebuilt from overlapping sources.

@@ -39,47 +39,47 @@ QByteArray headerSafe(const QString& text, bool replaceQuotes)
 
 class MultipartWriter {
 public:
-    MultipartWriter(QByteArray& out, QByteArray boundary) : m_out(out), m_boundary(std::move(boundary)) { }
+    MultipartWriter(QByteArray& out, QByteArray boundary) : out_(out), boundary_(std::move(boundary)) { }
 
     void textPart(const char* name, const QByteArray& value)
     {
         openPart(name);
-        m_out += "\"\r\n\r\n";
-        m_out += value;
-        m_out += "\r\n";
+        out_ += "\"\r\n\r\n";
+        out_ += value;
+        out_ += "\r\n";
     }
 
     void filePart(const char* name, const QByteArray& filename, const QByteArray& mimeType, const QByteArray& data)
     {
         openPart(name);
-        m_out += "\"; filename=\"";
-        m_out += filename;
-        m_out += "\"\r\nContent-Type: ";
-        m_out += mimeType;
-        m_out += "\r\n\r\n";
-        m_out += data;
-        m_out += "\r\n";
+        out_ += "\"; filename=\"";
+        out_ += filename;
+        out_ += "\"\r\nContent-Type: ";
+        out_ += mimeType;
+        out_ += "\r\n\r\n";
+        out_ += data;
+        out_ += "\r\n";
     }
 
     void close()
     {
-        m_out += "--";
-        m_out += m_boundary;
-        m_out += "--\r\n";
+        out_ += "--";
+        out_ += boundary_;
+        out_ += "--\r\n";
     }
 
 private:
     // The boundary line and the disposition up to the closing quote of the name.
     void openPart(const char* name)
     {
-        m_out += "--";
-        m_out += m_boundary;
-        m_out += "\r\nContent-Disposition: form-data; name=\"";
-        m_out += name;
+        out_ += "--";
+        out_ += boundary_;
+        out_ += "\r\nContent-Disposition: form-data; name=\"";
+        out_ += name;
     }
 
-    QByteArray& m_out;
-    QByteArray m_boundary;
+    QByteArray& out_;
+    QByteArray boundary_;
 };
 
 } // namespace
@@ -99,20 +99,20 @@ ConversationTurnPayload::ConversationTurnPayload(const QUuid& clientTurnID, cons
     }
 
     if (attachments.empty()) {
-        m_contentType = QStringLiteral("application/json");
-        m_data = json::encodeBytes(Body{clientTurnID, text, source, file, contextDisplay, timezone});
+        contentType_ = QStringLiteral("application/json");
+        data_ = json::encodeBytes(Body{clientTurnID, text, source, file, contextDisplay, timezone});
         return;
     }
 
     const QByteArray safeBoundary = headerSafe(boundary, false);
-    m_contentType = QStringLiteral("multipart/form-data; boundary=") + QString::fromUtf8(safeBoundary);
+    contentType_ = QStringLiteral("multipart/form-data; boundary=") + QString::fromUtf8(safeBoundary);
 
     qsizetype imageBytes = 0;
     for (const auto& image : attachments)
         imageBytes += image.data.size();
-    m_data.reserve(imageBytes + 512 * (static_cast<qsizetype>(attachments.size()) + 6) + text.size() * 3);
+    data_.reserve(imageBytes + 512 * (static_cast<qsizetype>(attachments.size()) + 6) + text.size() * 3);
 
-    MultipartWriter writer(m_data, safeBoundary);
+    MultipartWriter writer(data_, safeBoundary);
     writer.textPart("client_turn_id", uuidUpper(clientTurnID).toLatin1());
     writer.textPart("text", text.toUtf8());
     writer.textPart("timezone", timezone.toUtf8());

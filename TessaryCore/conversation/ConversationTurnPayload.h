@@ -23,12 +23,12 @@ public:
                             const std::optional<QuibbHandoff>& context, const QString& timezone,
                             const QString& boundary);
 
-    const QString& contentType() const { return m_contentType; }
-    const QByteArray& data() const { return m_data; }
+    const QString& contentType() const { return contentType_; }
+    const QByteArray& data() const { return data_; }
 
 private:
-    QString m_contentType;
-    QByteArray m_data;
+    QString contentType_;
+    QByteArray data_;
 };
 
 } // namespace tessary

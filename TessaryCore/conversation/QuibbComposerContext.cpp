@@ -29,7 +29,7 @@ QuibbComposerContext::QuibbComposerContext(std::optional<QuibbHandoff> active, s
 
 void QuibbComposerContext::receive(const QuibbHandoff& handoff, QString& draft)
 {
-    m_removed.reset();
+    removed_.reset();
     if (handoff.behavior == QuibbHandoff::Behavior::explicitAttach) {
         held = handoff;
         return;
@@ -60,28 +60,28 @@ void QuibbComposerContext::applyHeld(QString& draft)
         draft = handoff.question;
     }
     active = ifReferenced(handoff);
-    m_removed.reset();
+    removed_.reset();
     held.reset();
 }
 
 void QuibbComposerContext::remove(bool fromHeld)
 {
     std::optional<QuibbHandoff>& slot = fromHeld ? held : active;
-    m_removed = std::exchange(slot, std::nullopt);
-    m_removedWasHeld = fromHeld;
+    removed_ = std::exchange(slot, std::nullopt);
+    removedWasHeld_ = fromHeld;
 }
 
 void QuibbComposerContext::undoRemoval()
 {
-    if (!m_removed)
+    if (!removed_)
         return;
-    (m_removedWasHeld ? held : active) = std::move(m_removed);
-    m_removed.reset();
+    (removedWasHeld_ ? held : active) = std::move(removed_);
+    removed_.reset();
 }
 
 void QuibbComposerContext::invalidateUndo()
 {
-    m_removed.reset();
+    removed_.reset();
 }
 
 void QuibbComposerContext::accepted(const std::optional<QuibbHandoff>& handoff)
@@ -91,7 +91,7 @@ void QuibbComposerContext::accepted(const std::optional<QuibbHandoff>& handoff)
     if (activeID != sentID)
         return;
     active.reset();
-    m_removed.reset();
+    removed_.reset();
 }
 
 } // namespace tessary

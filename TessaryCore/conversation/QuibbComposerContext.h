@@ -16,7 +16,7 @@ public:
 
     std::optional<QuibbHandoff> active;
     std::optional<QuibbHandoff> held;
-    const std::optional<QuibbHandoff>& removed() const { return m_removed; }
+    const std::optional<QuibbHandoff>& removed() const { return removed_; }
 
     // A hand-off arrived from a feature screen; may replace the draft by its question.
     void receive(const QuibbHandoff& handoff, QString& draft);
@@ -30,8 +30,8 @@ public:
     void accepted(const std::optional<QuibbHandoff>& handoff);
 
 private:
-    std::optional<QuibbHandoff> m_removed;
-    bool m_removedWasHeld = false;
+    std::optional<QuibbHandoff> removed_;
+    bool removedWasHeld_ = false;
 };
 
 } // namespace tessary

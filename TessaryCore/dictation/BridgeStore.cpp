@@ -28,7 +28,7 @@ QByteArray path(const QString& directory, const char* name)
 } // namespace
 
 BridgeStore::BridgeStore(QString directory, std::function<void()> announce)
-    : m_directory(std::move(directory)), m_announce(std::move(announce))
+    : directory_(std::move(directory)), announce_(std::move(announce))
 {
 }
 
@@ -49,39 +49,39 @@ BridgeStore::ChangeKey BridgeStore::changeKey(const BridgeState& state)
     return key;
 }
 
-BridgeStore::Transaction::Transaction(const BridgeStore& store) : m_store(store)
+BridgeStore::Transaction::Transaction(const BridgeStore& store) : store_(store)
 {
-    if (!PrivateFiles::makeFolder(store.m_directory))
+    if (!PrivateFiles::makeFolder(store.directory_))
         failIO("folder cannot be made");
-    m_fd = ::open(path(store.m_directory, "state.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0)
+    fd_ = ::open(path(store.directory_, "state.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0)
         throw BridgeFailure(BridgeError::unavailable);
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
             return;
         ::usleep(1000);
     }
-    ::close(m_fd);
-    m_fd = -1;
+    ::close(fd_);
+    fd_ = -1;
     throw BridgeFailure(BridgeError::busy);
 }
 
 BridgeStore::Transaction::~Transaction()
 {
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
     }
 }
 
 BridgeState BridgeStore::Transaction::load() const
 {
-    if (!m_store.m_tidied) {
+    if (!store_.tidied_) {
         // Under the lock no one else writes: a temporary file here is one a killed write left.
-        PrivateFiles::removeInterruptedWrites(m_store.m_directory, QStringLiteral("state.json"));
-        m_store.m_tidied = true;
+        PrivateFiles::removeInterruptedWrites(store_.directory_, QStringLiteral("state.json"));
+        store_.tidied_ = true;
     }
-    const auto read = PrivateFiles::readRegular(m_store.m_directory + QStringLiteral("/state.json"), maxStateBytes);
+    const auto read = PrivateFiles::readRegular(store_.directory_ + QStringLiteral("/state.json"), maxStateBytes);
     if (const auto* refusal = std::get_if<PrivateFiles::ReadRefusal>(&read)) {
         switch (*refusal) {
         case PrivateFiles::ReadRefusal::missing: return BridgeState{};
@@ -97,15 +97,15 @@ void BridgeStore::Transaction::save(const BridgeState& state) const
     const std::optional<QByteArray> bytes = writeBridgeState(state);
     if (!bytes)
         failIO("state holds a number JSON cannot carry");
-    if (!PrivateFiles::write(m_store.m_directory + QStringLiteral("/state.json"), *bytes))
+    if (!PrivateFiles::write(store_.directory_ + QStringLiteral("/state.json"), *bytes))
         failIO("state cannot be written");
-    m_store.m_ownWrite = m_store.stateStamp();
+    store_.ownWrite_ = store_.stateStamp();
 }
 
 std::optional<BridgeStore::FileStamp> BridgeStore::stateStamp() const
 {
     struct stat info { };
-    if (::lstat(path(m_directory, "state.json").constData(), &info) != 0)
+    if (::lstat(path(directory_, "state.json").constData(), &info) != 0)
         return std::nullopt;
     return FileStamp{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
                      static_cast<qint64>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
@@ -115,7 +115,7 @@ std::optional<BridgeStore::FileStamp> BridgeStore::stateStamp() const
 bool BridgeStore::changedSinceOwnWrite() const
 {
     const std::optional<FileStamp> stamp = stateStamp();
-    return !stamp || stamp != m_ownWrite;
+    return !stamp || stamp != ownWrite_;
 }
 
 } // namespace tessary

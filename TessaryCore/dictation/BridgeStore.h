@@ -18,13 +18,13 @@ enum class BridgeError { unavailable, busy };
 class BridgeFailure : public std::runtime_error {
 public:
     explicit BridgeFailure(BridgeError error)
-        : std::runtime_error(error == BridgeError::busy ? "bridge busy" : "bridge unavailable"), m_error(error)
+        : std::runtime_error(error == BridgeError::busy ? "bridge busy" : "bridge unavailable"), error_(error)
     {
     }
-    BridgeError error() const { return m_error; }
+    BridgeError error() const { return error_; }
 
 private:
-    BridgeError m_error;
+    BridgeError error_;
 };
 
 // The record shared with the dictation keyboard: "state.json" beside "state.lock" in one private
@@ -44,7 +44,7 @@ public:
     // "QuilletBridge" in the application's data folder.
     static QString defaultDirectory();
 
-    const QString& directory() const { return m_directory; }
+    const QString& directory() const { return directory_; }
 
     // The stored record, or the empty one when there is none yet; never writes.
     BridgeState read() const
@@ -106,8 +106,8 @@ public:
 
     void postChange() const
     {
-        if (m_announce)
-            m_announce();
+        if (announce_)
+            announce_();
     }
 
 private:
@@ -131,8 +131,8 @@ private:
         void save(const BridgeState& state) const;
 
     private:
-        const BridgeStore& m_store;
-        int m_fd = -1;
+        const BridgeStore& store_;
+        int fd_ = -1;
     };
 
     struct FileStamp {
@@ -144,10 +144,10 @@ private:
     };
     std::optional<FileStamp> stateStamp() const;
 
-    QString m_directory;
-    std::function<void()> m_announce;
-    mutable std::optional<FileStamp> m_ownWrite;
-    mutable bool m_tidied = false;
+    QString directory_;
+    std::function<void()> announce_;
+    mutable std::optional<FileStamp> ownWrite_;
+    mutable bool tidied_ = false;
 };
 
 } // namespace tessary

@@ -74,67 +74,67 @@ bool isNotFound(std::exception_ptr error)
 ConversationDictationModel::ConversationDictationModel(std::shared_ptr<DictationRecorder> recorder,
                                                        std::shared_ptr<DictationClient> client, QString directory,
                                                        Services services, QObject* parent)
-    : ConversationDictation(parent), m_recorder(std::move(recorder)), m_client(std::move(client)),
-      m_services(std::move(services)), m_writer(std::move(directory))
+    : ConversationDictation(parent), recorder_(std::move(recorder)), client_(std::move(client)),
+      services_(std::move(services)), writer_(std::move(directory))
 {
-    if (!m_services.clock)
-        m_services.clock = &Clock::system();
+    if (!services_.clock)
+        services_.clock = &Clock::system();
 }
 
 ConversationDictationModel::~ConversationDictationModel()
 {
     // The microphone is not left open for a chat that is gone; the take stays on disk.
-    m_recorder->stop();
+    recorder_->stop();
 }
 
 // ---- members ----
 
 void ConversationDictationModel::setSendWhenReady(bool value)
 {
-    assign(m_sendWhenReady, value);
+    assign(sendWhenReady_, value);
 }
 
 void ConversationDictationModel::setDraft(QString draft)
 {
-    assign(m_draft, std::move(draft));
+    assign(draft_, std::move(draft));
     unblock();
 }
 
 void ConversationDictationModel::setState(State state)
 {
-    assign(m_state, state);
+    assign(state_, state);
 }
 
 void ConversationDictationModel::setTake(std::optional<Take> take)
 {
     // Every change of the take is announced: its submission and content drive the composer.
-    m_take = std::move(take);
+    take_ = std::move(take);
     // A take's submission never changes once made, so it is encoded for the file only once.
-    if (!m_take || !m_take->submission)
-        m_submission.reset();
-    else if (!m_submission)
-        m_submission = std::make_shared<TakeFileWriter::EncodedSubmission>(*m_take->submission);
+    if (!take_ || !take_->submission)
+        submission_.reset();
+    else if (!submission_)
+        submission_ = std::make_shared<TakeFileWriter::EncodedSubmission>(*take_->submission);
     emit changed();
 }
 
 QString ConversationDictationModel::recordingPath() const
 {
-    return m_take ? QDir(directory()).filePath(m_take->recordingName()) : QString();
+    return take_ ? QDir(directory()).filePath(take_->recordingName()) : QString();
 }
 
 void ConversationDictationModel::stopWork()
 {
-    m_generation.advance();
-    if (m_task)
-        m_task->cancel();
-    if (m_meterTask)
-        m_meterTask->cancel();
-    m_recorder->stop();
+    generation_.advance();
+    if (task_)
+        task_->cancel();
+    if (meterTask_)
+        meterTask_->cancel();
+    recorder_->stop();
 }
 
 GenerationGuard ConversationDictationModel::currentWork(const CancellationToken& cancel) const
 {
-    return GenerationGuard(this, {&m_generation}).cancelledBy(cancel);
+    return GenerationGuard(this, {&generation_}).cancelledBy(cancel);
 }
 
 float ConversationDictationModel::levelFor(float power)
@@ -159,8 +159,8 @@ State ConversationDictationModel::recoveredState(const Take& take, bool recordin
 
 void ConversationDictationModel::pushLevel(float level)
 {
-    m_levels.erase(m_levels.begin());
-    m_levels.push_back(std::max(level, levelFloor));
+    levels_.erase(levels_.begin());
+    levels_.push_back(std::max(level, levelFloor));
     emit changed();
 }
 
@@ -176,68 +176,68 @@ void ConversationDictationModel::restoreTake(const std::optional<QUuid>& account
     }
     // Not known yet (a launch before the conversation is open): nothing is bound, nothing removed.
     if (!accountID || !conversationID) {
-        if (m_scope)
+        if (scope_)
             reset(false);
         return;
     }
     const QString key = accountID->toString(QUuid::WithoutBraces).toUpper() + u':' + *conversationID;
-    if (m_scope == key && m_token == token)
+    if (scope_ == key && token_ == token)
         return;
-    reset(m_scope && *m_scope != key);
-    assign(m_scope, std::optional<QString>(key));
-    assign(m_token, token);
+    reset(scope_ && *scope_ != key);
+    assign(scope_, std::optional<QString>(key));
+    assign(token_, token);
 
-    m_writer.wait();
+    writer_.wait();
     // The writer is idle: a temporary file here is one a killed write left.
     PrivateFiles::removeInterruptedWrites(directory(), QLatin1String(ConversationDictationFiles::takeFileName));
     std::optional<Take> take = ConversationDictationFiles::read(directory());
     if (!take || take->scope != key) {
-        m_writer.remove();
+        writer_.remove();
         return;
     }
     const QString draft = take->draft;
     const QUuid turn = take->turnID;
     setTake(std::move(take));
-    assign(m_turnID, turn);
+    assign(turnID_, turn);
     setDraft(draft);
-    setState(recoveredState(*m_take, QFileInfo::exists(recordingPath())));
+    setState(recoveredState(*take_, QFileInfo::exists(recordingPath())));
 }
 
 void ConversationDictationModel::start()
 {
-    if (!m_scope || !m_token)
+    if (!scope_ || !token_)
         return;
-    if (m_state != State::idle && m_state != State::review && m_state != State::blocked
-        && m_state != State::deliveryUncertain)
+    if (state_ != State::idle && state_ != State::review && state_ != State::blocked
+        && state_ != State::deliveryUncertain)
         return;
     if (hasPendingSubmission())
         return;
     discardTake();
     Take take;
-    take.scope = *m_scope;
+    take.scope = *scope_;
     take.id = QUuid::createUuid();
     take.turnID = QUuid::createUuid();
-    take.originalDraft = m_draft;
-    take.draft = m_draft;
+    take.originalDraft = draft_;
+    take.draft = draft_;
     setTake(take);
-    assign(m_turnID, take.turnID);
+    assign(turnID_, take.turnID);
     saveTake();
     setState(State::permission);
 
-    m_generation.advance();
+    generation_.advance();
     const CancellationToken cancel;
-    m_task = cancel;
+    task_ = cancel;
     runStart(currentWork(cancel));
 }
 
 void ConversationDictationModel::stop(bool sendWhenReady)
 {
-    if (m_state != State::recording)
+    if (state_ != State::recording)
         return;
-    m_recorder->stop();
-    if (m_meterTask)
-        m_meterTask->cancel();
-    m_meterTask.reset();
+    recorder_->stop();
+    if (meterTask_)
+        meterTask_->cancel();
+    meterTask_.reset();
     setSendWhenReady(sendWhenReady);
     beginTranscription();
 }
@@ -248,7 +248,7 @@ void ConversationDictationModel::cancel()
         return;
     stopWork();
     setSendWhenReady(false);
-    const std::optional<Take> had = m_take;
+    const std::optional<Take> had = take_;
     discardTake();
     if (had)
         setDraft(had->originalDraft);
@@ -258,25 +258,25 @@ void ConversationDictationModel::cancel()
 void ConversationDictationModel::interrupt()
 {
     setSendWhenReady(false);
-    switch (m_state) {
+    switch (state_) {
     case State::permission: cancel(); return;
     case State::recording:
-        m_recorder->stop();
-        if (m_meterTask)
-            m_meterTask->cancel();
-        m_meterTask.reset();
+        recorder_->stop();
+        if (meterTask_)
+            meterTask_->cancel();
+        meterTask_.reset();
         setState(State::saved);
         break;
     case State::transcribing:
-        m_generation.advance();
-        if (m_task)
-            m_task->cancel();
+        generation_.advance();
+        if (task_)
+            task_->cancel();
         setState(State::saved);
         break;
     default: return;
     }
-    if (m_take) {
-        Take take = *m_take;
+    if (take_) {
+        Take take = *take_;
         take.recoveryReason = Recovery::savedRecording;
         setTake(std::move(take));
     }
@@ -290,10 +290,10 @@ void ConversationDictationModel::reset(bool discardingTake)
         discardTake();
         setDraft(QString());
     }
-    if (m_take)
+    if (take_)
         setTake(std::nullopt);
-    assign(m_scope, std::optional<QString>());
-    assign(m_token, std::optional<QString>());
+    assign(scope_, std::optional<QString>());
+    assign(token_, std::optional<QString>());
     setSendWhenReady(false);
     setState(State::idle);
 }
@@ -302,11 +302,11 @@ std::optional<ConversationDictationModel::Submission>
 ConversationDictationModel::submit(QString text, std::vector<ConversationPreparedImage> attachments,
                                    std::optional<QuibbHandoff> context)
 {
-    if (!m_take) {
+    if (!take_) {
         setSendWhenReady(false);
         return std::nullopt;
     }
-    const std::optional<Submission> existing = m_take->submission;
+    const std::optional<Submission> existing = take_->submission;
     if (!existing && text.size() > submissionUnits) {
         setSendWhenReady(false);
         return std::nullopt;
@@ -314,7 +314,7 @@ ConversationDictationModel::submit(QString text, std::vector<ConversationPrepare
     Submission submission =
         existing ? *existing : Submission{std::move(text), std::move(attachments), std::move(context)};
     if (!existing) {
-        Take take = *m_take;
+        Take take = *take_;
         take.submission = submission;
         setTake(std::move(take));
     }
@@ -328,7 +328,7 @@ ConversationDictationModel::submit(QString text, std::vector<ConversationPrepare
 
 void ConversationDictationModel::confirmDelivery(const std::optional<QUuid>& turnID, bool delivered)
 {
-    if (!m_take || !m_take->submission || turnID != std::optional<QUuid>(m_take->turnID))
+    if (!take_ || !take_->submission || turnID != std::optional<QUuid>(take_->turnID))
         return;
     if (delivered) {
         finishDelivery();
@@ -340,51 +340,51 @@ void ConversationDictationModel::confirmDelivery(const std::optional<QUuid>& tur
 
 void ConversationDictationModel::unblock()
 {
-    if (m_state == State::blocked)
+    if (state_ == State::blocked)
         setState(State::idle);
     saveTake();
 }
 
 void ConversationDictationModel::clearBlocked()
 {
-    if (m_state == State::blocked)
+    if (state_ == State::blocked)
         setState(State::idle);
 }
 
 void ConversationDictationModel::saveTake()
 {
-    if (!m_take)
+    if (!take_)
         return;
-    if (m_take->draft != m_draft)
-        m_take->draft = m_draft;
-    m_writer.write(*m_take, m_submission);
+    if (take_->draft != draft_)
+        take_->draft = draft_;
+    writer_.write(*take_, submission_);
 }
 
 // ---- shared with the tasks ----
 
 void ConversationDictationModel::beginTranscription()
 {
-    if (!m_take || !m_token)
+    if (!take_ || !token_)
         return;
-    m_generation.advance();
-    if (m_task)
-        m_task->cancel();
+    generation_.advance();
+    if (task_)
+        task_->cancel();
     setState(State::transcribing);
-    Take take = *m_take;
+    Take take = *take_;
     take.recoveryReason = Recovery::savedRecording;
     setTake(take);
     saveTake();
     const CancellationToken cancel;
-    m_task = cancel;
-    runTranscription(currentWork(cancel), *m_token, *m_take, cancel);
+    task_ = cancel;
+    runTranscription(currentWork(cancel), *token_, *take_, cancel);
 }
 
 void ConversationDictationModel::fail(bool noSpeech)
 {
     setState(noSpeech ? State::empty : State::failed);
     setSendWhenReady(false);
-    if (m_take) {
-        Take take = *m_take;
+    if (take_) {
+        Take take = *take_;
         take.recoveryReason = noSpeech ? Recovery::noSpeech : Recovery::transcriptionFailure;
         setTake(std::move(take));
     }
@@ -393,9 +393,9 @@ void ConversationDictationModel::fail(bool noSpeech)
 
 void ConversationDictationModel::discardTake()
 {
-    if (m_take)
+    if (take_)
         setTake(std::nullopt);
-    m_writer.remove();
+    writer_.remove();
 }
 
 void ConversationDictationModel::finishDelivery()
@@ -409,20 +409,20 @@ void ConversationDictationModel::finishDelivery()
 
 QCoro::Task<> ConversationDictationModel::runStart(GenerationGuard guard)
 {
-    const std::shared_ptr<DictationRecorder> recorder = m_recorder;
+    const std::shared_ptr<DictationRecorder> recorder = recorder_;
     auto asking = recorder->requestPermission();
     auto granted = co_await guardedAwait(guard, std::move(asking));
-    if (!granted || !m_take)
+    if (!granted || !take_)
         co_return;
     if (!*granted) {
         discardTake();
         setState(State::blocked);
         co_return;
     }
-    if (m_services.stopCallPlayback)
-        m_services.stopCallPlayback();
+    if (services_.stopCallPlayback)
+        services_.stopCallPlayback();
     // The take's folder exists before the recorder writes into it.
-    m_writer.wait();
+    writer_.wait();
     auto starting = recorder->start(recordingPath());
     auto started = co_await guardedAwait(guard, std::move(starting));
     if (started.failed()) {
@@ -433,21 +433,21 @@ QCoro::Task<> ConversationDictationModel::runStart(GenerationGuard guard)
         co_return;
     setState(State::recording);
     const CancellationToken meter;
-    m_meterTask = meter;
+    meterTask_ = meter;
     runMeter(meter);
 }
 
 QCoro::Task<> ConversationDictationModel::runMeter(CancellationToken cancel)
 {
-    const std::shared_ptr<DictationRecorder> recorder = m_recorder;
-    Clock* clock = m_services.clock;
+    const std::shared_ptr<DictationRecorder> recorder = recorder_;
+    Clock* clock = services_.clock;
     if (cancel.isCancelled())
         co_return;
     for (;;) {
         const DictationRecorder::Meter meter = recorder->meter();
-        assign(m_seconds, meter.seconds);
+        assign(seconds_, meter.seconds);
         pushLevel(levelFor(meter.power));
-        if (m_seconds >= recordingLimitSeconds) {
+        if (seconds_ >= recordingLimitSeconds) {
             stop(false);
             co_return;
         }
@@ -461,9 +461,9 @@ QCoro::Task<> ConversationDictationModel::runTranscription(GenerationGuard guard
                                                            CancellationToken cancel)
 {
     enum class Handler { firstRead, afterFailure, repeatedUpload, readAfterWait, afterNotFound };
-    const std::shared_ptr<DictationRecorder> recorder = m_recorder;
-    const std::shared_ptr<DictationClient> client = m_client;
-    Clock* clock = m_services.clock;
+    const std::shared_ptr<DictationRecorder> recorder = recorder_;
+    const std::shared_ptr<DictationClient> client = client_;
+    Clock* clock = services_.clock;
     const QString path = recordingPath();
 
     DictationResult result;
@@ -552,10 +552,10 @@ QCoro::Task<> ConversationDictationModel::runTranscription(GenerationGuard guard
         parts << take.originalDraft;
     parts << transcript;
     setDraft(parts.join(u' '));
-    if (m_take) {
-        Take finished = *m_take;
+    if (take_) {
+        Take finished = *take_;
         finished.finished = true;
-        finished.draft = m_draft;
+        finished.draft = draft_;
         setTake(std::move(finished));
         saveTake();
     }

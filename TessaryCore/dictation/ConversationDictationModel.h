@@ -56,11 +56,11 @@ public:
     ~ConversationDictationModel() override;
 
     // ---- what the composer reads and does ----
-    State state() const override { return m_state; }
-    std::vector<float> levels() const override { return m_levels; }
-    double seconds() const override { return m_seconds; }
-    bool hasPendingSubmission() const override { return m_take && m_take->submission; }
-    bool sendWhenReady() const override { return m_sendWhenReady; }
+    State state() const override { return state_; }
+    std::vector<float> levels() const override { return levels_; }
+    double seconds() const override { return seconds_; }
+    bool hasPendingSubmission() const override { return take_ && take_->submission; }
+    bool sendWhenReady() const override { return sendWhenReady_; }
     void setSendWhenReady(bool value) override;
     void start() override;
     void stop(bool sendWhenReady) override;
@@ -69,16 +69,16 @@ public:
     void transcribe() override { beginTranscription(); }
 
     // ---- what the chat screen reads and does ----
-    const QString& draft() const { return m_draft; }
+    const QString& draft() const { return draft_; }
     // Every assignment, also of the same text, runs unblock().
     void setDraft(QString draft);
     void setState(State state);
-    const QUuid& turnID() const { return m_turnID; }
-    const std::optional<Take>& take() const { return m_take; }
-    const std::optional<QString>& scope() const { return m_scope; }
-    const std::optional<QString>& token() const { return m_token; }
-    qint64 generation() const { return m_generation.value(); }
-    const QString& directory() const { return m_writer.directory(); }
+    const QUuid& turnID() const { return turnID_; }
+    const std::optional<Take>& take() const { return take_; }
+    const std::optional<QString>& scope() const { return scope_; }
+    const std::optional<QString>& token() const { return token_; }
+    qint64 generation() const { return generation_.value(); }
+    const QString& directory() const { return writer_.directory(); }
 
     // Binds the model to the account, the conversation and the session token, and brings back
     // the take kept on disk for them. Without a token the take is discarded (signed out); while
@@ -103,7 +103,7 @@ public:
     // The current take's recording; empty without a take.
     QString recordingPath() const;
     // Blocks until the take file is as the model last saved it.
-    void waitForFiles() { m_writer.wait(); }
+    void waitForFiles() { writer_.wait(); }
 
     // The waveform level of an input power: -60 dB and below 0, 0 dB and above 1; 0 when not finite.
     static float levelFor(float power);
@@ -122,25 +122,25 @@ private:
     QCoro::Task<> runMeter(CancellationToken cancel);
     QCoro::Task<> runTranscription(GenerationGuard guard, QString token, Take take, CancellationToken cancel);
 
-    std::shared_ptr<DictationRecorder> m_recorder;
-    std::shared_ptr<DictationClient> m_client;
-    Services m_services;
-    TakeFileWriter m_writer;
+    std::shared_ptr<DictationRecorder> recorder_;
+    std::shared_ptr<DictationClient> client_;
+    Services services_;
+    TakeFileWriter writer_;
 
-    State m_state = State::idle;
-    QString m_draft;
-    double m_seconds = 0;
-    std::vector<float> m_levels = std::vector<float>(levelCount, levelFloor);
-    bool m_sendWhenReady = false;
-    QUuid m_turnID = QUuid::createUuid();
-    std::optional<CancellationToken> m_task;
-    std::optional<CancellationToken> m_meterTask;
-    Generation m_generation;
-    std::optional<QString> m_scope;
-    std::optional<QString> m_token;
-    std::optional<Take> m_take;
+    State state_ = State::idle;
+    QString draft_;
+    double seconds_ = 0;
+    std::vector<float> levels_ = std::vector<float>(levelCount, levelFloor);
+    bool sendWhenReady_ = false;
+    QUuid turnID_ = QUuid::createUuid();
+    std::optional<CancellationToken> task_;
+    std::optional<CancellationToken> meterTask_;
+    Generation generation_;
+    std::optional<QString> scope_;
+    std::optional<QString> token_;
+    std::optional<Take> take_;
     // The take's submission as the writer encodes it: once per take.
-    std::shared_ptr<const TakeFileWriter::EncodedSubmission> m_submission;
+    std::shared_ptr<const TakeFileWriter::EncodedSubmission> submission_;
 };
 
 } // namespace tessary

@@ -32,8 +32,8 @@ std::optional<ConversationDictationTake> ConversationDictationFiles::read(const 
 
 const QByteArray& TakeFileWriter::EncodedSubmission::bytes() const
 {
-    std::call_once(m_once, [this] { m_bytes = json::encodeBytes(m_submission); });
-    return m_bytes;
+    std::call_once(once_, [this] { bytes_ = json::encodeBytes(submission_); });
+    return bytes_;
 }
 
 struct TakeFileWriter::Shared {
@@ -51,9 +51,9 @@ struct TakeFileWriter::Shared {
 };
 
 TakeFileWriter::TakeFileWriter(QString directory)
-    : m_directory(std::move(directory)), m_shared(std::make_shared<Shared>())
+    : directory_(std::move(directory)), shared_(std::make_shared<Shared>())
 {
-    m_shared->directory = m_directory;
+    shared_->directory = directory_;
 }
 
 TakeFileWriter::~TakeFileWriter()
@@ -91,18 +91,18 @@ void TakeFileWriter::remove()
 void TakeFileWriter::hand(const std::function<void(Shared&)>& change)
 {
     {
-        std::lock_guard lock(m_shared->mutex);
-        change(*m_shared);
-        if (std::exchange(m_shared->running, true))
+        std::lock_guard lock(shared_->mutex);
+        change(*shared_);
+        if (std::exchange(shared_->running, true))
             return;
     }
-    QThreadPool::globalInstance()->start([shared = m_shared] { run(shared); });
+    QThreadPool::globalInstance()->start([shared = shared_] { run(shared); });
 }
 
 void TakeFileWriter::wait()
 {
-    std::unique_lock lock(m_shared->mutex);
-    m_shared->idle.wait(lock, [this] { return !m_shared->running; });
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [this] { return !shared_->running; });
 }
 
 void TakeFileWriter::run(const std::shared_ptr<Shared>& shared)

@@ -93,15 +93,15 @@ public:
     // The submission of a take in a form shared between the states of one take.
     class EncodedSubmission {
     public:
-        explicit EncodedSubmission(ConversationDictationSubmission submission) : m_submission(std::move(submission)) { }
-        const ConversationDictationSubmission& submission() const { return m_submission; }
+        explicit EncodedSubmission(ConversationDictationSubmission submission) : submission_(std::move(submission)) { }
+        const ConversationDictationSubmission& submission() const { return submission_; }
         // The compact JSON object; encoded on first use, on whichever thread asks first.
         const QByteArray& bytes() const;
 
     private:
-        ConversationDictationSubmission m_submission;
-        mutable std::once_flag m_once;
-        mutable QByteArray m_bytes;
+        ConversationDictationSubmission submission_;
+        mutable std::once_flag once_;
+        mutable QByteArray bytes_;
     };
 
     explicit TakeFileWriter(QString directory);
@@ -110,7 +110,7 @@ public:
     TakeFileWriter(const TakeFileWriter&) = delete;
     TakeFileWriter& operator=(const TakeFileWriter&) = delete;
 
-    const QString& directory() const { return m_directory; }
+    const QString& directory() const { return directory_; }
 
     // `take` without its submission, which `submission` carries (or none).
     void write(ConversationDictationTake take, std::shared_ptr<const EncodedSubmission> submission);
@@ -126,8 +126,8 @@ private:
     void hand(const std::function<void(Shared&)>& change);
     static void run(const std::shared_ptr<Shared>& shared);
 
-    QString m_directory;
-    std::shared_ptr<Shared> m_shared;
+    QString directory_;
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace tessary

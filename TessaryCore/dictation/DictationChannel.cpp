@@ -53,33 +53,32 @@ std::optional<QString> DictationSocket::peerExecutable(qintptr socket)
 }
 
 DictationChannel::DictationChannel(QLocalSocket* socket, QString expectedPeer, QObject* parent)
-    : QObject(parent), m_socket(socket), m_expectedPeer(QFileInfo(expectedPeer).canonicalFilePath())
+    : QObject(parent), socket_(socket), expectedPeer_(QFileInfo(expectedPeer).canonicalFilePath())
 {
-    m_socket->setParent(this);
-    m_socket->setReadBufferSize(readChunkBytes);
+    socket_->setParent(this);
+    socket_->setReadBufferSize(readChunkBytes);
     receive = [](const DictationMessage&, Reply reply) { reply(DictationMessage{}); };
-    connect(m_socket, &QLocalSocket::readyRead, this, &DictationChannel::onReadyRead);
-    connect(m_socket, &QLocalSocket::disconnected, this, [this] { fail(1); });
-    connect(m_socket, &QLocalSocket::errorOccurred, this,
+    connect(socket_, &QLocalSocket::readyRead, this, &DictationChannel::onReadyRead);
+    connect(socket_, &QLocalSocket::disconnected, this, [this] { fail(1); });
+    connect(socket_, &QLocalSocket::errorOccurred, this,
             [this](QLocalSocket::LocalSocketError error) { fail(error == QLocalSocket::PeerClosedError ? 1 : 2); });
-    if (m_socket->state() == QLocalSocket::ConnectedState)
+    if (socket_->state() == QLocalSocket::ConnectedState)
         QMetaObject::invokeMethod(this, &DictationChannel::onConnected, Qt::QueuedConnection);
-    else if (m_socket->state() == QLocalSocket::UnconnectedState
-             && m_socket->error() != QLocalSocket::UnknownSocketError)
+    else if (socket_->state() == QLocalSocket::UnconnectedState && socket_->error() != QLocalSocket::UnknownSocketError)
         // The connection failed before the channel was made (a dead socket refuses at once): the channel
         // fails as soon as its owner can hear it.
         QMetaObject::invokeMethod(
             this, [this] { fail(2); }, Qt::QueuedConnection);
     else
-        connect(m_socket, &QLocalSocket::connected, this, &DictationChannel::onConnected);
+        connect(socket_, &QLocalSocket::connected, this, &DictationChannel::onConnected);
 }
 
 DictationChannel::~DictationChannel()
 {
-    if (m_partialWatch)
-        m_partialWatch->cancel();
+    if (partialWatch_)
+        partialWatch_->cancel();
     // Pending replies still get their one answer.
-    auto pending = std::exchange(m_pending, {});
+    auto pending = std::exchange(pending_, {});
     for (auto& [serial, reply] : pending)
         if (reply)
             reply(DictationMessage::failure(disconnectedText));
@@ -87,94 +86,94 @@ DictationChannel::~DictationChannel()
 
 void DictationChannel::onConnected()
 {
-    if (m_closed || m_verified)
+    if (closed_ || verified_)
         return;
-    const std::optional<QString> peer = DictationSocket::peerExecutable(m_socket->socketDescriptor());
-    if (!peer || m_expectedPeer.isEmpty() || *peer != m_expectedPeer) {
+    const std::optional<QString> peer = DictationSocket::peerExecutable(socket_->socketDescriptor());
+    if (!peer || expectedPeer_.isEmpty() || *peer != expectedPeer_) {
         fail(3);
         return;
     }
-    m_verified = true;
-    for (const QByteArray& bytes : std::exchange(m_queued, {}))
-        m_socket->write(bytes);
-    if (m_socket->bytesAvailable() > 0)
+    verified_ = true;
+    for (const QByteArray& bytes : std::exchange(queued_, {}))
+        socket_->write(bytes);
+    if (socket_->bytesAvailable() > 0)
         onReadyRead();
 }
 
 void DictationChannel::write(const DictationFrame& frame)
 {
     const QByteArray bytes = frame.toBytes();
-    if (!m_verified) {
-        m_queued.push_back(bytes);
+    if (!verified_) {
+        queued_.push_back(bytes);
         return;
     }
     // A peer that reads nothing of what it is sent would have it all held here.
-    if (m_socket->bytesToWrite() + bytes.size() > maxUnsentBytes) {
+    if (socket_->bytesToWrite() + bytes.size() > maxUnsentBytes) {
         fail(0);
         return;
     }
-    m_socket->write(bytes);
+    socket_->write(bytes);
 }
 
 void DictationChannel::setReadDeadline(std::chrono::milliseconds deadline, Clock& clock)
 {
-    m_readDeadline = deadline;
-    m_clock = &clock;
+    readDeadline_ = deadline;
+    clock_ = &clock;
 }
 
 void DictationChannel::answered()
 {
     // Reading stopped at the limit of unanswered requests goes on once one is answered.
-    if (m_unanswered-- == maxUnanswered)
+    if (unanswered_-- == maxUnanswered)
         QMetaObject::invokeMethod(this, &DictationChannel::onReadyRead, Qt::QueuedConnection);
 }
 
 void DictationChannel::watchPartialFrame()
 {
     // While reading waits for answers of ours, the peer is not the one late.
-    if (m_reader.buffered() == 0 || m_unanswered >= maxUnanswered) {
-        if (m_partialWatch)
-            std::exchange(m_partialWatch, std::nullopt)->cancel();
+    if (reader_.buffered() == 0 || unanswered_ >= maxUnanswered) {
+        if (partialWatch_)
+            std::exchange(partialWatch_, std::nullopt)->cancel();
         return;
     }
-    if (m_partialWatch || m_closed)
+    if (partialWatch_ || closed_)
         return;
-    m_partialWatch = CancellationToken();
+    partialWatch_ = CancellationToken();
     [](QPointer<DictationChannel> self, Clock& clock, std::chrono::milliseconds deadline,
        CancellationToken cancel) -> QCoro::Task<> {
         co_await clock.sleep(deadline, cancel);
         if (cancel.isCancelled() || !self)
             co_return;
         // The frame begun when the wait started is still not whole.
-        self->m_partialWatch.reset();
+        self->partialWatch_.reset();
         self->fail(0);
-    }(QPointer<DictationChannel>(this), *m_clock, m_readDeadline, *m_partialWatch);
+    }(QPointer<DictationChannel>(this), *clock_, readDeadline_, *partialWatch_);
 }
 
 void DictationChannel::send(const DictationMessage& message, Reply reply)
 {
-    if (m_closed) {
+    if (closed_) {
         if (reply)
             reply(DictationMessage::failure(disconnectedText));
         return;
     }
     DictationFrame frame;
-    frame.serial = m_nextSerial++;
+    frame.serial = nextSerial_++;
     frame.message = message;
-    m_pending.emplace(frame.serial, std::move(reply));
+    pending_.emplace(frame.serial, std::move(reply));
     write(frame);
 }
 
 void DictationChannel::onReadyRead()
 {
-    if (!m_verified || m_closed)
+    if (!verified_ || closed_)
         return; // nothing is read before the peer passed its check
     QPointer<DictationChannel> self(this);
     DictationFrame frame;
-    while (self && !m_closed) {
-        if (m_unanswered >= maxUnanswered)
+    while (self && !closed_) {
+        if (unanswered_ >= maxUnanswered)
             break; // taken up again as answers go out
-        const auto status = m_reader.next(frame);
+        const auto status = reader_.next(frame);
         if (status == DictationFrameReader::Status::broken) {
             fail(0);
             return;
@@ -182,28 +181,28 @@ void DictationChannel::onReadyRead()
         if (status == DictationFrameReader::Status::needMore) {
             // Only what the frame begun still lacks, so one peer's flood waits in the system's
             // buffers rather than here.
-            const QByteArray more = m_socket->read(std::min(m_reader.missing(), readChunkBytes));
+            const QByteArray more = socket_->read(std::min(reader_.missing(), readChunkBytes));
             if (more.isEmpty())
                 break;
-            m_reader.append(more);
+            reader_.append(more);
             continue;
         }
         // Whole: the next frame gets a deadline of its own.
-        if (m_partialWatch)
-            std::exchange(m_partialWatch, std::nullopt)->cancel();
+        if (partialWatch_)
+            std::exchange(partialWatch_, std::nullopt)->cancel();
         if (frame.replyTo) {
-            const auto it = m_pending.find(*frame.replyTo);
-            if (it == m_pending.end())
+            const auto it = pending_.find(*frame.replyTo);
+            if (it == pending_.end())
                 continue; // an answer to nothing we asked, or a second one
             Reply reply = std::move(it->second);
-            m_pending.erase(it);
+            pending_.erase(it);
             if (reply)
                 reply(frame.message);
             continue;
         }
         const quint64 serial = frame.serial;
         auto once = std::make_shared<ReplyOnce>();
-        ++m_unanswered;
+        ++unanswered_;
         Reply answer = [self, serial, once](const DictationMessage& message) {
             {
                 std::lock_guard guard(once->lock);
@@ -217,10 +216,10 @@ void DictationChannel::onReadyRead()
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, out] {
-                    if (!self || self->m_closed)
+                    if (!self || self->closed_)
                         return;
                     DictationFrame numbered = out;
-                    numbered.serial = self->m_nextSerial++;
+                    numbered.serial = self->nextSerial_++;
                     self->answered();
                     self->write(numbered);
                 },
@@ -229,20 +228,20 @@ void DictationChannel::onReadyRead()
         };
         receive(frame.message, std::move(answer));
     }
-    if (self && !m_closed)
+    if (self && !closed_)
         watchPartialFrame();
 }
 
 void DictationChannel::fail(int code)
 {
-    if (m_partialWatch)
-        std::exchange(m_partialWatch, std::nullopt)->cancel();
-    if (!m_failureCode || code != 1 || *m_failureCode == 1)
-        m_failureCode = code;
-    m_closed = true;
-    m_socket->disconnect(this);
-    m_socket->abort();
-    auto pending = std::exchange(m_pending, {});
+    if (partialWatch_)
+        std::exchange(partialWatch_, std::nullopt)->cancel();
+    if (!failureCode_ || code != 1 || *failureCode_ == 1)
+        failureCode_ = code;
+    closed_ = true;
+    socket_->disconnect(this);
+    socket_->abort();
+    auto pending = std::exchange(pending_, {});
     QPointer<DictationChannel> self(this);
     for (auto& [serial, reply] : pending)
         if (reply)
@@ -253,14 +252,14 @@ void DictationChannel::fail(int code)
 
 void DictationChannel::close()
 {
-    if (m_closed)
+    if (closed_)
         return;
-    if (m_partialWatch)
-        std::exchange(m_partialWatch, std::nullopt)->cancel();
-    m_closed = true;
-    m_socket->disconnect(this);
-    m_socket->abort();
-    auto pending = std::exchange(m_pending, {});
+    if (partialWatch_)
+        std::exchange(partialWatch_, std::nullopt)->cancel();
+    closed_ = true;
+    socket_->disconnect(this);
+    socket_->abort();
+    auto pending = std::exchange(pending_, {});
     for (auto& [serial, reply] : pending)
         if (reply)
             reply(DictationMessage::failure(disconnectedText));

@@ -56,8 +56,8 @@ public:
     std::function<void()> disconnected;
 
     void send(const DictationMessage& message, Reply reply = {});
-    std::optional<int> failureCode() const { return m_failureCode; }
-    bool verified() const { return m_verified; }
+    std::optional<int> failureCode() const { return failureCode_; }
+    bool verified() const { return verified_; }
     // Ends the connection; pending replies are answered as disconnected.
     void close();
     // How long a begun frame may take to arrive whole, on `clock`.
@@ -72,19 +72,19 @@ private:
     // Starts the deadline of the frame begun, unless one runs; stops it when none is begun.
     void watchPartialFrame();
 
-    QLocalSocket* m_socket;
-    QString m_expectedPeer;
-    bool m_verified = false;
-    bool m_closed = false;
-    std::optional<int> m_failureCode;
-    quint64 m_nextSerial = 1;
-    std::map<quint64, Reply> m_pending;
-    std::vector<QByteArray> m_queued;
-    DictationFrameReader m_reader;
-    int m_unanswered = 0;
-    Clock* m_clock = &Clock::system();
-    std::chrono::milliseconds m_readDeadline = defaultReadDeadline;
-    std::optional<CancellationToken> m_partialWatch;
+    QLocalSocket* socket_;
+    QString expectedPeer_;
+    bool verified_ = false;
+    bool closed_ = false;
+    std::optional<int> failureCode_;
+    quint64 nextSerial_ = 1;
+    std::map<quint64, Reply> pending_;
+    std::vector<QByteArray> queued_;
+    DictationFrameReader reader_;
+    int unanswered_ = 0;
+    Clock* clock_ = &Clock::system();
+    std::chrono::milliseconds readDeadline_ = defaultReadDeadline;
+    std::optional<CancellationToken> partialWatch_;
 };
 
 } // namespace tessary

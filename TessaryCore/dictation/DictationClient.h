@@ -17,15 +17,15 @@ class DictationFailure : public std::exception {
 public:
     enum class Case { tooLarge, recording };
 
-    explicit DictationFailure(Case failure) : m_case(failure) { }
-    Case failure() const { return m_case; }
+    explicit DictationFailure(Case failure) : case_(failure) { }
+    Case failure() const { return case_; }
     const char* what() const noexcept override
     {
-        return m_case == Case::tooLarge ? "dictation audio too large" : "recording did not start";
+        return case_ == Case::tooLarge ? "dictation audio too large" : "recording did not start";
     }
 
 private:
-    Case m_case;
+    Case case_;
 };
 
 // The transcription requests of the composer's dictation. `id` is the take's identifier, chosen

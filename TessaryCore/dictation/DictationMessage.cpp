@@ -250,26 +250,26 @@ QByteArray DictationFrame::toBytes() const
 
 DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
 {
-    if (m_broken)
+    if (broken_)
         return Status::broken;
     if (buffered() < 4) {
         // Taken frames go in one step once nothing of a whole one is left, not one move each.
-        m_buffer.remove(0, m_start);
-        m_start = 0;
+        buffer_.remove(0, start_);
+        start_ = 0;
         return Status::needMore;
     }
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_start);
+    const quint32 length = qFromBigEndian<quint32>(buffer_.constData() + start_);
     if (length == 0 || length > DictationFrame::maxBytes) {
-        m_broken = true;
+        broken_ = true;
         return Status::broken;
     }
     if (buffered() < 4 + static_cast<qsizetype>(length)) {
-        m_buffer.remove(0, m_start);
-        m_start = 0;
+        buffer_.remove(0, start_);
+        start_ = 0;
         return Status::needMore;
     }
-    const QByteArray body = m_buffer.mid(m_start + 4, length);
-    m_start += 4 + length;
+    const QByteArray body = buffer_.mid(start_ + 4, length);
+    start_ += 4 + length;
     QCborParserError error{};
     const QCborValue value = QCborValue::fromCbor(body, &error);
     const QCborMap frame = value.toMap();
@@ -280,7 +280,7 @@ DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
     if (error.error != QCborError::NoError || !value.isMap() || !serial.isInteger() || serial.toInteger() < 0
         || !(replyTo.isUndefined() || (replyTo.isInteger() && replyTo.toInteger() >= 0)) || !message
         || !frame.value(QLatin1String("message")).isMap()) {
-        m_broken = true;
+        broken_ = true;
         return Status::broken;
     }
     out.serial = static_cast<quint64>(serial.toInteger());
@@ -294,7 +294,7 @@ qsizetype DictationFrameReader::missing() const
 {
     if (buffered() < 4)
         return 4 - buffered();
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_start);
+    const quint32 length = qFromBigEndian<quint32>(buffer_.constData() + start_);
     return std::max<qsizetype>(1, 4 + qsizetype(length) - buffered());
 }
 

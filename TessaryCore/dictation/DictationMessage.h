@@ -134,19 +134,19 @@ class DictationFrameReader {
 public:
     enum class Status { needMore, frame, broken };
 
-    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void append(const QByteArray& bytes) { buffer_.append(bytes); }
     // The next whole frame, if any.
     Status next(DictationFrame& out);
-    bool broken() const { return m_broken; }
+    bool broken() const { return broken_; }
     // Bytes held of frames not yet whole.
-    qsizetype buffered() const { return m_buffer.size() - m_start; }
+    qsizetype buffered() const { return buffer_.size() - start_; }
     // Bytes still missing from the frame begun (at least one when nothing is held).
     qsizetype missing() const;
 
 private:
-    QByteArray m_buffer;
-    qsizetype m_start = 0; // where the next frame begins: taken frames are dropped in one go
-    bool m_broken = false;
+    QByteArray buffer_;
+    qsizetype start_ = 0; // where the next frame begins: taken frames are dropped in one go
+    bool broken_ = false;
 };
 
 } // namespace tessary

@@ -36,7 +36,7 @@ const QString DictationStyle::demoInput =
                    "I think the shorter intro works better, so let's go with that.");
 
 DictationStyle::DictationStyle(QString id, QString name, QString instructions)
-    : m_rawValue(std::move(id)), m_name(std::move(name)), m_instructions(std::move(instructions))
+    : rawValue_(std::move(id)), name_(std::move(name)), instructions_(std::move(instructions))
 {
 }
 
@@ -61,12 +61,12 @@ std::vector<DictationStyle> DictationStyle::allCases()
 
 QString DictationStyle::title() const
 {
-    return m_name ? *m_name : capitalized(m_rawValue);
+    return name_ ? *name_ : capitalized(rawValue_);
 }
 
 QString DictationStyle::wireValue() const
 {
-    return isCustom() ? QStringLiteral("custom") : m_rawValue;
+    return isCustom() ? QStringLiteral("custom") : rawValue_;
 }
 
 std::optional<DictationStyle> DictationStyle::retiredReplacement(QStringView rawValue)
@@ -84,7 +84,7 @@ DictationStyle DictationStyle::migrated() const
 {
     if (isCustom())
         return *this;
-    return saved(m_rawValue);
+    return saved(rawValue_);
 }
 
 DictationStyle DictationStyle::saved(const std::optional<QString>& rawValue)
@@ -98,8 +98,8 @@ DictationStyle DictationStyle::saved(const std::optional<QString>& rawValue)
 
 size_t qHash(const DictationStyle& style, size_t seed)
 {
-    return qHashMulti(seed, style.m_rawValue, style.m_name.has_value(), style.m_name.value_or(QString()),
-                      style.m_instructions.has_value(), style.m_instructions.value_or(QString()));
+    return qHashMulti(seed, style.rawValue_, style.name_.has_value(), style.name_.value_or(QString()),
+                      style.instructions_.has_value(), style.instructions_.value_or(QString()));
 }
 
 namespace json {
@@ -125,8 +125,8 @@ QJsonValue Codec<DictationStyle>::encode(const DictationStyle& v)
     if (!v.isCustom())
         return v.rawValue();
     return QJsonObject{{QStringLiteral("id"), v.rawValue()},
-                       {QStringLiteral("name"), v.m_name.value_or(QString())},
-                       {QStringLiteral("instructions"), *v.m_instructions}};
+                       {QStringLiteral("name"), v.name_.value_or(QString())},
+                       {QStringLiteral("instructions"), *v.instructions_}};
 }
 
 } // namespace json

@@ -39,10 +39,10 @@ public:
     static constexpr int customLimit = 20;
     static const QString demoInput;
 
-    const QString& rawValue() const { return m_rawValue; }
-    const QString& id() const { return m_rawValue; }
-    const std::optional<QString>& instructions() const { return m_instructions; }
-    bool isCustom() const { return m_instructions.has_value(); }
+    const QString& rawValue() const { return rawValue_; }
+    const QString& id() const { return rawValue_; }
+    const std::optional<QString>& instructions() const { return instructions_; }
+    bool isCustom() const { return instructions_.has_value(); }
     // The custom name, else the capitalised identifier ("Natural").
     QString title() const;
     // What names the style to the backend: "custom" for a custom style, else the identifier.
@@ -58,13 +58,13 @@ public:
 private:
     friend struct json::Codec<DictationStyle>;
     friend size_t qHash(const DictationStyle& style, size_t seed);
-    explicit DictationStyle(QString rawValue) : m_rawValue(std::move(rawValue)) { }
+    explicit DictationStyle(QString rawValue) : rawValue_(std::move(rawValue)) { }
     static DictationStyle preset(QStringView rawValue) { return DictationStyle(rawValue.toString()); }
     static std::optional<DictationStyle> retiredReplacement(QStringView rawValue);
 
-    QString m_rawValue;
-    std::optional<QString> m_name;
-    std::optional<QString> m_instructions;
+    QString rawValue_;
+    std::optional<QString> name_;
+    std::optional<QString> instructions_;
 };
 
 size_t qHash(const DictationStyle& style, size_t seed = 0);

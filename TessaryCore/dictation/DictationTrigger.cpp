@@ -11,12 +11,12 @@ std::optional<DictationTrigger> DictationTrigger::fromRawValue(QStringView raw)
 
 QString DictationTrigger::rawValue() const
 {
-    return QString::fromLatin1(json::enumToString(m_value));
+    return QString::fromLatin1(json::enumToString(value_));
 }
 
 QString DictationTrigger::title() const
 {
-    switch (m_value) {
+    switch (value_) {
     case globe: return QStringLiteral("Fn / \U0001F310");
     case rightOption: return QStringLiteral("Right Option");
     case controlOption: return QStringLiteral("Control + Option");

@@ -17,21 +17,21 @@ class DictationTrigger {
 public:
     enum Value { globe, rightOption, controlOption };
 
-    constexpr DictationTrigger(Value value) : m_value(value) { }
+    constexpr DictationTrigger(Value value) : value_(value) { }
 
     // Exactly "globe", "rightOption" or "controlOption".
     static std::optional<DictationTrigger> fromRawValue(QStringView raw);
     static constexpr std::array<DictationTrigger, 3> allCases() { return {globe, rightOption, controlOption}; }
 
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
+    constexpr Value value() const { return value_; }
+    constexpr operator Value() const { return value_; }
 
     QString rawValue() const;
     QString id() const { return rawValue(); }
     QString title() const;
 
 private:
-    Value m_value;
+    Value value_;
 };
 
 inline size_t qHash(DictationTrigger trigger, size_t seed = 0)

@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-QuilletAnalytics::QuilletAnalytics(Send send, Context context) : m_send(std::move(send)), m_settings(std::move(context))
+QuilletAnalytics::QuilletAnalytics(Send send, Context context) : send_(std::move(send)), settings_(std::move(context))
 {
 }
 
@@ -27,19 +27,19 @@ QString QuilletAnalytics::sanitisedVersion(const QVariant& value)
 
 const QJsonObject& QuilletAnalytics::context()
 {
-    if (!m_context) {
-        const QVariantMap info = m_settings.bundle.infoDictionary.value_or(QVariantMap{});
-        m_context = QJsonObject{
+    if (!context_) {
+        const QVariantMap info = settings_.bundle.infoDictionary.value_or(QVariantMap{});
+        context_ = QJsonObject{
             {"app", "quibb_quillet"},
             {"schema_version", 3},
-            {"environment", m_settings.production ? "production" : "nonproduction"},
+            {"environment", settings_.production ? "production" : "nonproduction"},
             {"app_version", sanitisedVersion(info.value(QStringLiteral("CFBundleShortVersionString")))},
             {"app_build", sanitisedVersion(info.value(QStringLiteral("CFBundleVersion")))},
             {"os_version", QSysInfo::productVersion()},
             {"device_class", "iphone"},
         };
     }
-    return *m_context;
+    return *context_;
 }
 
 QJsonObject QuilletAnalytics::event(const RoradedObservation& o)
@@ -73,36 +73,36 @@ QJsonObject QuilletAnalytics::event(const RoradedObservation& o)
 
 void QuilletAnalytics::record(const RoradedObservation& observation)
 {
-    if (!m_accountID || *m_accountID != observation.accountID)
+    if (!accountID_ || *accountID_ != observation.accountID)
         return;
-    if (m_pending.size() >= pendingLimit)
-        m_pending.pop_front();
-    m_pending.push_back(event(observation));
+    if (pending_.size() >= pendingLimit)
+        pending_.pop_front();
+    pending_.push_back(event(observation));
 }
 
 void QuilletAnalytics::flush()
 {
-    if (m_pending.empty() || !m_send)
+    if (pending_.empty() || !send_)
         return;
     QJsonArray batch;
-    for (const QJsonObject& e : m_pending)
+    for (const QJsonObject& e : pending_)
         batch.append(e);
-    if (m_send(batch))
-        m_pending.clear();
+    if (send_(batch))
+        pending_.clear();
 }
 
 void QuilletAnalytics::setAccount(const std::optional<QUuid>& account)
 {
-    if (account == m_accountID)
+    if (account == accountID_)
         return;
-    m_pending.clear();
-    m_accountID = account;
+    pending_.clear();
+    accountID_ = account;
 }
 
 void QuilletAnalytics::forget()
 {
-    m_pending.clear();
-    m_accountID.reset();
+    pending_.clear();
+    accountID_.reset();
 }
 
 } // namespace tessary

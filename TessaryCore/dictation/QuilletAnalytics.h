@@ -37,8 +37,8 @@ public:
     // Drops every unsent event and accepts none until an account is set again.
     void forget();
 
-    const std::optional<QUuid>& account() const { return m_accountID; }
-    size_t pendingCount() const { return m_pending.size(); }
+    const std::optional<QUuid>& account() const { return accountID_; }
+    size_t pendingCount() const { return pending_.size(); }
 
     // The event of one observation (public for tests of the wire shape).
     QJsonObject event(const RoradedObservation& observation);
@@ -48,11 +48,11 @@ public:
 private:
     const QJsonObject& context();
 
-    Send m_send;
-    Context m_settings;
-    std::optional<QUuid> m_accountID;
-    std::deque<QJsonObject> m_pending;
-    std::optional<QJsonObject> m_context;
+    Send send_;
+    Context settings_;
+    std::optional<QUuid> accountID_;
+    std::deque<QJsonObject> pending_;
+    std::optional<QJsonObject> context_;
 };
 
 } // namespace tessary

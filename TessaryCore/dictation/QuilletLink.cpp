@@ -11,7 +11,7 @@ std::optional<QuilletLink> QuilletLink::fromRawValue(QStringView raw)
 
 QString QuilletLink::rawValue() const
 {
-    return QString::fromLatin1(json::enumToString(m_value));
+    return QString::fromLatin1(json::enumToString(value_));
 }
 
 std::optional<QuilletLink> QuilletLink::parse(const QUrl& url)

@@ -17,7 +17,7 @@ class QuilletLink {
 public:
     enum Value { activate, dictate, signin, app, recents };
 
-    constexpr QuilletLink(Value value) : m_value(value) { }
+    constexpr QuilletLink(Value value) : value_(value) { }
 
     // Exactly one of the five raw values (case-sensitive).
     static std::optional<QuilletLink> fromRawValue(QStringView raw);
@@ -27,12 +27,12 @@ public:
     // user information, a port, a query or a fragment, even an empty one.
     static std::optional<QuilletLink> parse(const QUrl& url);
 
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
+    constexpr Value value() const { return value_; }
+    constexpr operator Value() const { return value_; }
     QString rawValue() const;
 
 private:
-    Value m_value;
+    Value value_;
 };
 
 inline size_t qHash(QuilletLink link, size_t seed = 0)

@@ -28,7 +28,7 @@ std::optional<QuilletPrivateStore> QuilletPrivateStore::open(const QString& root
 
 QString QuilletPrivateStore::recordingPath(const QUuid& dictation) const
 {
-    return m_root + u'/' + uuidUpper(dictation) + QStringLiteral(".m4a");
+    return root_ + u'/' + uuidUpper(dictation) + QStringLiteral(".m4a");
 }
 
 bool QuilletPrivateStore::recordingExists(const QUuid& dictation) const
@@ -44,7 +44,7 @@ bool QuilletPrivateStore::removeRecording(const QUuid& dictation) const
 bool QuilletPrivateStore::removeAll() const
 {
     const QFileInfoList entries =
-        QDir(m_root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(root_).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
                                                                  : QFile::remove(entry.filePath());
@@ -56,7 +56,7 @@ bool QuilletPrivateStore::removeAll() const
 
 void QuilletPrivateStore::pruneRecordings(const QDateTime& now) const
 {
-    const QFileInfoList entries = QDir(m_root).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(root_).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.suffix() != u"m4a")
             continue;
@@ -70,7 +70,7 @@ void QuilletPrivateStore::pruneRecordings(const QDateTime& now) const
 
 QString QuilletPrivateStore::historyPath(const QUuid& user) const
 {
-    return m_root + u'/' + uuidUpper(user) + QStringLiteral("-history.json");
+    return root_ + u'/' + uuidUpper(user) + QStringLiteral("-history.json");
 }
 
 std::vector<QuilletHistoryEntry> QuilletPrivateStore::loadHistory(const QUuid& user) const

@@ -40,7 +40,7 @@ public:
     // when it is empty; none when the folder cannot be prepared.
     static std::optional<QuilletPrivateStore> open(const QString& root = {});
 
-    const QString& root() const { return m_root; }
+    const QString& root() const { return root_; }
     QString recordingPath(const QUuid& dictation) const;
     bool recordingExists(const QUuid& dictation) const;
     // False when the file is missing or cannot be removed.
@@ -57,8 +57,8 @@ public:
     bool saveHistory(const QUuid& user, const std::vector<QuilletHistoryEntry>& entries) const;
 
 private:
-    explicit QuilletPrivateStore(QString root) : m_root(std::move(root)) { }
-    QString m_root;
+    explicit QuilletPrivateStore(QString root) : root_(std::move(root)) { }
+    QString root_;
 };
 
 // The first `limit` entries of `entries`.

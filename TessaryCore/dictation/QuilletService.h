@@ -49,9 +49,9 @@ RoradedReason quilletProblemReason(QuilletAPIProblem problem);
 
 class QuilletProblem : public std::runtime_error {
 public:
-    explicit QuilletProblem(QuilletAPIProblem problem) : std::runtime_error("dictation problem"), m_problem(problem) { }
-    QuilletAPIProblem problem() const { return m_problem; }
-    QString message() const { return quilletProblemMessage(m_problem); }
+    explicit QuilletProblem(QuilletAPIProblem problem) : std::runtime_error("dictation problem"), problem_(problem) { }
+    QuilletAPIProblem problem() const { return problem_; }
+    QString message() const { return quilletProblemMessage(problem_); }
     // The problem an error carries, if it is one of these.
     static std::optional<QuilletAPIProblem> in(std::exception_ptr error)
     {
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    QuilletAPIProblem m_problem;
+    QuilletAPIProblem problem_;
 };
 
 // The calling task was cancelled while it waited.

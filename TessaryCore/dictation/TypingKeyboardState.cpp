@@ -65,44 +65,44 @@ TypingKey::TypingKey(QString label, std::optional<TypingAction> action, double w
 
 void TypingKeyboardState::tapShift(ReferenceTime at)
 {
-    if (m_shift == Shift::locked) {
-        m_shift = Shift::off;
-        m_lastShiftTap.reset();
+    if (shift_ == Shift::locked) {
+        shift_ = Shift::off;
+        lastShiftTap_.reset();
         return;
     }
-    if (m_lastShiftTap && at.secondsSince(*m_lastShiftTap) < doubleTapInterval) {
-        m_shift = Shift::locked;
-        m_lastShiftTap.reset();
+    if (lastShiftTap_ && at.secondsSince(*lastShiftTap_) < doubleTapInterval) {
+        shift_ = Shift::locked;
+        lastShiftTap_.reset();
         return;
     }
-    m_shift = m_shift == Shift::off ? Shift::once : Shift::off;
-    m_lastShiftTap = at;
+    shift_ = shift_ == Shift::off ? Shift::once : Shift::off;
+    lastShiftTap_ = at;
 }
 
 void TypingKeyboardState::select(TypingLayer layer)
 {
-    m_layer = layer;
-    m_lastShiftTap.reset();
+    layer_ = layer;
+    lastShiftTap_.reset();
 }
 
 void TypingKeyboardState::insertedCharacter()
 {
-    if (m_shift == Shift::once)
-        m_shift = Shift::off;
-    m_lastShiftTap.reset();
+    if (shift_ == Shift::once)
+        shift_ = Shift::off;
+    lastShiftTap_.reset();
 }
 
 void TypingKeyboardState::capitalize(bool on)
 {
-    if (m_shift == Shift::locked)
+    if (shift_ == Shift::locked)
         return;
-    m_shift = on ? Shift::once : Shift::off;
-    m_lastShiftTap.reset();
+    shift_ = on ? Shift::once : Shift::off;
+    lastShiftTap_.reset();
 }
 
 QString TypingKeyboardState::text(const QString& input) const
 {
-    if (m_layer == TypingLayer::letters && m_shift != Shift::off)
+    if (layer_ == TypingLayer::letters && shift_ != Shift::off)
         return input.toUpper();
     return input;
 }
@@ -131,7 +131,7 @@ bool TypingKeyboardState::beginsSentence(const std::optional<QString>& before)
 
 std::vector<std::vector<TypingKey>> TypingKeyboardState::rows() const
 {
-    switch (m_layer) {
+    switch (layer_) {
     case TypingLayer::letters:
         return {characterKeys(split(u"q w e r t y u i o p")), characterKeys(split(u"a s d f g h j k l")),
                 thirdRow(TypingKey(QStringLiteral("shift"), TypingAction::shift(), 1.5), split(u"z x c v b n m")),

@@ -50,8 +50,8 @@ public:
 
     static constexpr double doubleTapInterval = 0.35;
 
-    TypingLayer layer() const { return m_layer; }
-    Shift shift() const { return m_shift; }
+    TypingLayer layer() const { return layer_; }
+    Shift shift() const { return shift_; }
 
     void tapShift(ReferenceTime at);
     void select(TypingLayer layer);
@@ -66,9 +66,9 @@ public:
     std::vector<std::vector<TypingKey>> rows() const;
 
 private:
-    TypingLayer m_layer = TypingLayer::letters;
-    Shift m_shift = Shift::off;
-    std::optional<ReferenceTime> m_lastShiftTap;
+    TypingLayer layer_ = TypingLayer::letters;
+    Shift shift_ = Shift::off;
+    std::optional<ReferenceTime> lastShiftTap_;
 };
 
 } // namespace tessary

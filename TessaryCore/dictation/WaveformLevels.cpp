@@ -24,8 +24,8 @@ double WaveformLevels::visibleLevel(float level)
 
 void WaveformLevels::receive(float level)
 {
-    m_input = visibleLevel(level);
-    m_targets.back() = m_input;
+    input_ = visibleLevel(level);
+    targets_.back() = input_;
 }
 
 void WaveformLevels::advance(double seconds)
@@ -33,15 +33,15 @@ void WaveformLevels::advance(double seconds)
     if (!(seconds > 0) || !std::isfinite(seconds))
         return;
     const double step = std::min(seconds, longestStep);
-    m_elapsed += step;
-    if (m_elapsed >= scrollInterval) {
-        m_elapsed -= scrollInterval;
-        std::rotate(m_targets.begin(), m_targets.begin() + 1, m_targets.end());
-        m_targets.back() = m_input;
+    elapsed_ += step;
+    if (elapsed_ >= scrollInterval) {
+        elapsed_ -= scrollInterval;
+        std::rotate(targets_.begin(), targets_.begin() + 1, targets_.end());
+        targets_.back() = input_;
     }
     for (int i = 0; i < barCount; ++i) {
-        double& bar = m_bars[static_cast<size_t>(i)];
-        const double target = m_targets[static_cast<size_t>(i)];
+        double& bar = bars_[static_cast<size_t>(i)];
+        const double target = targets_[static_cast<size_t>(i)];
         const double tau = bar < target ? riseTime : fallTime;
         bar += (target - bar) * (1 - std::exp(-step / tau));
         if (std::fabs(target - bar) < snapDistance)
@@ -52,8 +52,8 @@ void WaveformLevels::advance(double seconds)
 bool WaveformLevels::isSettled() const
 {
     for (int i = 0; i < barCount; ++i) {
-        if (m_targets[static_cast<size_t>(i)] != m_input
-            || m_bars[static_cast<size_t>(i)] != m_targets[static_cast<size_t>(i)])
+        if (targets_[static_cast<size_t>(i)] != input_
+            || bars_[static_cast<size_t>(i)] != targets_[static_cast<size_t>(i)])
             return false;
     }
     return true;
@@ -61,9 +61,9 @@ bool WaveformLevels::isSettled() const
 
 void WaveformLevels::snapToLevel()
 {
-    m_bars.fill(m_input);
-    m_targets.fill(m_input);
-    m_elapsed = 0;
+    bars_.fill(input_);
+    targets_.fill(input_);
+    elapsed_ = 0;
 }
 
 void WaveformLevels::reset()

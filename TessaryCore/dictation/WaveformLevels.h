@@ -12,7 +12,7 @@ public:
     static constexpr int barCount = 10;
 
     // Heights to draw, oldest on the left, each 0 to 1.
-    const std::array<double, barCount>& bars() const { return m_bars; }
+    const std::array<double, barCount>& bars() const { return bars_; }
 
     // The level shown for a raw input level: clamped to 0…1 and raised to 0.75.
     static double visibleLevel(float level);
@@ -24,10 +24,10 @@ public:
     void reset();
 
 private:
-    std::array<double, barCount> m_bars{};
-    std::array<double, barCount> m_targets{};
-    double m_input = 0;
-    double m_elapsed = 0;
+    std::array<double, barCount> bars_{};
+    std::array<double, barCount> targets_{};
+    double input_ = 0;
+    double elapsed_ = 0;
 };
 
 } // namespace tessary

@@ -21,39 +21,39 @@ bool oneOf(const QString& role, std::initializer_list<const char*> roles)
 
 CalendarAgendaStore::CalendarAgendaStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
                                          QDateTime now, DeviceCalendar device, QObject* parent)
-    : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
-      m_device(std::move(device)), m_day(std::move(now))
+    : RowsNotifier(parent), client_(client), token_(std::move(token)), tokens_(std::move(tokens)),
+      device_(std::move(device)), day_(std::move(now))
 {
-    m_calendarRead.account(m_tokens);
+    calendarRead_.account(tokens_);
     // The events' failure shows as a flag, without words of its own.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 void CalendarAgendaStore::setCalendarID(const QString& id)
 {
-    ask([&] { m_calendarID = id; }, m_calendarID != id);
+    ask([&] { calendarID_ = id; }, calendarID_ != id);
 }
 
 void CalendarAgendaStore::setDay(const QDateTime& day)
 {
-    ask([&] { m_day = day; }, m_day != day);
+    ask([&] { day_ = day; }, day_ != day);
 }
 
 void CalendarAgendaStore::setInput(const QString& input)
 {
-    if (input == m_input)
+    if (input == input_)
         return;
     ask([&] {
-        m_input = input;
-        if (m_input.isEmpty())
-            m_query.clear();
+        input_ = input;
+        if (input_.isEmpty())
+            query_.clear();
     });
 }
 
 void CalendarAgendaStore::submitSearch()
 {
-    const QString query = m_input.trimmed();
-    ask([&] { m_query = query; }, m_query != query);
+    const QString query = input_.trimmed();
+    ask([&] { query_ = query; }, query_ != query);
 }
 
 void CalendarAgendaStore::ask(const std::function<void()>& edit, bool changes)
@@ -71,26 +71,26 @@ void CalendarAgendaStore::ask(const std::function<void()>& edit, bool changes)
 
 bool CalendarAgendaStore::sessionHolds() const
 {
-    const auto now = m_tokens();
-    return now && *now == m_token;
+    const auto now = tokens_();
+    return now && *now == token_;
 }
 
 QString CalendarAgendaStore::loadKey() const
 {
-    return m_calendarID + P::range(m_day, 7, m_device).first + m_query;
+    return calendarID_ + P::range(day_, 7, device_).first + query_;
 }
 
 const std::vector<NativeCalendarEvent>& CalendarAgendaStore::visibleEvents() const
 {
     static const std::vector<NativeCalendarEvent> none;
-    return keyLoaded() ? m_events : none;
+    return keyLoaded() ? events_ : none;
 }
 
 std::optional<NativeCalendarInfo> CalendarAgendaStore::selectedCalendar() const
 {
-    const bool primary = m_calendarID == QStringLiteral("primary");
-    for (const auto& c : m_calendars) {
-        if (c.id == m_calendarID || (primary && c.primary))
+    const bool primary = calendarID_ == QStringLiteral("primary");
+    for (const auto& c : calendars_) {
+        if (c.id == calendarID_ || (primary && c.primary))
             return c;
     }
     return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<NativeCalendarInfo> CalendarAgendaStore::selectedCalendar() const
 std::vector<NativeCalendarInfo> CalendarAgendaStore::offeredCalendars() const
 {
     std::vector<NativeCalendarInfo> out;
-    std::copy_if(m_calendars.begin(), m_calendars.end(), std::back_inserter(out), [](const NativeCalendarInfo& c) {
+    std::copy_if(calendars_.begin(), calendars_.end(), std::back_inserter(out), [](const NativeCalendarInfo& c) {
         return !c.primary && oneOf(c.accessRole, {"owner", "writer", "reader", "writerWithoutPrivateAccess"});
     });
     return out;
@@ -116,7 +116,7 @@ std::vector<CalendarAgendaStore::DaySection> CalendarAgendaStore::sections() con
     std::vector<DaySection> out;
     QHash<QString, size_t> index;
     for (const auto& event : visibleEvents()) {
-        const QString key = P::eventDay(event, m_device);
+        const QString key = P::eventDay(event, device_);
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, out.size());
@@ -138,7 +138,7 @@ QString CalendarAgendaStore::sectionTitle(const QString& key, const DeviceCalend
 
 QStringList CalendarAgendaStore::timeZoneNote() const
 {
-    const QString deviceZone = QString::fromUtf8(m_device.zone.id());
+    const QString deviceZone = QString::fromUtf8(device_.zone.id());
     QStringList lines{QStringLiteral("Event times shown in ") + QString(deviceZone).replace(u'_', u' ')};
     const auto selected = selectedCalendar();
     if (selected && selected->timeZone && *selected->timeZone != deviceZone)
@@ -154,7 +154,7 @@ QuibbHandoff CalendarAgendaStore::newEventHandoff() const
     h.title = selected ? selected->name : QStringLiteral("Google Calendar");
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::calendar;
-    source.calendarID = m_calendarID;
+    source.calendarID = calendarID_;
     h.source = source;
     h.behavior = QuibbHandoff::Behavior::holdQuestion;
     return h;
@@ -164,17 +164,17 @@ QCoro::Task<> CalendarAgendaStore::loadCalendars(CancellationToken cancel)
 {
     if (!sessionHolds())
         co_return;
-    auto request = m_client.calendars(m_token);
-    co_await m_calendarRead.run(
+    auto request = client_.calendars(token_);
+    co_await calendarRead_.run(
         std::move(request), std::move(cancel),
         [this](std::vector<NativeCalendarInfo>& list) {
-            m_calendars = std::move(list);
-            m_calendarError = false;
-            m_calendarsLoaded = true;
+            calendars_ = std::move(list);
+            calendarError_ = false;
+            calendarsLoaded_ = true;
         },
         [this](const std::exception_ptr&) {
-            m_calendarError = true;
-            m_calendarsLoaded = true;
+            calendarError_ = true;
+            calendarsLoaded_ = true;
             return std::optional<QString>();
         });
 }
@@ -184,44 +184,44 @@ QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
     if (!sessionHolds())
         co_return;
     const QString key = loadKey();
-    const auto [start, end] = P::range(m_day, 7, m_device);
-    const QString calendar = m_calendarID;
-    const QString query = m_query;
-    auto request = m_client.calendarEvents(calendar, start, end, query, m_token);
-    co_await m_read.run(std::move(request), std::move(cancel), [&](std::vector<NativeCalendarEvent>& events) {
+    const auto [start, end] = P::range(day_, 7, device_);
+    const QString calendar = calendarID_;
+    const QString query = query_;
+    auto request = client_.calendarEvents(calendar, start, end, query, token_);
+    co_await read_.run(std::move(request), std::move(cancel), [&](std::vector<NativeCalendarEvent>& events) {
         // The week, the calendar and the search it was asked for: an answer for another is dropped.
         if (loadKey() != key)
             return;
-        m_events.clear();
+        events_.clear();
         for (auto& e : events) {
             if (e.status != QStringLiteral("cancelled"))
-                m_events.push_back(std::move(e));
+                events_.push_back(std::move(e));
         }
-        m_loadedKey = key;
-        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
+        loadedKey_ = key;
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(events_.size())}});
     });
 }
 
 QString CalendarAgendaStore::emptyTitle() const
 {
-    return m_query.isEmpty() ? QStringLiteral("No events this week") : QStringLiteral("No matching events");
+    return query_.isEmpty() ? QStringLiteral("No events this week") : QStringLiteral("No matching events");
 }
 
 QString CalendarAgendaStore::emptyMessage() const
 {
-    return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
-                             : QStringLiteral("Try another search.");
+    return query_.isEmpty() ? QStringLiteral("Events for this week will appear here.")
+                            : QStringLiteral("Try another search.");
 }
 
 std::optional<MiniAppLoadVisit::Outcome> CalendarAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (loading() || !m_calendarsLoaded)
+    if (loading() || !calendarsLoaded_)
         return std::nullopt;
     if (error())
         return keyLoaded() ? O::partial : O::error;
     if (keyLoaded())
-        return m_calendarError ? O::partial : m_events.empty() ? O::empty : O::ready;
+        return calendarError_ ? O::partial : events_.empty() ? O::empty : O::ready;
     return std::nullopt;
 }
 

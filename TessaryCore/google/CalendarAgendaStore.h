@@ -29,22 +29,22 @@ public:
     CalendarAgendaStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QDateTime now,
                         DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    const std::vector<NativeCalendarInfo>& calendars() const { return m_calendars; }
-    const QString& calendarID() const { return m_calendarID; }
+    const std::vector<NativeCalendarInfo>& calendars() const { return calendars_; }
+    const QString& calendarID() const { return calendarID_; }
     void setCalendarID(const QString& id);
-    const QDateTime& day() const { return m_day; }
+    const QDateTime& day() const { return day_; }
     void setDay(const QDateTime& day);
-    const QString& input() const { return m_input; }
+    const QString& input() const { return input_; }
     void setInput(const QString& input);
     void submitSearch();
-    const QString& query() const { return m_query; }
-    bool loading() const { return m_read.busy(); }
-    bool error() const { return m_read.error().has_value(); }
-    bool calendarError() const { return m_calendarError; }
-    bool calendarsLoaded() const { return m_calendarsLoaded; }
+    const QString& query() const { return query_; }
+    bool loading() const { return read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
+    bool calendarError() const { return calendarError_; }
+    bool calendarsLoaded() const { return calendarsLoaded_; }
 
     QString loadKey() const;
-    bool keyLoaded() const { return m_loadedKey == loadKey(); }
+    bool keyLoaded() const { return loadedKey_ == loadKey(); }
     const std::vector<NativeCalendarEvent>& visibleEvents() const;
     // Moves on with every load that replaces the events.
     std::optional<NativeCalendarInfo> selectedCalendar() const;
@@ -74,22 +74,22 @@ private:
     // Applies an edit of what is asked (when `changes`), announcing the rows when what shows changes.
     void ask(const std::function<void()>& edit, bool changes = true);
 
-    GoogleCommunicationClient& m_client;
-    QString m_token;
-    TokenSource m_tokens;
-    DeviceCalendar m_device;
-    std::vector<NativeCalendarInfo> m_calendars;
-    QString m_calendarID = QStringLiteral("primary");
-    QDateTime m_day;
-    QString m_input;
-    QString m_query;
-    std::vector<NativeCalendarEvent> m_events;
-    QString m_loadedKey;
-    bool m_calendarError = false;
-    bool m_calendarsLoaded = false;
+    GoogleCommunicationClient& client_;
+    QString token_;
+    TokenSource tokens_;
+    DeviceCalendar device_;
+    std::vector<NativeCalendarInfo> calendars_;
+    QString calendarID_ = QStringLiteral("primary");
+    QDateTime day_;
+    QString input_;
+    QString query_;
+    std::vector<NativeCalendarEvent> events_;
+    QString loadedKey_;
+    bool calendarError_ = false;
+    bool calendarsLoaded_ = false;
     // The calendar list and the week's events are read apart: neither stales the other.
-    StoreRead m_calendarRead{this};
-    StoreRead m_read{this};
+    StoreRead calendarRead_{this};
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -13,26 +13,26 @@ namespace tessary {
 using DriveModel = DriveFileReaderStore;
 
 DriveModel::DriveFileReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), token_(std::move(token))
 {
 }
 
 QCoro::Task<> DriveModel::loadDetails(CancellationToken cancel)
 {
-    if (m_loading)
+    if (loading_)
         co_return;
-    m_loading = true;
-    m_error.reset();
+    loading_ = true;
+    error_.reset();
     emit changed();
-    auto request = checkedGoogleCall<NativeGoogleFile>(NativeGoogleFilesInput::validID(m_id),
-                                                       [this] { return m_client.driveFile(m_id, m_token); });
+    auto request = checkedGoogleCall<NativeGoogleFile>(NativeGoogleFilesInput::validID(id_),
+                                                       [this] { return client_.driveFile(id_, token_); });
     auto file = co_await guardedAwait(this, std::move(request), cancel);
     if (!file.ownerAlive())
         co_return;
     if (file && !file.failed()) {
-        m_file = *file;
+        file_ = *file;
         if (!file->canPreview())
-            m_preview.reset();
+            preview_.reset();
         emit changed();
         auto previewing = loadPreview(*file, cancel);
         const auto previewed = co_await guardedAwait(this, std::move(previewing));
@@ -40,13 +40,13 @@ QCoro::Task<> DriveModel::loadDetails(CancellationToken cancel)
             co_return;
     } else if (file.failed()) {
         if (NativeGoogleFilesInput::accessLost(file.failure())) {
-            m_file.reset();
-            m_preview.reset();
+            file_.reset();
+            preview_.reset();
         }
-        m_error = m_file ? QStringLiteral("Couldn’t refresh this file. Loaded details remain visible.")
-                         : QStringLiteral("Couldn’t open this file. Check access and try again.");
+        error_ = file_ ? QStringLiteral("Couldn’t refresh this file. Loaded details remain visible.")
+                       : QStringLiteral("Couldn’t open this file. Check access and try again.");
     }
-    m_loading = false;
+    loading_ = false;
     emit changed();
 }
 
@@ -54,57 +54,57 @@ QCoro::Task<> DriveModel::loadPreview(NativeGoogleFile file, CancellationToken c
 {
     if (!file.canPreview())
         co_return;
-    m_loading = true;
-    m_previewError = false;
+    loading_ = true;
+    previewError_ = false;
     emit changed();
-    auto request = checkedGoogleCall<NativeDrivePreview>(NativeGoogleFilesInput::validID(m_id),
-                                                         [this] { return m_client.drivePreview(m_id, m_token); });
+    auto request = checkedGoogleCall<NativeDrivePreview>(NativeGoogleFilesInput::validID(id_),
+                                                         [this] { return client_.drivePreview(id_, token_); });
     auto preview = co_await guardedAwait(this, std::move(request), std::move(cancel));
     if (!preview.ownerAlive())
         co_return;
     if (preview && !preview.failed()) {
-        m_preview = std::move(*preview);
+        preview_ = std::move(*preview);
     } else if (preview.failed()) {
         const std::exception_ptr failure = preview.failure();
         try {
             std::rethrow_exception(failure);
         } catch (const APIError& error) {
             if (error.kind() == APIError::Kind::httpError && error.statusCode() == 403)
-                m_preview.reset();
+                preview_.reset();
         } catch (...) {
         }
         if (NativeGoogleFilesInput::accessLost(failure)) {
-            m_file.reset();
-            m_preview.reset();
-            m_error = QStringLiteral("Google access changed. Restore access to view this file.");
+            file_.reset();
+            preview_.reset();
+            error_ = QStringLiteral("Google access changed. Restore access to view this file.");
         }
-        m_previewError = true;
+        previewError_ = true;
     }
-    m_loading = false;
+    loading_ = false;
     emit changed();
 }
 
 QCoro::Task<> DriveModel::retryPreview()
 {
-    if (m_file)
-        co_await loadPreview(*m_file);
+    if (file_)
+        co_await loadPreview(*file_);
 }
 
 QString DriveModel::previewText() const
 {
-    return m_preview ? leftGraphemes(m_preview->content, previewLimit) : QString();
+    return preview_ ? leftGraphemes(preview_->content, previewLimit) : QString();
 }
 
 bool DriveModel::previewTruncated() const
 {
-    return m_preview && (m_preview->truncated || !graphemePrefix(m_preview->content, previewLimit).whole);
+    return preview_ && (preview_->truncated || !graphemePrefix(preview_->content, previewLimit).whole);
 }
 
 QString DriveModel::previewUnavailable() const
 {
-    if (!m_file || m_preview || m_file->canPreview())
+    if (!file_ || preview_ || file_->canPreview())
         return {};
-    const bool forbidden = m_file->capabilities && m_file->capabilities->canDownload == false;
+    const bool forbidden = file_->capabilities && file_->capabilities->canDownload == false;
     return forbidden ? QStringLiteral("Preview restricted by the file owner.")
                      : QStringLiteral("Open in Google Drive to preview this file.");
 }

@@ -20,12 +20,12 @@ public:
 
     DriveFileReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
-    const QString& id() const { return m_id; }
-    const std::optional<NativeGoogleFile>& file() const { return m_file; }
-    const std::optional<NativeDrivePreview>& preview() const { return m_preview; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool previewError() const { return m_previewError; }
+    const QString& id() const { return id_; }
+    const std::optional<NativeGoogleFile>& file() const { return file_; }
+    const std::optional<NativeDrivePreview>& preview() const { return preview_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool previewError() const { return previewError_; }
 
     QCoro::Task<> loadDetails(CancellationToken cancel = {});
     QCoro::Task<> loadPreview(NativeGoogleFile file, CancellationToken cancel = {});
@@ -43,14 +43,14 @@ public:
     static QString access(const NativeGoogleFile& file);
 
 private:
-    GoogleFilesClient& m_client;
-    const QString m_id;
-    const QString m_token;
-    std::optional<NativeGoogleFile> m_file;
-    std::optional<NativeDrivePreview> m_preview;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    bool m_previewError = false;
+    GoogleFilesClient& client_;
+    const QString id_;
+    const QString token_;
+    std::optional<NativeGoogleFile> file_;
+    std::optional<NativeDrivePreview> preview_;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    bool previewError_ = false;
 };
 
 } // namespace tessary

@@ -30,21 +30,21 @@ QString completeDate(const QDateTime& instant, const DeviceCalendar& device)
 
 OutlookEventStore::OutlookEventStore(OutlookClient& client, QString id, QString token, TokenSource tokens,
                                      DeviceCalendar device, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token)),
-      m_tokens(std::move(tokens)), m_device(std::move(device))
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), token_(std::move(token)), tokens_(std::move(tokens)),
+      device_(std::move(device))
 {
     // A refresh keeps what is shown, and a failure is only a flag.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 QCoro::Task<> OutlookEventStore::load(CancellationToken cancel)
 {
     // A page made for an account that is no longer signed in reads nothing.
-    if (m_tokens() != m_token)
+    if (tokens_() != token_)
         co_return;
-    auto request = m_client.outlookEvent(m_id, m_token);
-    co_await m_read.run(std::move(request), std::move(cancel),
-                        [this](NativeOutlookEvent& event) { m_event = std::move(event); });
+    auto request = client_.outlookEvent(id_, token_);
+    co_await read_.run(std::move(request), std::move(cancel),
+                       [this](NativeOutlookEvent& event) { event_ = std::move(event); });
 }
 
 std::optional<QString> OutlookEventStore::responseLabel(const std::optional<QString>& response)
@@ -135,34 +135,34 @@ QuibbHandoff OutlookEventStore::handoff(const NativeOutlookEvent& event, const D
 CalendarEventStore::CalendarEventStore(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
                                        QString account, bool writable, TokenSource tokens, DeviceCalendar device,
                                        QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_calendarID(std::move(calendarID)), m_id(std::move(id)),
-      m_token(std::move(token)), m_account(std::move(account)), m_writable(writable), m_tokens(std::move(tokens)),
-      m_device(std::move(device))
+    : ChangeNotifier(parent), client_(client), calendarID_(std::move(calendarID)), id_(std::move(id)),
+      token_(std::move(token)), account_(std::move(account)), writable_(writable), tokens_(std::move(tokens)),
+      device_(std::move(device))
 {
     // A refresh keeps what is shown, and a failure is only a flag.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 QCoro::Task<> CalendarEventStore::load(CancellationToken cancel)
 {
     // A page made for an account that is no longer signed in reads nothing.
-    if (m_tokens() != m_token)
+    if (tokens_() != token_)
         co_return;
-    auto request = m_client.googleCalendarEvent(m_calendarID, m_id, m_token);
-    co_await m_read.run(std::move(request), std::move(cancel),
-                        [this](NativeCalendarEvent& event) { m_event = std::move(event); });
+    auto request = client_.googleCalendarEvent(calendarID_, id_, token_);
+    co_await read_.run(std::move(request), std::move(cancel),
+                       [this](NativeCalendarEvent& event) { event_ = std::move(event); });
 }
 
 bool CalendarEventStore::attachable() const
 {
-    return P::supportsCalendarHandoff(m_id);
+    return P::supportsCalendarHandoff(id_);
 }
 
 bool CalendarEventStore::offersReply(const NativeCalendarEvent& event) const
 {
-    if (!attachable() || m_account.isEmpty() || !event.attendees)
+    if (!attachable() || account_.isEmpty() || !event.attendees)
         return false;
-    const QString me = m_account.toLower();
+    const QString me = account_.toLower();
     return std::any_of(event.attendees->begin(), event.attendees->end(),
                        [&](const NativeCalendarEvent::Attendee& a) { return a.email && a.email->toLower() == me; });
 }
@@ -244,8 +244,8 @@ QuibbHandoff CalendarEventStore::handoff(Ask ask) const
     h.title = shown && shown->title ? *shown->title : QStringLiteral("Calendar event");
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::calendar;
-    source.calendarID = m_calendarID;
-    source.eventID = m_id;
+    source.calendarID = calendarID_;
+    source.eventID = id_;
     h.source = std::move(source);
     h.behavior = QuibbHandoff::Behavior::holdQuestion;
     switch (ask) {

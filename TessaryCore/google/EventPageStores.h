@@ -27,9 +27,9 @@ public:
     OutlookEventStore(OutlookClient& client, QString id, QString token, TokenSource tokens, DeviceCalendar device = {},
                       QObject* parent = nullptr);
 
-    const QString& id() const { return m_id; }
-    const std::optional<NativeOutlookEvent>& event() const { return m_event; }
-    bool error() const { return m_read.error().has_value(); }
+    const QString& id() const { return id_; }
+    const std::optional<NativeOutlookEvent>& event() const { return event_; }
+    bool error() const { return read_.error().has_value(); }
     bool showsSkeleton() const { return !event() && !error(); }
     QCoro::Task<> load(CancellationToken cancel = {});
 
@@ -57,13 +57,13 @@ public:
     static QuibbHandoff handoff(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
 
 private:
-    OutlookClient& m_client;
-    QString m_id;
-    QString m_token;
-    TokenSource m_tokens;
-    DeviceCalendar m_device;
-    std::optional<NativeOutlookEvent> m_event;
-    StoreRead m_read{this};
+    OutlookClient& client_;
+    QString id_;
+    QString token_;
+    TokenSource tokens_;
+    DeviceCalendar device_;
+    std::optional<NativeOutlookEvent> event_;
+    StoreRead read_{this};
 };
 
 // The Google Calendar event page: the event read by its calendar and event ids, its time, meeting
@@ -77,17 +77,17 @@ public:
                        QString account, bool writable, TokenSource tokens, DeviceCalendar device = {},
                        QObject* parent = nullptr);
 
-    const QString& calendarID() const { return m_calendarID; }
-    const QString& id() const { return m_id; }
-    bool writable() const { return m_writable; }
-    const std::optional<NativeCalendarEvent>& event() const { return m_event; }
-    bool error() const { return m_read.error().has_value(); }
+    const QString& calendarID() const { return calendarID_; }
+    const QString& id() const { return id_; }
+    bool writable() const { return writable_; }
+    const std::optional<NativeCalendarEvent>& event() const { return event_; }
+    bool error() const { return read_.error().has_value(); }
     bool showsSkeleton() const { return !event() && !error(); }
     QCoro::Task<> load(CancellationToken cancel = {});
 
     // The event id can go to the chat: 1 to 1024 ASCII letters, digits, "_" or "-".
     bool attachable() const;
-    bool offersEdit() const { return attachable() && m_writable; }
+    bool offersEdit() const { return attachable() && writable_; }
     bool offersReply(const NativeCalendarEvent& event) const;
 
     static QString title(const NativeCalendarEvent& event);
@@ -111,16 +111,16 @@ public:
     QuibbHandoff handoff(Ask ask) const;
 
 private:
-    GoogleCommunicationClient& m_client;
-    QString m_calendarID;
-    QString m_id;
-    QString m_token;
-    QString m_account;
-    bool m_writable;
-    TokenSource m_tokens;
-    DeviceCalendar m_device;
-    std::optional<NativeCalendarEvent> m_event;
-    StoreRead m_read{this};
+    GoogleCommunicationClient& client_;
+    QString calendarID_;
+    QString id_;
+    QString token_;
+    QString account_;
+    bool writable_;
+    TokenSource tokens_;
+    DeviceCalendar device_;
+    std::optional<NativeCalendarEvent> event_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -5,13 +5,13 @@
 namespace tessary {
 
 GmailInboxStore::GmailInboxStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QObject* parent)
-    : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens))
+    : RowsNotifier(parent), client_(client), token_(std::move(token)), tokens_(std::move(tokens))
 {
     // The account and the search a page was asked for: an answer for another is dropped. The
     // failure shows as a flag, without words of its own.
-    m_read
+    read_
         .account([this]() -> std::optional<QString> {
-            const auto token = m_tokens();
+            const auto token = tokens_();
             return token ? std::optional(*token + QChar() + key()) : std::nullopt;
         })
         .onFailure(QString());
@@ -20,27 +20,27 @@ GmailInboxStore::GmailInboxStore(GoogleCommunicationClient& client, QString toke
 const std::vector<NativeGmailMessage>& GmailInboxStore::messages() const
 {
     static const std::vector<NativeGmailMessage> none;
-    return loadedForKey() ? m_result->messages : none;
+    return loadedForKey() ? result_->messages : none;
 }
 
 void GmailInboxStore::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (filter == filter_)
         return;
-    m_filter = filter;
-    m_query.clear();
-    m_input.clear();
+    filter_ = filter;
+    query_.clear();
+    input_.clear();
     announceRows();
     emit changed();
 }
 
 void GmailInboxStore::setInput(const QString& input)
 {
-    if (input == m_input)
+    if (input == input_)
         return;
-    m_input = input;
-    if (m_input.isEmpty() && !m_query.isEmpty()) {
-        m_query.clear();
+    input_ = input;
+    if (input_.isEmpty() && !query_.isEmpty()) {
+        query_.clear();
         announceRows();
     }
     emit changed();
@@ -48,10 +48,10 @@ void GmailInboxStore::setInput(const QString& input)
 
 void GmailInboxStore::submitSearch()
 {
-    const QString query = m_input.trimmed();
-    if (query == m_query)
+    const QString query = input_.trimmed();
+    if (query == query_)
         return;
-    m_query = query;
+    query_ = query;
     announceRows();
     emit changed();
 }
@@ -59,19 +59,19 @@ void GmailInboxStore::submitSearch()
 void GmailInboxStore::announceRows(std::optional<qsizetype> appendedFrom)
 {
     const auto now = qsizetype(messages().size());
-    if (appendedFrom && *appendedFrom == m_shownRows) {
-        if (now > m_shownRows)
-            emit rowsChanged({RowChange{RowChange::Kind::inserted, m_shownRows, now - m_shownRows}});
-    } else if (m_shownRows != 0 || now != 0) {
+    if (appendedFrom && *appendedFrom == shownRows_) {
+        if (now > shownRows_)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, shownRows_, now - shownRows_}});
+    } else if (shownRows_ != 0 || now != 0) {
         emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
     }
-    m_shownRows = now;
+    shownRows_ = now;
 }
 
 bool GmailInboxStore::sessionHolds() const
 {
-    const auto now = m_tokens();
-    return now && *now == m_token;
+    const auto now = tokens_();
+    return now && *now == token_;
 }
 
 QCoro::Task<> GmailInboxStore::loadIfNeeded(CancellationToken cancel)
@@ -87,39 +87,39 @@ QCoro::Task<> GmailInboxStore::load(bool more, CancellationToken cancel)
         co_return;
     std::optional<QString> pageToken;
     if (more) {
-        if (loading() || !loadedForKey() || !m_result->next_page_token)
+        if (loading() || !loadedForKey() || !result_->next_page_token)
             co_return;
-        pageToken = m_result->next_page_token;
+        pageToken = result_->next_page_token;
     }
     const QString requestKey = key();
-    auto request = m_client.gmailMessages(sentQuery(), pageToken, m_token);
-    co_await m_read.run(std::move(request), std::move(cancel), [&](NativeGmailSearch& page) {
-        const bool continuing = more && m_result && m_loadedKey == requestKey;
+    auto request = client_.gmailMessages(sentQuery(), pageToken, token_);
+    co_await read_.run(std::move(request), std::move(cancel), [&](NativeGmailSearch& page) {
+        const bool continuing = more && result_ && loadedKey_ == requestKey;
         const std::optional<qsizetype> appendedFrom =
-            continuing ? std::optional(qsizetype(m_result->messages.size())) : std::nullopt;
+            continuing ? std::optional(qsizetype(result_->messages.size())) : std::nullopt;
         std::vector<NativeGmailMessage> rows;
         QSet<QString> threads;
         bool partial = page.partial;
         if (continuing) {
-            rows = std::move(m_result->messages);
-            threads = std::move(m_threads);
-            partial = partial || m_result->partial;
+            rows = std::move(result_->messages);
+            threads = std::move(threads_);
+            partial = partial || result_->partial;
         }
         for (const auto& message : page.messages)
             partial = partial || !message.thread_id;
         mergeInto(rows, threads, std::move(page.messages));
         if (!more)
-            m_consumedPages.clear();
+            consumedPages_.clear();
         if (pageToken)
-            m_consumedPages.insert(*pageToken);
+            consumedPages_.insert(*pageToken);
         std::optional<QString> next = page.next_page_token;
         if (next
-            && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)
+            && (next->isEmpty() || next == pageToken || consumedPages_.contains(*next)
                 || qsizetype(rows.size()) >= maxPagedItems))
             next.reset();
-        m_result = NativeGmailSearch{std::move(rows), std::move(next), partial};
-        m_threads = std::move(threads);
-        m_loadedKey = requestKey;
+        result_ = NativeGmailSearch{std::move(rows), std::move(next), partial};
+        threads_ = std::move(threads);
+        loadedKey_ = requestKey;
         announceRows(appendedFrom);
     });
 }
@@ -149,12 +149,12 @@ std::optional<QString> GmailInboxStore::sentinelToken() const
 {
     if (loading() || !loadedForKey())
         return std::nullopt;
-    return m_result->next_page_token;
+    return result_->next_page_token;
 }
 
 QString GmailInboxStore::emptyTitle() const
 {
-    return m_query.isEmpty() ? QStringLiteral("No mail here") : QStringLiteral("No matching mail");
+    return query_.isEmpty() ? QStringLiteral("No mail here") : QStringLiteral("No matching mail");
 }
 
 QString GmailInboxStore::noticeTitle(Notice notice) const
@@ -188,7 +188,7 @@ std::optional<MiniAppLoadVisit::Outcome> GmailInboxStore::outcome() const
     if (error())
         return loadedForKey() ? O::partial : O::error;
     if (loadedForKey()) {
-        if (m_result->partial)
+        if (result_->partial)
             return O::partial;
         return messages().empty() ? O::empty : O::ready;
     }

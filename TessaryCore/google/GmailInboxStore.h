@@ -32,18 +32,18 @@ public:
 
     GmailInboxStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QObject* parent = nullptr);
 
-    const QString& filter() const { return m_filter; }
-    const QString& input() const { return m_input; }
-    const QString& query() const { return m_query; }
-    QString key() const { return m_filter + QLatin1Char('|') + m_query; }
+    const QString& filter() const { return filter_; }
+    const QString& input() const { return input_; }
+    const QString& query() const { return query_; }
+    QString key() const { return filter_ + QLatin1Char('|') + query_; }
     // The Gmail query sent: the search when there is one, else the filter.
-    QString sentQuery() const { return m_query.isEmpty() ? m_filter : m_query; }
-    bool loading() const { return m_read.busy(); }
-    bool error() const { return m_read.error().has_value(); }
-    bool loadedForKey() const { return m_result && m_loadedKey == key(); }
-    bool partial() const { return loadedForKey() && m_result->partial; }
+    QString sentQuery() const { return query_.isEmpty() ? filter_ : query_; }
+    bool loading() const { return read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
+    bool loadedForKey() const { return result_ && loadedKey_ == key(); }
+    bool partial() const { return loadedForKey() && result_->partial; }
     const std::vector<NativeGmailMessage>& messages() const;
-    const QSet<QString>& consumedPages() const { return m_consumedPages; }
+    const QSet<QString>& consumedPages() const { return consumedPages_; }
 
     void setFilter(const QString& filter);
     void setInput(const QString& input);
@@ -56,7 +56,7 @@ public:
     bool showsSkeleton() const { return loading() && !loadedForKey(); }
     // The token the next-page row asks for; none when there is no next page or a load runs.
     std::optional<QString> sentinelToken() const;
-    bool showsEmpty() const { return loadedForKey() && messages().empty() && !m_result->partial && !loading(); }
+    bool showsEmpty() const { return loadedForKey() && messages().empty() && !result_->partial && !loading(); }
     QString emptyTitle() const;
     QString noticeTitle(Notice notice) const;
     QString noticeMessage(Notice notice) const;
@@ -73,18 +73,18 @@ private:
     // Names the change of messages(): the rows from `appendedFrom` on were added, else all replaced.
     void announceRows(std::optional<qsizetype> appendedFrom = std::nullopt);
 
-    GoogleCommunicationClient& m_client;
-    QString m_token;
-    TokenSource m_tokens;
-    QString m_filter = inboxFilter;
-    QString m_input;
-    QString m_query;
-    std::optional<NativeGmailSearch> m_result;
-    QSet<QString> m_threads; // thread ids of m_result, so a page merges in time of its own size
-    QString m_loadedKey;
-    StoreRead m_read{this};
-    qsizetype m_shownRows = 0; // rows of messages() as last named
-    QSet<QString> m_consumedPages;
+    GoogleCommunicationClient& client_;
+    QString token_;
+    TokenSource tokens_;
+    QString filter_ = inboxFilter;
+    QString input_;
+    QString query_;
+    std::optional<NativeGmailSearch> result_;
+    QSet<QString> threads_; // thread ids of result_, so a page merges in time of its own size
+    QString loadedKey_;
+    StoreRead read_{this};
+    qsizetype shownRows_ = 0; // rows of messages() as last named
+    QSet<QString> consumedPages_;
 };
 
 } // namespace tessary

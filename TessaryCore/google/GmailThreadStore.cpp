@@ -12,23 +12,23 @@ namespace tessary {
 
 GmailThreadStore::GmailThreadStore(GoogleCommunicationClient& client, QString id, QString token, QString account,
                                    TokenSource tokens, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token)),
-      m_account(std::move(account)), m_tokens(std::move(tokens))
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), token_(std::move(token)),
+      account_(std::move(account)), tokens_(std::move(tokens))
 {
-    m_read.account(m_tokens).onFailure(
+    read_.account(tokens_).onFailure(
         QStringLiteral("Couldn’t load this conversation. Check your connection and try again."));
 }
 
 bool GmailThreadStore::sessionHolds() const
 {
-    const auto now = m_tokens();
-    return now && *now == m_token;
+    const auto now = tokens_();
+    return now && *now == token_;
 }
 
 const NativeGmailMessage& GmailThreadStore::shown(const NativeGmailMessage& message) const
 {
-    const auto it = m_extra.constFind(message.id);
-    return it == m_extra.cend() ? message : *it;
+    const auto it = extra_.constFind(message.id);
+    return it == extra_.cend() ? message : *it;
 }
 
 QCoro::Task<> GmailThreadStore::load(bool more, CancellationToken cancel)
@@ -37,49 +37,49 @@ QCoro::Task<> GmailThreadStore::load(bool more, CancellationToken cancel)
         co_return;
     qint64 offset = 0;
     if (more) {
-        if (loading() || !m_thread || !m_thread->next_offset)
+        if (loading() || !thread_ || !thread_->next_offset)
             co_return;
-        offset = *m_thread->next_offset;
+        offset = *thread_->next_offset;
     }
     // The load replaces what a rest under way would extend.
-    m_busy.reset();
-    auto request = m_client.gmailThread(m_id, offset, m_token);
-    co_await m_read.run(std::move(request), std::move(cancel), [&](NativeGmailThread& page) {
+    busy_.reset();
+    auto request = client_.gmailThread(id_, offset, token_);
+    co_await read_.run(std::move(request), std::move(cancel), [&](NativeGmailThread& page) {
         std::vector<NativeGmailMessage> shownMessages;
-        if (more && m_thread)
-            shownMessages = std::move(m_thread->messages);
+        if (more && thread_)
+            shownMessages = std::move(thread_->messages);
         const size_t shownCount = shownMessages.size();
         const bool emptyPage = page.messages.empty();
         auto messages = merge(std::move(page.messages), std::move(shownMessages));
         std::optional<qint64> next;
         if (!emptyPage && !(more && messages.size() <= shownCount) && page.next_offset && *page.next_offset > offset)
             next = page.next_offset;
-        m_thread = NativeGmailThread{std::move(messages), page.total_messages, next};
+        thread_ = NativeGmailThread{std::move(messages), page.total_messages, next};
         if (!more)
-            m_extra.clear();
+            extra_.clear();
     });
 }
 
 QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, CancellationToken cancel)
 {
-    if (m_busy || loading() || !sessionHolds() || !message.next_offset || cancel.isCancelled())
+    if (busy_ || loading() || !sessionHolds() || !message.next_offset || cancel.isCancelled())
         co_return;
     const qint64 offset = *message.next_offset;
     // A reload of the thread started meanwhile makes the rest stale.
-    const qint64 own = m_read.generation().value();
-    m_busy = message.id;
+    const qint64 own = read_.generation().value();
+    busy_ = message.id;
     emit changed();
 
     const QString failed = QStringLiteral("Couldn’t load the rest of this message. Try again.");
-    auto request = m_client.gmailMessage(message.id, offset, m_token);
-    auto reading = m_read.act(
+    auto request = client_.gmailMessage(message.id, offset, token_);
+    auto reading = read_.act(
         std::move(request), std::move(cancel),
         [&](NativeGmailMessage& rest) {
-            if (!m_read.generation().isCurrent(own))
+            if (!read_.generation().isCurrent(own))
                 return;
             // A rest in another format would mix HTML into text or the other way round.
             if (rest.body_format != message.body_format) {
-                m_read.setError(failed);
+                read_.setError(failed);
                 return;
             }
             NativeGmailMessage extended = rest;
@@ -89,15 +89,15 @@ QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, Cancellatio
                 !more.isEmpty() && rest.next_offset && *rest.next_offset > offset ? rest.next_offset : std::nullopt;
             if (!rest.attachments)
                 extended.attachments = message.attachments;
-            m_extra.insert(message.id, std::move(extended));
+            extra_.insert(message.id, std::move(extended));
         },
         [&](const std::exception_ptr&) {
-            return m_read.generation().isCurrent(own) ? std::optional(failed) : std::nullopt;
+            return read_.generation().isCurrent(own) ? std::optional(failed) : std::nullopt;
         });
     auto read = co_await guardedAwait(this, std::move(reading));
     // The mark ends whatever became of the rest (another account's too), unless a reload took it over.
-    if (read.ownerAlive() && m_read.generation().isCurrent(own)) {
-        m_busy.reset();
+    if (read.ownerAlive() && read_.generation().isCurrent(own)) {
+        busy_.reset();
         emit changed();
     }
 }
@@ -124,14 +124,14 @@ std::vector<NativeGmailMessage> GmailThreadStore::merge(std::vector<NativeGmailM
 
 QString GmailThreadStore::title() const
 {
-    if (m_thread && !m_thread->messages.empty() && m_thread->messages.front().subject)
-        return *m_thread->messages.front().subject;
+    if (thread_ && !thread_->messages.empty() && thread_->messages.front().subject)
+        return *thread_->messages.front().subject;
     return QStringLiteral("(No subject)");
 }
 
 QString GmailThreadStore::countText() const
 {
-    const qint64 n = m_thread ? m_thread->total_messages : 0;
+    const qint64 n = thread_ ? thread_->total_messages : 0;
     return QString::number(n) + (n == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
 }
 
@@ -142,7 +142,7 @@ QuibbHandoff GmailThreadStore::handoff() const
     h.title = title();
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::gmail;
-    source.id = m_id;
+    source.id = id_;
     h.source = source;
     h.behavior = QuibbHandoff::Behavior::attachToDraft;
     return h;
@@ -155,9 +155,9 @@ std::optional<QUrl> GmailThreadStore::webURL(const QUrl& webHost) const
     QUrl url = webHost;
     url.setPath(QStringLiteral("/mail/u/"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("authuser"), QString::fromUtf8(QUrl::toPercentEncoding(m_account)));
+    query.addQueryItem(QStringLiteral("authuser"), QString::fromUtf8(QUrl::toPercentEncoding(account_)));
     url.setQuery(query);
-    url.setFragment(QStringLiteral("all/") + m_id);
+    url.setFragment(QStringLiteral("all/") + id_);
     return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
 }
 

@@ -29,11 +29,11 @@ public:
     GmailThreadStore(GoogleCommunicationClient& client, QString id, QString token, QString account, TokenSource tokens,
                      QObject* parent = nullptr);
 
-    const QString& id() const { return m_id; }
-    const std::optional<NativeGmailThread>& thread() const { return m_thread; }
-    bool loading() const { return m_read.busy(); }
-    const std::optional<QString>& busy() const { return m_busy; }
-    const std::optional<QString>& error() const { return m_read.error(); }
+    const QString& id() const { return id_; }
+    const std::optional<NativeGmailThread>& thread() const { return thread_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& busy() const { return busy_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     // The message as shown: extended by the rests loaded for it.
     const NativeGmailMessage& shown(const NativeGmailMessage& message) const;
 
@@ -42,8 +42,8 @@ public:
 
     QString title() const;
     QString countText() const;
-    bool showsSentinel() const { return m_thread && m_thread->next_offset && !error(); }
-    bool canReadRest() const { return !m_busy && !loading(); }
+    bool showsSentinel() const { return thread_ && thread_->next_offset && !error(); }
+    bool canReadRest() const { return !busy_ && !loading(); }
     QuibbHandoff handoff() const;
     // The conversation in the mail provider's web interface, on `webHost` (a setting).
     std::optional<QUrl> webURL(const QUrl& webHost) const;
@@ -61,16 +61,16 @@ public:
 private:
     bool sessionHolds() const;
 
-    GoogleCommunicationClient& m_client;
-    QString m_id;
-    QString m_token;
-    QString m_account;
-    TokenSource m_tokens;
-    std::optional<NativeGmailThread> m_thread;
-    QHash<QString, NativeGmailMessage> m_extra;
+    GoogleCommunicationClient& client_;
+    QString id_;
+    QString token_;
+    QString account_;
+    TokenSource tokens_;
+    std::optional<NativeGmailThread> thread_;
+    QHash<QString, NativeGmailMessage> extra_;
     // The message whose rest is being read.
-    std::optional<QString> m_busy;
-    StoreRead m_read{this};
+    std::optional<QString> busy_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

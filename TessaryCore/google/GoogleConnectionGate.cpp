@@ -8,53 +8,53 @@ namespace tessary {
 
 GoogleConnectionGate::GoogleConnectionGate(ConnectionsClient& client, TokenSource tokens, GoogleConnectionTarget target,
                                            QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_tokens(std::move(tokens)), m_target(std::move(target))
+    : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens)), target_(std::move(target))
 {
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 QCoro::Task<> GoogleConnectionGate::load(CancellationToken cancel)
 {
-    const auto token = m_tokens();
+    const auto token = tokens_();
     if (!token)
         co_return;
-    m_checking = true;
-    auto request = m_client.serviceConnection(m_target.provider, *token);
-    co_await m_read.run(std::move(request), std::move(cancel), [&](ServiceConnection& summary) {
-        m_summary = std::move(summary);
-        m_summaryToken = token;
+    checking_ = true;
+    auto request = client_.serviceConnection(target_.provider, *token);
+    co_await read_.run(std::move(request), std::move(cancel), [&](ServiceConnection& summary) {
+        summary_ = std::move(summary);
+        summaryToken_ = token;
     });
 }
 
 QCoro::Task<> GoogleConnectionGate::refresh(CancellationToken cancel)
 {
     if (!summaryForCurrentToken()) {
-        m_summary.reset();
-        m_summaryToken.reset();
+        summary_.reset();
+        summaryToken_.reset();
     }
     // The check under way goes stale; the gate shows as loading until the new one begins.
-    m_read.reset();
-    m_checking = false;
+    read_.reset();
+    checking_ = false;
     emit changed();
     co_await load(std::move(cancel));
 }
 
 bool GoogleConnectionGate::summaryForCurrentToken() const
 {
-    return m_summaryToken == m_tokens();
+    return summaryToken_ == tokens_();
 }
 
 bool GoogleConnectionGate::grants() const
 {
-    if (!m_summary || !m_summary->isConnected() || !m_summary->capabilities)
+    if (!summary_ || !summary_->isConnected() || !summary_->capabilities)
         return false;
-    const auto& caps = *m_summary->capabilities;
-    return std::find(caps.begin(), caps.end(), m_target.capability) != caps.end();
+    const auto& caps = *summary_->capabilities;
+    return std::find(caps.begin(), caps.end(), target_.capability) != caps.end();
 }
 
 bool GoogleConnectionGate::usable() const
 {
-    return m_summary && summaryForCurrentToken() && grants() && m_tokens().has_value();
+    return summary_ && summaryForCurrentToken() && grants() && tokens_().has_value();
 }
 
 GoogleConnectionGate::Shows GoogleConnectionGate::shows() const
@@ -66,27 +66,27 @@ GoogleConnectionGate::Shows GoogleConnectionGate::shows() const
 
 std::optional<QString> GoogleConnectionGate::contentToken() const
 {
-    return usable() ? m_tokens() : std::nullopt;
+    return usable() ? tokens_() : std::nullopt;
 }
 
 QString GoogleConnectionGate::contentIdentity() const
 {
     QString label;
-    if (m_summary)
-        label = m_summary->email.value_or(m_summary->account.value_or(QString()));
-    return label + m_tokens().value_or(QString());
+    if (summary_)
+        label = summary_->email.value_or(summary_->account.value_or(QString()));
+    return label + tokens_().value_or(QString());
 }
 
 QString GoogleConnectionGate::pageTitle() const
 {
     if (error())
         return QStringLiteral("Couldn’t check connection");
-    const QString status = m_summary ? m_summary->status : QString();
+    const QString status = summary_ ? summary_->status : QString();
     if (status == QStringLiteral("unavailable"))
-        return m_target.name + QStringLiteral(" isn’t available yet");
+        return target_.name + QStringLiteral(" isn’t available yet");
     if (needsReconnect(status))
-        return QStringLiteral("Reconnect ") + m_target.name;
-    return QStringLiteral("Connect ") + m_target.name;
+        return QStringLiteral("Reconnect ") + target_.name;
+    return QStringLiteral("Connect ") + target_.name;
 }
 
 QString GoogleConnectionGate::pageMessage() const
@@ -96,13 +96,13 @@ QString GoogleConnectionGate::pageMessage() const
 
 bool GoogleConnectionGate::offersManageConnection() const
 {
-    return !(m_summary && m_summary->status == QStringLiteral("unavailable"));
+    return !(summary_ && summary_->status == QStringLiteral("unavailable"));
 }
 
 std::optional<MiniAppLoadVisit::Outcome> GoogleConnectionGate::outcome() const
 {
-    const bool failed = error() && !m_summary;
-    const bool accessRequired = summaryForCurrentToken() && m_summary && !grants();
+    const bool failed = error() && !summary_;
+    const bool accessRequired = summaryForCurrentToken() && summary_ && !grants();
     return MiniAppLoadVisit::outcomeFor(false, loading(), failed, accessRequired, false, false);
 }
 

@@ -38,12 +38,12 @@ public:
     GoogleConnectionGate(ConnectionsClient& client, TokenSource tokens, GoogleConnectionTarget target,
                          QObject* parent = nullptr);
 
-    const GoogleConnectionTarget& target() const { return m_target; }
-    const std::optional<ServiceConnection>& summary() const { return m_summary; }
-    const std::optional<QString>& summaryToken() const { return m_summaryToken; }
+    const GoogleConnectionTarget& target() const { return target_; }
+    const std::optional<ServiceConnection>& summary() const { return summary_; }
+    const std::optional<QString>& summaryToken() const { return summaryToken_; }
     // Until its first check begins, the gate shows as loading.
-    bool loading() const { return !m_checking || m_read.busy(); }
-    bool error() const { return m_read.error().has_value(); }
+    bool loading() const { return !checking_ || read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
 
     // One connection check (no session: nothing happens).
     QCoro::Task<> load(CancellationToken cancel = {});
@@ -56,7 +56,7 @@ public:
     std::optional<QString> contentToken() const;
     QString contentIdentity() const;
     bool showsRefreshBanner() const { return usable() && error(); }
-    QString skeletonLabel() const { return QStringLiteral("Loading ") + m_target.name; }
+    QString skeletonLabel() const { return QStringLiteral("Loading ") + target_.name; }
     QString pageTitle() const;
     QString pageMessage() const;
     bool tryAgainEnabled() const { return !loading(); }
@@ -67,13 +67,13 @@ private:
     bool summaryForCurrentToken() const;
     bool grants() const;
 
-    ConnectionsClient& m_client;
-    TokenSource m_tokens;
-    GoogleConnectionTarget m_target;
-    std::optional<ServiceConnection> m_summary;
-    std::optional<QString> m_summaryToken;
-    bool m_checking = false;
-    StoreRead m_read{this};
+    ConnectionsClient& client_;
+    TokenSource tokens_;
+    GoogleConnectionTarget target_;
+    std::optional<ServiceConnection> summary_;
+    std::optional<QString> summaryToken_;
+    bool checking_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

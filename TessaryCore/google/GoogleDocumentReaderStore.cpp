@@ -13,9 +13,9 @@ void DocumentModel::received(const NativeGoogleDocument& fresh)
 {
     const auto all = fresh.flattenedTabs();
     const bool kept =
-        std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == m_tabID; });
+        std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == tabID_; });
     if (!kept)
-        m_tabID = all.empty() ? QString() : all.front()->tabProperties.tabId;
+        tabID_ = all.empty() ? QString() : all.front()->tabProperties.tabId;
 }
 
 std::vector<const NativeGoogleDocument::Tab*> DocumentModel::tabs() const
@@ -27,7 +27,7 @@ const NativeGoogleDocument::Tab* DocumentModel::selectedTab() const
 {
     const auto all = tabs();
     for (const auto* tab : all)
-        if (tab->tabProperties.tabId == m_tabID)
+        if (tab->tabProperties.tabId == tabID_)
             return tab;
     return all.empty() ? nullptr : all.front();
 }

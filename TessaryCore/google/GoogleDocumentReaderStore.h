@@ -30,9 +30,9 @@ public:
     GoogleDocumentReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const std::optional<NativeGoogleDocument>& document() const { return record(); }
-    const QString& tabID() const { return m_tabID; }
+    const QString& tabID() const { return tabID_; }
 
-    void setTabID(const QString& tabID) { assign(m_tabID, tabID); }
+    void setTabID(const QString& tabID) { assign(tabID_, tabID); }
 
     std::vector<const NativeGoogleDocument::Tab*> tabs() const;
     const NativeGoogleDocument::Tab* selectedTab() const;
@@ -45,7 +45,7 @@ public:
 private:
     void received(const NativeGoogleDocument& fresh) override;
 
-    QString m_tabID;
+    QString tabID_;
 };
 
 } // namespace tessary

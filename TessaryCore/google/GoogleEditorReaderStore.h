@@ -33,44 +33,44 @@ class GoogleEditorReaderStore : public ChangeNotifier {
 public:
     using Record = typename Reading::Record;
 
-    const QString& id() const { return m_id; }
+    const QString& id() const { return id_; }
     // The file as last read; none before the first read and after access was lost.
-    const std::optional<Record>& record() const { return m_record; }
-    bool loading() const { return m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
+    const std::optional<Record>& record() const { return record_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     // Moves on with every record received.
-    qint64 version() const { return m_version; }
+    qint64 version() const { return version_; }
 
     // Refused before anything leaves the device when the id is odd.
     QCoro::Task<> load(CancellationToken cancel = {})
     {
-        auto request = checkedGoogleCall<Record>(NativeGoogleFilesInput::validID(m_id),
-                                                 [this] { return Reading::fetch(m_client, m_id, m_token); });
-        co_await m_read.run(
+        auto request = checkedGoogleCall<Record>(NativeGoogleFilesInput::validID(id_),
+                                                 [this] { return Reading::fetch(client_, id_, token_); });
+        co_await read_.run(
             std::move(request), std::move(cancel),
             [this](Record& record) {
-                m_record = std::move(record);
-                ++m_version;
-                received(*m_record);
+                record_ = std::move(record);
+                ++version_;
+                received(*record_);
             },
             [this](const std::exception_ptr& failure) -> std::optional<QString> {
                 if (NativeGoogleFilesInput::accessLost(failure))
-                    m_record.reset();
-                return m_record ? Reading::refreshFailed() : Reading::openFailed();
+                    record_.reset();
+                return record_ ? Reading::refreshFailed() : Reading::openFailed();
             });
     }
 
     // A part of the reader (a grid, a slide's picture) lost Google access: the record goes with it.
     void accessLost() requires requires { Reading::accessChanged(); }
     {
-        m_record.reset();
-        m_read.setError(Reading::accessChanged());
+        record_.reset();
+        read_.setError(Reading::accessChanged());
         emit changed();
     }
 
 protected:
     GoogleEditorReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
-        : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+        : ChangeNotifier(parent), client_(client), id_(std::move(id)), token_(std::move(token))
     {
     }
 
@@ -79,12 +79,12 @@ protected:
     virtual void received(const Record& record) = 0;
 
 private:
-    GoogleFilesClient& m_client;
-    const QString m_id;
-    const QString m_token;
-    std::optional<Record> m_record;
-    StoreRead m_read{this};
-    qint64 m_version = 0;
+    GoogleFilesClient& client_;
+    const QString id_;
+    const QString token_;
+    std::optional<Record> record_;
+    StoreRead read_{this};
+    qint64 version_ = 0;
 };
 
 // A part of a reader with a read of its own (a grid's values, a slide's picture address): one read
@@ -92,12 +92,12 @@ private:
 // since the reader may replace the part when it hears of it. Main thread only.
 class GoogleReaderPartStore : public ChangeNotifier {
 public:
-    bool loading() const { return m_read.busy(); }
-    bool error() const { return m_read.error().has_value(); }
+    bool loading() const { return read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
 
 protected:
     GoogleReaderPartStore(std::function<void()> onAccessLost, QObject* parent)
-        : ChangeNotifier(parent), m_onAccessLost(std::move(onAccessLost))
+        : ChangeNotifier(parent), onAccessLost_(std::move(onAccessLost))
     {
     }
 
@@ -112,11 +112,11 @@ protected:
             co_return;
         auto request = checkedGoogleCall<T>(valid, std::move(fetch));
         bool lost = false;
-        const auto outcome = co_await m_read.run(
+        const auto outcome = co_await read_.run(
             std::move(request), std::move(cancel),
             [&](T& value) {
                 if (!apply(value))
-                    m_read.setError(QString());
+                    read_.setError(QString());
             },
             [&](const std::exception_ptr& failure) {
                 lost = NativeGoogleFilesInput::accessLost(failure);
@@ -124,17 +124,17 @@ protected:
                     dropped();
                 return std::optional<QString>(QString());
             });
-        if (outcome == StoreRead::Outcome::failed && lost && m_onAccessLost)
-            m_onAccessLost();
+        if (outcome == StoreRead::Outcome::failed && lost && onAccessLost_)
+            onAccessLost_();
     }
 
     // The part failed after its read (a picture that would not decode).
-    void showFailed() { m_read.setError(QString()); }
+    void showFailed() { read_.setError(QString()); }
 
 private:
-    std::function<void()> m_onAccessLost;
+    std::function<void()> onAccessLost_;
     // The failure shows as a flag, without words of its own.
-    StoreRead m_read{this};
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -12,19 +12,19 @@ using LibraryModel = GoogleFileLibraryStore;
 
 LibraryModel::GoogleFileLibraryStore(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind, QString token,
                                      Options options, QObject* parent)
-    : RowsNotifier(parent), m_client(client), m_clock(clock), m_kind(kind), m_token(std::move(token)),
-      m_folder(kind == NativeGoogleFileKind::drive ? std::move(options.folder) : QString()),
-      m_folderName(std::move(options.folderName)),
-      m_filter(kind == NativeGoogleFileKind::drive ? std::move(options.filter) : QStringLiteral("all")),
-      m_externalRefresh(options.externalRefresh)
+    : RowsNotifier(parent), client_(client), clock_(clock), kind_(kind), token_(std::move(token)),
+      folder_(kind == NativeGoogleFileKind::drive ? std::move(options.folder) : QString()),
+      folderName_(std::move(options.folderName)),
+      filter_(kind == NativeGoogleFileKind::drive ? std::move(options.filter) : QStringLiteral("all")),
+      externalRefresh_(options.externalRefresh)
 {
 }
 
 LibraryModel::~GoogleFileLibraryStore()
 {
     // A keyed load waiting out the pause ends here, while the state it would look at stands.
-    m_keyed.stop();
-    m_more.stop();
+    keyed_.stop();
+    more_.stop();
 }
 
 qsizetype LibraryModel::searchCap(NativeGoogleFileKind kind)
@@ -45,17 +45,17 @@ QString LibraryModel::listingHeader(NativeGoogleFileKind kind)
 
 QString LibraryModel::searchQuery() const
 {
-    return leftGraphemes(m_search.trimmed(), searchCap(m_kind));
+    return leftGraphemes(search_.trimmed(), searchCap(kind_));
 }
 
 QString LibraryModel::loadKey() const
 {
-    return m_token + u':' + searchQuery() + u':' + m_filter + u':' + m_folder;
+    return token_ + u':' + searchQuery() + u':' + filter_ + u':' + folder_;
 }
 
 QString LibraryModel::taskKey() const
 {
-    return loadKey() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
+    return loadKey() + u':' + QString::number(refresh_) + u':' + QString::number(externalRefresh_);
 }
 
 bool LibraryModel::grants(const ServiceConnection& connection) const
@@ -65,25 +65,25 @@ bool LibraryModel::grants(const ServiceConnection& connection) const
     const std::vector<QString> none;
     const auto& words = connection.capabilities ? *connection.capabilities : none;
     const auto has = [&](const QString& word) { return std::find(words.begin(), words.end(), word) != words.end(); };
-    if (!has(NativeGoogleFileKinds::rawValue(m_kind)))
+    if (!has(NativeGoogleFileKinds::rawValue(kind_)))
         return false;
-    return m_kind == NativeGoogleFileKind::drive || has(QStringLiteral("drive"));
+    return kind_ == NativeGoogleFileKind::drive || has(QStringLiteral("drive"));
 }
 
 bool LibraryModel::hasKindAccess() const
 {
-    if (m_permissionError || !m_connection || !m_connection->isConnected())
+    if (permissionError_ || !connection_ || !connection_->isConnected())
         return false;
-    const auto& words = m_connection->capabilities;
-    return words && std::find(words->begin(), words->end(), NativeGoogleFileKinds::rawValue(m_kind)) != words->end();
+    const auto& words = connection_->capabilities;
+    return words && std::find(words->begin(), words->end(), NativeGoogleFileKinds::rawValue(kind_)) != words->end();
 }
 
 bool LibraryModel::canBrowse() const
 {
     if (!hasKindAccess())
         return false;
-    const auto& words = *m_connection->capabilities;
-    return m_kind == NativeGoogleFileKind::drive
+    const auto& words = *connection_->capabilities;
+    return kind_ == NativeGoogleFileKind::drive
            || std::find(words.begin(), words.end(), QStringLiteral("drive")) != words.end();
 }
 
@@ -91,62 +91,62 @@ bool LibraryModel::canBrowse() const
 
 void LibraryModel::setSearch(const QString& search)
 {
-    if (search == m_search)
+    if (search == search_)
         return;
-    m_search = search;
+    search_ = search;
     emit changed();
     restartKeyed();
 }
 
 void LibraryModel::setFilter(const QString& filter)
 {
-    if (m_kind != NativeGoogleFileKind::drive || filter == m_filter)
+    if (kind_ != NativeGoogleFileKind::drive || filter == filter_)
         return;
-    m_filter = filter;
+    filter_ = filter;
     emit changed();
     restartKeyed();
 }
 
 void LibraryModel::setToken(const QString& token)
 {
-    if (token == m_token)
+    if (token == token_)
         return;
-    m_token = token;
+    token_ = token;
     emit changed();
     restartKeyed();
 }
 
 void LibraryModel::setExternalRefresh(qint64 value)
 {
-    if (value == m_externalRefresh)
+    if (value == externalRefresh_)
         return;
-    m_externalRefresh = value;
+    externalRefresh_ = value;
     restartKeyed();
 }
 
 void LibraryModel::refreshFiles()
 {
-    ++m_refresh;
+    ++refresh_;
     emit changed();
     restartKeyed();
 }
 
 void LibraryModel::setSelection(std::optional<QString> id)
 {
-    assign(m_selection, std::move(id));
+    assign(selection_, std::move(id));
 }
 
 void LibraryModel::setOpenLink(bool open, bool presented)
 {
     if (open && !presented)
         return;
-    assign(m_openLink, open);
+    assign(openLink_, open);
 }
 
 void LibraryModel::openByLink(const QString& id)
 {
-    m_selection = id;
-    m_openLink = false;
+    selection_ = id;
+    openLink_ = false;
     emit changed();
 }
 
@@ -154,85 +154,85 @@ void LibraryModel::openByLink(const QString& id)
 
 void LibraryModel::appear()
 {
-    m_shown = true;
+    shown_ = true;
     // Coming back runs the keyed load again unless one for the same key still runs; a key that
     // loaded cleanly ends it at once.
-    restartKeyed(!m_keyedRunning);
+    restartKeyed(!keyedRunning_);
 }
 
 void LibraryModel::disappear()
 {
-    m_shown = false;
-    m_keyed.stop();
-    m_more.stop();
+    shown_ = false;
+    keyed_.stop();
+    more_.stop();
 }
 
 void LibraryModel::restartKeyed(bool force)
 {
-    if (!m_shown)
+    if (!shown_)
         return;
     if (force)
-        m_keyed.stop();
-    if (!m_keyed.moveTo(taskKey()))
+        keyed_.stop();
+    if (!keyed_.moveTo(taskKey()))
         return;
-    keyedLoad(m_keyed.token());
+    keyedLoad(keyed_.token());
 }
 
 QCoro::Task<> LibraryModel::keyedLoad(CancellationToken cancel)
 {
     const QString task = taskKey();
-    if (task == m_completedLoadKey)
+    if (task == completedLoadKey_)
         co_return;
-    m_keyedRunning = true;
-    m_request.advance();
-    m_loading = true;
-    if (m_loadedKey != loadKey()) {
-        m_page.reset();
+    keyedRunning_ = true;
+    request_.advance();
+    loading_ = true;
+    if (loadedKey_ != loadKey()) {
+        page_.reset();
         clearRows();
-        m_connection.reset();
-        m_retryCursor.reset();
-        m_permissionError = false;
+        connection_.reset();
+        retryCursor_.reset();
+        permissionError_ = false;
     }
     emit changed();
     // Cancelled by a newer key or by the screen going: that run owns the state now.
-    auto pause = m_clock.sleep(debounce, cancel);
+    auto pause = clock_.sleep(debounce, cancel);
     if (!co_await guardedAwait(this, std::move(pause), cancel))
         co_return;
     auto listing = load(QString(), cancel);
     if (!co_await guardedAwait(this, std::move(listing), cancel))
         co_return;
-    m_keyedRunning = false;
-    if (!m_error && m_loadedKey == loadKey())
-        m_completedLoadKey = task;
+    keyedRunning_ = false;
+    if (!error_ && loadedKey_ == loadKey())
+        completedLoadKey_ = task;
 }
 
 QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
 {
     if (!cursor.isEmpty()) {
-        if (m_loading || m_loadedKey != loadKey() || m_consumed.contains(cursor))
+        if (loading_ || loadedKey_ != loadKey() || consumed_.contains(cursor))
             co_return;
     } else {
-        m_consumed.clear();
+        consumed_.clear();
         // A token handed out again after this load is a page of the new listing.
-        m_more.stop();
+        more_.stop();
     }
-    const QString token = m_token;
-    m_request.advance();
+    const QString token = token_;
+    request_.advance();
     // The listing belongs to the account and filters it was asked for: a newer key makes it stale.
-    auto guard = GenerationGuard(this, {&m_request}).account([this] { return loadKey(); }).cancelledBy(cancel);
-    m_loading = true;
-    m_error.reset();
-    m_permissionError = false;
+    auto guard = GenerationGuard(this, {&request_}).account([this] { return loadKey(); }).cancelledBy(cancel);
+    loading_ = true;
+    error_.reset();
+    permissionError_ = false;
     emit changed();
 
     const auto end = [&] {
-        if (guard.owns(&LibraryModel::m_request))
-            m_loading = false;
+        if (guard.owns(&LibraryModel::request_))
+            loading_ = false;
         emit changed();
     };
 
     std::exception_ptr failure;
-    auto check = m_client.capabilities(token);
+    auto check = client_.capabilities(token);
     auto connection = co_await guardedAwait(guard, std::move(check));
     if (!connection.ownerAlive())
         co_return;
@@ -240,15 +240,15 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
         co_return end();
     failure = connection.failure();
     if (!failure) {
-        m_connection = *connection;
+        connection_ = *connection;
         if (!grants(*connection)) {
-            m_page.reset();
+            page_.reset();
             clearRows();
-            m_loadedKey.clear();
-            m_selection.reset();
+            loadedKey_.clear();
+            selection_.reset();
             co_return end();
         }
-        auto request = m_client.files(m_kind, searchQuery(), cursor, m_folder, m_filter, token);
+        auto request = client_.files(kind_, searchQuery(), cursor, folder_, filter_, token);
         auto page = co_await guardedAwait(guard, std::move(request));
         if (!page.ownerAlive())
             co_return;
@@ -263,49 +263,49 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
             qsizetype fresh = 0;
             if (cursor.isEmpty())
                 clearRows(false);
-            const qsizetype before = qsizetype(m_rows.size());
-            fresh = mergePage(m_rows, m_ids, std::move(files));
+            const qsizetype before = qsizetype(rows_.size());
+            fresh = mergePage(rows_, ids_, std::move(files));
             using Kind = RowChange::Kind;
             if (cursor.isEmpty())
-                emit rowsChanged({{Kind::reset, 0, qsizetype(m_rows.size())}});
+                emit rowsChanged({{Kind::reset, 0, qsizetype(rows_.size())}});
             else if (fresh > 0)
                 emit rowsChanged({{Kind::inserted, before, fresh}});
             if (!cursor.isEmpty())
-                m_consumed.insert(cursor);
-            m_page = std::move(*page);
-            m_loadedKey = loadKey();
-            m_retryCursor.reset();
-            auto& next = m_page->nextPageToken;
+                consumed_.insert(cursor);
+            page_ = std::move(*page);
+            loadedKey_ = loadKey();
+            retryCursor_.reset();
+            auto& next = page_->nextPageToken;
             if (next
-                && (!received || (!cursor.isEmpty() && fresh == 0) || next->isEmpty() || m_consumed.contains(*next)
-                    || qsizetype(m_rows.size()) >= maxPagedItems))
+                && (!received || (!cursor.isEmpty() && fresh == 0) || next->isEmpty() || consumed_.contains(*next)
+                    || qsizetype(rows_.size()) >= maxPagedItems))
                 next.reset();
             co_return end();
         }
     }
-    m_retryCursor = cursor;
+    retryCursor_ = cursor;
     if (NativeGoogleFilesInput::accessLost(failure)) {
-        m_permissionError = true;
-        m_page.reset();
+        permissionError_ = true;
+        page_.reset();
         clearRows();
-        m_selection.reset();
-        m_openLink = false;
+        selection_.reset();
+        openLink_ = false;
     }
-    if (!m_connection)
-        m_error = QStringLiteral("Couldn’t check your Google connection.");
+    if (!connection_)
+        error_ = QStringLiteral("Couldn’t check your Google connection.");
     else if (!cursor.isEmpty())
-        m_error = QStringLiteral("Couldn’t load more files. Try again.");
-    else if (!m_page)
-        m_error = QStringLiteral("Couldn’t load files. Try again.");
+        error_ = QStringLiteral("Couldn’t load more files. Try again.");
+    else if (!page_)
+        error_ = QStringLiteral("Couldn’t load files. Try again.");
     else
-        m_error = QStringLiteral("Couldn’t refresh files. Loaded files are kept here.");
+        error_ = QStringLiteral("Couldn’t refresh files. Loaded files are kept here.");
     end();
 }
 
 void LibraryModel::clearRows(bool announce)
 {
-    m_rows.clear();
-    m_ids.clear();
+    rows_.clear();
+    ids_.clear();
     if (announce)
         emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
 }
@@ -327,15 +327,15 @@ qsizetype LibraryModel::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QStr
 
 QCoro::Task<> LibraryModel::retry()
 {
-    co_await load(m_retryCursor.value_or(QString()));
+    co_await load(retryCursor_.value_or(QString()));
 }
 
 std::optional<QString> LibraryModel::moreToken() const
 {
-    if (!canBrowse() || !listingCurrent() || m_error || !m_page || !m_page->nextPageToken
-        || m_page->nextPageToken->isEmpty())
+    if (!canBrowse() || !listingCurrent() || error_ || !page_ || !page_->nextPageToken
+        || page_->nextPageToken->isEmpty())
         return std::nullopt;
-    return m_page->nextPageToken;
+    return page_->nextPageToken;
 }
 
 void LibraryModel::loadMore()
@@ -344,52 +344,52 @@ void LibraryModel::loadMore()
     if (!token)
         return;
     // The row's task is identified by its token: the same token does not start twice.
-    if (m_more.moveTo(*token))
-        load(*token, m_more.token());
+    if (more_.moveTo(*token))
+        load(*token, more_.token());
 }
 
 // ---- what the screen shows ----
 
 LibraryModel::Block LibraryModel::block() const
 {
-    if (!m_connection)
+    if (!connection_)
         return Block::none;
-    if (isUnavailable(m_connection->status))
+    if (isUnavailable(connection_->status))
         return Block::unavailable;
     return hasKindAccess() ? Block::browsing : Block::connect;
 }
 
 bool LibraryModel::showsSkeleton() const
 {
-    if (!m_connection)
-        return m_loading;
-    return block() == Block::browsing && canBrowse() && m_loading && !m_page;
+    if (!connection_)
+        return loading_;
+    return block() == Block::browsing && canBrowse() && loading_ && !page_;
 }
 
 QString LibraryModel::unavailableTitle() const
 {
-    return NativeGoogleFileKinds::title(m_kind) + QStringLiteral(" isn’t available");
+    return NativeGoogleFileKinds::title(kind_) + QStringLiteral(" isn’t available");
 }
 
 QString LibraryModel::connectTitle() const
 {
-    const bool again = (m_connection && m_connection->needsReconnect()) || m_permissionError;
-    return (again ? QStringLiteral("Reconnect ") : QStringLiteral("Connect ")) + NativeGoogleFileKinds::title(m_kind);
+    const bool again = (connection_ && connection_->needsReconnect()) || permissionError_;
+    return (again ? QStringLiteral("Reconnect ") : QStringLiteral("Connect ")) + NativeGoogleFileKinds::title(kind_);
 }
 
 QString LibraryModel::missingDriveMessage() const
 {
-    return m_kind == NativeGoogleFileKind::slides
+    return kind_ == NativeGoogleFileKind::slides
                ? QStringLiteral("Browsing presentations needs Google Drive access.")
                : QStringLiteral("Browsing files needs Google Drive access. You can still open a link.");
 }
 
 QString LibraryModel::filesHeader() const
 {
-    if (m_kind != NativeGoogleFileKind::drive)
-        return listingHeader(m_kind);
-    if (m_folderName)
-        return *m_folderName;
+    if (kind_ != NativeGoogleFileKind::drive)
+        return listingHeader(kind_);
+    if (folderName_)
+        return *folderName_;
     return searchQuery().isEmpty() ? QStringLiteral("Files") : QStringLiteral("Search results");
 }
 
@@ -407,17 +407,17 @@ QString LibraryModel::emptyMessage() const
 std::optional<MiniAppLoadVisit::Outcome> LibraryModel::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (m_loading)
+    if (loading_)
         return std::nullopt;
-    if (m_connection && !canBrowse())
+    if (connection_ && !canBrowse())
         return O::accessRequired;
-    if (m_error)
-        return m_page && listingCurrent() ? O::partial : O::error;
+    if (error_)
+        return page_ && listingCurrent() ? O::partial : O::error;
     if (!listingCurrent())
         return std::nullopt;
-    if (m_page && m_page->incompleteSearch.value_or(false))
+    if (page_ && page_->incompleteSearch.value_or(false))
         return O::partial;
-    return m_rows.empty() ? O::empty : O::ready;
+    return rows_.empty() ? O::empty : O::ready;
 }
 
 } // namespace tessary

@@ -47,14 +47,14 @@ public:
     ~GoogleFileLibraryStore() override;
 
     // ---- inputs ----
-    NativeGoogleFileKind kind() const { return m_kind; }
-    const QString& token() const { return m_token; }
-    const QString& folder() const { return m_folder; }
-    const std::optional<QString>& folderName() const { return m_folderName; }
-    const QString& search() const { return m_search; }
-    const QString& filter() const { return m_filter; }
-    qint64 refresh() const { return m_refresh; }
-    qint64 externalRefresh() const { return m_externalRefresh; }
+    NativeGoogleFileKind kind() const { return kind_; }
+    const QString& token() const { return token_; }
+    const QString& folder() const { return folder_; }
+    const std::optional<QString>& folderName() const { return folderName_; }
+    const QString& search() const { return search_; }
+    const QString& filter() const { return filter_; }
+    qint64 refresh() const { return refresh_; }
+    qint64 externalRefresh() const { return externalRefresh_; }
     // Each restarts the keyed load when it changes what is asked.
     void setSearch(const QString& search);
     void setFilter(const QString& filter);
@@ -71,18 +71,18 @@ public:
     bool canBrowse() const;
 
     // ---- state ----
-    const std::optional<ServiceConnection>& connection() const { return m_connection; }
-    const std::optional<NativeGoogleFilePage>& page() const { return m_page; }
-    const std::vector<NativeGoogleFile>& rows() const { return m_rows; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool permissionError() const { return m_permissionError; }
-    const std::optional<QString>& retryCursor() const { return m_retryCursor; }
-    bool loading() const { return m_loading; }
-    const QString& loadedKey() const { return m_loadedKey; }
-    const QString& completedLoadKey() const { return m_completedLoadKey; }
-    const QSet<QString>& consumedCursors() const { return m_consumed; }
-    const std::optional<QString>& selection() const { return m_selection; }
-    bool openLink() const { return m_openLink; }
+    const std::optional<ServiceConnection>& connection() const { return connection_; }
+    const std::optional<NativeGoogleFilePage>& page() const { return page_; }
+    const std::vector<NativeGoogleFile>& rows() const { return rows_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool permissionError() const { return permissionError_; }
+    const std::optional<QString>& retryCursor() const { return retryCursor_; }
+    bool loading() const { return loading_; }
+    const QString& loadedKey() const { return loadedKey_; }
+    const QString& completedLoadKey() const { return completedLoadKey_; }
+    const QSet<QString>& consumedCursors() const { return consumed_; }
+    const std::optional<QString>& selection() const { return selection_; }
+    bool openLink() const { return openLink_; }
     void setSelection(std::optional<QString> id);
     // The open-by-link sheet; `presented` is whether the hosting session shows, without which
     // asking for the sheet does nothing.
@@ -104,11 +104,11 @@ public:
 
     // ---- what the screen shows ----
     Block block() const;
-    bool listingCurrent() const { return m_loadedKey == loadKey(); }
+    bool listingCurrent() const { return loadedKey_ == loadKey(); }
     bool showsSkeleton() const;
-    bool showsUpdating() const { return canBrowse() && m_loading && m_page.has_value(); }
-    bool showsFailure() const { return m_error.has_value() && !m_permissionError; }
-    bool showsEmpty() const { return listingCurrent() && m_rows.empty() && !m_loading && !m_error; }
+    bool showsUpdating() const { return canBrowse() && loading_ && page_.has_value(); }
+    bool showsFailure() const { return error_.has_value() && !permissionError_; }
+    bool showsEmpty() const { return listingCurrent() && rows_.empty() && !loading_ && !error_; }
     std::optional<QString> moreToken() const;
     QString unavailableTitle() const;
     QString connectTitle() const;
@@ -133,36 +133,36 @@ private:
     // Empties the rows; `announce` tells the list at once, else the caller announces what replaced them.
     void clearRows(bool announce = true);
 
-    GoogleFilesClient& m_client;
-    Clock& m_clock;
-    const NativeGoogleFileKind m_kind;
-    QString m_token;
-    const QString m_folder;
-    const std::optional<QString> m_folderName;
-    QString m_search;
-    QString m_filter;
-    qint64 m_refresh = 0;
-    qint64 m_externalRefresh = 0;
+    GoogleFilesClient& client_;
+    Clock& clock_;
+    const NativeGoogleFileKind kind_;
+    QString token_;
+    const QString folder_;
+    const std::optional<QString> folderName_;
+    QString search_;
+    QString filter_;
+    qint64 refresh_ = 0;
+    qint64 externalRefresh_ = 0;
 
-    std::optional<ServiceConnection> m_connection;
-    std::optional<NativeGoogleFilePage> m_page;
-    std::vector<NativeGoogleFile> m_rows;
-    QSet<QString> m_ids; // ids of m_rows, so a page merges in time of its own size
-    std::optional<QString> m_error;
-    bool m_permissionError = false;
-    std::optional<QString> m_retryCursor;
-    bool m_loading = true;
-    QString m_loadedKey;
-    QString m_completedLoadKey;
-    QSet<QString> m_consumed;
-    Generation m_request;
-    std::optional<QString> m_selection;
-    bool m_openLink = false;
-    bool m_shown = false;
-    bool m_keyedRunning = false;
-    KeyedTask m_more;
+    std::optional<ServiceConnection> connection_;
+    std::optional<NativeGoogleFilePage> page_;
+    std::vector<NativeGoogleFile> rows_;
+    QSet<QString> ids_; // ids of rows_, so a page merges in time of its own size
+    std::optional<QString> error_;
+    bool permissionError_ = false;
+    std::optional<QString> retryCursor_;
+    bool loading_ = true;
+    QString loadedKey_;
+    QString completedLoadKey_;
+    QSet<QString> consumed_;
+    Generation request_;
+    std::optional<QString> selection_;
+    bool openLink_ = false;
+    bool shown_ = false;
+    bool keyedRunning_ = false;
+    KeyedTask more_;
     // Last, so it is cancelled while everything else still stands.
-    KeyedTask m_keyed;
+    KeyedTask keyed_;
 };
 
 } // namespace tessary

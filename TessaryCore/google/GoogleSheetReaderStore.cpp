@@ -20,7 +20,7 @@ std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
         return std::nullopt;
     const auto tabs = workbook()->readableTabs();
     for (const auto& tab : tabs)
-        if (m_selectedTab && tab.sheetId == *m_selectedTab)
+        if (selectedTab_ && tab.sheetId == *selectedTab_)
             return tab;
     return tabs.empty() ? std::nullopt : std::optional<NativeGoogleSheetTab>(tabs.front());
 }
@@ -28,84 +28,84 @@ std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
 void SheetReader::received(const NativeGoogleWorkbook& fresh)
 {
     const auto tabs = fresh.readableTabs();
-    const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
-                          return t.sheetId == *m_selectedTab;
+    const bool kept = selectedTab_ && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
+                          return t.sheetId == *selectedTab_;
                       });
     if (!kept) {
-        m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
-        m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
-        m_input = m_cells;
+        selectedTab_ = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
+        cells_ = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
+        input_ = cells_;
     }
 }
 
 void SheetReader::selectTab(qint64 sheetID)
 {
-    if (m_selectedTab == sheetID)
+    if (selectedTab_ == sheetID)
         return;
-    m_selectedTab = sheetID;
+    selectedTab_ = sheetID;
     if (const auto tab = selectedTab()) {
-        m_cells = tab->defaultRange();
-        m_input = m_cells;
-        m_validation.reset();
+        cells_ = tab->defaultRange();
+        input_ = cells_;
+        validation_.reset();
     }
     emit changed();
 }
 
 void SheetReader::applyRange()
 {
-    const QString normal = m_input.trimmed().toUpper();
+    const QString normal = input_.trimmed().toUpper();
     const auto bounds = NativeGoogleFilesInput::range(normal);
     if (!bounds) {
-        m_validation = QStringLiteral("Use an A1 range, up to 200 rows and 26 columns.");
+        validation_ = QStringLiteral("Use an A1 range, up to 200 rows and 26 columns.");
         emit changed();
         return;
     }
     const auto tab = selectedTab();
     if (tab && tab->gridProperties
         && (tab->gridProperties->columnCount < bounds->lastColumn || tab->gridProperties->rowCount < bounds->lastRow)) {
-        m_validation = QStringLiteral("Choose a range within this tab’s %1 rows and %2 columns.")
-                           .arg(tab->gridProperties->rowCount)
-                           .arg(tab->gridProperties->columnCount);
+        validation_ = QStringLiteral("Choose a range within this tab’s %1 rows and %2 columns.")
+                          .arg(tab->gridProperties->rowCount)
+                          .arg(tab->gridProperties->columnCount);
         emit changed();
         return;
     }
-    m_cells = normal;
-    m_input = normal;
-    m_validation.reset();
+    cells_ = normal;
+    input_ = normal;
+    validation_.reset();
     emit changed();
 }
 
 QString SheetReader::gridKey() const
 {
     const auto tab = selectedTab();
-    return (tab ? QString::number(tab->sheetId) : QString()) + u':' + m_cells;
+    return (tab ? QString::number(tab->sheetId) : QString()) + u':' + cells_;
 }
 
 Grid::GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
                            std::function<void()> onAccessLost, QObject* parent)
-    : GoogleReaderPartStore(std::move(onAccessLost), parent), m_client(client), m_id(std::move(id)),
-      m_tab(std::move(tab)), m_cells(std::move(cells)), m_token(std::move(token))
+    : GoogleReaderPartStore(std::move(onAccessLost), parent), client_(client), id_(std::move(id)), tab_(std::move(tab)),
+      cells_(std::move(cells)), token_(std::move(token))
 {
 }
 
 QString Grid::errorText() const
 {
-    return m_values ? QStringLiteral("Couldn’t refresh values. Loaded values are kept here.")
-                    : QStringLiteral("Couldn’t load values. Try again.");
+    return values_ ? QStringLiteral("Couldn’t refresh values. Loaded values are kept here.")
+                   : QStringLiteral("Couldn’t load values. Try again.");
 }
 
 QCoro::Task<> Grid::load(CancellationToken cancel)
 {
     // The checks a caller could skip are made again here: nothing odd leaves the device.
-    const bool valid = NativeGoogleFilesInput::validID(m_id) && NativeGoogleFilesInput::range(m_cells)
-                       && !m_tab.isEmpty() && graphemeCount(m_tab) <= maxTabLength;
+    const bool valid = NativeGoogleFilesInput::validID(id_) && NativeGoogleFilesInput::range(cells_) && !tab_.isEmpty()
+                       && graphemeCount(tab_) <= maxTabLength;
     co_await read<NativeGoogleSheetValues>(
-        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); }, std::move(cancel),
+        valid, [this] { return client_.values(id_, tab_, cells_, token_); }, std::move(cancel),
         [this](NativeGoogleSheetValues& values) {
-            m_values = std::move(values);
+            values_ = std::move(values);
             return true;
         },
-        [this] { m_values.reset(); });
+        [this] { values_.reset(); });
 }
 
 } // namespace tessary

@@ -40,13 +40,13 @@ public:
     GoogleSheetReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const std::optional<NativeGoogleWorkbook>& workbook() const { return record(); }
-    const std::optional<qint64>& selectedTabID() const { return m_selectedTab; }
-    const QString& cells() const { return m_cells; }
-    const QString& input() const { return m_input; }
-    const std::optional<QString>& validation() const { return m_validation; }
+    const std::optional<qint64>& selectedTabID() const { return selectedTab_; }
+    const QString& cells() const { return cells_; }
+    const QString& input() const { return input_; }
+    const std::optional<QString>& validation() const { return validation_; }
 
     std::optional<NativeGoogleSheetTab> selectedTab() const;
-    void setInput(const QString& input) { assign(m_input, input); }
+    void setInput(const QString& input) { assign(input_, input); }
     // The user chose another tab: its default range is applied.
     void selectTab(qint64 sheetID);
     // The range field submitted, or "View".
@@ -58,10 +58,10 @@ public:
 private:
     void received(const NativeGoogleWorkbook& fresh) override;
 
-    std::optional<qint64> m_selectedTab;
-    QString m_cells = QStringLiteral("A1:H50");
-    QString m_input = QStringLiteral("A1:H50");
-    std::optional<QString> m_validation;
+    std::optional<qint64> selectedTab_;
+    QString cells_ = QStringLiteral("A1:H50");
+    QString input_ = QStringLiteral("A1:H50");
+    std::optional<QString> validation_;
 };
 
 // The values of one range of one tab; one load at a time.
@@ -74,19 +74,19 @@ public:
     GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
                          std::function<void()> onAccessLost, QObject* parent = nullptr);
 
-    const std::optional<NativeGoogleSheetValues>& values() const { return m_values; }
-    std::optional<NativeGoogleFilesInput::Bounds> bounds() const { return NativeGoogleFilesInput::range(m_cells); }
-    QString title() const { return NativeGoogleFilesInput::quotedRange(m_tab, m_cells); }
+    const std::optional<NativeGoogleSheetValues>& values() const { return values_; }
+    std::optional<NativeGoogleFilesInput::Bounds> bounds() const { return NativeGoogleFilesInput::range(cells_); }
+    QString title() const { return NativeGoogleFilesInput::quotedRange(tab_, cells_); }
     QString errorText() const;
     QCoro::Task<> load(CancellationToken cancel = {});
 
 private:
-    GoogleFilesClient& m_client;
-    const QString m_id;
-    const QString m_tab;
-    const QString m_cells;
-    const QString m_token;
-    std::optional<NativeGoogleSheetValues> m_values;
+    GoogleFilesClient& client_;
+    const QString id_;
+    const QString tab_;
+    const QString cells_;
+    const QString token_;
+    std::optional<NativeGoogleSheetValues> values_;
 };
 
 } // namespace tessary

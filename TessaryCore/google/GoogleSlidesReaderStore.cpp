@@ -18,9 +18,9 @@ void SlidesReader::received(const NativeGooglePresentation& fresh)
 {
     const auto& slides = fresh.slides;
     const bool kept =
-        slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) { return s.objectId == m_pageID; });
+        slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) { return s.objectId == pageID_; });
     if (!kept)
-        m_pageID = slides && !slides->empty() ? slides->front().objectId : QString();
+        pageID_ = slides && !slides->empty() ? slides->front().objectId : QString();
 }
 
 const NativeGooglePresentation::Slide* SlidesReader::currentSlide() const
@@ -29,7 +29,7 @@ const NativeGooglePresentation::Slide* SlidesReader::currentSlide() const
     if (!shown || !shown->slides)
         return nullptr;
     for (const auto& slide : *shown->slides)
-        if (slide.objectId == m_pageID)
+        if (slide.objectId == pageID_)
             return &slide;
     return nullptr;
 }
@@ -58,8 +58,8 @@ std::optional<QUrl> SlidesReader::providerURL() const
 
 Thumbnail::GoogleSlideThumbnailStore(GoogleFilesClient& client, QString id, QString pageID, QString token,
                                      std::function<void()> onAccessLost, QObject* parent)
-    : GoogleReaderPartStore(std::move(onAccessLost), parent), m_client(client), m_id(std::move(id)),
-      m_pageID(std::move(pageID)), m_token(std::move(token))
+    : GoogleReaderPartStore(std::move(onAccessLost), parent), client_(client), id_(std::move(id)),
+      pageID_(std::move(pageID)), token_(std::move(token))
 {
 }
 
@@ -67,13 +67,13 @@ QCoro::Task<> Thumbnail::load(CancellationToken cancel)
 {
     // Each read asks for a fresh address.
     if (!loading())
-        m_url.reset();
+        url_.reset();
     co_await read<NativeGoogleSlideThumbnail>(
-        NativeGoogleFilesInput::validPageID(m_pageID) && NativeGoogleFilesInput::validID(m_id),
-        [this] { return m_client.thumbnail(m_id, m_pageID, m_token); }, std::move(cancel),
+        NativeGoogleFilesInput::validPageID(pageID_) && NativeGoogleFilesInput::validID(id_),
+        [this] { return client_.thumbnail(id_, pageID_, token_); }, std::move(cancel),
         [this](NativeGoogleSlideThumbnail& answer) {
-            m_url = NativeGoogleFilesInput::secureURL(answer.contentUrl);
-            return m_url.has_value();
+            url_ = NativeGoogleFilesInput::secureURL(answer.contentUrl);
+            return url_.has_value();
         });
 }
 

@@ -43,9 +43,9 @@ public:
     GoogleSlidesReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const std::optional<NativeGooglePresentation>& presentation() const { return record(); }
-    const QString& pageID() const { return m_pageID; }
+    const QString& pageID() const { return pageID_; }
 
-    void setPageID(const QString& pageID) { assign(m_pageID, pageID); }
+    void setPageID(const QString& pageID) { assign(pageID_, pageID); }
 
     const NativeGooglePresentation::Slide* currentSlide() const;
     // "Slide 3 of 12".
@@ -56,7 +56,7 @@ public:
 private:
     void received(const NativeGooglePresentation& fresh) override;
 
-    QString m_pageID;
+    QString pageID_;
 };
 
 // The address of one slide's picture, asked for afresh each time it comes on screen.
@@ -66,17 +66,17 @@ public:
     GoogleSlideThumbnailStore(GoogleFilesClient& client, QString id, QString pageID, QString token,
                               std::function<void()> onAccessLost, QObject* parent = nullptr);
 
-    const std::optional<QUrl>& url() const { return m_url; }
+    const std::optional<QUrl>& url() const { return url_; }
     QCoro::Task<> load(CancellationToken cancel = {});
     // The picture at the address could not be fetched or decoded.
     void imageFailed();
 
 private:
-    GoogleFilesClient& m_client;
-    const QString m_id;
-    const QString m_pageID;
-    const QString m_token;
-    std::optional<QUrl> m_url;
+    GoogleFilesClient& client_;
+    const QString id_;
+    const QString pageID_;
+    const QString token_;
+    std::optional<QUrl> url_;
 };
 
 } // namespace tessary

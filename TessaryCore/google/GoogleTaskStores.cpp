@@ -15,19 +15,19 @@ using Status = NativeGoogleTask::Status;
 bool NativeOrderedIDs::append(const QString& id)
 {
     // One look-up: a new id grows the hash.
-    const qsizetype count = m_places.size();
-    qsizetype& place = m_places[id];
-    if (m_places.size() == count)
+    const qsizetype count = places_.size();
+    qsizetype& place = places_[id];
+    if (places_.size() == count)
         return false;
-    place = qsizetype(m_ids.size());
-    m_ids.push_back(id);
+    place = qsizetype(ids_.size());
+    ids_.push_back(id);
     return true;
 }
 
 void NativeOrderedIDs::clear()
 {
-    m_ids.clear();
-    m_places.clear();
+    ids_.clear();
+    places_.clear();
 }
 
 namespace {
@@ -43,20 +43,20 @@ bool holds(const std::function<std::optional<QString>()>& tokens, const QString&
 // ---- paging ----
 
 GoogleTaskPagedStore::GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent)
-    : RowsNotifier(parent), m_token(std::move(token)), m_tokens(std::move(tokens))
+    : RowsNotifier(parent), token_(std::move(token)), tokens_(std::move(tokens))
 {
     // A failure shows as a flag, without words of its own.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 bool GoogleTaskPagedStore::sessionHolds() const
 {
-    return holds(m_tokens, m_token);
+    return holds(tokens_, token_);
 }
 
 QCoro::Task<> GoogleTaskPagedStore::loadIfNeeded(CancellationToken cancel)
 {
-    if (m_loaded)
+    if (loaded_)
         co_return;
     co_await load(false, std::move(cancel));
 }
@@ -64,56 +64,56 @@ QCoro::Task<> GoogleTaskPagedStore::loadIfNeeded(CancellationToken cancel)
 void GoogleTaskPagedStore::pageApplied(const std::optional<QString>& pageToken, const std::optional<QString>& offered,
                                        qsizetype before, qsizetype after)
 {
-    m_paging.applied(pageToken, offered, before, after);
-    m_loaded = true;
+    paging_.applied(pageToken, offered, before, after);
+    loaded_ = true;
 }
 
 // ---- task lists ----
 
 GoogleTaskListsStore::GoogleTaskListsStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
                                            QObject* parent)
-    : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), m_client(client)
+    : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), client_(client)
 {
 }
 
 std::optional<NativeGoogleTaskList> GoogleTaskListsStore::selected() const
 {
-    if (!m_selected)
+    if (!selected_)
         return std::nullopt;
-    for (const auto& list : m_lists)
-        if (list.id == *m_selected)
+    for (const auto& list : lists_)
+        if (list.id == *selected_)
             return list;
     return std::nullopt;
 }
 
 void GoogleTaskListsStore::select(const QString& id)
 {
-    assign(m_selected, std::optional<QString>(id));
+    assign(selected_, std::optional<QString>(id));
 }
 
 QCoro::Task<> GoogleTaskListsStore::load(bool more, CancellationToken cancel)
 {
     co_await readPage(
         more, std::move(cancel),
-        [this](const std::optional<QString>& pageToken) { return m_client.googleTaskLists(pageToken, m_token); },
+        [this](const std::optional<QString>& pageToken) { return client_.googleTaskLists(pageToken, token_); },
         [&](NativeGoogleTaskPage<NativeGoogleTaskList>& page, const std::optional<QString>& pageToken) {
             if (!more) {
-                m_lists.clear();
-                m_ids.clear();
+                lists_.clear();
+                ids_.clear();
             }
-            const qsizetype before = m_ids.size();
+            const qsizetype before = ids_.size();
             if (page.items)
                 for (auto& list : *page.items)
-                    if (m_ids.append(list.id))
-                        m_lists.push_back(std::move(list));
-            pageApplied(pageToken, page.nextPageToken, before, m_ids.size());
-            if (!m_selected || !m_ids.contains(*m_selected))
-                m_selected = m_lists.empty() ? std::nullopt : std::optional<QString>(m_lists.front().id);
+                    if (ids_.append(list.id))
+                        lists_.push_back(std::move(list));
+            pageApplied(pageToken, page.nextPageToken, before, ids_.size());
+            if (!selected_ || !ids_.contains(*selected_))
+                selected_ = lists_.empty() ? std::nullopt : std::optional<QString>(lists_.front().id);
             using Kind = RowChange::Kind;
             if (more)
-                emit rowsChanged({{Kind::inserted, before, m_ids.size() - before}});
+                emit rowsChanged({{Kind::inserted, before, ids_.size() - before}});
             else
-                emit rowsChanged({{Kind::reset, 0, m_ids.size()}});
+                emit rowsChanged({{Kind::reset, 0, ids_.size()}});
         });
 }
 
@@ -135,8 +135,8 @@ std::optional<MiniAppLoadVisit::Outcome> GoogleTaskListsStore::outcome() const
     if (loading())
         return std::nullopt;
     if (error())
-        return m_loaded ? O::partial : O::error;
-    if (m_loaded && m_lists.empty())
+        return loaded_ ? O::partial : O::error;
+    if (loaded_ && lists_.empty())
         return O::empty;
     return std::nullopt;
 }
@@ -145,14 +145,14 @@ std::optional<MiniAppLoadVisit::Outcome> GoogleTaskListsStore::outcome() const
 
 GoogleTaskCollectionStore::GoogleTaskCollectionStore(GoogleCommunicationClient& client, NativeGoogleTaskList list,
                                                      QString token, TokenSource tokens, QObject* parent)
-    : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), m_client(client), m_list(std::move(list)),
-      m_controls(client)
+    : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), client_(client), list_(std::move(list)),
+      controls_(client)
 {
     // A change made on a task's page redraws its row, or moves it to the other part.
-    m_controls.setOnCreated([this](const Control& made) {
+    controls_.setOnCreated([this](const Control& made) {
         NativeGoogleTaskControl* control = made.get();
         connect(control, &ChangeNotifier::changed, this, [this, control] {
-            if (m_applying)
+            if (applying_)
                 return;
             follow(*control);
             emit changed();
@@ -162,9 +162,9 @@ GoogleTaskCollectionStore::GoogleTaskCollectionStore(GoogleCommunicationClient& 
 
 void GoogleTaskCollectionStore::setQuery(const QString& query)
 {
-    if (m_query == query)
+    if (query_ == query)
         return;
-    m_query = query;
+    query_ = query;
     rebuild();
     announce(RowChange::Kind::reset, 0, rowCount());
     emit changed();
@@ -172,10 +172,10 @@ void GoogleTaskCollectionStore::setQuery(const QString& query)
 
 void GoogleTaskCollectionStore::setShowCompleted(bool show)
 {
-    if (m_showCompleted == show)
+    if (showCompleted_ == show)
         return;
-    m_showCompleted = show;
-    if (!m_completed.empty()) {
+    showCompleted_ = show;
+    if (!completed_.empty()) {
         announce(show ? RowChange::Kind::inserted : RowChange::Kind::removed, firstCompletedRow(), completedCount());
         announce(RowChange::Kind::changed, groupRow(), 1);
     }
@@ -184,34 +184,34 @@ void GoogleTaskCollectionStore::setShowCompleted(bool show)
 
 GoogleTaskCollectionStore::Control GoogleTaskCollectionStore::control(const NativeGoogleTask& task)
 {
-    return m_controls.control(task);
+    return controls_.control(task);
 }
 
 bool GoogleTaskCollectionStore::matchesQuery(const NativeGoogleTask& task) const
 {
-    if (m_query.isEmpty())
+    if (query_.isEmpty())
         return true;
     const QString text = task.title.value_or(QString()) + u' ' + task.notes.value_or(QString());
-    return text.contains(m_query, Qt::CaseInsensitive);
+    return text.contains(query_, Qt::CaseInsensitive);
 }
 
 GoogleTaskCollectionStore::Groups GoogleTaskCollectionStore::groups() const
 {
     Groups out;
-    out.open.reserve(m_open.size());
-    out.completed.reserve(m_completed.size());
-    for (const Shown& s : m_open)
+    out.open.reserve(open_.size());
+    out.completed.reserve(completed_.size());
+    for (const Shown& s : open_)
         out.open.push_back(s.control);
-    for (const Shown& s : m_completed)
+    for (const Shown& s : completed_)
         out.completed.push_back(s.control);
     return out;
 }
 
 qsizetype GoogleTaskCollectionStore::rowCount() const
 {
-    if (m_completed.empty())
-        return qsizetype(m_open.size());
-    return firstCompletedRow() + (m_showCompleted ? completedCount() : 0);
+    if (completed_.empty())
+        return qsizetype(open_.size());
+    return firstCompletedRow() + (showCompleted_ ? completedCount() : 0);
 }
 
 GoogleTaskCollectionStore::Control GoogleTaskCollectionStore::taskAt(qsizetype row) const
@@ -219,18 +219,18 @@ GoogleTaskCollectionStore::Control GoogleTaskCollectionStore::taskAt(qsizetype r
     if (row < 0 || row >= rowCount() || isGroupRow(row))
         return nullptr;
     if (row < groupRow())
-        return m_open[size_t(row)].control;
-    return m_completed[size_t(row - firstCompletedRow())].control;
+        return open_[size_t(row)].control;
+    return completed_[size_t(row - firstCompletedRow())].control;
 }
 
 qsizetype GoogleTaskCollectionStore::rowOf(const QString& id) const
 {
-    const qsizetype place = m_ids.indexOf(id);
+    const qsizetype place = ids_.indexOf(id);
     if (place < 0)
         return -1;
-    if (const auto [at, found] = locate(m_open, place); found)
+    if (const auto [at, found] = locate(open_, place); found)
         return at;
-    if (const auto [at, found] = locate(m_completed, place); found && m_showCompleted)
+    if (const auto [at, found] = locate(completed_, place); found && showCompleted_)
         return firstCompletedRow() + at;
     return -1;
 }
@@ -239,7 +239,7 @@ GoogleTaskCollectionStore::Part* GoogleTaskCollectionStore::partFor(const Native
 {
     if (!matchesQuery(task))
         return nullptr;
-    return task.status == Status::completed ? &m_completed : &m_open;
+    return task.status == Status::completed ? &completed_ : &open_;
 }
 
 std::pair<qsizetype, bool> GoogleTaskCollectionStore::locate(const Part& part, qsizetype place)
@@ -251,9 +251,9 @@ std::pair<qsizetype, bool> GoogleTaskCollectionStore::locate(const Part& part, q
 
 void GoogleTaskCollectionStore::collect(qsizetype first)
 {
-    const auto& ids = m_ids.ids();
+    const auto& ids = ids_.ids();
     for (auto place = first; place < qsizetype(ids.size()); ++place) {
-        Control c = m_controls.find(ids[size_t(place)]);
+        Control c = controls_.find(ids[size_t(place)]);
         if (!c)
             continue;
         if (Part* part = partFor(c->task()))
@@ -263,8 +263,8 @@ void GoogleTaskCollectionStore::collect(qsizetype first)
 
 void GoogleTaskCollectionStore::rebuild()
 {
-    m_open.clear();
-    m_completed.clear();
+    open_.clear();
+    completed_.clear();
     collect(0);
 }
 
@@ -276,20 +276,20 @@ void GoogleTaskCollectionStore::announce(RowChange::Kind kind, qsizetype first, 
 void GoogleTaskCollectionStore::remove(Part& part, qsizetype at)
 {
     using Kind = RowChange::Kind;
-    if (&part == &m_open) {
-        m_open.erase(m_open.begin() + at);
+    if (&part == &open_) {
+        open_.erase(open_.begin() + at);
         announce(Kind::removed, at, 1);
         return;
     }
     const qsizetype group = groupRow();
-    if (m_completed.size() == 1) {
+    if (completed_.size() == 1) {
         // The last completed task takes the group's row with it.
-        m_completed.clear();
-        announce(Kind::removed, group, m_showCompleted ? 2 : 1);
+        completed_.clear();
+        announce(Kind::removed, group, showCompleted_ ? 2 : 1);
         return;
     }
-    m_completed.erase(m_completed.begin() + at);
-    if (m_showCompleted)
+    completed_.erase(completed_.begin() + at);
+    if (showCompleted_)
         announce(Kind::removed, group + 1 + at, 1);
     announce(Kind::changed, group, 1);
 }
@@ -297,20 +297,20 @@ void GoogleTaskCollectionStore::remove(Part& part, qsizetype at)
 void GoogleTaskCollectionStore::insert(Part& part, qsizetype at, Shown shown)
 {
     using Kind = RowChange::Kind;
-    if (&part == &m_open) {
-        m_open.insert(m_open.begin() + at, std::move(shown));
+    if (&part == &open_) {
+        open_.insert(open_.begin() + at, std::move(shown));
         announce(Kind::inserted, at, 1);
         return;
     }
     const qsizetype group = groupRow();
-    const bool first = m_completed.empty();
-    m_completed.insert(m_completed.begin() + at, std::move(shown));
+    const bool first = completed_.empty();
+    completed_.insert(completed_.begin() + at, std::move(shown));
     if (first) {
         // The group's row comes with its first task.
-        announce(Kind::inserted, group, m_showCompleted ? 2 : 1);
+        announce(Kind::inserted, group, showCompleted_ ? 2 : 1);
         return;
     }
-    if (m_showCompleted)
+    if (showCompleted_)
         announce(Kind::inserted, group + 1 + at, 1);
     announce(Kind::changed, group, 1);
 }
@@ -318,10 +318,10 @@ void GoogleTaskCollectionStore::insert(Part& part, qsizetype at, Shown shown)
 void GoogleTaskCollectionStore::appendFrom(qsizetype first)
 {
     using Kind = RowChange::Kind;
-    const auto open = qsizetype(m_open.size());
+    const auto open = qsizetype(open_.size());
     const qsizetype completed = completedCount();
     collect(first);
-    const qsizetype addedOpen = qsizetype(m_open.size()) - open;
+    const qsizetype addedOpen = qsizetype(open_.size()) - open;
     const qsizetype addedCompleted = completedCount() - completed;
     // One edit: the open rows go in above the group, then the completed ones at the group's end.
     std::vector<RowChange> changes;
@@ -330,9 +330,9 @@ void GoogleTaskCollectionStore::appendFrom(qsizetype first)
     if (addedCompleted > 0) {
         const qsizetype group = groupRow();
         if (completed == 0) {
-            changes.push_back({Kind::inserted, group, 1 + (m_showCompleted ? addedCompleted : 0)});
+            changes.push_back({Kind::inserted, group, 1 + (showCompleted_ ? addedCompleted : 0)});
         } else {
-            if (m_showCompleted)
+            if (showCompleted_)
                 changes.push_back({Kind::inserted, group + 1 + completed, addedCompleted});
             changes.push_back({Kind::changed, group, 1});
         }
@@ -343,23 +343,23 @@ void GoogleTaskCollectionStore::appendFrom(qsizetype first)
 
 void GoogleTaskCollectionStore::follow(NativeGoogleTaskControl& control)
 {
-    const qsizetype place = m_ids.indexOf(control.task().id);
+    const qsizetype place = ids_.indexOf(control.task().id);
     if (place < 0)
         return;
-    const auto [openAt, inOpen] = locate(m_open, place);
-    const auto [doneAt, inDone] = locate(m_completed, place);
-    Part* now = inOpen ? &m_open : inDone ? &m_completed : nullptr;
+    const auto [openAt, inOpen] = locate(open_, place);
+    const auto [doneAt, inDone] = locate(completed_, place);
+    Part* now = inOpen ? &open_ : inDone ? &completed_ : nullptr;
     Part* next = partFor(control.task());
     if (now == next) {
         // The usual case: the row stays where it is and redraws alone.
-        if (now == &m_open)
+        if (now == &open_)
             announce(RowChange::Kind::changed, openAt, 1);
-        else if (now && m_showCompleted)
+        else if (now && showCompleted_)
             announce(RowChange::Kind::changed, firstCompletedRow() + doneAt, 1);
         return;
     }
     if (now)
-        remove(*now, now == &m_open ? openAt : doneAt);
+        remove(*now, now == &open_ ? openAt : doneAt);
     if (next)
         insert(*next, locate(*next, place).first, {place, control.shared_from_this()});
 }
@@ -369,22 +369,22 @@ QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cance
     const qint64 moment = NativeGoogleTaskControl::moment();
     co_await readPage(
         more, std::move(cancel),
-        [this](const std::optional<QString>& pageToken) { return m_client.googleTasks(m_list.id, pageToken, m_token); },
+        [this](const std::optional<QString>& pageToken) { return client_.googleTasks(list_.id, pageToken, token_); },
         [&](NativeGoogleTaskPage<NativeGoogleTask>& page, const std::optional<QString>& pageToken) {
             const std::vector<NativeGoogleTask> items = page.items.value_or(std::vector<NativeGoogleTask>{});
             {
                 // The rows follow once the whole page is in, not once per task it touches.
-                const QScopedValueRollback applying(m_applying, true);
-                m_controls.applyFetchedSince(items, moment);
+                const QScopedValueRollback applying(applying_, true);
+                controls_.applyFetchedSince(items, moment);
             }
             if (!more)
-                m_ids.clear();
-            const qsizetype before = m_ids.size();
+                ids_.clear();
+            const qsizetype before = ids_.size();
             std::vector<NativeGoogleTaskControl*> listed;
             for (const auto& task : items)
-                if (!m_ids.append(task.id) && more && m_ids.indexOf(task.id) < before)
-                    listed.push_back(m_controls.find(task.id).get());
-            pageApplied(pageToken, page.nextPageToken, before, m_ids.size());
+                if (!ids_.append(task.id) && more && ids_.indexOf(task.id) < before)
+                    listed.push_back(controls_.find(task.id).get());
+            pageApplied(pageToken, page.nextPageToken, before, ids_.size());
             if (more) {
                 // Tasks listed already may show the new copy; then the page's own tasks go in at the
                 // ends of their parts.
@@ -400,13 +400,13 @@ QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cance
 
 QString GoogleTaskCollectionStore::noticeTitle() const
 {
-    return m_ids.size() ? QStringLiteral("Tasks couldn’t refresh") : QStringLiteral("Tasks couldn’t load");
+    return ids_.size() ? QStringLiteral("Tasks couldn’t refresh") : QStringLiteral("Tasks couldn’t load");
 }
 
 QString GoogleTaskCollectionStore::noticeMessage() const
 {
-    return m_ids.size() ? QStringLiteral("Previously loaded tasks remain available.")
-                        : QStringLiteral("Check your connection and try again.");
+    return ids_.size() ? QStringLiteral("Previously loaded tasks remain available.")
+                       : QStringLiteral("Check your connection and try again.");
 }
 
 bool GoogleTaskCollectionStore::showsEmpty(const Groups& groups) const
@@ -430,9 +430,9 @@ std::optional<MiniAppLoadVisit::Outcome> GoogleTaskCollectionStore::outcome() co
     if (loading())
         return std::nullopt;
     if (error())
-        return m_loaded ? O::partial : O::error;
-    if (m_loaded)
-        return m_ids.size() ? O::ready : O::empty;
+        return loaded_ ? O::partial : O::error;
+    if (loaded_)
+        return ids_.size() ? O::ready : O::empty;
     return std::nullopt;
 }
 
@@ -440,36 +440,36 @@ std::optional<MiniAppLoadVisit::Outcome> GoogleTaskCollectionStore::outcome() co
 
 GoogleTaskDetailStore::GoogleTaskDetailStore(GoogleCommunicationClient& client, QString listID, Control control,
                                              QString token, TokenSource tokens, DeviceCalendar device, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_control(std::move(control)),
-      m_token(std::move(token)), m_tokens(std::move(tokens)), m_device(std::move(device))
+    : ChangeNotifier(parent), client_(client), listID_(std::move(listID)), control_(std::move(control)),
+      token_(std::move(token)), tokens_(std::move(tokens)), device_(std::move(device))
 {
-    m_read.account(m_tokens);
-    connect(m_control.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    read_.account(tokens_);
+    connect(control_.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
 bool GoogleTaskDetailStore::sessionHolds() const
 {
-    return holds(m_tokens, m_token);
+    return holds(tokens_, token_);
 }
 
 QCoro::Task<> GoogleTaskDetailStore::refresh(CancellationToken cancel)
 {
-    if (m_control->busy())
+    if (control_->busy())
         co_return;
-    const qint64 revision = m_control->revision();
-    const Control control = m_control;
+    const qint64 revision = control_->revision();
+    const Control control = control_;
     if (!sessionHolds())
         co_return;
-    auto request = m_client.googleTask(m_listID, control->task().id, m_token);
-    co_await m_read.run(
+    auto request = client_.googleTask(listID_, control->task().id, token_);
+    co_await read_.run(
         std::move(request), std::move(cancel),
         [&](NativeGoogleTask& task) {
             // A change or check begun meanwhile wins over this copy; the error stays as it was then.
             if (control->acceptFetched(task, revision))
-                m_error = false;
+                error_ = false;
         },
         [this](const std::exception_ptr&) {
-            m_error = true;
+            error_ = true;
             return std::optional<QString>();
         });
 }
@@ -478,28 +478,28 @@ QCoro::Task<> GoogleTaskDetailStore::changeStatus()
 {
     if (!sessionHolds())
         co_return;
-    const Control control = m_control;
-    co_await control->toggleCompletion(m_listID, m_token);
+    const Control control = control_;
+    co_await control->toggleCompletion(listID_, token_);
 }
 
 QCoro::Task<> GoogleTaskDetailStore::checkStatus()
 {
     if (!sessionHolds())
         co_return;
-    const Control control = m_control;
-    co_await control->checkStatus(m_listID, m_token);
+    const Control control = control_;
+    co_await control->checkStatus(listID_, token_);
 }
 
 QuibbHandoff GoogleTaskDetailStore::handoff() const
 {
-    const NativeGoogleTask& task = m_control->task();
+    const NativeGoogleTask& task = control_->task();
     QuibbHandoff h;
     h.question = QStringLiteral("Help me with this Google Task.");
     h.title = task.title.value_or(QStringLiteral("Google Task"));
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::tasks;
     source.id = task.id;
-    source.listID = m_listID;
+    source.listID = listID_;
     h.source = std::move(source);
     h.behavior = QuibbHandoff::Behavior::holdQuestion;
     return h;
@@ -507,64 +507,64 @@ QuibbHandoff GoogleTaskDetailStore::handoff() const
 
 QString GoogleTaskDetailStore::title() const
 {
-    return m_control->task().title.value_or(QStringLiteral("Untitled task"));
+    return control_->task().title.value_or(QStringLiteral("Untitled task"));
 }
 
 QString GoogleTaskDetailStore::stateText() const
 {
-    return m_control->task().status == Status::completed ? QStringLiteral("Completed") : QStringLiteral("To do");
+    return control_->task().status == Status::completed ? QStringLiteral("Completed") : QStringLiteral("To do");
 }
 
 std::optional<QString> GoogleTaskDetailStore::scheduledDate() const
 {
-    return P::dayLabel(m_control->task().due, m_device);
+    return P::dayLabel(control_->task().due, device_);
 }
 
 std::optional<QString> GoogleTaskDetailStore::completedDate() const
 {
-    const auto at = P::instant(m_control->task().completed);
+    const auto at = P::instant(control_->task().completed);
     if (!at)
         return std::nullopt;
-    return formatMediumDate(*at, m_device.zone, m_device.locale);
+    return formatMediumDate(*at, device_.zone, device_.locale);
 }
 
 QString GoogleTaskDetailStore::statusButtonTitle() const
 {
-    if (m_control->busy())
+    if (control_->busy())
         return QStringLiteral("Updating…");
-    return m_control->task().status == Status::completed ? QStringLiteral("Reopen task")
-                                                         : QStringLiteral("Complete task");
+    return control_->task().status == Status::completed ? QStringLiteral("Reopen task")
+                                                        : QStringLiteral("Complete task");
 }
 
 bool GoogleTaskDetailStore::statusButtonEnabled() const
 {
-    return !m_control->busy() && !m_control->uncertain() && !m_error;
+    return !control_->busy() && !control_->uncertain() && !error_;
 }
 
 QString GoogleTaskDetailStore::checkButtonTitle() const
 {
-    return m_control->busy() ? QStringLiteral("Checking…") : QStringLiteral("Check status");
+    return control_->busy() ? QStringLiteral("Checking…") : QStringLiteral("Check status");
 }
 
 // ---- the parent's page ----
 
 GoogleParentTaskStore::GoogleParentTaskStore(GoogleCommunicationClient& client, QString listID, QString id,
                                              QString token, TokenSource tokens, ControlFor controlFor, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_id(std::move(id)),
-      m_token(std::move(token)), m_tokens(std::move(tokens)), m_controlFor(std::move(controlFor))
+    : ChangeNotifier(parent), client_(client), listID_(std::move(listID)), id_(std::move(id)), token_(std::move(token)),
+      tokens_(std::move(tokens)), controlFor_(std::move(controlFor))
 {
-    m_read.account(m_tokens);
+    read_.account(tokens_);
 }
 
 QCoro::Task<> GoogleParentTaskStore::load(CancellationToken cancel)
 {
-    if (!holds(m_tokens, m_token))
+    if (!holds(tokens_, token_))
         co_return;
-    auto request = m_client.googleTask(m_listID, m_id, m_token);
-    co_await m_read.run(
-        std::move(request), std::move(cancel), [this](NativeGoogleTask& task) { m_control = m_controlFor(task); },
+    auto request = client_.googleTask(listID_, id_, token_);
+    co_await read_.run(
+        std::move(request), std::move(cancel), [this](NativeGoogleTask& task) { control_ = controlFor_(task); },
         [this](const std::exception_ptr&) {
-            m_error = true;
+            error_ = true;
             return std::optional<QString>();
         });
 }

@@ -25,18 +25,18 @@ namespace tessary {
 // Ids in first-seen order with a set beside them, so appending a page costs its own size.
 class NativeOrderedIDs {
 public:
-    const std::vector<QString>& ids() const { return m_ids; }
-    bool contains(const QString& id) const { return m_places.contains(id); }
+    const std::vector<QString>& ids() const { return ids_; }
+    bool contains(const QString& id) const { return places_.contains(id); }
     // The id's place in the order, or -1.
-    qsizetype indexOf(const QString& id) const { return m_places.value(id, -1); }
+    qsizetype indexOf(const QString& id) const { return places_.value(id, -1); }
     // False when the id was there already.
     bool append(const QString& id);
     void clear();
-    qsizetype size() const { return qsizetype(m_ids.size()); }
+    qsizetype size() const { return qsizetype(ids_.size()); }
 
 private:
-    std::vector<QString> m_ids;
-    QHash<QString, qsizetype> m_places;
+    std::vector<QString> ids_;
+    QHash<QString, qsizetype> places_;
 };
 
 // What the task lists and a list's tasks share: the session the screen was opened with, the page
@@ -46,12 +46,12 @@ class GoogleTaskPagedStore : public RowsNotifier {
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    const QString& token() const { return m_token; }
-    const std::optional<QString>& next() const { return m_paging.next(); }
-    const QSet<QString>& consumedCursors() const { return m_paging.consumed(); }
-    bool loading() const { return m_read.busy(); }
-    bool loaded() const { return m_loaded; }
-    bool error() const { return m_read.error().has_value(); }
+    const QString& token() const { return token_; }
+    const std::optional<QString>& next() const { return paging_.next(); }
+    const QSet<QString>& consumedCursors() const { return paging_.consumed(); }
+    bool loading() const { return read_.busy(); }
+    bool loaded() const { return loaded_; }
+    bool error() const { return read_.error().has_value(); }
     bool showsProgressRow() const { return next() && !error(); }
 
     // `more` false loads the first page again, `more` true the page after the last one loaded.
@@ -68,22 +68,22 @@ protected:
     {
         if (!sessionHolds())
             co_return;
-        const auto pageToken = m_paging.start(more, loading());
+        const auto pageToken = paging_.start(more, loading());
         if (!pageToken)
             co_return;
         auto request = call(*pageToken);
-        co_await m_read.run(std::move(request), std::move(cancel), [&](auto& page) { apply(page, *pageToken); });
+        co_await read_.run(std::move(request), std::move(cancel), [&](auto& page) { apply(page, *pageToken); });
     }
     // A page asked for with `pageToken` was applied and grew the list from `before` to `after` items.
     void pageApplied(const std::optional<QString>& pageToken, const std::optional<QString>& offered, qsizetype before,
                      qsizetype after);
     bool sessionHolds() const;
 
-    QString m_token;
-    TokenSource m_tokens;
-    CursorPaging m_paging;
-    bool m_loaded = false;
-    StoreRead m_read{this};
+    QString token_;
+    TokenSource tokens_;
+    CursorPaging paging_;
+    bool loaded_ = false;
+    StoreRead read_{this};
 };
 
 // The task lists of the Tasks screen: paged, each id once, and which one is chosen. Main thread only.
@@ -93,8 +93,8 @@ public:
     GoogleTaskListsStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
                          QObject* parent = nullptr);
 
-    const std::vector<NativeGoogleTaskList>& lists() const { return m_lists; }
-    const std::optional<QString>& selectedList() const { return m_selected; }
+    const std::vector<NativeGoogleTaskList>& lists() const { return lists_; }
+    const std::optional<QString>& selectedList() const { return selected_; }
     std::optional<NativeGoogleTaskList> selected() const;
 
     void select(const QString& id);
@@ -107,11 +107,11 @@ public:
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
 private:
-    GoogleCommunicationClient& m_client;
+    GoogleCommunicationClient& client_;
     // A first page announces the lists' reset, a next page the rows it added.
-    std::vector<NativeGoogleTaskList> m_lists;
-    NativeOrderedIDs m_ids;
-    std::optional<QString> m_selected;
+    std::vector<NativeGoogleTaskList> lists_;
+    NativeOrderedIDs ids_;
+    std::optional<QString> selected_;
 };
 
 // The tasks of one list: paged, one shared control per task id, a local search and the split into
@@ -128,16 +128,16 @@ public:
     GoogleTaskCollectionStore(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
                               TokenSource tokens, QObject* parent = nullptr);
 
-    const NativeGoogleTaskList& list() const { return m_list; }
-    const std::vector<QString>& ids() const { return m_ids.ids(); }
-    const QString& query() const { return m_query; }
+    const NativeGoogleTaskList& list() const { return list_; }
+    const std::vector<QString>& ids() const { return ids_.ids(); }
+    const QString& query() const { return query_; }
     void setQuery(const QString& query);
-    bool showCompleted() const { return m_showCompleted; }
+    bool showCompleted() const { return showCompleted_; }
     void setShowCompleted(bool show);
 
     // The control of the task's id; made from `task` the first time the id is seen.
     Control control(const NativeGoogleTask& task);
-    Control find(const QString& id) const { return m_controls.find(id); }
+    Control find(const QString& id) const { return controls_.find(id); }
     bool matchesQuery(const NativeGoogleTask& task) const;
     struct Groups {
         std::vector<Control> open;
@@ -147,19 +147,19 @@ public:
 
     // The rows shown.
     qsizetype rowCount() const;
-    bool isGroupRow(qsizetype row) const { return !m_completed.empty() && row == groupRow(); }
+    bool isGroupRow(qsizetype row) const { return !completed_.empty() && row == groupRow(); }
     // The task of a task row; none for the group's row.
     Control taskAt(qsizetype row) const;
     // The row showing the task, or -1.
     qsizetype rowOf(const QString& id) const;
-    qsizetype completedCount() const { return qsizetype(m_completed.size()); }
+    qsizetype completedCount() const { return qsizetype(completed_.size()); }
     // No loaded task matches the search.
-    bool noTasks() const { return m_open.empty() && m_completed.empty(); }
+    bool noTasks() const { return open_.empty() && completed_.empty(); }
 
     QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
 
     bool showsNote() const { return next().has_value(); }
-    bool showsSkeleton() const { return loading() && m_ids.size() == 0; }
+    bool showsSkeleton() const { return loading() && ids_.size() == 0; }
     QString noticeTitle() const;
     QString noticeMessage() const;
     bool showsEmpty(const Groups& groups) const;
@@ -175,7 +175,7 @@ private:
     };
     using Part = std::vector<Shown>;
 
-    qsizetype groupRow() const { return qsizetype(m_open.size()); }
+    qsizetype groupRow() const { return qsizetype(open_.size()); }
     qsizetype firstCompletedRow() const { return groupRow() + 1; }
     // The part the task belongs in, none when the search hides it.
     Part* partFor(const NativeGoogleTask& task);
@@ -192,16 +192,16 @@ private:
     // A listed task's control changed: its row redraws, or moves between the parts.
     void follow(NativeGoogleTaskControl& control);
 
-    GoogleCommunicationClient& m_client;
-    NativeGoogleTaskList m_list;
-    NativeGoogleTaskControls m_controls;
-    NativeOrderedIDs m_ids;
-    Part m_open;
-    Part m_completed;
-    QString m_query;
-    bool m_showCompleted = false;
+    GoogleCommunicationClient& client_;
+    NativeGoogleTaskList list_;
+    NativeGoogleTaskControls controls_;
+    NativeOrderedIDs ids_;
+    Part open_;
+    Part completed_;
+    QString query_;
+    bool showCompleted_ = false;
     // A page is being applied: its changes are announced once it is in.
-    bool m_applying = false;
+    bool applying_ = false;
 };
 
 // One task's page: the control's values, a re-read that yields to changes and checks, the status
@@ -215,10 +215,10 @@ public:
     GoogleTaskDetailStore(GoogleCommunicationClient& client, QString listID, Control control, QString token,
                           TokenSource tokens, DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    const Control& control() const { return m_control; }
-    const QString& listID() const { return m_listID; }
-    const QString& token() const { return m_token; }
-    bool error() const { return m_error; }
+    const Control& control() const { return control_; }
+    const QString& listID() const { return listID_; }
+    const QString& token() const { return token_; }
+    bool error() const { return error_; }
 
     // Reads the task again; its failure shows until a copy is taken, through the reads between.
     QCoro::Task<> refresh(CancellationToken cancel = {});
@@ -238,14 +238,14 @@ public:
 private:
     bool sessionHolds() const;
 
-    GoogleCommunicationClient& m_client;
-    QString m_listID;
-    Control m_control;
-    QString m_token;
-    TokenSource m_tokens;
-    DeviceCalendar m_device;
-    bool m_error = false;
-    StoreRead m_read{this};
+    GoogleCommunicationClient& client_;
+    QString listID_;
+    Control control_;
+    QString token_;
+    TokenSource tokens_;
+    DeviceCalendar device_;
+    bool error_ = false;
+    StoreRead read_{this};
 };
 
 // The page behind "View parent task": loads the parent by id, then shows it through its control.
@@ -259,21 +259,21 @@ public:
     GoogleParentTaskStore(GoogleCommunicationClient& client, QString listID, QString id, QString token,
                           TokenSource tokens, ControlFor controlFor, QObject* parent = nullptr);
 
-    const Control& control() const { return m_control; }
-    bool error() const { return m_error; }
+    const Control& control() const { return control_; }
+    bool error() const { return error_; }
     // A failure shows until the parent is read, through the retries between.
     QCoro::Task<> load(CancellationToken cancel = {});
 
 private:
-    GoogleCommunicationClient& m_client;
-    QString m_listID;
-    QString m_id;
-    QString m_token;
-    TokenSource m_tokens;
-    ControlFor m_controlFor;
-    Control m_control;
-    bool m_error = false;
-    StoreRead m_read{this};
+    GoogleCommunicationClient& client_;
+    QString listID_;
+    QString id_;
+    QString token_;
+    TokenSource tokens_;
+    ControlFor controlFor_;
+    Control control_;
+    bool error_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

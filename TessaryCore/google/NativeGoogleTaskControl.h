@@ -24,11 +24,11 @@ class NativeGoogleTaskControl : public ChangeNotifier, public std::enable_shared
 public:
     static std::shared_ptr<NativeGoogleTaskControl> create(NativeGoogleTask task, GoogleCommunicationClient& client);
 
-    const NativeGoogleTask& task() const { return m_task; }
-    bool busy() const { return m_busy; }
-    bool uncertain() const { return m_uncertain; }
-    const std::optional<QString>& notice() const { return m_notice; }
-    qint64 revision() const { return m_revision; }
+    const NativeGoogleTask& task() const { return task_; }
+    bool busy() const { return busy_; }
+    bool uncertain() const { return uncertain_; }
+    const std::optional<QString>& notice() const { return notice_; }
+    qint64 revision() const { return revision_; }
 
     QCoro::Task<> toggleCompletion(QString listID, QString token);
     QCoro::Task<> checkStatus(QString listID, QString token);
@@ -40,36 +40,36 @@ public:
     // A load that takes one when it starts can tell, without a snapshot of every revision, which
     // controls were made or operated on since: the same answer the revision rule gives.
     static qint64 moment() { return s_moments; }
-    bool changedSince(qint64 moment) const { return m_madeAt > moment || m_operatedAt > moment; }
+    bool changedSince(qint64 moment) const { return madeAt_ > moment || operatedAt_ > moment; }
 
 private:
     NativeGoogleTaskControl(NativeGoogleTask task, GoogleCommunicationClient& client);
 
-    NativeGoogleTask m_task;
-    GoogleCommunicationClient& m_client;
-    bool m_busy = false;
-    bool m_uncertain = false;
-    std::optional<QString> m_notice;
-    qint64 m_revision = 0;
-    qint64 m_madeAt;
-    qint64 m_operatedAt = 0;
+    NativeGoogleTask task_;
+    GoogleCommunicationClient& client_;
+    bool busy_ = false;
+    bool uncertain_ = false;
+    std::optional<QString> notice_;
+    qint64 revision_ = 0;
+    qint64 madeAt_;
+    qint64 operatedAt_ = 0;
     static inline qint64 s_moments = 0;
 };
 
 // One control per task id for as long as a list is shown, shared by its rows and pages.
 class NativeGoogleTaskControls {
 public:
-    explicit NativeGoogleTaskControls(GoogleCommunicationClient& client) : m_client(client) { }
+    explicit NativeGoogleTaskControls(GoogleCommunicationClient& client) : client_(client) { }
 
     // Told of every control made here, so a holder can follow its changes.
     void setOnCreated(std::function<void(const std::shared_ptr<NativeGoogleTaskControl>&)> onCreated)
     {
-        m_onCreated = std::move(onCreated);
+        onCreated_ = std::move(onCreated);
     }
 
     // The control of the task's id, made from `task` the first time the id is seen.
     std::shared_ptr<NativeGoogleTaskControl> control(const NativeGoogleTask& task);
-    std::shared_ptr<NativeGoogleTaskControl> find(const QString& id) const { return m_controls.value(id); }
+    std::shared_ptr<NativeGoogleTaskControl> find(const QString& id) const { return controls_.value(id); }
     // Taken when a list load starts.
     QHash<QString, qint64> revisions() const;
     // Applies a fetched page under the revision rule; new ids get a control.
@@ -80,9 +80,9 @@ public:
 private:
     std::shared_ptr<NativeGoogleTaskControl> make(const NativeGoogleTask& task);
 
-    GoogleCommunicationClient& m_client;
-    QHash<QString, std::shared_ptr<NativeGoogleTaskControl>> m_controls;
-    std::function<void(const std::shared_ptr<NativeGoogleTaskControl>&)> m_onCreated;
+    GoogleCommunicationClient& client_;
+    QHash<QString, std::shared_ptr<NativeGoogleTaskControl>> controls_;
+    std::function<void(const std::shared_ptr<NativeGoogleTaskControl>&)> onCreated_;
 };
 
 } // namespace tessary

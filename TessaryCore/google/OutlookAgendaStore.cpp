@@ -94,43 +94,43 @@ bool OutlookTimes::precedes(const NativeOutlookEvent& a, const NativeOutlookEven
 
 OutlookAgendaStore::OutlookAgendaStore(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
                                        DeviceCalendar device, QObject* parent)
-    : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
-      m_device(std::move(device)), m_day(std::move(now))
+    : RowsNotifier(parent), client_(client), token_(std::move(token)), tokens_(std::move(tokens)),
+      device_(std::move(device)), day_(std::move(now))
 {
     // A failure shows as a flag, without words of its own.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 void OutlookAgendaStore::setDay(const QDateTime& day)
 {
-    if (day == m_day)
+    if (day == day_)
         return;
     const bool wasCurrent = weekCurrent();
-    m_day = day;
+    day_ = day;
     // Another week shows none of the loaded events until it loads; the same week keeps them.
     if (wasCurrent != weekCurrent())
-        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(events_.size())}});
     emit changed();
 }
 
 void OutlookAgendaStore::setQuery(const QString& query)
 {
-    if (query == m_query)
+    if (query == query_)
         return;
-    m_query = query;
-    emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
+    query_ = query;
+    emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(events_.size())}});
     emit changed();
 }
 
 std::pair<QString, QString> OutlookAgendaStore::weekRange() const
 {
-    return P::range(m_day, 7, m_device);
+    return P::range(day_, 7, device_);
 }
 
 bool OutlookAgendaStore::sessionHolds() const
 {
-    const auto now = m_tokens();
-    return now && *now == m_token;
+    const auto now = tokens_();
+    return now && *now == token_;
 }
 
 QCoro::Task<> OutlookAgendaStore::loadIfNeeded(CancellationToken cancel)
@@ -144,54 +144,54 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
 {
     std::optional<QString> requestCursor;
     if (more) {
-        if (loading() || !weekCurrent() || !m_cursor || m_consumedCursors.contains(*m_cursor))
+        if (loading() || !weekCurrent() || !cursor_ || consumedCursors_.contains(*cursor_))
             co_return;
-        requestCursor = m_cursor;
+        requestCursor = cursor_;
     } else {
-        m_consumedCursors.clear();
+        consumedCursors_.clear();
     }
     if (!sessionHolds())
         co_return;
     const auto [start, end] = weekRange();
-    auto request = m_client.agenda(start, end, requestCursor, m_token);
-    co_await m_read.run(std::move(request), std::move(cancel), [&](NativeOutlookPage& page) {
+    auto request = client_.agenda(start, end, requestCursor, token_);
+    co_await read_.run(std::move(request), std::move(cancel), [&](NativeOutlookPage& page) {
         // An answer for a week no longer shown is dropped.
         if (weekRange().first != start)
             return;
         if (!more) {
-            m_events.clear();
-            m_ids.clear();
+            events_.clear();
+            ids_.clear();
         }
-        const size_t previous = m_events.size();
+        const size_t previous = events_.size();
         for (auto& event : page.value) {
-            if (m_ids.contains(event.id))
+            if (ids_.contains(event.id))
                 continue;
-            m_ids.insert(event.id);
-            m_events.push_back(std::move(event));
+            ids_.insert(event.id);
+            events_.push_back(std::move(event));
         }
         if (requestCursor)
-            m_consumedCursors.insert(*requestCursor);
+            consumedCursors_.insert(*requestCursor);
         const auto& next = page.cursor;
-        const bool grew = m_events.size() > previous;
-        m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
-        m_loadedDay = start;
+        const bool grew = events_.size() > previous;
+        cursor_ = grew && next && !next->isEmpty() && !consumedCursors_.contains(*next) ? next : std::nullopt;
+        loadedDay_ = start;
         using Kind = RowChange::Kind;
         if (!more)
-            emit rowsChanged({{Kind::reset, 0, qsizetype(m_events.size())}});
+            emit rowsChanged({{Kind::reset, 0, qsizetype(events_.size())}});
         else if (grew)
-            emit rowsChanged({{Kind::inserted, qsizetype(previous), qsizetype(m_events.size() - previous)}});
+            emit rowsChanged({{Kind::inserted, qsizetype(previous), qsizetype(events_.size() - previous)}});
     });
 }
 
 bool OutlookAgendaStore::matches(const NativeOutlookEvent& event) const
 {
-    if (m_query.isEmpty())
+    if (query_.isEmpty())
         return true;
     const QString text = event.subject.value_or(QString()) + QLatin1Char(' ')
                          + (event.location ? event.location->displayName.value_or(QString()) : QString())
                          + QLatin1Char(' ')
                          + (event.organizer ? event.organizer->emailAddress.name.value_or(QString()) : QString());
-    return m_device.locale.toLower(text).contains(m_device.locale.toLower(m_query));
+    return device_.locale.toLower(text).contains(device_.locale.toLower(query_));
 }
 
 std::vector<NativeOutlookEvent> OutlookAgendaStore::visibleEvents() const
@@ -207,7 +207,7 @@ std::vector<NativeOutlookEvent> OutlookAgendaStore::visibleEvents() const
         const NativeOutlookEvent* event;
     };
     std::vector<Keyed> keyed;
-    for (const auto& e : m_events) {
+    for (const auto& e : events_) {
         if (!matches(e))
             continue;
         const auto start = OutlookTimes::date(e.start.dateTime);
@@ -227,7 +227,7 @@ std::vector<OutlookAgendaStore::DaySection> OutlookAgendaStore::sections() const
     std::vector<DaySection> out;
     QHash<QString, size_t> index;
     for (auto& event : visibleEvents()) {
-        const QString key = OutlookTimes::dayKey(event, m_device);
+        const QString key = OutlookTimes::dayKey(event, device_);
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, out.size());
@@ -248,7 +248,7 @@ QString OutlookAgendaStore::sectionTitle(const QString& key, const DeviceCalenda
 
 bool OutlookAgendaStore::anyVisible() const
 {
-    return weekCurrent() && std::any_of(m_events.begin(), m_events.end(), [this](const auto& e) { return matches(e); });
+    return weekCurrent() && std::any_of(events_.begin(), events_.end(), [this](const auto& e) { return matches(e); });
 }
 
 bool OutlookAgendaStore::showsEmpty() const
@@ -258,13 +258,13 @@ bool OutlookAgendaStore::showsEmpty() const
 
 QString OutlookAgendaStore::emptyTitle() const
 {
-    return m_query.isEmpty() ? QStringLiteral("Nothing on the calendar") : QStringLiteral("No matching events");
+    return query_.isEmpty() ? QStringLiteral("Nothing on the calendar") : QStringLiteral("No matching events");
 }
 
 QString OutlookAgendaStore::emptyMessage() const
 {
-    return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
-                             : QStringLiteral("Try another search.");
+    return query_.isEmpty() ? QStringLiteral("Events for this week will appear here.")
+                            : QStringLiteral("Try another search.");
 }
 
 std::optional<MiniAppLoadVisit::Outcome> OutlookAgendaStore::outcome() const

@@ -46,16 +46,16 @@ public:
     OutlookAgendaStore(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
                        DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    const QDateTime& day() const { return m_day; }
+    const QDateTime& day() const { return day_; }
     void setDay(const QDateTime& day);
-    const QString& query() const { return m_query; }
+    const QString& query() const { return query_; }
     void setQuery(const QString& query);
     std::pair<QString, QString> weekRange() const;
-    bool weekCurrent() const { return m_loadedDay == weekRange().first; }
-    const std::vector<NativeOutlookEvent>& events() const { return m_events; }
-    const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_read.busy(); }
-    bool error() const { return m_read.error().has_value(); }
+    bool weekCurrent() const { return loadedDay_ == weekRange().first; }
+    const std::vector<NativeOutlookEvent>& events() const { return events_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    bool loading() const { return read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
 
     QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
     QCoro::Task<> load(bool more, CancellationToken cancel = {});
@@ -72,7 +72,7 @@ public:
     static QString sectionTitle(const QString& key, const DeviceCalendar& device = {});
 
     bool showsSkeleton() const { return loading() && !weekCurrent(); }
-    bool showsProgressRow() const { return weekCurrent() && m_cursor && !error(); }
+    bool showsProgressRow() const { return weekCurrent() && cursor_ && !error(); }
     bool showsEmpty() const;
     QString emptyTitle() const;
     QString emptyMessage() const;
@@ -81,18 +81,18 @@ public:
 private:
     bool sessionHolds() const;
 
-    OutlookClient& m_client;
-    QString m_token;
-    TokenSource m_tokens;
-    DeviceCalendar m_device;
-    QDateTime m_day;
-    QString m_query;
-    std::vector<NativeOutlookEvent> m_events;
-    QSet<QString> m_ids;
-    QString m_loadedDay;
-    std::optional<QString> m_cursor;
-    QSet<QString> m_consumedCursors;
-    StoreRead m_read{this};
+    OutlookClient& client_;
+    QString token_;
+    TokenSource tokens_;
+    DeviceCalendar device_;
+    QDateTime day_;
+    QString query_;
+    std::vector<NativeOutlookEvent> events_;
+    QSet<QString> ids_;
+    QString loadedDay_;
+    std::optional<QString> cursor_;
+    QSet<QString> consumedCursors_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -9,23 +9,23 @@ namespace tessary {
 void QuibbCalendarMerge::add(std::vector<QuibbCalendarEvent> events)
 {
     for (QuibbCalendarEvent& event : events) {
-        const qsizetype before = m_seen.size();
-        m_seen.insert(event.eventID);
-        if (m_seen.size() != before)
-            m_events.push_back(std::move(event));
+        const qsizetype before = seen_.size();
+        seen_.insert(event.eventID);
+        if (seen_.size() != before)
+            events_.push_back(std::move(event));
     }
 }
 
 void QuibbCalendarMerge::reserve(qsizetype count)
 {
-    m_events.reserve(std::size_t(count));
-    m_seen.reserve(count);
+    events_.reserve(std::size_t(count));
+    seen_.reserve(count);
 }
 
 std::vector<QuibbCalendarEvent> QuibbCalendarMerge::take()
 {
-    m_seen.clear();
-    return std::exchange(m_events, {});
+    seen_.clear();
+    return std::exchange(events_, {});
 }
 
 std::pair<QString, QString> QuibbCalendarAgenda::window(const QDateTime& day, const DeviceCalendar& device)

@@ -22,12 +22,12 @@ public:
     void add(std::vector<QuibbCalendarEvent> events);
     // Room for `count` events in all, so adding up to that many moves nothing.
     void reserve(qsizetype count);
-    const std::vector<QuibbCalendarEvent>& events() const { return m_events; }
+    const std::vector<QuibbCalendarEvent>& events() const { return events_; }
     std::vector<QuibbCalendarEvent> take();
 
 private:
-    std::vector<QuibbCalendarEvent> m_events;
-    QSet<QString> m_seen;
+    std::vector<QuibbCalendarEvent> events_;
+    QSet<QString> seen_;
 };
 
 // One week of the assistant's calendar, every page of it.

@@ -18,11 +18,11 @@ using P = GoogleCommunicationPresentation;
 QuibbCalendarAgendaStore::QuibbCalendarAgendaStore(QuibbCalendarClient& client, ConnectionsClient& connections,
                                                    TokenSource tokens, Clock& clock, DeviceCalendar device,
                                                    QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_connections(connections), m_tokens(std::move(tokens)), m_clock(clock),
-      m_device(std::move(device)), m_day(m_clock.now())
+    : ChangeNotifier(parent), client_(client), connections_(connections), tokens_(std::move(tokens)), clock_(clock),
+      device_(std::move(device)), day_(clock_.now())
 {
     // A failure shows as a flag, without words of its own.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 template <typename T>
@@ -37,22 +37,22 @@ void QuibbCalendarAgendaStore::refilter(T& slot, T value)
 
 void QuibbCalendarAgendaStore::setDay(const QDateTime& day)
 {
-    refilter(m_day, day);
+    refilter(day_, day);
 }
 
 void QuibbCalendarAgendaStore::setInvitationsOnly(bool on)
 {
-    refilter(m_invitationsOnly, on);
+    refilter(invitationsOnly_, on);
 }
 
 void QuibbCalendarAgendaStore::setSearch(const QString& text)
 {
-    refilter(m_search, text);
+    refilter(search_, text);
 }
 
 QString QuibbCalendarAgendaStore::loadKey() const
 {
-    return m_tokens().value_or(QString()) + QuibbCalendarAgenda::window(m_day, m_device).first;
+    return tokens_().value_or(QString()) + QuibbCalendarAgenda::window(day_, device_).first;
 }
 
 void QuibbCalendarAgendaStore::sessionChanged()
@@ -63,33 +63,31 @@ void QuibbCalendarAgendaStore::sessionChanged()
 
 QDate QuibbCalendarAgendaStore::weekStartDay() const
 {
-    return P::weekStart(m_day, m_device).toTimeZone(m_device.zone).date();
+    return P::weekStart(day_, device_).toTimeZone(device_.zone).date();
 }
 
 QCoro::Task<> QuibbCalendarAgendaStore::load(CancellationToken cancel)
 {
-    const auto session = m_tokens();
+    const auto session = tokens_();
     if (!session)
         co_return;
     const QString token = *session;
     const QString key = loadKey();
-    const QDateTime day = m_day;
-    m_begun = true;
+    const QDateTime day = day_;
+    begun_ = true;
     // The week is read only while the mailbox is connected and the same week is asked for.
-    auto check = m_connections.serviceConnection(QStringLiteral("agentmail"), token);
+    auto check = connections_.serviceConnection(QStringLiteral("agentmail"), token);
     auto reading = readBehindConnection<QuibbCalendarAgenda>(
         this, std::move(check),
-        [this, day, token, cancel] {
-            return QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
-        },
+        [this, day, token, cancel] { return QuibbCalendarAgenda::read(client_, day, token, cancel, clock_, device_); },
         [this, key] { return loadKey() == key; }, cancel);
-    co_await m_read.run(std::move(reading), std::move(cancel), [&](ConnectedRead<QuibbCalendarAgenda>& week) {
+    co_await read_.run(std::move(reading), std::move(cancel), [&](ConnectedRead<QuibbCalendarAgenda>& week) {
         if (loadKey() == key) {
-            m_connection = std::move(week.connection);
+            connection_ = std::move(week.connection);
             if (!connected()) {
-                m_events.clear();
-                m_entries.clear();
-                m_loadedKey.reset();
+                events_.clear();
+                entries_.clear();
+                loadedKey_.reset();
                 regroup();
             } else if (week.content) {
                 apply(std::move(week.content->events), week.content->recurringThrough, key);
@@ -104,64 +102,64 @@ QCoro::Task<> QuibbCalendarAgendaStore::load(CancellationToken cancel)
 void QuibbCalendarAgendaStore::apply(std::vector<QuibbCalendarEvent> events, const QString& recurringThrough,
                                      const QString& key)
 {
-    m_events = std::move(events);
-    m_entries.clear();
-    m_entries.reserve(m_events.size());
-    for (const QuibbCalendarEvent& event : m_events) {
+    events_ = std::move(events);
+    entries_.clear();
+    entries_.reserve(events_.size());
+    for (const QuibbCalendarEvent& event : events_) {
         Entry entry;
-        if (const auto date = event.date(m_device))
-            entry.localDay = date->toTimeZone(m_device.zone).date();
+        if (const auto date = event.date(device_))
+            entry.localDay = date->toTimeZone(device_.zone).date();
         entry.searchText = event.displayTitle() + u' ' + event.location.value_or(QString());
-        m_entries.push_back(std::move(entry));
+        entries_.push_back(std::move(entry));
     }
-    m_recurringThrough = parseInternetDateTime(recurringThrough);
-    m_loadedKey = key;
+    recurringThrough_ = parseInternetDateTime(recurringThrough);
+    loadedKey_ = key;
     regroup();
 }
 
 void QuibbCalendarAgendaStore::regroup()
 {
-    m_visible.clear();
-    m_sections.clear();
+    visible_.clear();
+    sections_.clear();
     if (!keyLoaded() || !connected())
         return;
     const QDate weekStart = weekStartDay();
     QHash<QDate, size_t> index;
-    for (size_t i = 0; i < m_events.size(); ++i) {
-        const QuibbCalendarEvent& event = m_events[i];
-        const Entry& entry = m_entries[i];
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const QuibbCalendarEvent& event = events_[i];
+        const Entry& entry = entries_[i];
         if (event.status == QStringLiteral("cancelled"))
             continue;
-        if (m_invitationsOnly && !event.needsResponse())
+        if (invitationsOnly_ && !event.needsResponse())
             continue;
-        if (!m_search.isEmpty() && !containsIgnoringCase(entry.searchText, m_search))
+        if (!search_.isEmpty() && !containsIgnoringCase(entry.searchText, search_))
             continue;
-        m_visible.push_back(&event);
+        visible_.push_back(&event);
         if (!entry.localDay)
             continue;
         const QDate key = std::max(*entry.localDay, weekStart);
         auto found = index.constFind(key);
         if (found == index.cend()) {
-            found = index.insert(key, m_sections.size());
-            m_sections.push_back({key, {}});
+            found = index.insert(key, sections_.size());
+            sections_.push_back({key, {}});
         }
-        m_sections[*found].events.push_back(&event);
+        sections_[*found].events.push_back(&event);
     }
-    std::sort(m_sections.begin(), m_sections.end(),
+    std::sort(sections_.begin(), sections_.end(),
               [](const DaySection& a, const DaySection& b) { return a.day < b.day; });
 }
 
 QString QuibbCalendarAgendaStore::sectionTitle(const QDate& day) const
 {
-    if (day == m_clock.now().toTimeZone(m_device.zone).date())
+    if (day == clock_.now().toTimeZone(device_.zone).date())
         return QStringLiteral("Today");
-    return formatDateTemplate(day.startOfDay(m_device.zone), u"EEEEMMMd", m_device.zone, m_device.locale);
+    return formatDateTemplate(day.startOfDay(device_.zone), u"EEEEMMMd", device_.zone, device_.locale);
 }
 
 QuibbCalendarAgendaStore::Content QuibbCalendarAgendaStore::content() const
 {
-    if (m_connection && !connected() && !loading() && !error())
-        return m_connection->status == QStringLiteral("unavailable") ? Content::unavailable : Content::setup;
+    if (connection_ && !connected() && !loading() && !error())
+        return connection_->status == QStringLiteral("unavailable") ? Content::unavailable : Content::setup;
     if (connected())
         return Content::week;
     if (error())
@@ -171,17 +169,17 @@ QuibbCalendarAgendaStore::Content QuibbCalendarAgendaStore::content() const
 
 QString QuibbCalendarAgendaStore::emptyText() const
 {
-    if (m_search.isEmpty())
-        return m_invitationsOnly ? QStringLiteral("No invitations this week.") : QStringLiteral("No events this week.");
-    return m_invitationsOnly ? QStringLiteral("No matching invitations.") : QStringLiteral("No matching events.");
+    if (search_.isEmpty())
+        return invitationsOnly_ ? QStringLiteral("No invitations this week.") : QStringLiteral("No events this week.");
+    return invitationsOnly_ ? QStringLiteral("No matching invitations.") : QStringLiteral("No matching events.");
 }
 
 bool QuibbCalendarAgendaStore::showsCoverageNotice() const
 {
-    if (!connected() || !m_recurringThrough)
+    if (!connected() || !recurringThrough_)
         return false;
-    const QDateTime weekEnd = weekStartDay().addDays(7).startOfDay(m_device.zone);
-    return weekEnd > *m_recurringThrough;
+    const QDateTime weekEnd = weekStartDay().addDays(7).startOfDay(device_.zone);
+    return weekEnd > *recurringThrough_;
 }
 
 std::optional<MiniAppLoadVisit::Outcome> QuibbCalendarAgendaStore::outcome() const
@@ -189,12 +187,12 @@ std::optional<MiniAppLoadVisit::Outcome> QuibbCalendarAgendaStore::outcome() con
     using O = MiniAppLoadVisit::Outcome;
     if (loading())
         return std::nullopt;
-    if (m_connection && !connected())
+    if (connection_ && !connected())
         return O::accessRequired;
     if (error())
         return keyLoaded() ? O::partial : O::error;
     if (keyLoaded())
-        return m_visible.empty() ? O::empty : O::ready;
+        return visible_.empty() ? O::empty : O::ready;
     return std::nullopt;
 }
 
@@ -202,8 +200,8 @@ QuibbHandoff QuibbCalendarAgendaStore::newEventHandoff() const
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Create an event on my Quibb calendar for ")
-                       + formatDateTemplate(m_day, u"yMMMMEEEEd", m_device.zone, m_device.locale)
-                       + QStringLiteral(". Use timezone ") + QString::fromUtf8(m_device.zone.id()) + u'.';
+                       + formatDateTemplate(day_, u"yMMMMEEEEd", device_.zone, device_.locale)
+                       + QStringLiteral(". Use timezone ") + QString::fromUtf8(device_.zone.id()) + u'.';
     handoff.title = QStringLiteral("Calendar");
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::quibbCalendar;
@@ -217,13 +215,13 @@ QString QuibbCalendarAgendaStore::timeColumn(const QuibbCalendarEvent& event) co
     if (event.allDay.value_or(false))
         return QStringLiteral("All day");
     const auto start = event.startAt ? parseInternetDateTime(*event.startAt) : std::nullopt;
-    return start ? formatShortTime(*start, m_device.zone, m_device.locale) : QStringLiteral("\u2014");
+    return start ? formatShortTime(*start, device_.zone, device_.locale) : QStringLiteral("\u2014");
 }
 
 bool QuibbCalendarAgendaStore::startedBeforeToday(const QuibbCalendarEvent& event) const
 {
-    const auto date = event.date(m_device);
-    return date && *date < m_clock.now().toTimeZone(m_device.zone).date().startOfDay(m_device.zone);
+    const auto date = event.date(device_);
+    return date && *date < clock_.now().toTimeZone(device_.zone).date().startOfDay(device_.zone);
 }
 
 } // namespace tessary

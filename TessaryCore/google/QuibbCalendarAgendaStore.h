@@ -40,37 +40,37 @@ public:
     QuibbCalendarAgendaStore(QuibbCalendarClient& client, ConnectionsClient& connections, TokenSource tokens,
                              Clock& clock, DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    const QDateTime& day() const { return m_day; }
+    const QDateTime& day() const { return day_; }
     void setDay(const QDateTime& day);
-    bool invitationsOnly() const { return m_invitationsOnly; }
+    bool invitationsOnly() const { return invitationsOnly_; }
     void setInvitationsOnly(bool on);
-    const QString& search() const { return m_search; }
+    const QString& search() const { return search_; }
     void setSearch(const QString& text);
 
-    const std::optional<ServiceConnection>& connection() const { return m_connection; }
-    bool connected() const { return m_connection && m_connection->isConnected(); }
-    const std::optional<QDateTime>& recurringThrough() const { return m_recurringThrough; }
-    const std::optional<QString>& loadedKey() const { return m_loadedKey; }
+    const std::optional<ServiceConnection>& connection() const { return connection_; }
+    bool connected() const { return connection_ && connection_->isConnected(); }
+    const std::optional<QDateTime>& recurringThrough() const { return recurringThrough_; }
+    const std::optional<QString>& loadedKey() const { return loadedKey_; }
     // Until its first load begins, the week shows as loading.
-    bool loading() const { return !m_begun || m_read.busy(); }
-    bool error() const { return m_read.error().has_value(); }
-    const DeviceCalendar& device() const { return m_device; }
+    bool loading() const { return !begun_ || read_.busy(); }
+    bool error() const { return read_.error().has_value(); }
+    const DeviceCalendar& device() const { return device_; }
 
     QString loadKey() const;
     // The account's token changed: the week on screen belongs to the old one until a load applies.
     void sessionChanged();
-    bool keyLoaded() const { return m_loadedKey && *m_loadedKey == loadKey(); }
+    bool keyLoaded() const { return loadedKey_ && *loadedKey_ == loadKey(); }
     // Checks the connection and, when it is connected, reads the week of `day`; ends with the load.
     QCoro::Task<> load(CancellationToken cancel = {});
 
     // The shown events of the loaded week, in the order received.
-    const std::vector<const QuibbCalendarEvent*>& visibleEvents() const { return m_visible; }
-    const std::vector<DaySection>& sections() const { return m_sections; }
+    const std::vector<const QuibbCalendarEvent*>& visibleEvents() const { return visible_; }
+    const std::vector<DaySection>& sections() const { return sections_; }
     QString sectionTitle(const QDate& day) const;
 
     Content content() const;
     bool showsLoadingRow() const { return loading() && !keyLoaded(); }
-    bool showsEmpty() const { return keyLoaded() && m_visible.empty() && !loading() && !error(); }
+    bool showsEmpty() const { return keyLoaded() && visible_.empty() && !loading() && !error(); }
     QString emptyText() const;
     bool showsCoverageNotice() const;
     bool showsNewEvent() const { return connected(); }
@@ -95,23 +95,23 @@ private:
     void refilter(T& slot, T value);
     QDate weekStartDay() const;
 
-    QuibbCalendarClient& m_client;
-    ConnectionsClient& m_connections;
-    TokenSource m_tokens;
-    Clock& m_clock;
-    DeviceCalendar m_device;
-    QDateTime m_day;
-    bool m_invitationsOnly = false;
-    QString m_search;
-    std::optional<ServiceConnection> m_connection;
-    std::vector<QuibbCalendarEvent> m_events;
-    std::vector<Entry> m_entries;
-    std::optional<QDateTime> m_recurringThrough;
-    std::optional<QString> m_loadedKey;
-    bool m_begun = false;
-    StoreRead m_read{this};
-    std::vector<const QuibbCalendarEvent*> m_visible;
-    std::vector<DaySection> m_sections;
+    QuibbCalendarClient& client_;
+    ConnectionsClient& connections_;
+    TokenSource tokens_;
+    Clock& clock_;
+    DeviceCalendar device_;
+    QDateTime day_;
+    bool invitationsOnly_ = false;
+    QString search_;
+    std::optional<ServiceConnection> connection_;
+    std::vector<QuibbCalendarEvent> events_;
+    std::vector<Entry> entries_;
+    std::optional<QDateTime> recurringThrough_;
+    std::optional<QString> loadedKey_;
+    bool begun_ = false;
+    StoreRead read_{this};
+    std::vector<const QuibbCalendarEvent*> visible_;
+    std::vector<DaySection> sections_;
 };
 
 } // namespace tessary

@@ -17,24 +17,24 @@ QString spaced(const QString& status)
 
 QuibbCalendarEventStore::QuibbCalendarEventStore(QuibbCalendarClient& client, QString id, TokenSource tokens,
                                                  DeviceCalendar device, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tokens(std::move(tokens)),
-      m_device(std::move(device))
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), tokens_(std::move(tokens)),
+      device_(std::move(device))
 {
     // A failure shows as a flag, without words of its own; the event shown stays.
-    m_read.account(m_tokens).onFailure(QString());
+    read_.account(tokens_).onFailure(QString());
 }
 
 QCoro::Task<> QuibbCalendarEventStore::load(CancellationToken cancel)
 {
-    const auto session = m_tokens();
+    const auto session = tokens_();
     if (!session)
         co_return;
     const QString token = *session;
     const QString key = loadKey();
-    auto request = m_client.calendarEvent(m_id, token);
-    co_await m_read.run(std::move(request), std::move(cancel), [&](QuibbCalendarEvent& event) {
-        m_event = std::move(event);
-        m_loadedKey = key;
+    auto request = client_.calendarEvent(id_, token);
+    co_await read_.run(std::move(request), std::move(cancel), [&](QuibbCalendarEvent& event) {
+        event_ = std::move(event);
+        loadedKey_ = key;
     });
 }
 
@@ -54,46 +54,45 @@ QString QuibbCalendarEventStore::question(Action action)
 
 std::optional<QuibbHandoff> QuibbCalendarEventStore::handoff(Action action) const
 {
-    if (!m_event)
+    if (!event_)
         return std::nullopt;
-    QuibbHandoff handoff = m_event->handoff(m_device);
+    QuibbHandoff handoff = event_->handoff(device_);
     handoff.question = question(action);
     return handoff;
 }
 
 bool QuibbCalendarEventStore::cancelled() const
 {
-    return m_event && m_event->status == QStringLiteral("cancelled");
+    return event_ && event_->status == QStringLiteral("cancelled");
 }
 
 QString QuibbCalendarEventStore::when() const
 {
-    return m_event ? m_event->dateLabel(m_device) + QStringLiteral(" \u00B7 ") + m_event->timeLabel(m_device)
-                   : QString();
+    return event_ ? event_->dateLabel(device_) + QStringLiteral(" \u00B7 ") + event_->timeLabel(device_) : QString();
 }
 
 std::optional<QUrl> QuibbCalendarEventStore::locationLink() const
 {
-    return m_event ? GoogleCommunicationPresentation::safeURL(m_event->location) : std::nullopt;
+    return event_ ? GoogleCommunicationPresentation::safeURL(event_->location) : std::nullopt;
 }
 
 bool QuibbCalendarEventStore::repliesByEmail() const
 {
-    return m_event && m_event->source == QStringLiteral("email");
+    return event_ && event_->source == QStringLiteral("email");
 }
 
 QString QuibbCalendarEventStore::response() const
 {
-    return m_event && m_event->responseStatus ? spaced(*m_event->responseStatus) : QStringLiteral("Not available");
+    return event_ && event_->responseStatus ? spaced(*event_->responseStatus) : QStringLiteral("Not available");
 }
 
 std::optional<QuibbCalendarEventStore::DateTile> QuibbCalendarEventStore::dateTile() const
 {
-    const auto date = m_event ? m_event->date(m_device) : std::nullopt;
+    const auto date = event_ ? event_->date(device_) : std::nullopt;
     if (!date)
         return std::nullopt;
     const auto format = [&](QStringView pattern) {
-        return formatDateTemplate(*date, pattern, m_device.zone, m_device.locale);
+        return formatDateTemplate(*date, pattern, device_.zone, device_.locale);
     };
     return DateTile{format(u"MMM").toUpper(), format(u"d"), format(u"EEEE")};
 }

@@ -29,17 +29,17 @@ public:
     QuibbCalendarEventStore(QuibbCalendarClient& client, QString id, TokenSource tokens, DeviceCalendar device = {},
                             QObject* parent = nullptr);
 
-    const QString& id() const { return m_id; }
-    const std::optional<QuibbCalendarEvent>& event() const { return m_event; }
-    bool error() const { return m_read.error().has_value(); }
-    const DeviceCalendar& device() const { return m_device; }
+    const QString& id() const { return id_; }
+    const std::optional<QuibbCalendarEvent>& event() const { return event_; }
+    bool error() const { return read_.error().has_value(); }
+    const DeviceCalendar& device() const { return device_; }
 
-    QString loadKey() const { return m_tokens().value_or(QString()) + m_id; }
+    QString loadKey() const { return tokens_().value_or(QString()) + id_; }
     // The key of the event shown, once one was read.
-    const std::optional<QString>& loadedKey() const { return m_loadedKey; }
+    const std::optional<QString>& loadedKey() const { return loadedKey_; }
     QCoro::Task<> load(CancellationToken cancel = {});
 
-    bool showsLoading() const { return !m_event && !error(); }
+    bool showsLoading() const { return !event_ && !error(); }
     // The event's own hand-off with the action's question.
     std::optional<QuibbHandoff> handoff(Action action) const;
     static QString question(Action action);
@@ -68,13 +68,13 @@ public:
     static Attendee attendee(const QuibbCalendarEvent::Person& person);
 
 private:
-    QuibbCalendarClient& m_client;
-    QString m_id;
-    TokenSource m_tokens;
-    DeviceCalendar m_device;
-    std::optional<QuibbCalendarEvent> m_event;
-    std::optional<QString> m_loadedKey;
-    StoreRead m_read{this};
+    QuibbCalendarClient& client_;
+    QString id_;
+    TokenSource tokens_;
+    DeviceCalendar device_;
+    std::optional<QuibbCalendarEvent> event_;
+    std::optional<QString> loadedKey_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

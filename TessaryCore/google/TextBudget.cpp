@@ -7,32 +7,32 @@
 namespace tessary {
 
 TextBudget::TextBudget(qint64 limit, qint64 maxDepth)
-    : m_left(std::clamp<qint64>(limit, 0, NativeGoogleDocumentText::maximumLimit)), m_maxDepth(maxDepth)
+    : left_(std::clamp<qint64>(limit, 0, NativeGoogleDocumentText::maximumLimit)), maxDepth_(maxDepth)
 {
 }
 
 void TextBudget::append(QStringView text)
 {
-    const GraphemePrefix taken = graphemePrefix(text, qsizetype(std::max<qint64>(m_left, 0)));
-    m_text += text.first(taken.units);
-    m_left -= taken.count;
+    const GraphemePrefix taken = graphemePrefix(text, qsizetype(std::max<qint64>(left_, 0)));
+    text_ += text.first(taken.units);
+    left_ -= taken.count;
     if (!taken.whole)
-        m_truncated = true;
+        truncated_ = true;
 }
 
 bool TextBudget::spent()
 {
-    if (m_left > 0)
+    if (left_ > 0)
         return false;
-    m_truncated = true;
+    truncated_ = true;
     return true;
 }
 
 bool TextBudget::tooDeep(qint64 depth)
 {
-    if (depth <= m_maxDepth)
+    if (depth <= maxDepth_)
         return false;
-    m_truncated = true;
+    truncated_ = true;
     return true;
 }
 

@@ -20,13 +20,13 @@ public:
     // True, and marks the output cut, when a list at `depth` lies past the depth limit.
     bool tooDeep(qint64 depth);
 
-    NativeGoogleDocumentText::Preview finish() { return {std::move(m_text), m_truncated}; }
+    NativeGoogleDocumentText::Preview finish() { return {std::move(text_), truncated_}; }
 
 private:
-    QString m_text;
-    qint64 m_left;
-    qint64 m_maxDepth;
-    bool m_truncated = false;
+    QString text_;
+    qint64 left_;
+    qint64 maxDepth_;
+    bool truncated_ = false;
 };
 
 } // namespace tessary

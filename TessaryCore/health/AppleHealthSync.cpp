@@ -155,7 +155,7 @@ HealthValue statisticsEntry(const QString& unit, const HealthStatisticsValues& v
 
 QString AppleHealthError::text() const
 {
-    switch (m_kind) {
+    switch (kind_) {
     case Kind::unsupported: return QStringLiteral("This Health record could not be read.");
     case Kind::changed: return QStringLiteral("The Health connection changed. Open its settings to reconnect.");
     case Kind::oversized: return QStringLiteral("A Health record is too large to sync. Other data can still sync.");
@@ -166,7 +166,7 @@ QString AppleHealthError::text() const
 
 const char* AppleHealthError::what() const noexcept
 {
-    switch (m_kind) {
+    switch (kind_) {
     case Kind::unsupported: return "health record unsupported";
     case Kind::changed: return "health connection changed";
     case Kind::oversized: return "health batch oversized";
@@ -177,18 +177,17 @@ const char* AppleHealthError::what() const noexcept
 
 AppleHealthSync::AppleHealthSync(AppleHealthClient& api, HealthStore& store, QSettings& defaults, QString dataFolder,
                                  Clock& clock, QObject* parent)
-    : QObject(parent), m_api(api), m_store(store), m_defaults(defaults), m_dataFolder(std::move(dataFolder)),
-      m_clock(clock)
+    : QObject(parent), api_(api), store_(store), defaults_(defaults), dataFolder_(std::move(dataFolder)), clock_(clock)
 {
-    m_state.floor = m_clock.now();
+    state_.floor = clock_.now();
 }
 
 AppleHealthSync::~AppleHealthSync()
 {
-    if (m_worker)
-        m_worker->cancel.cancel();
-    if (m_syncTask)
-        m_syncTask->cancel();
+    if (worker_)
+        worker_->cancel.cancel();
+    if (syncTask_)
+        syncTask_->cancel();
     finishCompletions();
     stopObservers();
 }
@@ -210,72 +209,72 @@ bool AppleHealthSync::current(const Pass& pass) const
 
 bool AppleHealthSync::currentWithDeadline(const Pass& pass) const
 {
-    return current(pass) && (!pass.deadline || m_clock.now() < *pass.deadline);
+    return current(pass) && (!pass.deadline || clock_.now() < *pass.deadline);
 }
 
 std::optional<QString> AppleHealthSync::userKey() const
 {
-    if (!m_userID)
+    if (!userID_)
         return std::nullopt;
-    return generationPrefix + uuidUpper(*m_userID);
+    return generationPrefix + uuidUpper(*userID_);
 }
 
 // ---- binding ----
 
 void AppleHealthSync::configure(std::optional<QString> token, std::optional<QUuid> userID)
 {
-    if (token == m_token && userID == m_userID)
+    if (token == token_ && userID == userID_)
         return;
-    if (m_worker) {
-        m_worker->cancel.cancel();
-        m_worker.reset();
+    if (worker_) {
+        worker_->cancel.cancel();
+        worker_.reset();
     }
-    if (m_syncTask) {
-        m_syncTask->cancel();
-        m_syncTask.reset();
+    if (syncTask_) {
+        syncTask_->cancel();
+        syncTask_.reset();
     }
     finishCompletions();
-    m_epoch.advance();
-    m_status.reset();
-    m_records.clear();
+    epoch_.advance();
+    status_.reset();
+    records_.clear();
     // A new account's list starts at its own first page.
-    m_nextOffset.reset();
-    m_error.reset();
-    m_busy = false;
-    m_progress.reset();
-    m_waitingForUnlock = false;
-    m_refreshPending = false;
-    m_pendingTypes.clear();
-    m_manualRefreshPending = false;
-    m_token = std::move(token);
-    m_userID = userID;
-    m_generation.reset();
+    nextOffset_.reset();
+    error_.reset();
+    busy_ = false;
+    progress_.reset();
+    waitingForUnlock_ = false;
+    refreshPending_ = false;
+    pendingTypes_.clear();
+    manualRefreshPending_ = false;
+    token_ = std::move(token);
+    userID_ = userID;
+    generation_.reset();
     if (const auto key = userKey())
-        m_generation = parseUuid(m_defaults.value(*key).toString());
+        generation_ = parseUuid(defaults_.value(*key).toString());
     stopObservers();
-    if (m_generation)
+    if (generation_)
         startObservers();
     publish();
 }
 
 void AppleHealthSync::setGeneration(std::optional<QUuid> generation)
 {
-    m_generation = generation;
+    generation_ = generation;
     if (const auto key = userKey()) {
         if (generation)
-            m_defaults.setValue(*key, uuidUpper(*generation));
+            defaults_.setValue(*key, uuidUpper(*generation));
         else
-            m_defaults.remove(*key);
+            defaults_.remove(*key);
     }
     publish();
 }
 
 QUuid AppleHealthSync::installationID()
 {
-    if (const auto stored = parseUuid(m_defaults.value(installationKey).toString()))
+    if (const auto stored = parseUuid(defaults_.value(installationKey).toString()))
         return *stored;
     const QUuid fresh = QUuid::createUuid();
-    m_defaults.setValue(installationKey, uuidUpper(fresh));
+    defaults_.setValue(installationKey, uuidUpper(fresh));
     return fresh;
 }
 
@@ -284,17 +283,17 @@ QUuid AppleHealthSync::installationID()
 QCoro::Task<> AppleHealthSync::requestSync(std::optional<std::set<QString>> types, bool background, bool manual)
 {
     if (manual)
-        m_manualRefreshPending = true;
-    if (m_worker || m_busy) {
+        manualRefreshPending_ = true;
+    if (worker_ || busy_) {
         if (types)
-            m_pendingTypes.insert(types->begin(), types->end());
-        m_refreshPending = true;
+            pendingTypes_.insert(types->begin(), types->end());
+        refreshPending_ = true;
         publish();
         co_return;
     }
-    const GenerationGuard binding(this, {&m_epoch});
+    const GenerationGuard binding(this, {&epoch_});
     auto worker = std::make_shared<Worker>();
-    m_worker = worker;
+    worker_ = worker;
     runWorker(worker, std::move(types), background);
     CancellationToken stopWatchdog;
     if (background || phase() != ScenePhase::active)
@@ -303,14 +302,14 @@ QCoro::Task<> AppleHealthSync::requestSync(std::optional<std::set<QString>> type
     stopWatchdog.cancel();
     if (!binding)
         co_return;
-    if (m_worker == worker)
-        m_worker.reset();
-    const bool unlockedAndActive = m_store.protectedDataAvailable() && phase() == ScenePhase::active;
-    if (m_refreshPending && !(m_waitingForUnlock && !unlockedAndActive)) {
-        m_refreshPending = false;
+    if (worker_ == worker)
+        worker_.reset();
+    const bool unlockedAndActive = store_.protectedDataAvailable() && phase() == ScenePhase::active;
+    if (refreshPending_ && !(waitingForUnlock_ && !unlockedAndActive)) {
+        refreshPending_ = false;
         std::optional<std::set<QString>> taken;
-        if (!m_pendingTypes.empty())
-            taken = std::exchange(m_pendingTypes, {});
+        if (!pendingTypes_.empty())
+            taken = std::exchange(pendingTypes_, {});
         requestSync(std::move(taken), phase() != ScenePhase::active, false);
     }
     publish();
@@ -325,52 +324,52 @@ QCoro::Task<> AppleHealthSync::runWorker(std::shared_ptr<Worker> worker, std::op
 
 QCoro::Task<> AppleHealthSync::watchdog(std::shared_ptr<Worker> worker, CancellationToken stop)
 {
-    co_await m_clock.sleep(watchdogLimit, stop);
+    co_await clock_.sleep(watchdogLimit, stop);
     if (!stop.isCancelled())
         worker->cancel.cancel();
 }
 
 QCoro::Task<bool> AppleHealthSync::disconnect()
 {
-    if (!m_token)
+    if (!token_)
         co_return false;
-    m_epoch.advance();
-    if (m_worker) {
-        m_worker->cancel.cancel();
-        m_worker.reset();
+    epoch_.advance();
+    if (worker_) {
+        worker_->cancel.cancel();
+        worker_.reset();
     }
-    if (m_syncTask) {
-        m_syncTask->cancel();
-        m_syncTask.reset();
+    if (syncTask_) {
+        syncTask_->cancel();
+        syncTask_.reset();
     }
     finishCompletions();
-    m_busy = false;
-    m_progress.reset();
-    m_refreshPending = false;
-    m_pendingTypes.clear();
-    m_manualRefreshPending = false;
-    m_lastCompletedSync.reset();
+    busy_ = false;
+    progress_.reset();
+    refreshPending_ = false;
+    pendingTypes_.clear();
+    manualRefreshPending_ = false;
+    lastCompletedSync_.reset();
     publish();
-    const QString token = *m_token;
-    const std::optional<QUuid> user = m_userID;
-    auto guard = GenerationGuard(this, {}).account([this] { return m_token; });
-    auto request = m_api.disconnect(token);
+    const QString token = *token_;
+    const std::optional<QUuid> user = userID_;
+    auto guard = GenerationGuard(this, {}).account([this] { return token_; });
+    auto request = api_.disconnect(token);
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     if (!answer)
         co_return false;
     if (answer.failed()) {
-        m_error = QStringLiteral("Could not disconnect. Try again.");
+        error_ = QStringLiteral("Could not disconnect. Try again.");
         publish();
         co_return false;
     }
-    m_status = std::move(*answer);
+    status_ = std::move(*answer);
     setGeneration(std::nullopt);
-    m_records.clear();
-    m_error.reset();
+    records_.clear();
+    error_.reset();
     // Every generation's progress of this user goes; other accounts' stay.
     if (user)
-        AppleHealthStateFiles::removeUser(m_dataFolder, *user);
-    m_stateURL.reset();
+        AppleHealthStateFiles::removeUser(dataFolder_, *user);
+    stateURL_.reset();
     stopObservers();
     publish();
     co_return true;
@@ -378,47 +377,47 @@ QCoro::Task<bool> AppleHealthSync::disconnect()
 
 QCoro::Task<> AppleHealthSync::loadRecords(QString family, bool more)
 {
-    if (!m_token)
+    if (!token_)
         co_return;
-    m_recordsRequest.advance();
-    auto guard = GenerationGuard(this, {&m_epoch, &m_recordsRequest});
+    recordsRequest_.advance();
+    auto guard = GenerationGuard(this, {&epoch_, &recordsRequest_});
     qint64 offset = 0;
     if (more) {
-        offset = m_nextOffset.value_or(0);
+        offset = nextOffset_.value_or(0);
     } else {
-        m_records.clear();
-        m_nextOffset.reset();
+        records_.clear();
+        nextOffset_.reset();
         publish();
     }
-    auto request = m_api.records(family, offset, *m_token);
+    auto request = api_.records(family, offset, *token_);
     auto page = co_await guardedAwait(std::move(guard), std::move(request));
     if (!page)
         co_return;
     if (page.failed()) {
-        m_error = QStringLiteral("Could not load Health records.");
+        error_ = QStringLiteral("Could not load Health records.");
         publish();
         co_return;
     }
     if (!more)
-        m_records.clear();
-    m_records.insert(m_records.end(), std::make_move_iterator(page->records.begin()),
-                     std::make_move_iterator(page->records.end()));
-    m_nextOffset = page->next_offset;
+        records_.clear();
+    records_.insert(records_.end(), std::make_move_iterator(page->records.begin()),
+                    std::make_move_iterator(page->records.end()));
+    nextOffset_ = page->next_offset;
     publish();
 }
 
 QCoro::Task<std::vector<AppleHealthPoint>> AppleHealthSync::metricPoints(QString metric, QString grouping)
 {
-    if (!m_token)
+    if (!token_)
         co_return {};
-    auto guard = GenerationGuard(this, {&m_epoch});
+    auto guard = GenerationGuard(this, {&epoch_});
     QTimeZone zone = QTimeZone::systemTimeZone();
-    if (m_status && m_status->timezone)
-        zone = knownTimeZoneOr(*m_status->timezone, zone);
-    const QDate end = m_clock.now().toTimeZone(zone).date();
+    if (status_ && status_->timezone)
+        zone = knownTimeZoneOr(*status_->timezone, zone);
+    const QDate end = clock_.now().toTimeZone(zone).date();
     const QDate start = end.addDays(grouping == QStringLiteral("hourly") ? -1 : -29);
     const QString format = QStringLiteral("yyyy-MM-dd");
-    auto request = m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
+    auto request = api_.metrics(metric, grouping, start.toString(format), end.toString(format), *token_);
     auto page = co_await guardedAwait(std::move(guard), std::move(request));
     // A late answer, a failure too, belongs to the binding that asked.
     co_return std::move(passValue(page).points);
@@ -426,10 +425,10 @@ QCoro::Task<std::vector<AppleHealthPoint>> AppleHealthSync::metricPoints(QString
 
 QCoro::Task<AppleHealthRecord> AppleHealthSync::record(QString id)
 {
-    if (!m_token)
+    if (!token_)
         throw AppleHealthCancelled();
-    auto guard = GenerationGuard(this, {&m_epoch});
-    auto request = m_api.record(id, *m_token);
+    auto guard = GenerationGuard(this, {&epoch_});
+    auto request = api_.record(id, *token_);
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     co_return passValue(answer);
 }
@@ -438,19 +437,19 @@ QCoro::Task<AppleHealthRecord> AppleHealthSync::record(QString id)
 
 void AppleHealthSync::finishPass(qint64 epoch0)
 {
-    if (m_epoch != epoch0)
+    if (epoch_ != epoch0)
         return;
-    m_busy = false;
-    m_progress.reset();
+    busy_ = false;
+    progress_.reset();
     publish();
 }
 
 void AppleHealthSync::failPass(const Pass& pass)
 {
-    if (m_epoch == pass.epoch0) {
-        m_lastCompletedSync.reset();
+    if (epoch_ == pass.epoch0) {
+        lastCompletedSync_.reset();
         if (!pass.cancel.isCancelled())
-            m_error = passFailure;
+            error_ = passFailure;
     }
     finishPass(pass.epoch0);
 }
@@ -458,35 +457,35 @@ void AppleHealthSync::failPass(const Pass& pass)
 QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> types, bool background,
                                            CancellationToken cancel)
 {
-    if (!m_token)
+    if (!token_)
         co_return;
     if (types)
-        m_pendingTypes.insert(types->begin(), types->end());
-    if (!m_store.protectedDataAvailable()) {
-        m_waitingForUnlock = true;
+        pendingTypes_.insert(types->begin(), types->end());
+    if (!store_.protectedDataAvailable()) {
+        waitingForUnlock_ = true;
         publish();
         co_return;
     }
-    if (m_busy) {
-        m_refreshPending = true;
+    if (busy_) {
+        refreshPending_ = true;
         co_return;
     }
-    m_refreshPending = false;
+    refreshPending_ = false;
     Pass pass;
-    pass.epoch0 = m_epoch;
+    pass.epoch0 = epoch_;
     pass.cancel = cancel;
-    pass.binding = GenerationGuard(this, {&m_epoch});
-    pass.guard = GenerationGuard(this, {&m_epoch}).cancelledBy(cancel);
-    pass.token = *m_token;
-    m_busy = true;
-    m_error.reset();
-    m_waitingForUnlock = false;
-    m_skipped.clear();
+    pass.binding = GenerationGuard(this, {&epoch_});
+    pass.guard = GenerationGuard(this, {&epoch_}).cancelledBy(cancel);
+    pass.token = *token_;
+    busy_ = true;
+    error_.reset();
+    waitingForUnlock_ = false;
+    skipped_.clear();
     publish();
     if (background || phase() == ScenePhase::background)
-        pass.deadline = m_clock.now().addMSecs(watchdogLimit.count());
+        pass.deadline = clock_.now().addMSecs(watchdogLimit.count());
 
-    auto ask = m_api.status(pass.token);
+    auto ask = api_.status(pass.token);
     auto fetched = co_await guardedAwait(pass.binding, std::move(ask));
     if (!fetched.ownerAlive())
         co_return;
@@ -495,37 +494,37 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
         failPass(pass);
         co_return;
     }
-    m_status = *fetched;
+    status_ = *fetched;
     pass.status = *fetched;
     publish();
-    if (!m_generation) {
+    if (!generation_) {
         finishPass(pass.epoch0);
         co_return;
     }
-    if (!fetched->generation || *fetched->generation != *m_generation || !fetched->installation_id
+    if (!fetched->generation || *fetched->generation != *generation_ || !fetched->installation_id
         || *fetched->installation_id != installationID()) {
         setGeneration(std::nullopt);
         finishPass(pass.epoch0);
         co_return;
     }
-    pass.generation = *m_generation;
+    pass.generation = *generation_;
     try {
         loadLocalState(pass.generation, pass.status);
     } catch (const std::exception&) {
         failPass(pass);
         co_return;
     }
-    if (!m_manualRefreshPending && m_lastCompletedSync) {
-        const qint64 since = m_lastCompletedSync->msecsTo(m_clock.now());
+    if (!manualRefreshPending_ && lastCompletedSync_) {
+        const qint64 since = lastCompletedSync_->msecsTo(clock_.now());
         if (since >= 0 && since < throttle.count()) {
-            m_pendingTypes.clear();
+            pendingTypes_.clear();
             finishPass(pass.epoch0);
             co_return;
         }
     }
-    m_manualRefreshPending = false;
-    m_lastCompletedSync.reset();
-    m_pendingTypes.clear();
+    manualRefreshPending_ = false;
+    lastCompletedSync_.reset();
+    pendingTypes_.clear();
     try {
         saveLocalState();
     } catch (const std::exception&) {
@@ -539,18 +538,18 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
 
     for (const HealthTypeDescriptor& descriptor : AppleHealthCatalog::types()) {
         const auto [major, minor] = minimumVersion(descriptor.minimumOS);
-        if (!m_store.supportsVersion(major, minor))
+        if (!store_.supportsVersion(major, minor))
             continue;
         if (!currentWithDeadline(pass)) {
             finishPass(pass.epoch0);
             co_return;
         }
-        m_progress = QStringLiteral("Syncing ") + descriptor.name + QStringLiteral("…");
+        progress_ = QStringLiteral("Syncing ") + descriptor.name + QStringLiteral("…");
         publish();
         AppleHealthCoverage coverage;
         coverage.type_identifier = descriptor.identifier;
-        coverage.attempted_at = isoText(m_clock.now());
-        coverage.earliest = isoText(m_state.floor);
+        coverage.attempted_at = isoText(clock_.now());
+        coverage.earliest = isoText(state_.floor);
         coverage.status = QStringLiteral("syncing");
         coverage.granularity = descriptor.family == quantity ? (descriptor.storage == HealthStorage::sensor_summaries
                                                                     ? QStringLiteral("hourly_daily")
@@ -568,7 +567,7 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
             }
             const auto classified = healthErrorStatus(error);
             if (classified == QStringLiteral("locked")) {
-                m_waitingForUnlock = true;
+                waitingForUnlock_ = true;
                 finishPass(pass.epoch0);
                 co_return;
             }
@@ -589,7 +588,7 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
                     co_return;
                 }
             } else {
-                m_error = partialFailure;
+                error_ = partialFailure;
                 publish();
             }
         }
@@ -613,7 +612,7 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
             co_return;
         }
         pass.status = *answer;
-        m_status = std::move(*answer);
+        status_ = std::move(*answer);
         publish();
     }
 
@@ -621,8 +620,8 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
         finishPass(pass.epoch0);
         co_return;
     }
-    if (!m_error && m_state.fullRecomputeNeeded.empty() && m_pendingTypes.empty())
-        m_lastCompletedSync = m_clock.now();
+    if (!error_ && state_.fullRecomputeNeeded.empty() && pendingTypes_.empty())
+        lastCompletedSync_ = clock_.now();
     try {
         saveLocalState();
     } catch (const std::exception&) {
@@ -654,7 +653,7 @@ QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& 
                 status = QStringLiteral("current");
     }
     if (!isQuantity) {
-        m_state.fullRecomputeNeeded.erase(id);
+        state_.fullRecomputeNeeded.erase(id);
         saveLocalState();
     } else if (completeFull && !recordsIncomplete) {
         finishFullRecompute(descriptor);
@@ -664,25 +663,25 @@ QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& 
     coverage.status = status;
     if (status != QStringLiteral("current"))
         co_return;
-    const QString now = isoText(m_clock.now());
+    const QString now = isoText(clock_.now());
     coverage.updated_at = now;
     coverage.through = now;
     // A type that had to leave samples out does not claim its whole history.
-    const bool skipped = m_skipped.count(id) && m_skipped[id] > 0;
+    const bool skipped = skipped_.count(id) && skipped_[id] > 0;
     if (!isQuantity) {
         coverage.history_complete = !skipped;
         co_return;
     }
-    const QDateTime earliest = co_await startDate(id, m_state.floor);
+    const QDateTime earliest = co_await startDate(id, state_.floor);
     if (!current(pass))
         throw AppleHealthCancelled();
-    if (earliest > m_state.floor)
+    if (earliest > state_.floor)
         coverage.earliest = isoText(earliest);
-    bool complete = !recordsIncomplete && !summaryIncomplete && m_state.summaryRecomputed.count(id)
-                    && !m_state.fullRecomputeNeeded.count(id) && !skipped;
+    bool complete = !recordsIncomplete && !summaryIncomplete && state_.summaryRecomputed.count(id)
+                    && !state_.fullRecomputeNeeded.count(id) && !skipped;
     if (complete && coverage.earliest) {
         const auto parsed = parseInternetDateTime(*coverage.earliest);
-        if (parsed && m_state.floor.msecsTo(*parsed) > 86400000)
+        if (parsed && state_.floor.msecsTo(*parsed) > 86400000)
             complete = false;
     }
     coverage.history_complete = complete;
@@ -691,22 +690,22 @@ QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& 
 QCoro::Task<> AppleHealthSync::summaryPhase(Pass& pass, const HealthTypeDescriptor& descriptor, bool& hasData,
                                             bool& incomplete, bool& completeFull)
 {
-    const bool full = m_state.fullRecomputeNeeded.count(descriptor.identifier) > 0;
+    const bool full = state_.fullRecomputeNeeded.count(descriptor.identifier) > 0;
     for (const QString& resolution : descriptor.summaryResolutions) {
         const QString key = descriptor.identifier + u'|' + resolution;
-        const QDateTime now = m_clock.now();
+        const QDateTime now = clock_.now();
         QDateTime start;
         if (full) {
-            const auto next = m_state.summaryNextBucket.find(key);
-            start = next != m_state.summaryNextBucket.end() ? next->second : m_state.floor;
+            const auto next = state_.summaryNextBucket.find(key);
+            start = next != state_.summaryNextBucket.end() ? next->second : state_.floor;
         } else {
-            const auto& through = *m_state.summaryThrough;
+            const auto& through = *state_.summaryThrough;
             const auto it = through.find(key);
-            start = std::min(now.addDays(-3), it != through.end() ? it->second : m_state.floor);
+            start = std::min(now.addDays(-3), it != through.end() ? it->second : state_.floor);
             start =
                 resolution == QStringLiteral("hourly") ? startOfHour(start, pass.zone) : startOfDay(start, pass.zone);
-            if (start < m_state.floor)
-                start = m_state.floor;
+            if (start < state_.floor)
+                start = state_.floor;
         }
         try {
             while (start < now) {
@@ -739,21 +738,21 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
     const bool userEnteredOnly = descriptor.family == quantity && descriptor.storage == HealthStorage::sensor_summaries;
     for (;;) {
         std::optional<QByteArray> anchor;
-        if (const auto stored = m_state.anchors.find(id); stored != m_state.anchors.end()) {
+        if (const auto stored = state_.anchors.find(id); stored != state_.anchors.end()) {
             auto decoded =
                 QByteArray::fromBase64Encoding(stored->second.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded && m_store.isAnchor(*decoded)) {
+            if (decoded && store_.isAnchor(*decoded)) {
                 anchor = std::move(*decoded);
             } else {
                 // No anchor of ours: read from the floor again rather than fail on every pass.
-                m_state.anchors.erase(stored);
+                state_.anchors.erase(stored);
                 saveLocalState();
             }
         }
         HealthAnchoredPage page;
         try {
-            page = co_await timedRead<HealthAnchoredPage>(m_clock, pass.cancel, [&](CancellationToken stop) {
-                return m_store.anchoredRead(id, m_state.floor, anchor, userEnteredOnly, pageLimit, stop);
+            page = co_await timedRead<HealthAnchoredPage>(clock_, pass.cancel, [&](CancellationToken stop) {
+                return store_.anchoredRead(id, state_.floor, anchor, userEnteredOnly, pageLimit, stop);
             });
         } catch (const std::exception& error) {
             if (!isUnavailableError(error))
@@ -769,7 +768,7 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
         if (!current(pass))
             throw AppleHealthCancelled();
         if (serialised.skipped > 0)
-            m_skipped[id] += serialised.skipped;
+            skipped_[id] += serialised.skipped;
         std::vector<QString> deleted;
         deleted.reserve(page.deleted.size());
         for (const QUuid& uuid : page.deleted)
@@ -780,7 +779,7 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
             throw AppleHealthCancelled();
         if (!page.anchor || page.anchor == anchor)
             co_return;
-        m_state.anchors[id] = QString::fromLatin1(page.anchor->toBase64());
+        state_.anchors[id] = QString::fromLatin1(page.anchor->toBase64());
         saveLocalState();
     }
 }
@@ -811,7 +810,7 @@ QCoro::Task<> AppleHealthSync::uploadRecords(Pass& pass, std::vector<AppleHealth
         if (!pass.guard.ownerAlive())
             throw AppleHealthCancelled();
         pass.status = answer;
-        m_status = std::move(answer);
+        status_ = std::move(answer);
     }
 }
 
@@ -824,14 +823,14 @@ QCoro::Task<AppleHealthStatus> AppleHealthSync::uploadBatch(const AppleHealthBat
         throw AppleHealthError(AppleHealthError::Kind::oversized);
     const QUuid installation = installationID();
     // An upload's answer counts while the binding holds, the pass cancelled or not: the batch is in.
-    auto upload = m_api.upload(installation, body, pass.token);
+    auto upload = api_.upload(installation, body, pass.token);
     auto sent = co_await guardedAwait(pass.binding, std::move(upload));
     if (!sent.failed())
         co_return passValue(sent);
     if (!current(pass))
         throw AppleHealthCancelled();
     // The backend may have applied the batch before the answer was lost.
-    auto ask = m_api.status(pass.token);
+    auto ask = api_.status(pass.token);
     auto checked = co_await guardedAwait(pass.binding, std::move(ask));
     AppleHealthStatus fetched = passValue(checked);
     if (!fetched.generation || *fetched.generation != batch.generation)
@@ -840,7 +839,7 @@ QCoro::Task<AppleHealthStatus> AppleHealthSync::uploadBatch(const AppleHealthBat
         co_return fetched;
     if (fetched.revision != batch.revision)
         throw AppleHealthError(AppleHealthError::Kind::changed);
-    auto again = m_api.upload(installation, body, pass.token);
+    auto again = api_.upload(installation, body, pass.token);
     auto resent = co_await guardedAwait(pass.binding, std::move(again));
     co_return passValue(resent);
 }
@@ -868,7 +867,7 @@ QCoro::Task<> AppleHealthSync::uploadSummaries(Pass& pass, const HealthTypeDescr
         if (!pass.guard.ownerAlive())
             throw AppleHealthCancelled();
         pass.status = answer;
-        m_status = std::move(answer);
+        status_ = std::move(answer);
     }
     if (!currentWithDeadline(pass))
         throw AppleHealthCancelled();
@@ -880,7 +879,7 @@ QCoro::Task<QString> AppleHealthSync::unit(const QString& typeIdentifier)
 {
     std::optional<QString> unit;
     try {
-        const QString preferred = co_await m_store.preferredUnit(typeIdentifier);
+        const QString preferred = co_await store_.preferredUnit(typeIdentifier);
         unit = preferred.isEmpty() ? fixedUnit(typeIdentifier) : std::optional<QString>(preferred);
     } catch (const std::exception& error) {
         if (!isUnavailableError(error))
@@ -894,7 +893,7 @@ QCoro::Task<QString> AppleHealthSync::unit(const QString& typeIdentifier)
 
 QCoro::Task<QDateTime> AppleHealthSync::startDate(const QString& typeIdentifier, QDateTime notBefore)
 {
-    const QDateTime earliest = co_await m_store.earliestPermittedDate(typeIdentifier);
+    const QDateTime earliest = co_await store_.earliestPermittedDate(typeIdentifier);
     co_return earliest.isValid() && earliest > notBefore ? earliest : notBefore;
 }
 
@@ -955,8 +954,7 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
                 try {
                     const QUuid workout = sample.uuid;
                     heart = co_await timedRead<std::optional<HealthStatisticsValues>>(
-                        m_clock, cancel,
-                        [&](CancellationToken stop) { return m_store.workoutHeartRate(workout, stop); });
+                        clock_, cancel, [&](CancellationToken stop) { return store_.workoutHeartRate(workout, stop); });
                 } catch (const std::exception& error) {
                     if (!isUnavailableError(error))
                         throw;
@@ -1001,7 +999,7 @@ QCoro::Task<std::vector<AppleHealthSummary>> AppleHealthSync::summaries(const He
     if (!owner.ownerAlive())
         throw AppleHealthCancelled();
     const QDateTime anchor = startOfDay(windowStart, zone);
-    const QDateTime now = m_clock.now();
+    const QDateTime now = clock_.now();
     const QDateTime windowEnd = std::min(now, to);
     if (!(windowStart < windowEnd))
         co_return {};
@@ -1009,8 +1007,8 @@ QCoro::Task<std::vector<AppleHealthSummary>> AppleHealthSync::summaries(const He
     const QString id = descriptor.identifier;
     const bool cumulative = descriptor.cumulative;
     std::vector<HealthStatisticsBucket> buckets =
-        co_await timedRead<std::vector<HealthStatisticsBucket>>(m_clock, cancel, [&](CancellationToken stop) {
-            return m_store.statistics(id, windowStart, windowEnd, anchor, interval, zone, cumulative, stop);
+        co_await timedRead<std::vector<HealthStatisticsBucket>>(clock_, cancel, [&](CancellationToken stop) {
+            return store_.statistics(id, windowStart, windowEnd, anchor, interval, zone, cumulative, stop);
         });
     std::stable_sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     const QString computedAt = isoText(now);
@@ -1063,65 +1061,65 @@ QDateTime AppleHealthSync::initialFloor(const std::optional<QString>& connectedA
 
 void AppleHealthSync::loadLocalState(const QUuid& generation, const AppleHealthStatus& status)
 {
-    if (!m_userID)
+    if (!userID_)
         throw AppleHealthCancelled();
-    const QString path = AppleHealthStateFiles::file(m_dataFolder, *m_userID, generation);
-    if (m_stateURL == path)
+    const QString path = AppleHealthStateFiles::file(dataFolder_, *userID_, generation);
+    if (stateURL_ == path)
         return;
     if (auto stored = AppleHealthStateFiles::read(path)) {
-        m_stateURL = path;
-        m_state = std::move(*stored);
-        if (!m_state.summaryThrough)
-            m_state.summaryThrough.emplace();
-        m_lastCompletedSync = m_state.lastCompletedSync;
+        stateURL_ = path;
+        state_ = std::move(*stored);
+        if (!state_.summaryThrough)
+            state_.summaryThrough.emplace();
+        lastCompletedSync_ = state_.lastCompletedSync;
         publish();
         return;
     }
     const QDateTime floor = initialFloor(status.connected_at, status.timezone);
-    m_stateURL = path;
-    m_state = AppleHealthLocalState{};
-    m_state.floor = floor;
-    m_state.summaryThrough.emplace();
+    stateURL_ = path;
+    state_ = AppleHealthLocalState{};
+    state_.floor = floor;
+    state_.summaryThrough.emplace();
     for (const HealthTypeDescriptor& type : AppleHealthCatalog::types())
-        m_state.fullRecomputeNeeded.insert(type.identifier);
-    m_lastCompletedSync.reset();
+        state_.fullRecomputeNeeded.insert(type.identifier);
+    lastCompletedSync_.reset();
     saveLocalState();
 }
 
 void AppleHealthSync::saveLocalState()
 {
-    if (!m_stateURL)
+    if (!stateURL_)
         return;
-    m_state.lastCompletedSync = m_lastCompletedSync;
-    if (!m_state.summaryThrough)
-        m_state.summaryThrough.emplace();
-    AppleHealthStateFiles::write(*m_stateURL, m_state);
+    state_.lastCompletedSync = lastCompletedSync_;
+    if (!state_.summaryThrough)
+        state_.summaryThrough.emplace();
+    AppleHealthStateFiles::write(*stateURL_, state_);
 }
 
 void AppleHealthSync::recordSummaryProgress(const QDateTime& through, const QString& key, bool advanceNext)
 {
-    auto& map = *m_state.summaryThrough;
+    auto& map = *state_.summaryThrough;
     const auto it = map.find(key);
-    const QDateTime current = it != map.end() ? it->second : m_state.floor;
+    const QDateTime current = it != map.end() ? it->second : state_.floor;
     map[key] = std::max(through, current);
     if (advanceNext)
-        m_state.summaryNextBucket[key] = through;
+        state_.summaryNextBucket[key] = through;
     saveLocalState();
 }
 
 void AppleHealthSync::finishFullRecompute(const HealthTypeDescriptor& descriptor)
 {
-    m_state.summaryRecomputed[descriptor.identifier] = m_clock.now();
-    m_state.fullRecomputeNeeded.erase(descriptor.identifier);
+    state_.summaryRecomputed[descriptor.identifier] = clock_.now();
+    state_.fullRecomputeNeeded.erase(descriptor.identifier);
     for (const QString& resolution : descriptor.summaryResolutions)
-        m_state.summaryNextBucket.erase(descriptor.identifier + u'|' + resolution);
+        state_.summaryNextBucket.erase(descriptor.identifier + u'|' + resolution);
     saveLocalState();
 }
 
 void AppleHealthSync::dropRecompute(const QString& identifier)
 {
-    m_state.fullRecomputeNeeded.erase(identifier);
-    std::erase_if(m_state.summaryNextBucket,
+    state_.fullRecomputeNeeded.erase(identifier);
+    std::erase_if(state_.summaryNextBucket,
                   [&](const auto& entry) { return entry.first.section(u'|', 0, 0) == identifier; });
     saveLocalState();
 }
@@ -1130,7 +1128,7 @@ void AppleHealthSync::dropRecompute(const QString& identifier)
 
 void AppleHealthSync::resumeIfPreviouslyConnected()
 {
-    const QStringList keys = m_defaults.allKeys();
+    const QStringList keys = defaults_.allKeys();
     if (std::any_of(keys.begin(), keys.end(),
                     [](const QString& key) { return key.startsWith(QStringLiteral("appleHealth.")); }))
         startObservers();
@@ -1138,16 +1136,16 @@ void AppleHealthSync::resumeIfPreviouslyConnected()
 
 void AppleHealthSync::startObservers()
 {
-    if (m_observing)
+    if (observing_)
         return;
-    m_observing = true;
+    observing_ = true;
     QPointer<AppleHealthSync> self(this);
     for (const HealthTypeDescriptor& descriptor : AppleHealthCatalog::types()) {
         const auto [major, minor] = minimumVersion(descriptor.minimumOS);
-        if (!m_store.supportsVersion(major, minor))
+        if (!store_.supportsVersion(major, minor))
             continue;
-        m_store.startObserving(descriptor.identifier, [self](const QString& type, HealthObserverCompletion completion,
-                                                             std::optional<HealthStoreError> error) {
+        store_.startObserving(descriptor.identifier, [self](const QString& type, HealthObserverCompletion completion,
+                                                            std::optional<HealthStoreError> error) {
             if (!self) {
                 completion.finish();
                 return;
@@ -1159,10 +1157,10 @@ void AppleHealthSync::startObservers()
 
 void AppleHealthSync::stopObservers()
 {
-    if (!m_observing)
+    if (!observing_)
         return;
-    m_store.stopObserving();
-    m_observing = false;
+    store_.stopObserving();
+    observing_ = false;
 }
 
 void AppleHealthSync::handleObserverUpdate(const QString& typeIdentifier, HealthObserverCompletion completion,
@@ -1172,13 +1170,13 @@ void AppleHealthSync::handleObserverUpdate(const QString& typeIdentifier, Health
         completion.finish();
         return;
     }
-    m_pendingTypes.insert(typeIdentifier);
-    if (!m_generation) {
+    pendingTypes_.insert(typeIdentifier);
+    if (!generation_) {
         completion.finish();
         return;
     }
-    if (!m_store.protectedDataAvailable()) {
-        m_waitingForUnlock = true;
+    if (!store_.protectedDataAvailable()) {
+        waitingForUnlock_ = true;
         completion.finish();
         publish();
         return;
@@ -1187,32 +1185,32 @@ void AppleHealthSync::handleObserverUpdate(const QString& typeIdentifier, Health
         saveLocalState();
     } catch (const std::exception&) {
         completion.finish();
-        m_error = QStringLiteral("Could not save Health sync progress.");
+        error_ = QStringLiteral("Could not save Health sync progress.");
         publish();
         return;
     }
-    m_observerCompletions.push_back(std::move(completion));
+    observerCompletions_.push_back(std::move(completion));
     scheduleObserverSync();
 }
 
 void AppleHealthSync::scheduleObserverSync()
 {
-    if (m_syncTask)
+    if (syncTask_)
         return;
     CancellationToken cancel;
-    m_syncTask = cancel;
-    debounceObserverChanges(m_epoch, cancel);
+    syncTask_ = cancel;
+    debounceObserverChanges(epoch_, cancel);
 }
 
 QCoro::Task<> AppleHealthSync::debounceObserverChanges(qint64 epoch, CancellationToken cancel)
 {
     const GenerationGuard owner(this, {});
-    auto wait = m_clock.sleep(observerDebounce, cancel);
+    auto wait = clock_.sleep(observerDebounce, cancel);
     co_await guardedAwait(owner, std::move(wait));
     if (!owner.ownerAlive())
         co_return;
     if (!cancel.isCancelled()) {
-        std::set<QString> taken = std::exchange(m_pendingTypes, {});
+        std::set<QString> taken = std::exchange(pendingTypes_, {});
         co_await requestSync(std::move(taken), phase() != ScenePhase::active, false);
         if (!owner.ownerAlive())
             co_return;
@@ -1222,17 +1220,17 @@ QCoro::Task<> AppleHealthSync::debounceObserverChanges(qint64 epoch, Cancellatio
 
 void AppleHealthSync::finishObserverSync(qint64 epoch, const CancellationToken& cancel)
 {
-    if (m_epoch != epoch)
+    if (epoch_ != epoch)
         return;
-    m_syncTask.reset();
+    syncTask_.reset();
     finishCompletions();
-    if (!cancel.isCancelled() && !m_pendingTypes.empty() && phase() == ScenePhase::active)
+    if (!cancel.isCancelled() && !pendingTypes_.empty() && phase() == ScenePhase::active)
         scheduleObserverSync();
 }
 
 void AppleHealthSync::finishCompletions()
 {
-    for (const HealthObserverCompletion& completion : std::exchange(m_observerCompletions, {}))
+    for (const HealthObserverCompletion& completion : std::exchange(observerCompletions_, {}))
         completion.finish();
 }
 

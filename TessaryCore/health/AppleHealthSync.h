@@ -33,13 +33,13 @@ namespace tessary {
 class AppleHealthError : public std::exception {
 public:
     enum class Kind { unsupported, changed, oversized, timedOut };
-    explicit AppleHealthError(Kind kind) : m_kind(kind) { }
-    Kind kind() const { return m_kind; }
+    explicit AppleHealthError(Kind kind) : kind_(kind) { }
+    Kind kind() const { return kind_; }
     QString text() const;
     const char* what() const noexcept override;
 
 private:
-    Kind m_kind;
+    Kind kind_;
 };
 
 // The pass, or one of its waits, was given up (binding changed, cancelled, time limit).
@@ -77,7 +77,7 @@ public:
     ~AppleHealthSync() override;
 
     // The application's state as the pass and the observers see it; active when never set.
-    void setPhaseSource(PhaseSource source) { m_phase = std::move(source); }
+    void setPhaseSource(PhaseSource source) { phase_ = std::move(source); }
 
     void configure(std::optional<QString> token, std::optional<QUuid> userID);
     QCoro::Task<> requestSync(std::optional<std::set<QString>> types = std::nullopt, bool background = false,
@@ -92,28 +92,28 @@ public:
     void startObservers();
 
     // Published state.
-    const std::optional<QString>& token() const { return m_token; }
-    const std::optional<QUuid>& userID() const { return m_userID; }
-    const std::optional<QUuid>& generation() const { return m_generation; }
-    const std::optional<AppleHealthStatus>& status() const { return m_status; }
-    bool busy() const { return m_busy; }
-    bool waitingForUnlock() const { return m_waitingForUnlock; }
-    bool refreshPending() const { return m_refreshPending; }
-    bool manualRefreshPending() const { return m_manualRefreshPending; }
-    bool observing() const { return m_observing; }
-    bool debouncing() const { return bool(m_syncTask); }
-    bool working() const { return bool(m_worker); }
-    const std::optional<QString>& progress() const { return m_progress; }
-    const std::optional<QString>& error() const { return m_error; }
-    const std::vector<AppleHealthRecord>& records() const { return m_records; }
-    const std::optional<qint64>& nextOffset() const { return m_nextOffset; }
-    const std::optional<QDateTime>& lastCompletedSync() const { return m_lastCompletedSync; }
-    const std::set<QString>& pendingTypes() const { return m_pendingTypes; }
-    const AppleHealthLocalState& progressState() const { return m_state; }
-    const std::optional<QString>& stateURL() const { return m_stateURL; }
-    qint64 epoch() const { return m_epoch; }
+    const std::optional<QString>& token() const { return token_; }
+    const std::optional<QUuid>& userID() const { return userID_; }
+    const std::optional<QUuid>& generation() const { return generation_; }
+    const std::optional<AppleHealthStatus>& status() const { return status_; }
+    bool busy() const { return busy_; }
+    bool waitingForUnlock() const { return waitingForUnlock_; }
+    bool refreshPending() const { return refreshPending_; }
+    bool manualRefreshPending() const { return manualRefreshPending_; }
+    bool observing() const { return observing_; }
+    bool debouncing() const { return bool(syncTask_); }
+    bool working() const { return bool(worker_); }
+    const std::optional<QString>& progress() const { return progress_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::vector<AppleHealthRecord>& records() const { return records_; }
+    const std::optional<qint64>& nextOffset() const { return nextOffset_; }
+    const std::optional<QDateTime>& lastCompletedSync() const { return lastCompletedSync_; }
+    const std::set<QString>& pendingTypes() const { return pendingTypes_; }
+    const AppleHealthLocalState& progressState() const { return state_; }
+    const std::optional<QString>& stateURL() const { return stateURL_; }
+    qint64 epoch() const { return epoch_; }
     // How many samples the last pass could not send, per type.
-    const std::map<QString, int>& skippedSamples() const { return m_skipped; }
+    const std::map<QString, int>& skippedSamples() const { return skipped_; }
 
     // Turns one page of samples into records; exposed for tests and benchmarks.
     QCoro::Task<AppleHealthSerialisedPage> serialise(std::vector<HealthSample> samples,
@@ -147,7 +147,7 @@ private:
         QTimeZone zone;
     };
 
-    ScenePhase phase() const { return m_phase ? m_phase() : ScenePhase::active; }
+    ScenePhase phase() const { return phase_ ? phase_() : ScenePhase::active; }
     bool current(const Pass& pass) const;
     bool currentWithDeadline(const Pass& pass) const;
     void publish();
@@ -184,36 +184,36 @@ private:
     void stopObservers();
     std::optional<QString> userKey() const;
 
-    AppleHealthClient& m_api;
-    HealthStore& m_store;
-    QSettings& m_defaults;
-    QString m_dataFolder;
-    Clock& m_clock;
-    PhaseSource m_phase;
+    AppleHealthClient& api_;
+    HealthStore& store_;
+    QSettings& defaults_;
+    QString dataFolder_;
+    Clock& clock_;
+    PhaseSource phase_;
 
-    std::optional<QString> m_token;
-    std::optional<QUuid> m_userID;
-    Generation m_epoch{1};
-    Generation m_recordsRequest;
-    std::optional<QUuid> m_generation;
-    bool m_observing = false;
-    std::optional<CancellationToken> m_syncTask;
-    std::shared_ptr<Worker> m_worker;
-    bool m_refreshPending = false;
-    bool m_manualRefreshPending = false;
-    std::optional<QDateTime> m_lastCompletedSync;
-    std::optional<AppleHealthStatus> m_status;
-    bool m_busy = false;
-    bool m_waitingForUnlock = false;
-    std::optional<QString> m_progress;
-    std::optional<QString> m_error;
-    std::vector<AppleHealthRecord> m_records;
-    std::optional<qint64> m_nextOffset;
-    std::set<QString> m_pendingTypes;
-    std::vector<HealthObserverCompletion> m_observerCompletions;
-    AppleHealthLocalState m_state; // summaryThrough always present while a state is loaded
-    std::optional<QString> m_stateURL;
-    std::map<QString, int> m_skipped;
+    std::optional<QString> token_;
+    std::optional<QUuid> userID_;
+    Generation epoch_{1};
+    Generation recordsRequest_;
+    std::optional<QUuid> generation_;
+    bool observing_ = false;
+    std::optional<CancellationToken> syncTask_;
+    std::shared_ptr<Worker> worker_;
+    bool refreshPending_ = false;
+    bool manualRefreshPending_ = false;
+    std::optional<QDateTime> lastCompletedSync_;
+    std::optional<AppleHealthStatus> status_;
+    bool busy_ = false;
+    bool waitingForUnlock_ = false;
+    std::optional<QString> progress_;
+    std::optional<QString> error_;
+    std::vector<AppleHealthRecord> records_;
+    std::optional<qint64> nextOffset_;
+    std::set<QString> pendingTypes_;
+    std::vector<HealthObserverCompletion> observerCompletions_;
+    AppleHealthLocalState state_; // summaryThrough always present while a state is loaded
+    std::optional<QString> stateURL_;
+    std::map<QString, int> skipped_;
 };
 
 } // namespace tessary

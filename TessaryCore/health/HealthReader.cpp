@@ -233,33 +233,33 @@ QString kindText(const NativeHealthPoint& point)
 bool HealthRecordList::mayLoad(qint64 offset, bool loading, bool familyLoaded)
 {
     if (offset == 0) {
-        m_consumed.clear();
+        consumed_.clear();
         return true;
     }
-    return !loading && familyLoaded && !m_consumed.contains(offset);
+    return !loading && familyLoaded && !consumed_.contains(offset);
 }
 
 void HealthRecordList::apply(qint64 offset, AppleHealthPage page)
 {
     const bool more = offset != 0;
     if (!more) {
-        m_records.clear();
-        m_seen.clear();
+        records_.clear();
+        seen_.clear();
     }
     const bool emptyPage = page.records.empty();
     std::size_t fresh = 0;
     for (AppleHealthRecord& record : page.records) {
-        if (!m_seen.insert(record.source_id).second)
+        if (!seen_.insert(record.source_id).second)
             continue;
-        m_records.push_back(std::move(record));
+        records_.push_back(std::move(record));
         ++fresh;
     }
-    m_consumed.insert(offset);
+    consumed_.insert(offset);
     const auto nextOffset = page.next_offset;
-    if (emptyPage || (more && fresh == 0) || !nextOffset || *nextOffset <= offset || m_consumed.contains(*nextOffset))
-        m_next.reset();
+    if (emptyPage || (more && fresh == 0) || !nextOffset || *nextOffset <= offset || consumed_.contains(*nextOffset))
+        next_.reset();
     else
-        m_next = nextOffset;
+        next_ = nextOffset;
 }
 
 QString HealthRecordList::searchText(const AppleHealthRecord& record, const std::optional<QString>& timezone)
@@ -271,9 +271,9 @@ QString HealthRecordList::searchText(const AppleHealthRecord& record, const std:
 std::vector<std::size_t> HealthRecordList::filtered(const QString& search, const std::optional<QString>& timezone) const
 {
     std::vector<std::size_t> out;
-    out.reserve(m_records.size());
-    for (std::size_t i = 0; i < m_records.size(); ++i)
-        if (search.isEmpty() || containsIgnoringCase(searchText(m_records[i], timezone), search))
+    out.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (search.isEmpty() || containsIgnoringCase(searchText(records_[i], timezone), search))
             out.push_back(i);
     return out;
 }

@@ -96,13 +96,13 @@ QString kindText(const NativeHealthPoint& point);
 // merged into them; each merge costs the page, not the list (the seen set is kept).
 class HealthRecordList {
 public:
-    const std::vector<AppleHealthRecord>& records() const { return m_records; }
-    const std::optional<qint64>& next() const { return m_next; }
-    const std::set<qint64>& consumedOffsets() const { return m_consumed; }
+    const std::vector<AppleHealthRecord>& records() const { return records_; }
+    const std::optional<qint64>& next() const { return next_; }
+    const std::set<qint64>& consumedOffsets() const { return consumed_; }
 
     // Whether a load-more of `offset` may start; a first page always may (and forgets the consumed offsets).
     bool mayLoad(qint64 offset, bool loading, bool familyLoaded);
-    void beginFirstPage() { m_consumed.clear(); }
+    void beginFirstPage() { consumed_.clear(); }
     // Applies a page loaded at `offset` (0 replaces the list).
     void apply(qint64 offset, AppleHealthPage page);
 
@@ -112,10 +112,10 @@ public:
     std::vector<std::size_t> filtered(const QString& search, const std::optional<QString>& timezone) const;
 
 private:
-    std::vector<AppleHealthRecord> m_records;
-    std::set<QString> m_seen;
-    std::optional<qint64> m_next;
-    std::set<qint64> m_consumed;
+    std::vector<AppleHealthRecord> records_;
+    std::set<QString> seen_;
+    std::optional<qint64> next_;
+    std::set<qint64> consumed_;
 };
 
 } // namespace tessary

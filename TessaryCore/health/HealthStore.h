@@ -34,12 +34,12 @@ public:
         userCanceled = 7,
         noData = 11,
     };
-    explicit HealthStoreError(Code code) : m_code(code) { }
-    Code code() const { return m_code; }
+    explicit HealthStoreError(Code code) : code_(code) { }
+    Code code() const { return code_; }
     const char* what() const noexcept override { return "health store error"; }
 
 private:
-    Code m_code;
+    Code code_;
 };
 
 // The data cannot be read now (no store, no access, no data).
@@ -96,16 +96,16 @@ enum class HealthInterval { hour, day };
 // finish from any thread, and more than once: the store hears of it exactly once.
 class HealthObserverCompletion {
 public:
-    explicit HealthObserverCompletion(std::function<void()> handler) : m_state(std::make_shared<State>())
+    explicit HealthObserverCompletion(std::function<void()> handler) : state_(std::make_shared<State>())
     {
-        m_state->handler = std::move(handler);
+        state_->handler = std::move(handler);
     }
     void finish() const
     {
         std::function<void()> handler;
         {
-            std::lock_guard lock(m_state->mutex);
-            handler = std::exchange(m_state->handler, {});
+            std::lock_guard lock(state_->mutex);
+            handler = std::exchange(state_->handler, {});
         }
         if (handler)
             handler();
@@ -116,7 +116,7 @@ private:
         std::mutex mutex;
         std::function<void()> handler;
     };
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> state_;
 };
 
 // The device's health database: anchored reads, statistics, observers, units and earliest dates.

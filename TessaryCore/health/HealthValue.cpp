@@ -65,7 +65,7 @@ HealthValue HealthValue::array(Array elements)
 
 HealthValue::Kind HealthValue::kind() const
 {
-    switch (m_storage.index()) {
+    switch (storage_.index()) {
     case 1: return Kind::string;
     case 2: return Kind::number;
     case 3: return Kind::boolean;
@@ -77,31 +77,31 @@ HealthValue::Kind HealthValue::kind() const
 
 QString HealthValue::stringValue() const
 {
-    const QString* text = std::get_if<QString>(&m_storage);
+    const QString* text = std::get_if<QString>(&storage_);
     return text ? *text : QString();
 }
 
 double HealthValue::numberValue() const
 {
-    const double* number = std::get_if<double>(&m_storage);
+    const double* number = std::get_if<double>(&storage_);
     return number ? *number : 0.0;
 }
 
 bool HealthValue::boolValue() const
 {
-    const bool* flag = std::get_if<bool>(&m_storage);
+    const bool* flag = std::get_if<bool>(&storage_);
     return flag && *flag;
 }
 
 const HealthValue::Object& HealthValue::objectValue() const
 {
-    const auto* object = std::get_if<std::shared_ptr<const Object>>(&m_storage);
+    const auto* object = std::get_if<std::shared_ptr<const Object>>(&storage_);
     return object && *object ? **object : emptyObject();
 }
 
 const HealthValue::Array& HealthValue::arrayValue() const
 {
-    const auto* array = std::get_if<std::shared_ptr<const Array>>(&m_storage);
+    const auto* array = std::get_if<std::shared_ptr<const Array>>(&storage_);
     return array && *array ? **array : emptyArray();
 }
 

@@ -57,8 +57,8 @@ public:
 private:
     using Storage = std::variant<std::monostate, QString, double, bool, std::shared_ptr<const Object>,
                                  std::shared_ptr<const Array>>;
-    explicit HealthValue(Storage storage) : m_storage(std::move(storage)) { }
-    Storage m_storage;
+    explicit HealthValue(Storage storage) : storage_(std::move(storage)) { }
+    Storage storage_;
 };
 
 // Shortest round-trip decimal text of a double, always with a fraction or an exponent: "1.0",

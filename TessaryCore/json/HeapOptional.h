@@ -17,59 +17,59 @@ class HeapOptional {
 public:
     HeapOptional() = default;
     HeapOptional(std::nullopt_t) { }
-    HeapOptional(T value) : m_value(std::make_unique<T>(std::move(value))) { }
+    HeapOptional(T value) : value_(std::make_unique<T>(std::move(value))) { }
     HeapOptional(const std::optional<T>& value)
     {
         if (value)
-            m_value = std::make_unique<T>(*value);
+            value_ = std::make_unique<T>(*value);
     }
 
-    HeapOptional(const HeapOptional& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) { }
+    HeapOptional(const HeapOptional& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) { }
     HeapOptional(HeapOptional&&) noexcept = default;
     HeapOptional& operator=(const HeapOptional& other)
     {
         if (this != &other)
-            m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
         return *this;
     }
     HeapOptional& operator=(HeapOptional&&) noexcept = default;
     HeapOptional& operator=(std::nullopt_t)
     {
-        m_value.reset();
+        value_.reset();
         return *this;
     }
     HeapOptional& operator=(T value)
     {
-        m_value = std::make_unique<T>(std::move(value));
+        value_ = std::make_unique<T>(std::move(value));
         return *this;
     }
     HeapOptional& operator=(const std::optional<T>& value) { return *this = HeapOptional(value); }
 
-    bool has_value() const { return bool(m_value); }
-    explicit operator bool() const { return bool(m_value); }
-    const T& operator*() const { return *m_value; }
-    T& operator*() { return *m_value; }
-    const T* operator->() const { return m_value.get(); }
-    T* operator->() { return m_value.get(); }
-    void reset() { m_value.reset(); }
+    bool has_value() const { return bool(value_); }
+    explicit operator bool() const { return bool(value_); }
+    const T& operator*() const { return *value_; }
+    T& operator*() { return *value_; }
+    const T* operator->() const { return value_.get(); }
+    T* operator->() { return value_.get(); }
+    void reset() { value_.reset(); }
 
-    std::optional<T> toOptional() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
+    std::optional<T> toOptional() const { return value_ ? std::optional<T>(*value_) : std::nullopt; }
 
     friend bool operator==(const HeapOptional& a, const HeapOptional& b)
     {
-        if (!a.m_value || !b.m_value)
-            return !a.m_value && !b.m_value;
-        return *a.m_value == *b.m_value;
+        if (!a.value_ || !b.value_)
+            return !a.value_ && !b.value_;
+        return *a.value_ == *b.value_;
     }
     friend bool operator==(const HeapOptional& a, const std::optional<T>& b)
     {
-        if (!a.m_value || !b)
-            return !a.m_value && !b;
-        return *a.m_value == *b;
+        if (!a.value_ || !b)
+            return !a.value_ && !b;
+        return *a.value_ == *b;
     }
 
 private:
-    std::unique_ptr<T> m_value;
+    std::unique_ptr<T> value_;
 };
 
 namespace json {

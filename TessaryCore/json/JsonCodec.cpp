@@ -32,13 +32,13 @@ QString Path::toString() const
 
 DecodeError::DecodeError(QString path, QString reason)
     : std::runtime_error((path.isEmpty() ? reason : path + QStringLiteral(": ") + reason).toStdString()),
-      m_path(std::move(path)), m_reason(std::move(reason))
+      path_(std::move(path)), reason_(std::move(reason))
 {
 }
 
 QString DecodeError::describe() const
 {
-    return m_path.isEmpty() ? m_reason : m_path + QStringLiteral(": ") + m_reason;
+    return path_.isEmpty() ? reason_ : path_ + QStringLiteral(": ") + reason_;
 }
 
 void fail(const Path& path, const QString& reason)

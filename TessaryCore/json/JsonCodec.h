@@ -61,14 +61,14 @@ struct Path {
 class DecodeError : public std::runtime_error {
 public:
     DecodeError(QString path, QString reason);
-    const QString& path() const { return m_path; }
-    const QString& reason() const { return m_reason; }
+    const QString& path() const { return path_; }
+    const QString& reason() const { return reason_; }
     // "path: reason", or the reason alone at the root.
     QString describe() const;
 
 private:
-    QString m_path;
-    QString m_reason;
+    QString path_;
+    QString reason_;
 };
 
 [[noreturn]] void fail(const Path& path, const QString& reason);

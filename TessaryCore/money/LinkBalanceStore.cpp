@@ -39,16 +39,16 @@ std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name)
 }
 
 LinkBalanceStore::LinkBalanceStore(Services services, bool embedded, QObject* parent)
-    : ChangeNotifier(parent), m_services(std::move(services)), m_embedded(embedded)
+    : ChangeNotifier(parent), services_(std::move(services)), embedded_(embedded)
 {
 }
 
 LinkBalanceStore::~LinkBalanceStore()
 {
-    m_closing = true;
+    closing_ = true;
     blockSignals(true);
-    m_loadTask.stop();
-    m_watch.cancel();
+    loadTask_.stop();
+    watch_.cancel();
 }
 
 bool LinkBalanceStore::accessLost(const std::exception_ptr& error)
@@ -68,52 +68,52 @@ bool LinkBalanceStore::accessLost(const std::exception_ptr& error)
 
 QString LinkBalanceStore::loadKey() const
 {
-    return m_token.value_or(QString()) + u'-' + m_generation.value_or(QString()) + u'-' + QString::number(m_revision);
+    return token_.value_or(QString()) + u'-' + generation_.value_or(QString()) + u'-' + QString::number(revision_);
 }
 
 NativeLinkReadState LinkBalanceStore::readState() const
 {
-    if (m_loading || (!m_snapshot && !m_error))
+    if (loading_ || (!snapshot_ && !error_))
         return NativeLinkReadState::loading;
-    return m_error ? NativeLinkReadState::failed : NativeLinkReadState::ready;
+    return error_ ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
 std::optional<NativeLinkBalanceSetupMode> LinkBalanceStore::setup() const
 {
-    return isPresented() ? m_setup : std::nullopt;
+    return isPresented() ? setup_ : std::nullopt;
 }
 
 std::optional<QUrl> LinkBalanceStore::verificationURL() const
 {
-    if (!m_snapshot)
+    if (!snapshot_)
         return std::nullopt;
-    return linkWebURL(m_snapshot->verification_url);
+    return linkWebURL(snapshot_->verification_url);
 }
 
 void LinkBalanceStore::announce()
 {
     const NativeLinkReadState now = readState();
-    if (now == m_announced)
+    if (now == announced_)
         return;
-    m_announced = now;
+    announced_ = now;
     emit readStateChanged(now);
 }
 
 void LinkBalanceStore::clearSnapshot()
 {
-    m_snapshot.reset();
-    m_setup.reset();
-    m_waiting = false;
-    m_error = false;
+    snapshot_.reset();
+    setup_.reset();
+    waiting_ = false;
+    error_ = false;
     emit changed();
     announce();
 }
 
 void LinkBalanceStore::setToken(std::optional<QString> token)
 {
-    if (token == m_token)
+    if (token == token_)
         return;
-    m_token = std::move(token);
+    token_ = std::move(token);
     clearSnapshot();
     syncLoad();
     syncWatch();
@@ -121,9 +121,9 @@ void LinkBalanceStore::setToken(std::optional<QString> token)
 
 void LinkBalanceStore::setGeneration(std::optional<QString> generation)
 {
-    if (generation == m_generation)
+    if (generation == generation_)
         return;
-    m_generation = std::move(generation);
+    generation_ = std::move(generation);
     clearSnapshot();
     syncLoad();
     syncWatch();
@@ -131,17 +131,17 @@ void LinkBalanceStore::setGeneration(std::optional<QString> generation)
 
 void LinkBalanceStore::setRevision(qint64 revision)
 {
-    if (revision == m_revision)
+    if (revision == revision_)
         return;
-    m_revision = revision;
+    revision_ = revision;
     syncLoad();
 }
 
 void LinkBalanceStore::setActive(bool active)
 {
-    if (active == m_active)
+    if (active == active_)
         return;
-    m_active = active;
+    active_ = active;
     emit changed();
     syncLoad();
     syncWatch();
@@ -149,11 +149,11 @@ void LinkBalanceStore::setActive(bool active)
 
 void LinkBalanceStore::setScenePhase(ScenePhase phase)
 {
-    if (phase == m_phase)
+    if (phase == phase_)
         return;
-    m_phase = phase;
+    phase_ = phase;
     // A card on its own refreshes on return; a Link screen refreshes its card itself.
-    if (phase == ScenePhase::active && !m_embedded)
+    if (phase == ScenePhase::active && !embedded_)
         retry();
     syncWatch();
 }
@@ -167,22 +167,22 @@ void LinkBalanceStore::presentationChanged()
 void LinkBalanceStore::syncLoad()
 {
     const QString key = loadKey();
-    if (!m_loadTask.moveTo(key + (m_active ? QStringLiteral(":true") : QStringLiteral(":false"))))
+    if (!loadTask_.moveTo(key + (active_ ? QStringLiteral(":true") : QStringLiteral(":false"))))
         return;
-    if (m_active && key != m_loadedKey)
-        load(m_loadTask.token());
+    if (active_ && key != loadedKey_)
+        load(loadTask_.token());
 }
 
 void LinkBalanceStore::syncWatch()
 {
-    const bool run = m_active && m_waiting && m_phase == ScenePhase::active && isPresented();
-    if (run == m_watching)
+    const bool run = active_ && waiting_ && phase_ == ScenePhase::active && isPresented();
+    if (run == watching_)
         return;
-    m_watching = run;
-    m_watch.cancel();
-    m_watch = CancellationToken();
+    watching_ = run;
+    watch_.cancel();
+    watch_ = CancellationToken();
     if (run)
-        watch(m_watch);
+        watch(watch_);
 }
 
 void LinkBalanceStore::retry()
@@ -192,45 +192,45 @@ void LinkBalanceStore::retry()
 
 QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
 {
-    if (!m_token || !m_services.client)
+    if (!token_ || !services_.client)
         co_return;
-    m_attempt.advance();
-    const std::optional<QString> generation = m_generation;
-    const QString token = *m_token;
-    m_loading = true;
+    attempt_.advance();
+    const std::optional<QString> generation = generation_;
+    const QString token = *token_;
+    loading_ = true;
     emit changed();
     announce();
 
-    auto guard = GenerationGuard(this, {&m_attempt}).account([this] { return m_token; }).cancelledBy(cancel);
-    auto request = m_services.client->linkBalance(token, cancel);
+    auto guard = GenerationGuard(this, {&attempt_}).account([this] { return token_; }).cancelledBy(cancel);
+    auto request = services_.client->linkBalance(token, cancel);
     auto record = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!record.ownerAlive() || m_closing)
+    if (!record.ownerAlive() || closing_)
         co_return;
     if (record && !record.failed()) {
         if (generation && *generation == record->generation) {
-            if (m_waiting && m_snapshot && *m_snapshot != *record)
-                m_waiting = false;
-            m_snapshot = std::move(*record);
-            m_error = false;
-            m_loadedKey = loadKey();
+            if (waiting_ && snapshot_ && *snapshot_ != *record)
+                waiting_ = false;
+            snapshot_ = std::move(*record);
+            error_ = false;
+            loadedKey_ = loadKey();
         } else {
             // Another connection's balance is never shown.
-            m_snapshot.reset();
-            m_setup.reset();
-            m_waiting = false;
-            m_error = true;
+            snapshot_.reset();
+            setup_.reset();
+            waiting_ = false;
+            error_ = true;
         }
     } else if (record.failed()) {
         if (accessLost(record.failure())) {
-            m_snapshot.reset();
-            m_setup.reset();
-            m_waiting = false;
+            snapshot_.reset();
+            setup_.reset();
+            waiting_ = false;
         }
-        m_error = true;
-        m_loadedKey = loadKey();
+        error_ = true;
+        loadedKey_ = loadKey();
     }
-    if (record.owns(&LinkBalanceStore::m_attempt))
-        m_loading = false;
+    if (record.owns(&LinkBalanceStore::attempt_))
+        loading_ = false;
     emit changed();
     announce();
     syncWatch();
@@ -238,21 +238,21 @@ QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
 
 QCoro::Task<> LinkBalanceStore::watch(CancellationToken cancel)
 {
-    const std::optional<NativeLinkBalance> baseline = m_snapshot;
+    const std::optional<NativeLinkBalance> baseline = snapshot_;
     for (int round = 0; round < watchRounds; ++round) {
         auto pause =
-            m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
+            services_.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
         auto paused = co_await guardedAwait(this, std::move(pause), cancel);
-        if (!paused || paused.failed() || m_closing)
+        if (!paused || paused.failed() || closing_)
             co_return;
         auto reading = load(cancel);
         auto read = co_await guardedAwait(this, std::move(reading), cancel);
-        if (!read || m_closing)
+        if (!read || closing_)
             co_return;
-        if (m_snapshot != baseline)
+        if (snapshot_ != baseline)
             break;
     }
-    m_waiting = false;
+    waiting_ = false;
     emit changed();
     syncWatch();
 }
@@ -261,29 +261,29 @@ void LinkBalanceStore::present(NativeLinkBalanceSetupMode mode)
 {
     if (!isPresented())
         return;
-    assign(m_setup, std::optional(mode));
+    assign(setup_, std::optional(mode));
 }
 
 void LinkBalanceStore::dismissSetup()
 {
-    assign(m_setup, std::optional<NativeLinkBalanceSetupMode>());
+    assign(setup_, std::optional<NativeLinkBalanceSetupMode>());
 }
 
 void LinkBalanceStore::openVerification()
 {
-    if (const auto url = verificationURL(); url && m_services.open)
-        m_services.open(*url);
+    if (const auto url = verificationURL(); url && services_.open)
+        services_.open(*url);
 }
 
 void LinkBalanceStore::openSetup(const QUrl& url, const QString& generation)
 {
-    if (!isPresented() || !m_setup || !m_generation || *m_generation != generation)
+    if (!isPresented() || !setup_ || !generation_ || *generation_ != generation)
         return;
-    m_setup.reset();
-    m_waiting = true;
+    setup_.reset();
+    waiting_ = true;
     emit changed();
-    if (m_services.open)
-        m_services.open(url);
+    if (services_.open)
+        services_.open(url);
     syncWatch();
 }
 

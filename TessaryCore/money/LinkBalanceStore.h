@@ -57,21 +57,21 @@ public:
     void presentationChanged();
 
     // ---- state ----
-    const std::optional<NativeLinkBalance>& snapshot() const { return m_snapshot; }
-    bool error() const { return m_error; }
-    bool loading() const { return m_loading; }
-    bool waiting() const { return m_waiting; }
+    const std::optional<NativeLinkBalance>& snapshot() const { return snapshot_; }
+    bool error() const { return error_; }
+    bool loading() const { return loading_; }
+    bool waiting() const { return waiting_; }
     // The sheet to show: none while the mini app is hidden.
     std::optional<NativeLinkBalanceSetupMode> setup() const;
-    const QString& loadedKey() const { return m_loadedKey; }
-    const std::optional<QString>& generation() const { return m_generation; }
-    bool active() const { return m_active; }
-    bool embedded() const { return m_embedded; }
-    bool watching() const { return m_watching; }
+    const QString& loadedKey() const { return loadedKey_; }
+    const std::optional<QString>& generation() const { return generation_; }
+    bool active() const { return active_; }
+    bool embedded() const { return embedded_; }
+    bool watching() const { return watching_; }
     QString loadKey() const;
     NativeLinkReadState readState() const;
     // The snapshot belongs to the generation the card was given.
-    bool loaded() const { return m_snapshot && m_generation && *m_generation == m_snapshot->generation; }
+    bool loaded() const { return snapshot_ && generation_ && *generation_ == snapshot_->generation; }
 
     // A refused balance read that means Link access is gone: 401, unauthorized, or 409 whose
     // "detail" names a lost connection or permission. A 409 body that is not that JSON is not.
@@ -99,30 +99,30 @@ private:
     QCoro::Task<> watch(CancellationToken cancel);
     void clearSnapshot();
     void announce();
-    bool isPresented() const { return !m_services.presented || m_services.presented(); }
+    bool isPresented() const { return !services_.presented || services_.presented(); }
 
-    Services m_services;
-    bool m_embedded;
-    std::optional<QString> m_token;
-    std::optional<QString> m_generation;
-    qint64 m_revision = 0;
-    bool m_active = false;
-    ScenePhase m_phase = ScenePhase::active;
+    Services services_;
+    bool embedded_;
+    std::optional<QString> token_;
+    std::optional<QString> generation_;
+    qint64 revision_ = 0;
+    bool active_ = false;
+    ScenePhase phase_ = ScenePhase::active;
 
-    QString m_loadedKey;
-    std::optional<NativeLinkBalance> m_snapshot;
-    bool m_error = false;
-    bool m_loading = false;
-    Generation m_attempt;
-    bool m_waiting = false;
-    std::optional<NativeLinkBalanceSetupMode> m_setup;
+    QString loadedKey_;
+    std::optional<NativeLinkBalance> snapshot_;
+    bool error_ = false;
+    bool loading_ = false;
+    Generation attempt_;
+    bool waiting_ = false;
+    std::optional<NativeLinkBalanceSetupMode> setup_;
 
     // Set while the store goes: a load its cancellation resumes then touches nothing.
-    bool m_closing = false;
-    KeyedTask m_loadTask;
-    bool m_watching = false;
-    CancellationToken m_watch;
-    NativeLinkReadState m_announced = NativeLinkReadState::loading;
+    bool closing_ = false;
+    KeyedTask loadTask_;
+    bool watching_ = false;
+    CancellationToken watch_;
+    NativeLinkReadState announced_ = NativeLinkReadState::loading;
 };
 
 } // namespace tessary

@@ -32,49 +32,49 @@ bool NativeMoneyFilters::matches(const NativeMoneyTransaction& t) const
 }
 
 LinkMoneyStore::LinkMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent)
-    : ChangeNotifier(parent), m_api(api), m_timezone(std::move(timezone))
+    : ChangeNotifier(parent), api_(api), timezone_(std::move(timezone))
 {
 }
 
 LinkMoneyStore::~LinkMoneyStore()
 {
-    m_closing = true;
+    closing_ = true;
     blockSignals(true);
-    m_task.stop();
+    task_.stop();
 }
 
 QString LinkMoneyStore::periodKeyFor(const std::optional<QString>& token) const
 {
     // Any hash that tells this run's tokens apart: the key is never stored or sent.
     const QString account = token ? QString::number(qint64(qHash(*token))) : QStringLiteral("0");
-    return account + u':' + m_month + u':' + m_currency;
+    return account + u':' + month_ + u':' + currency_;
 }
 
 QString LinkMoneyStore::periodKey() const
 {
-    return periodKeyFor(m_token);
+    return periodKeyFor(token_);
 }
 
 QString LinkMoneyStore::loadKey() const
 {
-    return periodKey() + u':' + QString::number(m_refresh);
+    return periodKey() + u':' + QString::number(refresh_);
 }
 
 NativeLinkReadState LinkMoneyStore::readState() const
 {
-    if (m_loading)
+    if (loading_)
         return NativeLinkReadState::loading;
-    if (!m_data && !m_error && !m_needsAccess)
+    if (!data_ && !error_ && !needsAccess_)
         return NativeLinkReadState::loading;
-    return m_error ? NativeLinkReadState::failed : NativeLinkReadState::ready;
+    return error_ ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
 void LinkMoneyStore::announce()
 {
     const NativeLinkReadState now = readState();
-    if (now == m_announced)
+    if (now == announced_)
         return;
-    m_announced = now;
+    announced_ = now;
     emit readStateChanged(now);
 }
 
@@ -83,8 +83,8 @@ std::vector<const NativeMoneyTransaction*> LinkMoneyStore::filteredTransactions(
     std::vector<const NativeMoneyTransaction*> rows;
     if (!periodMatches())
         return rows;
-    for (const NativeMoneyTransaction& t : m_data->transactions)
-        if (m_filters.matches(t))
+    for (const NativeMoneyTransaction& t : data_->transactions)
+        if (filters_.matches(t))
             rows.push_back(&t);
     return rows;
 }
@@ -108,10 +108,10 @@ std::vector<NativeMoneyDay> LinkMoneyStore::days(const std::vector<const NativeM
 std::vector<QString> LinkMoneyStore::categories() const
 {
     std::vector<QString> keys;
-    if (!m_data)
+    if (!data_)
         return keys;
     QSet<QString> seen;
-    for (const NativeMoneyTransaction& t : m_data->transactions)
+    for (const NativeMoneyTransaction& t : data_->transactions)
         if (t.category && !seen.contains(*t.category)) {
             seen.insert(*t.category);
             keys.push_back(*t.category);
@@ -122,9 +122,9 @@ std::vector<QString> LinkMoneyStore::categories() const
 
 const NativeMoneyAccount* LinkMoneyStore::account(const QString& id) const
 {
-    if (!m_data)
+    if (!data_)
         return nullptr;
-    for (const NativeMoneyAccount& a : m_data->accounts)
+    for (const NativeMoneyAccount& a : data_->accounts)
         if (a.id == id)
             return &a;
     return nullptr;
@@ -132,9 +132,9 @@ const NativeMoneyAccount* LinkMoneyStore::account(const QString& id) const
 
 const NativeMoneyTransaction* LinkMoneyStore::detail(const QString& transactionID) const
 {
-    if (!periodMatches() || m_error)
+    if (!periodMatches() || error_)
         return nullptr;
-    for (const NativeMoneyTransaction& t : m_data->transactions)
+    for (const NativeMoneyTransaction& t : data_->transactions)
         if (t.id == transactionID)
             return &t;
     return nullptr;
@@ -176,21 +176,21 @@ QString LinkMoneyStore::transactionStatusLabel(const NativeMoneyTransaction& t)
 
 void LinkMoneyStore::setToken(std::optional<QString> token)
 {
-    if (token == m_token)
+    if (token == token_)
         return;
-    m_token = std::move(token);
-    m_attempt.advance();
-    m_data.reset();
-    m_selectedAccount.reset();
-    m_showingTransactions = false;
-    m_month.clear();
-    m_currency.clear();
-    m_error.reset();
-    m_needsAccess = false;
-    m_loading = false;
-    m_loadedKey.clear();
-    m_loadedPeriod.clear();
-    m_filters = {};
+    token_ = std::move(token);
+    attempt_.advance();
+    data_.reset();
+    selectedAccount_.reset();
+    showingTransactions_ = false;
+    month_.clear();
+    currency_.clear();
+    error_.reset();
+    needsAccess_ = false;
+    loading_ = false;
+    loadedKey_.clear();
+    loadedPeriod_.clear();
+    filters_ = {};
     emit changed();
     announce();
     sync();
@@ -198,38 +198,38 @@ void LinkMoneyStore::setToken(std::optional<QString> token)
 
 void LinkMoneyStore::setActive(bool active)
 {
-    if (active == m_active)
+    if (active == active_)
         return;
-    m_active = active;
+    active_ = active;
     emit changed();
     sync();
 }
 
 void LinkMoneyStore::setRefresh(qint64 refresh)
 {
-    if (refresh == m_refresh)
+    if (refresh == refresh_)
         return;
-    m_refresh = refresh;
+    refresh_ = refresh;
     sync();
 }
 
 void LinkMoneyStore::setMonth(const QString& month)
 {
-    if (month == m_month)
+    if (month == month_)
         return;
-    m_month = month;
-    m_filters = {};
+    month_ = month;
+    filters_ = {};
     emit changed();
     sync();
 }
 
 void LinkMoneyStore::setCurrency(const QString& currency)
 {
-    if (currency == m_currency)
+    if (currency == currency_)
         return;
-    m_currency = currency;
-    m_data.reset();
-    m_filters = {};
+    currency_ = currency;
+    data_.reset();
+    filters_ = {};
     emit changed();
     announce();
     sync();
@@ -237,45 +237,45 @@ void LinkMoneyStore::setCurrency(const QString& currency)
 
 void LinkMoneyStore::setQuery(const QString& query)
 {
-    NativeMoneyFilters next = m_filters;
+    NativeMoneyFilters next = filters_;
     next.query = query;
-    assign(m_filters, next);
+    assign(filters_, next);
 }
 
 void LinkMoneyStore::setAccountFilter(const QString& account)
 {
-    NativeMoneyFilters next = m_filters;
+    NativeMoneyFilters next = filters_;
     next.account = account;
-    assign(m_filters, next);
+    assign(filters_, next);
 }
 
 void LinkMoneyStore::setCategoryFilter(const QString& category)
 {
-    NativeMoneyFilters next = m_filters;
+    NativeMoneyFilters next = filters_;
     next.category = category;
-    assign(m_filters, next);
+    assign(filters_, next);
 }
 
 void LinkMoneyStore::setDirection(const QString& direction)
 {
-    NativeMoneyFilters next = m_filters;
+    NativeMoneyFilters next = filters_;
     next.direction = direction;
-    assign(m_filters, next);
+    assign(filters_, next);
 }
 
 void LinkMoneyStore::clearFilters()
 {
-    assign(m_filters, NativeMoneyFilters{});
+    assign(filters_, NativeMoneyFilters{});
 }
 
 void LinkMoneyStore::setSelectedAccount(std::optional<QString> id)
 {
-    assign(m_selectedAccount, std::move(id));
+    assign(selectedAccount_, std::move(id));
 }
 
 void LinkMoneyStore::setShowingTransactions(bool showing)
 {
-    assign(m_showingTransactions, showing);
+    assign(showingTransactions_, showing);
 }
 
 void LinkMoneyStore::showAllTransactions()
@@ -303,52 +303,51 @@ void LinkMoneyStore::showAccountTransactions(const QString& accountID)
 void LinkMoneyStore::sync()
 {
     const QString key = loadKey();
-    if (!m_task.moveTo(key + (m_active ? QStringLiteral(":true") : QStringLiteral(":false"))))
+    if (!task_.moveTo(key + (active_ ? QStringLiteral(":true") : QStringLiteral(":false"))))
         return;
-    if (!m_active || key == m_loadedKey)
+    if (!active_ || key == loadedKey_)
         return;
-    load(m_task.token());
+    load(task_.token());
 }
 
 QCoro::Task<> LinkMoneyStore::load(CancellationToken cancel)
 {
-    if (!m_token)
+    if (!token_)
         co_return;
-    const QString token = *m_token;
-    m_attempt.advance();
+    const QString token = *token_;
+    attempt_.advance();
     // What is shown (the account, month and currency, a refresh) must still be what was asked for.
-    auto guard = GenerationGuard(this, {&m_attempt})
-                     .account([this] { return std::pair(m_token, loadKey()); })
-                     .cancelledBy(cancel);
-    m_loading = true;
-    m_error.reset();
+    auto guard =
+        GenerationGuard(this, {&attempt_}).account([this] { return std::pair(token_, loadKey()); }).cancelledBy(cancel);
+    loading_ = true;
+    error_.reset();
     emit changed();
     announce();
 
-    const QString zone = m_timezone ? m_timezone() : QString();
-    auto request = m_api.fetchSnapshot(m_month, m_currency, zone, token, cancel);
+    const QString zone = timezone_ ? timezone_() : QString();
+    auto request = api_.fetchSnapshot(month_, currency_, zone, token, cancel);
     auto snapshot = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!snapshot.ownerAlive() || m_closing)
+    if (!snapshot.ownerAlive() || closing_)
         co_return;
     if (snapshot.failed()) {
-        m_loadedKey = loadKey();
+        loadedKey_ = loadKey();
         if (NativeWalletConnection::accessLost(snapshot.failure())) {
-            m_data.reset();
-            m_selectedAccount.reset();
-            m_showingTransactions = false;
-            m_loadedPeriod.clear();
-            m_needsAccess = true;
+            data_.reset();
+            selectedAccount_.reset();
+            showingTransactions_ = false;
+            loadedPeriod_.clear();
+            needsAccess_ = true;
         } else {
-            m_error = QString::fromUtf8(errorText);
+            error_ = QString::fromUtf8(errorText);
         }
     } else if (snapshot) {
-        m_data = std::move(*snapshot);
-        m_loadedKey = loadKey();
-        m_loadedPeriod = periodKey();
-        m_needsAccess = false;
+        data_ = std::move(*snapshot);
+        loadedKey_ = loadKey();
+        loadedPeriod_ = periodKey();
+        needsAccess_ = false;
     }
-    if (snapshot.owns(&LinkMoneyStore::m_attempt))
-        m_loading = false;
+    if (snapshot.owns(&LinkMoneyStore::attempt_))
+        loading_ = false;
     emit changed();
     announce();
 }

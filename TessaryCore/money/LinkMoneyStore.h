@@ -47,26 +47,26 @@ public:
     LinkMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent = nullptr);
     ~LinkMoneyStore() override;
 
-    const std::optional<NativeMoneySnapshot>& data() const { return m_data; }
-    const QString& month() const { return m_month; }
-    const QString& currency() const { return m_currency; }
-    const NativeMoneyFilters& filters() const { return m_filters; }
-    const std::optional<QString>& selectedAccount() const { return m_selectedAccount; }
-    bool showingTransactions() const { return m_showingTransactions; }
-    bool loading() const { return m_loading; }
-    const QString& loadedKey() const { return m_loadedKey; }
-    const QString& loadedPeriod() const { return m_loadedPeriod; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool needsAccess() const { return m_needsAccess; }
-    const std::optional<QString>& token() const { return m_token; }
-    bool active() const { return m_active; }
-    qint64 refresh() const { return m_refresh; }
+    const std::optional<NativeMoneySnapshot>& data() const { return data_; }
+    const QString& month() const { return month_; }
+    const QString& currency() const { return currency_; }
+    const NativeMoneyFilters& filters() const { return filters_; }
+    const std::optional<QString>& selectedAccount() const { return selectedAccount_; }
+    bool showingTransactions() const { return showingTransactions_; }
+    bool loading() const { return loading_; }
+    const QString& loadedKey() const { return loadedKey_; }
+    const QString& loadedPeriod() const { return loadedPeriod_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool needsAccess() const { return needsAccess_; }
+    const std::optional<QString>& token() const { return token_; }
+    bool active() const { return active_; }
+    qint64 refresh() const { return refresh_; }
 
     // The account's hash, the month and the currency; the same with the refresh counter.
     QString periodKey() const;
     QString loadKey() const;
     // The snapshot on screen belongs to the month and currency asked for.
-    bool periodMatches() const { return m_data && periodKey() == m_loadedPeriod; }
+    bool periodMatches() const { return data_ && periodKey() == loadedPeriod_; }
     NativeLinkReadState readState() const;
 
     // The rows the transactions page lists, in the snapshot's order; none unless the period matches.
@@ -119,27 +119,27 @@ private:
     QString periodKeyFor(const std::optional<QString>& token) const;
     void announce();
 
-    LinkClient& m_api;
-    std::function<QString()> m_timezone;
-    std::optional<NativeMoneySnapshot> m_data;
-    QString m_month;
-    QString m_currency;
-    NativeMoneyFilters m_filters;
-    std::optional<QString> m_selectedAccount;
-    bool m_showingTransactions = false;
-    bool m_loading = false;
-    QString m_loadedKey;
-    QString m_loadedPeriod;
-    Generation m_attempt;
-    std::optional<QString> m_error;
-    bool m_needsAccess = false;
-    std::optional<QString> m_token;
-    bool m_active = false;
-    qint64 m_refresh = 0;
+    LinkClient& api_;
+    std::function<QString()> timezone_;
+    std::optional<NativeMoneySnapshot> data_;
+    QString month_;
+    QString currency_;
+    NativeMoneyFilters filters_;
+    std::optional<QString> selectedAccount_;
+    bool showingTransactions_ = false;
+    bool loading_ = false;
+    QString loadedKey_;
+    QString loadedPeriod_;
+    Generation attempt_;
+    std::optional<QString> error_;
+    bool needsAccess_ = false;
+    std::optional<QString> token_;
+    bool active_ = false;
+    qint64 refresh_ = 0;
     // Set while the store goes: a load its cancellation resumes then touches nothing.
-    bool m_closing = false;
-    KeyedTask m_task;
-    NativeLinkReadState m_announced = NativeLinkReadState::loading;
+    bool closing_ = false;
+    KeyedTask task_;
+    NativeLinkReadState announced_ = NativeLinkReadState::loading;
 };
 
 } // namespace tessary

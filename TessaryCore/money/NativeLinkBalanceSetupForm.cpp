@@ -12,29 +12,29 @@ NativeLinkBalanceSetupForm::NativeLinkBalanceSetupForm(NativeLinkBalanceSetupMod
                                                        LinkClient& client,
                                                        std::function<std::optional<QString>()> token,
                                                        std::function<void(const QUrl&)> onOpen, QObject* parent)
-    : ChangeNotifier(parent), m_mode(mode), m_snapshot(std::move(snapshot)), m_client(client),
-      m_token(std::move(token)), m_onOpen(std::move(onOpen))
+    : ChangeNotifier(parent), mode_(mode), snapshot_(std::move(snapshot)), client_(client), token_(std::move(token)),
+      onOpen_(std::move(onOpen))
 {
-    m_read.account(m_token).onFailure(QString::fromUtf8(failureText));
+    read_.account(token_).onFailure(QString::fromUtf8(failureText));
 }
 
 void NativeLinkBalanceSetupForm::setTarget(const QString& target)
 {
-    assign(m_target, target);
+    assign(target_, target);
 }
 
 void NativeLinkBalanceSetupForm::setLimit(const QString& limit)
 {
-    assign(m_limit, limit);
+    assign(limit_, limit);
 }
 
 void NativeLinkBalanceSetupForm::prefill()
 {
-    if (m_mode != NativeLinkBalanceSetupMode::limit) {
+    if (mode_ != NativeLinkBalanceSetupMode::limit) {
         setTarget(QString());
         return;
     }
-    const auto& perPurchase = m_snapshot.approval_policy.per_purchase;
+    const auto& perPurchase = snapshot_.approval_policy.per_purchase;
     setTarget(perPurchase ? QString::number(perPurchase->amount / 100) : QStringLiteral("25"));
 }
 
@@ -57,9 +57,9 @@ std::optional<qint64> NativeLinkBalanceSetupForm::cents(QStringView text)
 
 std::optional<qint64> NativeLinkBalanceSetupForm::currentBalance() const
 {
-    if (!m_snapshot.balance)
+    if (!snapshot_.balance)
         return qint64(0);
-    const auto& available = m_snapshot.balance->available;
+    const auto& available = snapshot_.balance->available;
     if (available && available->currency.toLower() == u"usd")
         return available->amount;
     return std::nullopt;
@@ -67,34 +67,33 @@ std::optional<qint64> NativeLinkBalanceSetupForm::currentBalance() const
 
 std::optional<qint64> NativeLinkBalanceSetupForm::desiredAmount() const
 {
-    const auto amount = cents(m_target);
+    const auto amount = cents(target_);
     if (!amount)
         return std::nullopt;
-    if (m_mode == NativeLinkBalanceSetupMode::limit)
+    if (mode_ == NativeLinkBalanceSetupMode::limit)
         return amount;
     return NativeLinkBalanceSetup::targetBalance(*amount, currentBalance());
 }
 
 bool NativeLinkBalanceSetupForm::balanceUnavailable() const
 {
-    return m_mode != NativeLinkBalanceSetupMode::limit && m_snapshot.balance && !m_snapshot.balance->available;
+    return mode_ != NativeLinkBalanceSetupMode::limit && snapshot_.balance && !snapshot_.balance->available;
 }
 
 QString NativeLinkBalanceSetupForm::note() const
 {
-    if (m_mode == NativeLinkBalanceSetupMode::limit)
+    if (mode_ == NativeLinkBalanceSetupMode::limit)
         return QStringLiteral("This applies to purchases you ask Quibb to make. You can change this limit in Link.");
-    const auto amount = cents(m_target);
+    const auto amount = cents(target_);
     const auto desired = desiredAmount();
-    if (amount && desired && m_snapshot.balance && m_snapshot.balance->available) {
+    if (amount && desired && snapshot_.balance && snapshot_.balance->available) {
         // What Link suggests adding; a sum past the 64-bit range keeps the plain sentence.
         qint64 suggested = 0;
-        if (!__builtin_sub_overflow(*desired, m_snapshot.balance->available->amount, &suggested)
-            && suggested != *amount)
+        if (!__builtin_sub_overflow(*desired, snapshot_.balance->available->amount, &suggested) && suggested != *amount)
             return QStringLiteral("Link will suggest adding ") + NativeFinanceFormat::money(suggested, u"usd", false)
                    + QStringLiteral(" to reach a whole-dollar balance. You can edit it there.");
     }
-    if (m_mode == NativeLinkBalanceSetupMode::fund)
+    if (mode_ == NativeLinkBalanceSetupMode::fund)
         return QStringLiteral("You’ll review and add the money in Link. Your spending permission stays the same.");
     return QStringLiteral("You’ll review and add the money in Link. You can change your spending limit there.");
 }
@@ -104,20 +103,20 @@ bool NativeLinkBalanceSetupForm::continueDisabled() const
     const auto desired = desiredAmount();
     if (!desired)
         return true;
-    switch (m_mode) {
+    switch (mode_) {
     case NativeLinkBalanceSetupMode::fund: return false;
     case NativeLinkBalanceSetupMode::limit: return *desired > highestLimit;
     case NativeLinkBalanceSetupMode::setup: break;
     }
-    const auto limit = cents(m_limit);
+    const auto limit = cents(limit_);
     return !limit || *limit > highestLimit;
 }
 
 std::optional<QString> NativeLinkBalanceSetupForm::limitProblem() const
 {
-    if (m_mode == NativeLinkBalanceSetupMode::fund)
+    if (mode_ == NativeLinkBalanceSetupMode::fund)
         return std::nullopt;
-    const QString& typed = m_mode == NativeLinkBalanceSetupMode::limit ? m_target : m_limit;
+    const QString& typed = mode_ == NativeLinkBalanceSetupMode::limit ? target_ : limit_;
     if (const auto limit = cents(typed))
         return *limit > highestLimit ? std::optional(QString::fromUtf8(limitTooHighText)) : std::nullopt;
     // Digits that make no amount are either zero or more than any amount.
@@ -131,7 +130,7 @@ std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const
     const auto desired = desiredAmount();
     if (!desired)
         return std::nullopt;
-    switch (m_mode) {
+    switch (mode_) {
     case NativeLinkBalanceSetupMode::fund: return NativeLinkBalanceSetup{desired, std::nullopt};
     case NativeLinkBalanceSetupMode::limit:
         if (*desired > highestLimit)
@@ -139,7 +138,7 @@ std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const
         return NativeLinkBalanceSetup{std::nullopt, desired};
     case NativeLinkBalanceSetupMode::setup: break;
     }
-    const auto limit = cents(m_limit);
+    const auto limit = cents(limit_);
     if (!limit || *limit > highestLimit)
         return std::nullopt;
     return NativeLinkBalanceSetup{desired, limit};
@@ -147,24 +146,24 @@ std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const
 
 QCoro::Task<> NativeLinkBalanceSetupForm::submit()
 {
-    if (m_read.busy())
+    if (read_.busy())
         co_return;
     const auto sent = body();
-    const std::optional<QString> token = m_read.token();
+    const std::optional<QString> token = read_.token();
     if (!sent || !token)
         co_return;
     std::optional<QUrl> link;
-    auto request = m_client.setupLinkBalance(*sent, *token);
+    auto request = client_.setupLinkBalance(*sent, *token);
     const StoreRead::Outcome outcome =
-        co_await m_read.run(std::move(request), {}, [&link](NativeLinkBalanceSetupResult& result) {
+        co_await read_.run(std::move(request), {}, [&link](NativeLinkBalanceSetupResult& result) {
             // Only the Link web app's own link is opened.
             link = result.url();
             if (!link)
                 throw APIError::invalidURL();
         });
     // Opening may close the sheet, and this form with it: nothing is touched after it.
-    if (outcome == StoreRead::Outcome::applied && m_onOpen)
-        m_onOpen(*link);
+    if (outcome == StoreRead::Outcome::applied && onOpen_)
+        onOpen_(*link);
 }
 
 } // namespace tessary

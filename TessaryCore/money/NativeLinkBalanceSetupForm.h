@@ -27,12 +27,12 @@ public:
                                std::function<std::optional<QString>()> token, std::function<void(const QUrl&)> onOpen,
                                QObject* parent = nullptr);
 
-    NativeLinkBalanceSetupMode mode() const { return m_mode; }
-    const NativeLinkBalance& snapshot() const { return m_snapshot; }
-    const QString& target() const { return m_target; }
-    const QString& limit() const { return m_limit; }
-    bool busy() const { return m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
+    NativeLinkBalanceSetupMode mode() const { return mode_; }
+    const NativeLinkBalance& snapshot() const { return snapshot_; }
+    const QString& target() const { return target_; }
+    const QString& limit() const { return limit_; }
+    bool busy() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
 
     void setTarget(const QString& target);
     void setLimit(const QString& limit);
@@ -61,14 +61,14 @@ public:
     QCoro::Task<> submit();
 
 private:
-    NativeLinkBalanceSetupMode m_mode;
-    NativeLinkBalance m_snapshot;
-    LinkClient& m_client;
-    std::function<std::optional<QString>()> m_token;
-    std::function<void(const QUrl&)> m_onOpen;
-    QString m_target;
-    QString m_limit = QStringLiteral("25");
-    StoreRead m_read{this};
+    NativeLinkBalanceSetupMode mode_;
+    NativeLinkBalance snapshot_;
+    LinkClient& client_;
+    std::function<std::optional<QString>()> token_;
+    std::function<void(const QUrl&)> onOpen_;
+    QString target_;
+    QString limit_ = QStringLiteral("25");
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -7,7 +7,7 @@
 
 namespace tessary {
 
-NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : RowsNotifier(parent), m_client(client)
+NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : RowsNotifier(parent), client_(client)
 {
 }
 
@@ -24,18 +24,18 @@ bool NativeNaturalStore::accessLost(const std::exception_ptr& error)
 
 void NativeNaturalStore::reset()
 {
-    m_epoch.advance();
-    m_loadedToken.reset();
-    m_account.reset();
-    m_connection.reset();
-    m_wallets.reset();
-    m_cursor.reset();
-    m_loading = false;
-    m_paging = false;
-    m_connectionError = false;
-    m_walletError = false;
-    m_activityError = false;
-    m_pageError = false;
+    epoch_.advance();
+    loadedToken_.reset();
+    account_.reset();
+    connection_.reset();
+    wallets_.reset();
+    cursor_.reset();
+    loading_ = false;
+    paging_ = false;
+    connectionError_ = false;
+    walletError_ = false;
+    activityError_ = false;
+    pageError_ = false;
     replaceActivity({});
     emit changed();
 }
@@ -43,56 +43,56 @@ void NativeNaturalStore::reset()
 void NativeNaturalStore::loseAccess()
 {
     reset();
-    m_connection = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
+    connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
     emit changed();
 }
 
 void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> rows)
 {
-    m_transactions.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    m_rowOf.clear();
+    transactions_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rowOf_.clear();
     // Room for the next pages, so that they insert without growing the table.
-    m_rowOf.reserve(qsizetype(m_transactions.size()) * 3 / 2 + 256);
-    for (size_t i = 0; i < m_transactions.size(); ++i)
-        if (!m_rowOf.contains(m_transactions[i].transactionId))
-            m_rowOf.insert(m_transactions[i].transactionId, qsizetype(i));
-    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_transactions.size())}});
+    rowOf_.reserve(qsizetype(transactions_.size()) * 3 / 2 + 256);
+    for (size_t i = 0; i < transactions_.size(); ++i)
+        if (!rowOf_.contains(transactions_[i].transactionId))
+            rowOf_.insert(transactions_[i].transactionId, qsizetype(i));
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(transactions_.size())}});
 }
 
 void NativeNaturalStore::finishLoad(qint64 epoch)
 {
-    if (m_epoch.isCurrent(epoch) && m_loading) {
-        m_loading = false;
+    if (epoch_.isCurrent(epoch) && loading_) {
+        loading_ = false;
         emit changed();
     }
 }
 
 void NativeNaturalStore::finishPaging(qint64 epoch)
 {
-    if (m_epoch.isCurrent(epoch) && m_paging) {
-        m_paging = false;
+    if (epoch_.isCurrent(epoch) && paging_) {
+        paging_ = false;
         emit changed();
     }
 }
 
 QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, CancellationToken cancel)
 {
-    if (ifNeeded && m_loadedToken == token)
+    if (ifNeeded && loadedToken_ == token)
         co_return;
-    if (m_account && *m_account != token)
+    if (account_ && *account_ != token)
         reset();
-    m_account = token;
-    const qint64 own = m_epoch.advance();
-    m_loading = true;
-    m_paging = false;
-    m_connectionError = false;
-    m_walletError = false;
-    m_activityError = false;
-    m_pageError = false;
+    account_ = token;
+    const qint64 own = epoch_.advance();
+    loading_ = true;
+    paging_ = false;
+    connectionError_ = false;
+    walletError_ = false;
+    activityError_ = false;
+    pageError_ = false;
     emit changed();
 
-    const auto guard = GenerationGuard(this, {&m_epoch}).cancelledBy(std::move(cancel));
-    auto statusRequest = m_client.naturalConnection(token);
+    const auto guard = GenerationGuard(this, {&epoch_}).cancelledBy(std::move(cancel));
+    auto statusRequest = client_.naturalConnection(token);
     auto status = co_await guardedAwait(guard, std::move(statusRequest));
     if (!status.ownerAlive())
         co_return;
@@ -104,16 +104,16 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
         if (accessLost(status.failure()))
             loseAccess();
         else
-            m_connectionError = true;
+            connectionError_ = true;
         finishLoad(own);
         emit changed();
         co_return;
     }
-    m_connection = std::move(*status);
-    if (!m_connection->isConnected()) {
-        m_wallets.reset();
-        m_cursor.reset();
-        m_loadedToken = token;
+    connection_ = std::move(*status);
+    if (!connection_->isConnected()) {
+        wallets_.reset();
+        cursor_.reset();
+        loadedToken_ = token;
         replaceActivity({});
         finishLoad(own);
         emit changed();
@@ -122,8 +122,8 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
     emit changed();
 
     // Both start before either is awaited.
-    auto walletsCall = m_client.naturalWallets(token);
-    auto activityCall = m_client.naturalTransactions(std::nullopt, token);
+    auto walletsCall = client_.naturalWallets(token);
+    auto activityCall = client_.naturalTransactions(std::nullopt, token);
     auto walletsRequest = guardedAwait(guard, std::move(walletsCall));
     auto activityRequest = guardedAwait(guard, std::move(activityCall));
     auto wallets = co_await std::move(walletsRequest);
@@ -139,15 +139,15 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
         co_return;
     }
     if (wallets.failed())
-        m_walletError = true;
+        walletError_ = true;
     else
-        m_wallets = std::move(*wallets);
+        wallets_ = std::move(*wallets);
     if (activity.failed()) {
-        m_activityError = true;
+        activityError_ = true;
     } else {
-        m_loadedToken = token;
+        loadedToken_ = token;
         const bool more = activity->hasMore && !activity->transactions.empty();
-        m_cursor = more ? activity->nextCursor : std::nullopt;
+        cursor_ = more ? activity->nextCursor : std::nullopt;
         replaceActivity(std::move(activity->transactions));
     }
     finishLoad(own);
@@ -156,16 +156,16 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
 
 QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken cancel)
 {
-    if (!m_cursor || m_loading || m_paging)
+    if (!cursor_ || loading_ || paging_)
         co_return;
-    const qint64 own = m_epoch.value();
-    const QString sent = *m_cursor;
-    m_paging = true;
-    m_pageError = false;
+    const qint64 own = epoch_.value();
+    const QString sent = *cursor_;
+    paging_ = true;
+    pageError_ = false;
     emit changed();
 
-    auto guard = GenerationGuard(this, {&m_epoch}).cancelledBy(std::move(cancel));
-    auto request = m_client.naturalTransactions(sent, std::move(token));
+    auto guard = GenerationGuard(this, {&epoch_}).cancelledBy(std::move(cancel));
+    auto request = client_.naturalTransactions(sent, std::move(token));
     auto page = co_await guardedAwait(std::move(guard), std::move(request));
     if (!page.ownerAlive())
         co_return;
@@ -178,30 +178,30 @@ QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken canc
             loseAccess();
             co_return;
         }
-        m_pageError = true;
+        pageError_ = true;
         finishPaging(own);
         emit changed();
         co_return;
     }
-    const qsizetype before = qsizetype(m_transactions.size());
+    const qsizetype before = qsizetype(transactions_.size());
     std::vector<RowChange> changes;
     for (NativeNaturalTransaction& row : page->transactions) {
-        const auto held = m_rowOf.constFind(row.transactionId);
-        if (held != m_rowOf.cend()) {
-            m_transactions[size_t(*held)] = std::move(row);
+        const auto held = rowOf_.constFind(row.transactionId);
+        if (held != rowOf_.cend()) {
+            transactions_[size_t(*held)] = std::move(row);
             // A row this page added is announced with the rows it adds.
             if (*held < before)
                 changes.push_back({RowChange::Kind::changed, *held, 1});
         } else {
-            m_rowOf.insert(row.transactionId, qsizetype(m_transactions.size()));
-            m_transactions.push_back(std::move(row));
+            rowOf_.insert(row.transactionId, qsizetype(transactions_.size()));
+            transactions_.push_back(std::move(row));
         }
     }
-    const qsizetype added = qsizetype(m_transactions.size()) - before;
+    const qsizetype added = qsizetype(transactions_.size()) - before;
     if (added > 0)
         changes.push_back({RowChange::Kind::inserted, before, added});
     const auto& next = page->nextCursor;
-    m_cursor = page->hasMore && added > 0 && next && *next != sent ? next : std::nullopt;
+    cursor_ = page->hasMore && added > 0 && next && *next != sent ? next : std::nullopt;
     if (!changes.empty())
         emit rowsChanged(changes);
     finishPaging(own);

@@ -24,20 +24,20 @@ class NativeNaturalStore : public RowsNotifier {
 public:
     explicit NativeNaturalStore(NaturalClient& client, QObject* parent = nullptr);
 
-    const std::optional<ServiceConnection>& connection() const { return m_connection; }
-    const std::optional<NativeNaturalWalletPage>& wallets() const { return m_wallets; }
+    const std::optional<ServiceConnection>& connection() const { return connection_; }
+    const std::optional<NativeNaturalWalletPage>& wallets() const { return wallets_; }
     // A deque: a further page adds its rows without moving the ones already held.
-    const std::deque<NativeNaturalTransaction>& transactions() const { return m_transactions; }
-    const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_loading; }
-    bool paging() const { return m_paging; }
-    bool connectionError() const { return m_connectionError; }
-    bool walletError() const { return m_walletError; }
-    bool activityError() const { return m_activityError; }
-    bool pageError() const { return m_pageError; }
-    qint64 epoch() const { return m_epoch.value(); }
-    const std::optional<QString>& loadedToken() const { return m_loadedToken; }
-    const std::optional<QString>& account() const { return m_account; }
+    const std::deque<NativeNaturalTransaction>& transactions() const { return transactions_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    bool loading() const { return loading_; }
+    bool paging() const { return paging_; }
+    bool connectionError() const { return connectionError_; }
+    bool walletError() const { return walletError_; }
+    bool activityError() const { return activityError_; }
+    bool pageError() const { return pageError_; }
+    qint64 epoch() const { return epoch_.value(); }
+    const std::optional<QString>& loadedToken() const { return loadedToken_; }
+    const std::optional<QString>& account() const { return account_; }
 
     // The status, then the wallets and the first activity page together. With `ifNeeded` nothing
     // happens when a load already finished its activity for this token.
@@ -56,22 +56,22 @@ private:
     void finishLoad(qint64 epoch);
     void finishPaging(qint64 epoch);
 
-    NaturalClient& m_client;
-    std::optional<ServiceConnection> m_connection;
-    std::optional<NativeNaturalWalletPage> m_wallets;
-    std::deque<NativeNaturalTransaction> m_transactions;
+    NaturalClient& client_;
+    std::optional<ServiceConnection> connection_;
+    std::optional<NativeNaturalWalletPage> wallets_;
+    std::deque<NativeNaturalTransaction> transactions_;
     // The first row of each transaction id.
-    QHash<QString, qsizetype> m_rowOf;
-    std::optional<QString> m_cursor;
-    bool m_loading = false;
-    bool m_paging = false;
-    bool m_connectionError = false;
-    bool m_walletError = false;
-    bool m_activityError = false;
-    bool m_pageError = false;
-    Generation m_epoch;
-    std::optional<QString> m_loadedToken;
-    std::optional<QString> m_account;
+    QHash<QString, qsizetype> rowOf_;
+    std::optional<QString> cursor_;
+    bool loading_ = false;
+    bool paging_ = false;
+    bool connectionError_ = false;
+    bool walletError_ = false;
+    bool activityError_ = false;
+    bool pageError_ = false;
+    Generation epoch_;
+    std::optional<QString> loadedToken_;
+    std::optional<QString> account_;
 };
 
 } // namespace tessary

@@ -60,30 +60,30 @@ QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, L
 
 void NativeWalletStore::reset()
 {
-    m_attempt.advance();
-    m_purchaseAttempt.advance();
-    m_purchase.reset();
-    m_purchaseLoading = false;
-    m_purchaseDetailError.reset();
-    m_connection.reset();
-    m_purchases.clear();
-    m_methods.clear();
-    m_purchasesLoaded = false;
-    m_methodsLoaded = false;
-    m_owner.reset();
-    m_loading = false;
-    m_methodsLoading = false;
-    m_error.reset();
-    m_purchaseError.reset();
-    m_methodError.reset();
+    attempt_.advance();
+    purchaseAttempt_.advance();
+    purchase_.reset();
+    purchaseLoading_ = false;
+    purchaseDetailError_.reset();
+    connection_.reset();
+    purchases_.clear();
+    methods_.clear();
+    purchasesLoaded_ = false;
+    methodsLoaded_ = false;
+    owner_.reset();
+    loading_ = false;
+    methodsLoading_ = false;
+    error_.reset();
+    purchaseError_.reset();
+    methodError_.reset();
     emit changed();
 }
 
 void NativeWalletStore::markAccessLost()
 {
     reset();
-    m_connection = NativeWalletConnection{QStringLiteral("reconnect_required"), false, std::nullopt};
-    m_error = QString::fromUtf8(reconnectText);
+    connection_ = NativeWalletConnection{QStringLiteral("reconnect_required"), false, std::nullopt};
+    error_ = QString::fromUtf8(reconnectText);
     emit changed();
 }
 
@@ -91,23 +91,23 @@ void NativeWalletStore::finish(bool ownsAttempt)
 {
     if (!ownsAttempt)
         return;
-    set(m_loading, false);
-    set(m_methodsLoading, false);
+    set(loading_, false);
+    set(methodsLoading_, false);
 }
 
 QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool methods, bool purchases, bool onlyIfNeeded,
                                       CancellationToken cancel)
 {
-    if (m_owner && *m_owner != token)
+    if (owner_ && *owner_ != token)
         reset();
-    m_owner = token;
-    if (onlyIfNeeded && m_connection && (!purchases || m_purchasesLoaded) && (!methods || m_methodsLoaded))
+    owner_ = token;
+    if (onlyIfNeeded && connection_ && (!purchases || purchasesLoaded_) && (!methods || methodsLoaded_))
         co_return;
-    m_attempt.advance();
-    set(m_loading, true);
-    set(m_error, std::optional<QString>());
+    attempt_.advance();
+    set(loading_, true);
+    set(error_, std::optional<QString>());
 
-    const auto guard = GenerationGuard(this, {&m_attempt}).cancelledBy(cancel);
+    const auto guard = GenerationGuard(this, {&attempt_}).cancelledBy(cancel);
     auto request = api.linkConnection(token, cancel);
     auto next = co_await guardedAwait(guard, std::move(request));
     if (!next.ownerAlive())
@@ -116,36 +116,36 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         if (NativeWalletConnection::accessLost(next.failure()))
             markAccessLost();
         else
-            set(m_error, std::optional<QString>(QString::fromUtf8(linkErrorText)));
+            set(error_, std::optional<QString>(QString::fromUtf8(linkErrorText)));
     }
     if (!next || next.failed()) {
-        finish(next.owns(&NativeWalletStore::m_attempt));
+        finish(next.owns(&NativeWalletStore::attempt_));
         co_return;
     }
-    const std::optional<QString> held = m_connection ? m_connection->generation : std::nullopt;
+    const std::optional<QString> held = connection_ ? connection_->generation : std::nullopt;
     if (held != next->generation) {
-        m_purchases.clear();
-        m_methods.clear();
-        m_purchasesLoaded = false;
-        m_methodsLoaded = false;
+        purchases_.clear();
+        methods_.clear();
+        purchasesLoaded_ = false;
+        methodsLoaded_ = false;
     }
-    m_connection = std::move(*next);
+    connection_ = std::move(*next);
     emit changed();
-    if (!m_connection->connected()) {
-        m_purchases.clear();
-        m_methods.clear();
-        m_purchaseError.reset();
-        m_methodError.reset();
+    if (!connection_->connected()) {
+        purchases_.clear();
+        methods_.clear();
+        purchaseError_.reset();
+        methodError_.reset();
         emit changed();
-        finish(next.owns(&NativeWalletStore::m_attempt));
+        finish(next.owns(&NativeWalletStore::attempt_));
         co_return;
     }
 
-    set(m_methodsLoading, methods);
+    set(methodsLoading_, methods);
     if (purchases)
-        set(m_purchaseError, std::optional<QString>());
+        set(purchaseError_, std::optional<QString>());
     if (methods)
-        set(m_methodError, std::optional<QString>());
+        set(methodError_, std::optional<QString>());
 
     // Both parts run at once; cancelling the group (a newer load, access lost, the caller gone)
     // ends whichever is still in flight.
@@ -177,23 +177,23 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
                 markAccessLost();
                 stopped = true;
             } else if (part.part == Loaded::Part::purchases) {
-                m_purchasesLoaded = true;
-                m_purchaseError = QString::fromUtf8(purchasesErrorText);
+                purchasesLoaded_ = true;
+                purchaseError_ = QString::fromUtf8(purchasesErrorText);
                 emit changed();
             } else {
-                m_methodsLoaded = true;
-                m_methodError = QString::fromUtf8(methodsErrorText);
-                m_methodsLoading = false;
+                methodsLoaded_ = true;
+                methodError_ = QString::fromUtf8(methodsErrorText);
+                methodsLoading_ = false;
                 emit changed();
             }
         } else if (part.part == Loaded::Part::purchases) {
-            m_purchases = std::move(part.purchases->purchases);
-            m_purchasesLoaded = true;
+            purchases_ = std::move(part.purchases->purchases);
+            purchasesLoaded_ = true;
             emit changed();
         } else {
-            m_methods = std::move(part.methods->payment_methods);
-            m_methodsLoading = false;
-            m_methodsLoaded = true;
+            methods_ = std::move(part.methods->payment_methods);
+            methodsLoading_ = false;
+            methodsLoaded_ = true;
             emit changed();
         }
     }
@@ -204,41 +204,41 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     for (QCoro::Task<>& part : parts)
         co_await std::move(part);
     if (next.ownerAlive())
-        finish(next.owns(&NativeWalletStore::m_attempt));
+        finish(next.owns(&NativeWalletStore::attempt_));
 }
 
 void NativeWalletStore::openPurchase(const QString& id)
 {
-    m_purchaseAttempt.advance();
-    m_purchase.reset();
-    m_purchaseLoading = false;
-    m_purchaseDetailError.reset();
-    for (const NativeWalletPurchase& p : m_purchases)
+    purchaseAttempt_.advance();
+    purchase_.reset();
+    purchaseLoading_ = false;
+    purchaseDetailError_.reset();
+    for (const NativeWalletPurchase& p : purchases_)
         if (p.id == id)
-            m_purchase = p;
+            purchase_ = p;
     emit changed();
 }
 
 QCoro::Task<> NativeWalletStore::loadPurchase(QString id, QString token, LinkClient& api, CancellationToken cancel)
 {
-    m_purchaseAttempt.advance();
-    m_purchaseLoading = true;
-    m_purchaseDetailError.reset();
-    auto guard = GenerationGuard(this, {&m_purchaseAttempt}).account([this] { return m_owner; }).cancelledBy(cancel);
+    purchaseAttempt_.advance();
+    purchaseLoading_ = true;
+    purchaseDetailError_.reset();
+    auto guard = GenerationGuard(this, {&purchaseAttempt_}).account([this] { return owner_; }).cancelledBy(cancel);
     auto request = api.linkPurchase(std::move(id), std::move(token), cancel);
     auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
     if (!loaded)
         co_return;
-    m_purchaseLoading = false;
+    purchaseLoading_ = false;
     if (!loaded.failed()) {
-        m_purchase = std::move(*loaded);
+        purchase_ = std::move(*loaded);
     } else if (NativeWalletConnection::accessLost(loaded.failure())) {
         markAccessLost();
-        m_purchaseDetailError = QStringLiteral("Reconnect Link to view this purchase.");
+        purchaseDetailError_ = QStringLiteral("Reconnect Link to view this purchase.");
     } else {
-        m_purchaseDetailError =
-            m_purchase ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
-                       : QStringLiteral("Could not load this purchase.");
+        purchaseDetailError_ =
+            purchase_ ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
+                      : QStringLiteral("Could not load this purchase.");
     }
     emit changed();
 }

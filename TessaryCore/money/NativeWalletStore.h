@@ -29,21 +29,21 @@ public:
 
     using ChangeNotifier::ChangeNotifier;
 
-    const std::optional<NativeWalletConnection>& connection() const { return m_connection; }
-    const std::vector<NativeWalletPurchase>& purchases() const { return m_purchases; }
-    const std::vector<NativeWalletMethod>& methods() const { return m_methods; }
-    bool loading() const { return m_loading; }
-    bool methodsLoading() const { return m_methodsLoading; }
-    const std::optional<QString>& error() const { return m_error; }
-    const std::optional<QString>& purchaseError() const { return m_purchaseError; }
-    const std::optional<QString>& methodError() const { return m_methodError; }
-    bool purchasesLoaded() const { return m_purchasesLoaded; }
-    bool methodsLoaded() const { return m_methodsLoaded; }
-    const std::optional<QString>& owner() const { return m_owner; }
+    const std::optional<NativeWalletConnection>& connection() const { return connection_; }
+    const std::vector<NativeWalletPurchase>& purchases() const { return purchases_; }
+    const std::vector<NativeWalletMethod>& methods() const { return methods_; }
+    bool loading() const { return loading_; }
+    bool methodsLoading() const { return methodsLoading_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& purchaseError() const { return purchaseError_; }
+    const std::optional<QString>& methodError() const { return methodError_; }
+    bool purchasesLoaded() const { return purchasesLoaded_; }
+    bool methodsLoaded() const { return methodsLoaded_; }
+    const std::optional<QString>& owner() const { return owner_; }
     // The open purchase's page: the list's record until its own read answers.
-    const std::optional<NativeWalletPurchase>& purchase() const { return m_purchase; }
-    bool purchaseLoading() const { return m_purchaseLoading; }
-    const std::optional<QString>& purchaseDetailError() const { return m_purchaseDetailError; }
+    const std::optional<NativeWalletPurchase>& purchase() const { return purchase_; }
+    bool purchaseLoading() const { return purchaseLoading_; }
+    const std::optional<QString>& purchaseDetailError() const { return purchaseDetailError_; }
 
     // The connection, then the lists asked for at the same time, applied as they arrive. With
     // `onlyIfNeeded` nothing is sent while the connection and the wanted lists are loaded.
@@ -67,22 +67,22 @@ private:
         assign(slot, std::move(value));
     }
 
-    std::optional<NativeWalletConnection> m_connection;
-    std::vector<NativeWalletPurchase> m_purchases;
-    std::vector<NativeWalletMethod> m_methods;
-    bool m_loading = false;
-    bool m_methodsLoading = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_purchaseError;
-    std::optional<QString> m_methodError;
-    Generation m_attempt;
-    bool m_purchasesLoaded = false;
-    bool m_methodsLoaded = false;
-    std::optional<QString> m_owner;
-    std::optional<NativeWalletPurchase> m_purchase;
-    bool m_purchaseLoading = false;
-    std::optional<QString> m_purchaseDetailError;
-    Generation m_purchaseAttempt;
+    std::optional<NativeWalletConnection> connection_;
+    std::vector<NativeWalletPurchase> purchases_;
+    std::vector<NativeWalletMethod> methods_;
+    bool loading_ = false;
+    bool methodsLoading_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> purchaseError_;
+    std::optional<QString> methodError_;
+    Generation attempt_;
+    bool purchasesLoaded_ = false;
+    bool methodsLoaded_ = false;
+    std::optional<QString> owner_;
+    std::optional<NativeWalletPurchase> purchase_;
+    bool purchaseLoading_ = false;
+    std::optional<QString> purchaseDetailError_;
+    Generation purchaseAttempt_;
 };
 
 } // namespace tessary

@@ -21,7 +21,7 @@ std::shared_ptr<NaturalMoneyStore> NaturalMoneyStore::create(NaturalClient& clie
 }
 
 NaturalMoneyStore::NaturalMoneyStore(NaturalClient& client, NaturalPendingReferences& references, const Clock& clock)
-    : m_client(client), m_references(references), m_clock(clock)
+    : client_(client), references_(references), clock_(clock)
 {
 }
 
@@ -32,12 +32,12 @@ QString NaturalMoneyStore::pendingKey(const QString& userID, const QString& base
 
 void NaturalMoneyStore::edit(QString NaturalMoneyDraft::*field, const QString& value)
 {
-    if (m_draft.*field == value)
+    if (draft_.*field == value)
         return;
-    m_draft.*field = value;
+    draft_.*field = value;
     // The refusal spoke of the draft it refused, which this no longer is.
-    if (m_error == QString::fromUtf8(notSubmittedMessage))
-        m_error.reset();
+    if (error_ == QString::fromUtf8(notSubmittedMessage))
+        error_.reset();
     emit changed();
 }
 
@@ -63,77 +63,77 @@ void NaturalMoneyStore::setWalletID(const QString& walletID)
 
 GenerationGuard NaturalMoneyStore::current() const
 {
-    return GenerationGuard(this, {&m_generation}).account([this] { return m_key; });
+    return GenerationGuard(this, {&generation_}).account([this] { return key_; });
 }
 
 void NaturalMoneyStore::bind(const QString& userID, const QString& baseURL)
 {
     const QString key = pendingKey(userID, baseURL);
-    if (m_key == key)
+    if (key_ == key)
         return;
-    m_generation.advance();
-    if (m_submission)
-        m_submission->cancel();
-    m_proposal.reset();
-    m_error.reset();
-    m_key = key;
-    const NaturalPendingReferences::Saved saved = m_references.saved(key);
-    m_savedID = saved.id;
-    m_referencesUnreadable = saved.unreadable;
-    m_recovering = m_savedID || m_referencesUnreadable;
-    if (m_referencesUnreadable)
-        m_error = QString::fromUtf8(unreadableMessage);
+    generation_.advance();
+    if (submission_)
+        submission_->cancel();
+    proposal_.reset();
+    error_.reset();
+    key_ = key;
+    const NaturalPendingReferences::Saved saved = references_.saved(key);
+    savedID_ = saved.id;
+    referencesUnreadable_ = saved.unreadable;
+    recovering_ = savedID_ || referencesUnreadable_;
+    if (referencesUnreadable_)
+        error_ = QString::fromUtf8(unreadableMessage);
     emit changed();
 }
 
 void NaturalMoneyStore::invalidate()
 {
-    m_generation.advance();
-    if (m_submission)
-        m_submission->cancel();
+    generation_.advance();
+    if (submission_)
+        submission_->cancel();
 }
 
 void NaturalMoneyStore::save(const QString& approvalID)
 {
-    m_savedID = approvalID;
-    if (m_key && !m_references.setValue(*m_key, approvalID))
+    savedID_ = approvalID;
+    if (key_ && !references_.setValue(*key_, approvalID))
         qCWarning(lcMoneyStore) << "[NaturalMoney] The pending reference could not be saved.";
 }
 
 void NaturalMoneyStore::finish()
 {
-    m_busy = false;
-    m_submitting = false;
+    busy_ = false;
+    submitting_ = false;
     emit changed();
 }
 
 void NaturalMoneyStore::submit(const QString& token)
 {
-    if (m_busy || m_submission)
+    if (busy_ || submission_)
         return;
     CancellationToken cancel;
-    m_submission = cancel;
-    runSubmission(token, m_draft, cancel);
+    submission_ = cancel;
+    runSubmission(token, draft_, cancel);
 }
 
 QCoro::Task<> NaturalMoneyStore::runSubmission(QString token, NaturalMoneyDraft draft, CancellationToken cancel)
 {
     const auto keep = shared_from_this();
     const auto ended = qScopeGuard([this] {
-        m_submission.reset();
+        submission_.reset();
         emit changed();
     });
-    if (m_busy || m_savedID || m_referencesUnreadable || cancel.isCancelled())
+    if (busy_ || savedID_ || referencesUnreadable_ || cancel.isCancelled())
         co_return;
     const GenerationGuard before = current();
-    m_busy = true;
-    m_submitting = true;
-    m_error.reset();
+    busy_ = true;
+    submitting_ = true;
+    error_.reset();
     emit changed();
     // Another account's proposal is never kept, nor saved under this account's key; one of this
     // account is saved even when the store moved on, since the movement may go through.
-    auto sameAccount = GenerationGuard(this, {}).account([this] { return m_key; });
-    auto request = m_client.proposeNaturalMoney(draft, token);
+    auto sameAccount = GenerationGuard(this, {}).account([this] { return key_; });
+    auto request = client_.proposeNaturalMoney(draft, token);
     auto proposal = co_await guardedAwait(std::move(sameAccount), std::move(request));
     if (!proposal || proposal.failed()) {
         if (proposal.failed() && before.isCurrent())
@@ -149,21 +149,21 @@ QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal,
 {
     // Saved before anything else: from here on the movement can only be checked, never sent again.
     const QString approvalID = proposal.approval_id;
-    m_proposal = proposal;
+    proposal_ = proposal;
     save(approvalID);
     emit changed();
     if (!before.isCurrent() || cancel.isCancelled()) {
         finish();
         co_return;
     }
-    if (!proposal.matches(draft, m_clock.now())) {
-        m_error = QString::fromUtf8(mismatchMessage);
+    if (!proposal.matches(draft, clock_.now())) {
+        error_ = QString::fromUtf8(mismatchMessage);
         finish();
         co_return;
     }
-    m_recovering = true;
+    recovering_ = true;
     emit changed();
-    auto request = m_client.confirmNaturalMoney(approvalID, token);
+    auto request = client_.confirmNaturalMoney(approvalID, token);
     auto answer = co_await guardedAwait(before, std::move(request));
     confirmed(answer);
     finish();
@@ -175,78 +175,78 @@ void NaturalMoneyStore::confirmed(GuardedAnswer<NaturalMoneyProposal>& answer)
         return;
     if (answer.failed()) {
         // The confirmation may have moved the money: from here on only a status check answers it.
-        m_error = QString::fromUtf8(unconfirmedMessage);
+        error_ = QString::fromUtf8(unconfirmedMessage);
     } else {
-        m_proposal = std::move(*answer);
-        m_recovering = false;
+        proposal_ = std::move(*answer);
+        recovering_ = false;
     }
 }
 
 void NaturalMoneyStore::submissionFailed(const CancellationToken& cancel)
 {
-    if (m_recovering)
-        m_error = QString::fromUtf8(unconfirmedMessage);
+    if (recovering_)
+        error_ = QString::fromUtf8(unconfirmedMessage);
     else if (!cancel.isCancelled())
-        m_error = QString::fromUtf8(notSubmittedMessage);
+        error_ = QString::fromUtf8(notSubmittedMessage);
 }
 
 QCoro::Task<> NaturalMoneyStore::confirmReview(QString token)
 {
-    if (m_busy || m_recovering || !m_proposal || m_proposal->status != u"REVIEW")
+    if (busy_ || recovering_ || !proposal_ || proposal_->status != u"REVIEW")
         co_return;
     const auto keep = shared_from_this();
-    const QString approvalID = m_proposal->approval_id;
-    m_busy = true;
-    m_error.reset();
-    m_recovering = true;
+    const QString approvalID = proposal_->approval_id;
+    busy_ = true;
+    error_.reset();
+    recovering_ = true;
     save(approvalID);
     auto guard = current();
     emit changed();
-    auto request = m_client.confirmNaturalMoney(approvalID, token);
+    auto request = client_.confirmNaturalMoney(approvalID, token);
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     confirmed(answer);
-    m_busy = false;
+    busy_ = false;
     emit changed();
 }
 
 QCoro::Task<> NaturalMoneyStore::checkStatus(QString token)
 {
-    if (m_busy || !m_savedID)
+    if (busy_ || !savedID_)
         co_return;
     const auto keep = shared_from_this();
-    const QString approvalID = *m_savedID;
+    const QString approvalID = *savedID_;
     auto guard = current();
-    m_busy = true;
-    m_error.reset();
+    busy_ = true;
+    error_.reset();
     emit changed();
-    auto request = m_client.naturalMoneyProposal(approvalID, token);
+    auto request = client_.naturalMoneyProposal(approvalID, token);
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     if (answer) {
         // An answer about another movement says nothing about this one.
         if (!answer.failed() && answer->approval_id == approvalID) {
-            m_proposal = std::move(*answer);
-            m_recovering = false;
+            proposal_ = std::move(*answer);
+            recovering_ = false;
         } else {
-            m_recovering = true;
-            m_error = QString::fromUtf8(checkFailedMessage);
+            recovering_ = true;
+            error_ = QString::fromUtf8(checkFailedMessage);
         }
     }
-    m_busy = false;
+    busy_ = false;
     emit changed();
 }
 
 void NaturalMoneyStore::clearPending()
 {
     // References that could not be read are set aside as they go; until that worked, they still hold.
-    if (!m_key || m_references.remove(*m_key))
-        m_referencesUnreadable = false;
-    m_proposal.reset();
-    m_savedID.reset();
-    m_recovering = m_referencesUnreadable;
-    if (m_referencesUnreadable)
-        m_error = QString::fromUtf8(unreadableMessage);
+    if (!key_ || references_.remove(*key_))
+        referencesUnreadable_ = false;
+    proposal_.reset();
+    savedID_.reset();
+    recovering_ = referencesUnreadable_;
+    if (referencesUnreadable_)
+        error_ = QString::fromUtf8(unreadableMessage);
     else
-        m_error.reset();
+        error_.reset();
     emit changed();
 }
 

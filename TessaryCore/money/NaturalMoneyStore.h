@@ -32,19 +32,19 @@ public:
     // "natural.money.pending." + the base URL's absolute text + "." + the user id (upper-case UUID text).
     static QString pendingKey(const QString& userID, const QString& baseURL);
 
-    const NaturalMoneyDraft& draft() const { return m_draft; }
-    const std::optional<NaturalMoneyProposal>& proposal() const { return m_proposal; }
-    bool busy() const { return m_busy; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool recovering() const { return m_recovering; }
-    bool submitting() const { return m_submitting; }
-    const std::optional<QString>& savedID() const { return m_savedID; }
+    const NaturalMoneyDraft& draft() const { return draft_; }
+    const std::optional<NaturalMoneyProposal>& proposal() const { return proposal_; }
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool recovering() const { return recovering_; }
+    bool submitting() const { return submitting_; }
+    const std::optional<QString>& savedID() const { return savedID_; }
     // The saved references could not be read at binding: a movement of this account may be
     // unconfirmed, so none is sent until they read again or clearPending has set them aside.
-    bool referencesUnreadable() const { return m_referencesUnreadable; }
-    const std::optional<QString>& key() const { return m_key; }
-    qint64 generation() const { return m_generation.value(); }
-    bool hasSubmissionTask() const { return m_submission.has_value(); }
+    bool referencesUnreadable() const { return referencesUnreadable_; }
+    const std::optional<QString>& key() const { return key_; }
+    qint64 generation() const { return generation_.value(); }
+    bool hasSubmissionTask() const { return submission_.has_value(); }
 
     // A change of the draft takes away the refusal of the draft before it.
     void setKind(const QString& kind);
@@ -91,21 +91,21 @@ private:
     void save(const QString& approvalID);
     void finish();
 
-    NaturalClient& m_client;
-    NaturalPendingReferences& m_references;
-    const Clock& m_clock;
-    NaturalMoneyDraft m_draft;
-    std::optional<NaturalMoneyProposal> m_proposal;
-    bool m_busy = false;
-    std::optional<QString> m_error;
-    bool m_recovering = false;
-    bool m_submitting = false;
-    std::optional<QString> m_savedID;
-    bool m_referencesUnreadable = false;
-    std::optional<QString> m_key;
+    NaturalClient& client_;
+    NaturalPendingReferences& references_;
+    const Clock& clock_;
+    NaturalMoneyDraft draft_;
+    std::optional<NaturalMoneyProposal> proposal_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    bool recovering_ = false;
+    bool submitting_ = false;
+    std::optional<QString> savedID_;
+    bool referencesUnreadable_ = false;
+    std::optional<QString> key_;
     // The running submission's cancellation; present from submit until its body ends.
-    std::optional<CancellationToken> m_submission;
-    Generation m_generation;
+    std::optional<CancellationToken> submission_;
+    Generation generation_;
 };
 
 } // namespace tessary

@@ -46,17 +46,17 @@ void keepPrivate(const QByteArray& path)
 
 } // namespace
 
-NaturalPendingReferences::NaturalPendingReferences(QString path) : m_path(std::move(path))
+NaturalPendingReferences::NaturalPendingReferences(QString path) : path_(std::move(path))
 {
     // Only this application writes the file, from its window's thread: a temporary file beside it
     // is one a killed write left, approval ids and all.
-    const QFileInfo file(m_path);
+    const QFileInfo file(path_);
     PrivateFiles::removeInterruptedWrites(file.absolutePath(), file.fileName());
 }
 
 std::optional<QJsonObject> NaturalPendingReferences::load() const
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? std::optional<QJsonObject>(QJsonObject()) : std::nullopt;
     QFile in;
@@ -87,7 +87,7 @@ std::optional<QJsonObject> NaturalPendingReferences::load() const
 
 bool NaturalPendingReferences::setAside() const
 {
-    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray from = QFile::encodeName(path_);
     for (int n = 1; n <= 100; ++n) {
         const QByteArray to = from + ".unreadable" + (n == 1 ? QByteArray() : QByteArray("-") + QByteArray::number(n));
         // A second name for the very file (for a link, the link itself), never taking another's: the
@@ -120,7 +120,7 @@ std::optional<QJsonObject> NaturalPendingReferences::writable(const QString& key
 
 bool NaturalPendingReferences::store(const QJsonObject& object) const
 {
-    return PrivateFiles::write(m_path, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return PrivateFiles::write(path_, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 NaturalPendingReferences::Saved NaturalPendingReferences::saved(const QString& key) const

@@ -30,7 +30,7 @@ public:
         bool unreadable = false;
     };
 
-    const QString& path() const { return m_path; }
+    const QString& path() const { return path_; }
     Saved saved(const QString& key) const;
     // The id saved under `key`; none when nothing (or no text) is.
     std::optional<QString> value(const QString& key) const { return saved(key).id; }
@@ -49,7 +49,7 @@ private:
     bool setAside() const;
     bool store(const QJsonObject& object) const;
 
-    QString m_path;
+    QString path_;
 };
 
 } // namespace tessary

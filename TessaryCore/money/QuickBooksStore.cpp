@@ -7,33 +7,33 @@ namespace tessary {
 
 QuickBooksStore::QuickBooksStore(ConnectionsClient& client, NativeConnectionStore& connections,
                                  std::function<std::optional<QString>()> token, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_connections(connections), m_token(std::move(token))
+    : ChangeNotifier(parent), client_(client), connections_(connections), token_(std::move(token))
 {
-    m_read.account(m_token).onFailure(QString::fromUtf8(errorText));
-    connect(&m_connections, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    read_.account(token_).onFailure(QString::fromUtf8(errorText));
+    connect(&connections_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
 std::optional<ServiceConnection> QuickBooksStore::connection() const
 {
-    return m_connections.summary(QStringLiteral("quickbooks"));
+    return connections_.summary(QStringLiteral("quickbooks"));
 }
 
 void QuickBooksStore::tokenChanged()
 {
-    m_read.setError(std::nullopt);
+    read_.setError(std::nullopt);
 }
 
 QCoro::Task<> QuickBooksStore::load(CancellationToken cancel)
 {
-    const std::optional<QString> token = m_read.token();
+    const std::optional<QString> token = read_.token();
     if (!token)
         co_return;
     // An older load leaves everything to the newest; one of another account or a cancelled one
     // only ends its busy state.
-    m_checking = true;
-    auto request = m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
-    co_await m_read.run(std::move(request), std::move(cancel), [this](ServiceConnection& connection) {
-        m_connections.setSummary(QStringLiteral("quickbooks"), connection);
+    checking_ = true;
+    auto request = client_.serviceConnection(QStringLiteral("quickbooks"), *token);
+    co_await read_.run(std::move(request), std::move(cancel), [this](ServiceConnection& connection) {
+        connections_.setSummary(QStringLiteral("quickbooks"), connection);
     });
 }
 

@@ -27,11 +27,11 @@ public:
                     std::function<std::optional<QString>()> token, QObject* parent = nullptr);
 
     // Before the first check and while one is under way.
-    bool loading() const { return !m_checking || m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
+    bool loading() const { return !checking_ || read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     // The "quickbooks" entry of the app-wide store.
     std::optional<ServiceConnection> connection() const;
-    NativeConnectionStore& connections() const { return m_connections; }
+    NativeConnectionStore& connections() const { return connections_; }
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // The session changed: the failure sentence goes at once, before the new load.
@@ -49,11 +49,11 @@ public:
     static QuibbHandoff handoff();
 
 private:
-    ConnectionsClient& m_client;
-    NativeConnectionStore& m_connections;
-    std::function<std::optional<QString>()> m_token;
-    bool m_checking = false;
-    StoreRead m_read{this};
+    ConnectionsClient& client_;
+    NativeConnectionStore& connections_;
+    std::function<std::optional<QString>()> token_;
+    bool checking_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

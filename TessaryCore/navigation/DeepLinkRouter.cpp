@@ -9,14 +9,14 @@ namespace tessary {
 
 std::optional<DeepLinkRoute> ParsedDeepLink::routeValue() const
 {
-    if (const auto* r = std::get_if<DeepLinkRoute>(&m_value))
+    if (const auto* r = std::get_if<DeepLinkRoute>(&value_))
         return *r;
     return std::nullopt;
 }
 
 std::optional<QUuid> ParsedDeepLink::sideChatID() const
 {
-    if (const auto* id = std::get_if<QUuid>(&m_value))
+    if (const auto* id = std::get_if<QUuid>(&value_))
         return *id;
     return std::nullopt;
 }

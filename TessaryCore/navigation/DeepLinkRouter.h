@@ -17,7 +17,7 @@ public:
     static ParsedDeepLink route(DeepLinkRoute route) { return ParsedDeepLink(route); }
     static ParsedDeepLink sideChat(const QUuid& chatID) { return ParsedDeepLink(chatID); }
 
-    bool isRoute() const { return m_value.index() == 0; }
+    bool isRoute() const { return value_.index() == 0; }
     std::optional<DeepLinkRoute> routeValue() const;
     std::optional<QUuid> sideChatID() const;
 
@@ -25,10 +25,10 @@ public:
 
 private:
     template <typename T>
-    explicit ParsedDeepLink(T value) : m_value(std::move(value))
+    explicit ParsedDeepLink(T value) : value_(std::move(value))
     {
     }
-    std::variant<DeepLinkRoute, QUuid> m_value;
+    std::variant<DeepLinkRoute, QUuid> value_;
 };
 
 // The case first (0 route, 1 side chat), then the payload.

@@ -47,8 +47,8 @@ ErrorValue ErrorValue::withUnderlying(ErrorValue cause) const
 }
 
 APIError::APIError(Kind kind, qint64 statusCode, QString body, std::shared_ptr<const ErrorValue> underlying)
-    : m_kind(kind), m_statusCode(statusCode), m_body(std::move(body)), m_underlying(std::move(underlying)),
-      m_what(errorDescription().toUtf8())
+    : kind_(kind), statusCode_(statusCode), body_(std::move(body)), underlying_(std::move(underlying)),
+      what_(errorDescription().toUtf8())
 {
 }
 
@@ -79,12 +79,12 @@ APIError APIError::unauthorized()
 
 QString APIError::errorDescription() const
 {
-    switch (m_kind) {
+    switch (kind_) {
     case Kind::httpError:
         // Screens read the body back from after the first colon: keep this shape.
-        return QStringLiteral("HTTP ") + QString::number(m_statusCode) + QStringLiteral(": ") + m_body;
-    case Kind::decodingError: return QStringLiteral("Decoding error: ") + m_underlying->localizedDescription;
-    case Kind::networkError: return m_underlying->localizedDescription;
+        return QStringLiteral("HTTP ") + QString::number(statusCode_) + QStringLiteral(": ") + body_;
+    case Kind::decodingError: return QStringLiteral("Decoding error: ") + underlying_->localizedDescription;
+    case Kind::networkError: return underlying_->localizedDescription;
     case Kind::invalidURL: return QStringLiteral("Invalid URL");
     case Kind::unauthorized: return QStringLiteral("Session expired. Please sign in again.");
     }
@@ -93,14 +93,14 @@ QString APIError::errorDescription() const
 
 bool APIError::operator==(const APIError& other) const
 {
-    if (m_kind != other.m_kind)
+    if (kind_ != other.kind_)
         return false;
-    switch (m_kind) {
-    case Kind::httpError: return m_statusCode == other.m_statusCode && m_body == other.m_body;
+    switch (kind_) {
+    case Kind::httpError: return statusCode_ == other.statusCode_ && body_ == other.body_;
     case Kind::decodingError:
     case Kind::networkError:
         // Only what the user would read is compared, not the causes' identity.
-        return m_underlying->localizedDescription == other.m_underlying->localizedDescription;
+        return underlying_->localizedDescription == other.underlying_->localizedDescription;
     case Kind::invalidURL:
     case Kind::unauthorized: return true;
     }

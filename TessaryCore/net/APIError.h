@@ -57,28 +57,28 @@ public:
     static APIError invalidURL();
     static APIError unauthorized();
 
-    Kind kind() const { return m_kind; }
+    Kind kind() const { return kind_; }
     // Status and body of an httpError; 0 and empty for the other cases.
-    qint64 statusCode() const { return m_statusCode; }
-    const QString& body() const { return m_body; }
+    qint64 statusCode() const { return statusCode_; }
+    const QString& body() const { return body_; }
     // The wrapped error of a decodingError or networkError, else null.
-    const ErrorValue* underlying() const { return m_underlying.get(); }
+    const ErrorValue* underlying() const { return underlying_.get(); }
 
     // "HTTP 404: <body>", "Decoding error: …", the transport's own text,
     // "Invalid URL", "Session expired. Please sign in again."
     QString errorDescription() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    const char* what() const noexcept override { return what_.constData(); }
 
     bool operator==(const APIError& other) const;
 
 private:
     APIError(Kind kind, qint64 statusCode, QString body, std::shared_ptr<const ErrorValue> underlying);
 
-    Kind m_kind;
-    qint64 m_statusCode = 0;
-    QString m_body;
-    std::shared_ptr<const ErrorValue> m_underlying;
-    QByteArray m_what;
+    Kind kind_;
+    qint64 statusCode_ = 0;
+    QString body_;
+    std::shared_ptr<const ErrorValue> underlying_;
+    QByteArray what_;
 };
 
 // The APIError a caught exception is, if it is one (none for another error or no error).

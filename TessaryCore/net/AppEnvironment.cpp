@@ -13,12 +13,12 @@ std::optional<AppEnvironment> AppEnvironment::fromRawValue(QStringView raw)
 
 QString AppEnvironment::rawValue() const
 {
-    return QString::fromLatin1(json::enumToString(m_value));
+    return QString::fromLatin1(json::enumToString(value_));
 }
 
 QString AppEnvironment::displayName() const
 {
-    switch (m_value) {
+    switch (value_) {
     case local: return QStringLiteral("Local");
     case staging: return QStringLiteral("Staging");
     case production: return QStringLiteral("Production");
@@ -44,7 +44,7 @@ std::optional<QUrl> fromVariable(const char* variable)
 
 QUrl AppEnvironment::baseURL() const
 {
-    switch (m_value) {
+    switch (value_) {
     case production: return QUrl(QString::fromLatin1(productionBaseURL));
     case staging: return fromVariable(stagingBaseURLVariable).value_or(QUrl(QString::fromLatin1(stagingBaseURL)));
     case local: break;

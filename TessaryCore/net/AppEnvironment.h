@@ -19,14 +19,14 @@ class AppEnvironment {
 public:
     enum Value { local, staging, production };
 
-    constexpr AppEnvironment(Value value) : m_value(value) { }
+    constexpr AppEnvironment(Value value) : value_(value) { }
 
     // Exactly "local", "staging" or "production"; anything else is absent.
     static std::optional<AppEnvironment> fromRawValue(QStringView raw);
     static constexpr std::array<AppEnvironment, 3> allCases() { return {local, staging, production}; }
 
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
+    constexpr Value value() const { return value_; }
+    constexpr operator Value() const { return value_; }
 
     QString rawValue() const;
     QString displayName() const;
@@ -44,7 +44,7 @@ public:
     static constexpr const char* stagingBaseURLVariable = "TESSARY_STAGING_API_BASE_URL";
 
 private:
-    Value m_value;
+    Value value_;
 };
 
 inline size_t qHash(AppEnvironment environment, size_t seed = 0)

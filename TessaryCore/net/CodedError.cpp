@@ -3,8 +3,8 @@
 namespace tessary {
 
 CodedError::CodedError(QString domain, qint64 code, QString description)
-    : m_value{std::move(domain), code, std::move(description), nullptr, nullptr},
-      m_what(m_value.localizedDescription.toUtf8())
+    : value_{std::move(domain), code, std::move(description), nullptr, nullptr},
+      what_(value_.localizedDescription.toUtf8())
 {
 }
 

@@ -15,14 +15,14 @@ class CodedError : public std::exception {
 public:
     CodedError(QString domain, qint64 code, QString description);
 
-    const QString& domain() const { return m_value.domain; }
-    qint64 code() const { return m_value.code; }
-    const ErrorValue& value() const { return m_value; }
-    const char* what() const noexcept override { return m_what.constData(); }
+    const QString& domain() const { return value_.domain; }
+    qint64 code() const { return value_.code; }
+    const ErrorValue& value() const { return value_; }
+    const char* what() const noexcept override { return what_.constData(); }
 
 private:
-    ErrorValue m_value;
-    QByteArray m_what;
+    ErrorValue value_;
+    QByteArray what_;
 };
 
 // The URL-loading failures with their customary codes.

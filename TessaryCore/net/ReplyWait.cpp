@@ -38,18 +38,18 @@ void abortReplies(QNetworkAccessManager& manager)
 
 ReplyWait::~ReplyWait()
 {
-    QObject::disconnect(m_first);
-    QObject::disconnect(m_second);
+    QObject::disconnect(first_);
+    QObject::disconnect(second_);
 }
 
 bool ReplyWait::await_ready() const
 {
-    if (m_reply->isFinished()) {
+    if (reply_->isFinished()) {
         return true;
     }
-    switch (m_until) {
-    case Until::head: return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    case Until::dataOrEnd: return m_reply->bytesAvailable() > 0;
+    switch (until_) {
+    case Until::head: return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    case Until::dataOrEnd: return reply_->bytesAvailable() > 0;
     case Until::end: return false;
     }
     return false;
@@ -58,15 +58,15 @@ bool ReplyWait::await_ready() const
 void ReplyWait::await_suspend(std::coroutine_handle<> handle)
 {
     auto resume = [this, handle]() {
-        QObject::disconnect(m_first);
-        QObject::disconnect(m_second);
+        QObject::disconnect(first_);
+        QObject::disconnect(second_);
         handle.resume();
     };
-    m_first = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
-    if (m_until == Until::head) {
-        m_second = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, resume);
-    } else if (m_until == Until::dataOrEnd) {
-        m_second = QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, resume);
+    first_ = QObject::connect(reply_, &QNetworkReply::finished, reply_, resume);
+    if (until_ == Until::head) {
+        second_ = QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, resume);
+    } else if (until_ == Until::dataOrEnd) {
+        second_ = QObject::connect(reply_, &QNetworkReply::readyRead, reply_, resume);
     }
 }
 

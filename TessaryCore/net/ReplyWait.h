@@ -28,20 +28,20 @@ struct ReplyDeleter {
 // owner then holds nothing rather than a dangling pointer.
 class ReplyPtr {
 public:
-    explicit ReplyPtr(QNetworkReply* reply = nullptr) : m_reply(reply) { }
-    ~ReplyPtr() { ReplyDeleter()(m_reply.data()); }
+    explicit ReplyPtr(QNetworkReply* reply = nullptr) : reply_(reply) { }
+    ~ReplyPtr() { ReplyDeleter()(reply_.data()); }
     ReplyPtr(const ReplyPtr&) = delete;
     ReplyPtr& operator=(const ReplyPtr&) = delete;
 
-    QNetworkReply* get() const { return m_reply.data(); }
-    QNetworkReply* operator->() const { return m_reply.data(); }
-    QNetworkReply& operator*() const { return *m_reply; }
-    explicit operator bool() const { return !m_reply.isNull(); }
+    QNetworkReply* get() const { return reply_.data(); }
+    QNetworkReply* operator->() const { return reply_.data(); }
+    QNetworkReply& operator*() const { return *reply_; }
+    explicit operator bool() const { return !reply_.isNull(); }
     // Gives the reply up without deleting it.
-    QNetworkReply* release() { return std::exchange(m_reply, nullptr).data(); }
+    QNetworkReply* release() { return std::exchange(reply_, nullptr).data(); }
 
 private:
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QNetworkReply> reply_;
 };
 
 // Ends every unfinished reply of a network manager that is about to go, so whoever waits on one
@@ -55,7 +55,7 @@ class ReplyWait {
 public:
     enum class Until { head, dataOrEnd, end };
 
-    ReplyWait(QNetworkReply* reply, Until until) : m_reply(reply), m_until(until) { }
+    ReplyWait(QNetworkReply* reply, Until until) : reply_(reply), until_(until) { }
     ReplyWait(ReplyWait&&) = default;
     ReplyWait& operator=(ReplyWait&&) = delete;
     ~ReplyWait();
@@ -65,10 +65,10 @@ public:
     void await_resume();
 
 private:
-    QNetworkReply* m_reply;
-    Until m_until;
-    QMetaObject::Connection m_first;
-    QMetaObject::Connection m_second;
+    QNetworkReply* reply_;
+    Until until_;
+    QMetaObject::Connection first_;
+    QMetaObject::Connection second_;
 };
 
 // Bounds of one answer read whole into memory.

@@ -5,13 +5,13 @@ namespace tessary {
 // Gives the slot back when the read ends, whichever way it ends.
 class NativeTripReads::Slot {
 public:
-    explicit Slot(NativeTripReads& reads) : m_reads(reads) { }
+    explicit Slot(NativeTripReads& reads) : reads_(reads) { }
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
-    ~Slot() { m_reads.release(); }
+    ~Slot() { reads_.release(); }
 
 private:
-    NativeTripReads& m_reads;
+    NativeTripReads& reads_;
 };
 
 NativeTripReads& NativeTripReads::shared()
@@ -22,25 +22,25 @@ NativeTripReads& NativeTripReads::shared()
 
 QCoro::Task<> NativeTripReads::acquire()
 {
-    if (m_active < limit) {
-        ++m_active;
+    if (active_ < limit) {
+        ++active_;
         co_return;
     }
     // Resumed already owning the slot that release() handed on.
     Completion<bool> turn;
-    m_waiting.push_back(turn);
+    waiting_.push_back(turn);
     co_await turn;
 }
 
 void NativeTripReads::release()
 {
-    if (!m_waiting.empty()) {
-        const Completion<bool> next = m_waiting.front();
-        m_waiting.pop_front();
+    if (!waiting_.empty()) {
+        const Completion<bool> next = waiting_.front();
+        waiting_.pop_front();
         next.resolve(true);
         return;
     }
-    --m_active;
+    --active_;
 }
 
 QCoro::Task<NativeTripDetail> NativeTripReads::read(std::function<QCoro::Task<NativeTripDetail>()> request,

@@ -26,16 +26,16 @@ public:
     QCoro::Task<NativeTripDetail> read(std::function<QCoro::Task<NativeTripDetail>()> request,
                                        CancellationToken cancel = {});
 
-    int active() const { return m_active; }
-    qsizetype waiting() const { return qsizetype(m_waiting.size()); }
+    int active() const { return active_; }
+    qsizetype waiting() const { return qsizetype(waiting_.size()); }
 
 private:
     class Slot;
     QCoro::Task<> acquire();
     void release();
 
-    int m_active = 0;
-    std::deque<Completion<bool>> m_waiting;
+    int active_ = 0;
+    std::deque<Completion<bool>> waiting_;
 };
 
 } // namespace tessary

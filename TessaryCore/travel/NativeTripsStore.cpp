@@ -47,22 +47,22 @@ QCoro::Task<> readDetail(std::shared_ptr<PrefetchResults> results, GenerationGua
 
 void NativeTripsStore::setError(std::optional<QString> error)
 {
-    assign(m_error, std::move(error));
+    assign(error_, std::move(error));
 }
 
 void NativeTripsStore::reset()
 {
-    m_epoch.advance();
-    const bool hadTrips = !m_trips.empty();
-    m_trips.clear();
-    m_ids.clear();
-    m_details.clear();
-    m_failedDetails.clear();
-    m_hasMore = false;
-    m_loading = false;
-    m_error.reset();
-    m_offset = 0;
-    m_loadedOwner.reset();
+    epoch_.advance();
+    const bool hadTrips = !trips_.empty();
+    trips_.clear();
+    ids_.clear();
+    details_.clear();
+    failedDetails_.clear();
+    hasMore_ = false;
+    loading_ = false;
+    error_.reset();
+    offset_ = 0;
+    loadedOwner_.reset();
     if (hadTrips)
         emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
     emit changed();
@@ -70,79 +70,79 @@ void NativeTripsStore::reset()
 
 void NativeTripsStore::finish(qint64 own)
 {
-    if (m_epoch.isCurrent(own))
-        assign(m_loading, false);
+    if (epoch_.isCurrent(own))
+        assign(loading_, false);
 }
 
 void NativeTripsStore::announceDetail(const QString& id)
 {
-    if (const auto at = m_ids.constFind(id); at != m_ids.constEnd())
+    if (const auto at = ids_.constFind(id); at != ids_.constEnd())
         emit rowsChanged({RowChange{RowChange::Kind::changed, *at, 1}});
 }
 
 void NativeTripsStore::forgetDetail(const QString& id)
 {
-    m_details.remove(id);
-    m_failedDetails.insert(id);
+    details_.remove(id);
+    failedDetails_.insert(id);
     announceDetail(id);
     emit changed();
 }
 
 QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& client, CancellationToken cancel)
 {
-    if (more && (m_loading || !m_hasMore))
+    if (more && (loading_ || !hasMore_))
         co_return;
-    const qint64 own = m_epoch.advance();
-    m_loading = true;
-    m_error.reset();
+    const qint64 own = epoch_.advance();
+    loading_ = true;
+    error_.reset();
     emit changed();
-    const qint64 requestOffset = more ? m_offset + pageSize : 0;
+    const qint64 requestOffset = more ? offset_ + pageSize : 0;
 
-    auto guard = GenerationGuard(this, {&m_epoch}).cancelledBy(cancel);
-    if (m_account)
-        guard.account(m_account);
+    auto guard = GenerationGuard(this, {&epoch_}).cancelledBy(cancel);
+    if (account_)
+        guard.account(account_);
     auto pending = client.trips(requestOffset, token);
     auto page = co_await guardedAwait(guard, std::move(pending));
     // An answer may come while the store is being destroyed: nothing of it is touched then.
     if (!page.ownerAlive())
         co_return;
     if (!page) {
-        if (page.owns(&NativeTripsStore::m_epoch))
+        if (page.owns(&NativeTripsStore::epoch_))
             finish(own);
         co_return;
     }
     if (page.failed()) {
         if (tripAccessLost(page.failure()))
             reset();
-        setError(m_trips.empty() ? loadFailed() : refreshFailed());
+        setError(trips_.empty() ? loadFailed() : refreshFailed());
         finish(own);
         co_return;
     }
 
     // Checked against what is listed without copying it, so that a page costs its own size.
-    const qsizetype from = more ? qsizetype(m_trips.size()) : 0;
+    const qsizetype from = more ? qsizetype(trips_.size()) : 0;
     QHash<QString, qsizetype> pageIDs;
     std::vector<NativeTripReference> fresh;
     for (auto& reference : page->trips) {
-        if ((more && m_ids.contains(reference.id)) || pageIDs.contains(reference.id))
+        if ((more && ids_.contains(reference.id)) || pageIDs.contains(reference.id))
             continue;
         pageIDs.insert(reference.id, from + qsizetype(fresh.size()));
         fresh.push_back(std::move(reference));
     }
-    m_offset = requestOffset;
-    m_hasMore = page->hasMore && !fresh.empty();
+    offset_ = requestOffset;
+    hasMore_ = page->hasMore && !fresh.empty();
     if (more) {
-        m_trips.insert(m_trips.end(), fresh.begin(), fresh.end());
-        m_ids.insert(pageIDs);
+        trips_.insert(trips_.end(), fresh.begin(), fresh.end());
+        ids_.insert(pageIDs);
         if (!fresh.empty())
             emit rowsChanged({RowChange{RowChange::Kind::inserted, from, qsizetype(fresh.size())}});
     } else {
-        m_trips = fresh;
-        m_ids = std::move(pageIDs);
-        for (auto it = m_details.begin(); it != m_details.end();)
-            it = m_ids.contains(it.key()) ? std::next(it) : m_details.erase(it);
-        m_failedDetails.clear();
-        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_trips.size())}});
+        trips_ = fresh;
+        ids_ = std::move(pageIDs);
+        for (auto it = details_.begin(); it != details_.end();)
+            it = ids_.contains(it.key()) ? std::next(it) : details_.erase(it);
+        failedDetails_.clear();
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(trips_.size())}});
     }
     emit changed();
 
@@ -151,8 +151,8 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
     if (!prefetched.ownerAlive())
         co_return;
     if (prefetched && *prefetched)
-        assign(m_loadedOwner, std::optional<QString>(token));
-    if (prefetched.owns(&NativeTripsStore::m_epoch))
+        assign(loadedOwner_, std::optional<QString>(token));
+    if (prefetched.owns(&NativeTripsStore::epoch_))
         finish(own);
 }
 
@@ -182,16 +182,16 @@ QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fr
         results->ready.pop_front();
         --running;
         if (result.detail) {
-            m_details.insert(result.id, std::move(*result.detail));
-            m_failedDetails.remove(result.id);
+            details_.insert(result.id, std::move(*result.detail));
+            failedDetails_.remove(result.id);
         } else if (tripAccessLost(result.failure)) {
             reset();
             setError(signInAgain());
             co_return false;
         } else {
             if (tripUnavailable(result.failure))
-                m_details.remove(result.id);
-            m_failedDetails.insert(result.id);
+                details_.remove(result.id);
+            failedDetails_.insert(result.id);
         }
         announceDetail(result.id);
         emit changed();

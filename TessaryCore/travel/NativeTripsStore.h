@@ -30,19 +30,19 @@ public:
     using Account = std::function<std::optional<QString>()>;
 
     explicit NativeTripsStore(Account account = {}, QObject* parent = nullptr)
-        : RowsNotifier(parent), m_account(std::move(account))
+        : RowsNotifier(parent), account_(std::move(account))
     {
     }
 
-    const std::vector<NativeTripReference>& trips() const { return m_trips; }
-    const QHash<QString, NativeTripDetail>& details() const { return m_details; }
-    const QSet<QString>& failedDetails() const { return m_failedDetails; }
-    bool hasMore() const { return m_hasMore; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    const std::optional<QString>& loadedOwner() const { return m_loadedOwner; }
-    qint64 offset() const { return m_offset; }
-    qint64 epoch() const { return m_epoch.value(); }
+    const std::vector<NativeTripReference>& trips() const { return trips_; }
+    const QHash<QString, NativeTripDetail>& details() const { return details_; }
+    const QSet<QString>& failedDetails() const { return failedDetails_; }
+    bool hasMore() const { return hasMore_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& loadedOwner() const { return loadedOwner_; }
+    qint64 offset() const { return offset_; }
+    qint64 epoch() const { return epoch_.value(); }
 
     // The first page (a refresh) or, with `more`, the next one, then the new bookings' details.
     // A further page is not asked for while loading or when there is no more.
@@ -69,17 +69,17 @@ private:
     void announceDetail(const QString& id);
     void setError(std::optional<QString> error);
 
-    Account m_account;
-    std::vector<NativeTripReference> m_trips;
-    QHash<QString, qsizetype> m_ids; // position in m_trips
-    QHash<QString, NativeTripDetail> m_details;
-    QSet<QString> m_failedDetails;
-    bool m_hasMore = false;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_loadedOwner;
-    qint64 m_offset = 0;
-    Generation m_epoch;
+    Account account_;
+    std::vector<NativeTripReference> trips_;
+    QHash<QString, qsizetype> ids_; // position in trips_
+    QHash<QString, NativeTripDetail> details_;
+    QSet<QString> failedDetails_;
+    bool hasMore_ = false;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> loadedOwner_;
+    qint64 offset_ = 0;
+    Generation epoch_;
 };
 
 } // namespace tessary

@@ -15,50 +15,50 @@ QCoro::Task<> reveal(QCoro::Task<QString> call, std::optional<QString>& into)
 
 void NativeVaultSecret::wipeValue()
 {
-    if (!m_value)
+    if (!value_)
         return;
     // Overwrite the characters before the buffer is given back.
-    m_value->fill(QChar(u'\0'));
-    m_value.reset();
+    value_->fill(QChar(u'\0'));
+    value_.reset();
 }
 
 void NativeVaultSecret::clear()
 {
-    m_generation.advance();
-    const bool had = m_value || m_busy || m_copied || m_error;
+    generation_.advance();
+    const bool had = value_ || busy_ || copied_ || error_;
     wipeValue();
-    m_busy = false;
-    m_copied = false;
-    m_error.reset();
+    busy_ = false;
+    copied_ = false;
+    error_.reset();
     if (had)
         emit changed();
 }
 
 void NativeVaultSecret::finish(qint64 generation)
 {
-    if (m_generation.isCurrent(generation))
-        assign(m_busy, false);
+    if (generation_.isCurrent(generation))
+        assign(busy_, false);
 }
 
 QCoro::Task<> NativeVaultSecret::load(QString itemID, QString fieldID, QString token, bool copy, VaultClient& client,
                                       std::function<bool()> isCurrent)
 {
-    if (m_busy)
+    if (busy_)
         co_return;
-    if (!copy && m_value) {
+    if (!copy && value_) {
         clear();
         co_return;
     }
-    const qint64 own = m_generation.advance();
-    m_busy = true;
-    m_copied = false;
-    m_error.reset();
+    const qint64 own = generation_.advance();
+    busy_ = true;
+    copied_ = false;
+    error_.reset();
     emit changed();
 
-    if (m_value) {
+    if (value_) {
         if (isCurrent()) {
-            m_copier(*m_value);
-            m_copied = true;
+            copier_(*value_);
+            copied_ = true;
         }
         finish(own);
         emit changed();
@@ -67,17 +67,17 @@ QCoro::Task<> NativeVaultSecret::load(QString itemID, QString fieldID, QString t
 
     // The value lands here whatever becomes of the answer, so that it is wiped even when stale.
     std::optional<QString> revealed;
-    auto guard = GenerationGuard(this, {&m_generation});
+    auto guard = GenerationGuard(this, {&generation_});
     auto pending = reveal(client.revealVaultField(std::move(itemID), std::move(fieldID), std::move(token)), revealed);
     auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
     if (answer && isCurrent()) {
         if (answer.failed())
-            m_error = copy ? copyFailed() : revealFailed();
+            error_ = copy ? copyFailed() : revealFailed();
         else if (copy) {
-            m_copier(*revealed);
-            m_copied = true;
+            copier_(*revealed);
+            copied_ = true;
         } else {
-            m_value = std::exchange(revealed, std::nullopt);
+            value_ = std::exchange(revealed, std::nullopt);
         }
     }
     if (revealed)

@@ -22,16 +22,16 @@ public:
     using Copier = std::function<void(const QString& value)>;
 
     explicit NativeVaultSecret(Copier copier, QObject* parent = nullptr)
-        : ChangeNotifier(parent), m_copier(std::move(copier))
+        : ChangeNotifier(parent), copier_(std::move(copier))
     {
     }
     ~NativeVaultSecret() override { clear(); }
 
-    const std::optional<QString>& value() const { return m_value; }
-    bool busy() const { return m_busy; }
-    bool copied() const { return m_copied; }
-    const std::optional<QString>& error() const { return m_error; }
-    qint64 generation() const { return m_generation.value(); }
+    const std::optional<QString>& value() const { return value_; }
+    bool busy() const { return busy_; }
+    bool copied() const { return copied_; }
+    const std::optional<QString>& error() const { return error_; }
+    qint64 generation() const { return generation_.value(); }
 
     QCoro::Task<> load(QString itemID, QString fieldID, QString token, bool copy, VaultClient& client,
                        std::function<bool()> isCurrent);
@@ -44,12 +44,12 @@ private:
     void finish(qint64 generation);
     void wipeValue();
 
-    Copier m_copier;
-    std::optional<QString> m_value;
-    bool m_busy = false;
-    bool m_copied = false;
-    std::optional<QString> m_error;
-    Generation m_generation;
+    Copier copier_;
+    std::optional<QString> value_;
+    bool busy_ = false;
+    bool copied_ = false;
+    std::optional<QString> error_;
+    Generation generation_;
 };
 
 } // namespace tessary

@@ -8,7 +8,7 @@ namespace tessary {
 
 VaultContactPickerStore::VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token,
                                                  Clock& clock, QObject* parent)
-    : RowsNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
+    : RowsNotifier(parent), fetch_(std::move(fetch)), token_(std::move(token)), clock_(clock)
 {
 }
 
@@ -22,89 +22,89 @@ QString VaultContactPickerStore::initials(const QString& name)
 
 void VaultContactPickerStore::clearRows()
 {
-    if (m_contacts.empty())
+    if (contacts_.empty())
         return;
-    m_contacts.clear();
+    contacts_.clear();
     emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
 }
 
 void VaultContactPickerStore::setQuery(QString query)
 {
-    if (query == m_query)
+    if (query == query_)
         return;
-    m_query = std::move(query);
+    query_ = std::move(query);
     emit changed();
 }
 
 void VaultContactPickerStore::loadMore()
 {
-    load(false, m_paging);
+    load(false, paging_);
 }
 
 void VaultContactPickerStore::accountChanged()
 {
-    m_generation.advance();
+    generation_.advance();
     clearRows();
     emit changed();
 }
 
 QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel)
 {
-    const std::optional<QString> token = m_token();
+    const std::optional<QString> token = token_();
     if (!token)
         co_return;
     if (reset) {
-        m_generation.advance();
+        generation_.advance();
         clearRows();
-        m_offset = 0;
-        m_more = false;
-    } else if (m_loading) {
+        offset_ = 0;
+        more_ = false;
+    } else if (loading_) {
         co_return;
     }
-    const QString query = m_query;
-    const int offset = m_offset;
-    m_loading = true;
-    m_error.reset();
+    const QString query = query_;
+    const int offset = offset_;
+    loading_ = true;
+    error_.reset();
     emit changed();
 
-    auto guard = GenerationGuard(this, {&m_generation}).account(m_token).cancelledBy(cancel);
+    auto guard = GenerationGuard(this, {&generation_}).account(token_).cancelledBy(cancel);
     if (reset) {
-        auto wait = m_clock.sleep(std::chrono::milliseconds(200), cancel);
+        auto wait = clock_.sleep(std::chrono::milliseconds(200), cancel);
         auto waited = co_await guardedAwait(guard, std::move(wait));
         if (!waited.ownerAlive())
             co_return;
         if (!waited) {
-            if (waited.owns(&VaultContactPickerStore::m_generation)) {
-                m_loading = false;
+            if (waited.owns(&VaultContactPickerStore::generation_)) {
+                loading_ = false;
                 emit changed();
             }
             co_return;
         }
     }
-    auto pending = m_fetch(*token, query, offset);
+    auto pending = fetch_(*token, query, offset);
     auto page = co_await guardedAwait(guard, std::move(pending));
     if (!page.ownerAlive())
         co_return;
     if (page.failed()) {
-        m_error = VaultContactPickerStore::failed();
-    } else if (page && m_query == query) {
+        error_ = VaultContactPickerStore::failed();
+    } else if (page && query_ == query) {
         QSet<QString> known;
-        for (const auto& contact : m_contacts)
+        for (const auto& contact : contacts_)
             known.insert(contact.id);
-        const auto before = qsizetype(m_contacts.size());
+        const auto before = qsizetype(contacts_.size());
         for (auto& contact : page->contacts) {
             if (known.contains(contact.id))
                 continue;
-            m_contacts.push_back(std::move(contact));
+            contacts_.push_back(std::move(contact));
         }
-        const bool fresh = qsizetype(m_contacts.size()) > before;
-        m_offset = offset + pageSize;
-        m_more = page->more && fresh;
+        const bool fresh = qsizetype(contacts_.size()) > before;
+        offset_ = offset + pageSize;
+        more_ = page->more && fresh;
         if (fresh)
-            emit rowsChanged({RowChange{RowChange::Kind::inserted, before, qsizetype(m_contacts.size()) - before}});
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, before, qsizetype(contacts_.size()) - before}});
     }
-    if (page.owns(&VaultContactPickerStore::m_generation))
-        m_loading = false;
+    if (page.owns(&VaultContactPickerStore::generation_))
+        loading_ = false;
     emit changed();
 }
 

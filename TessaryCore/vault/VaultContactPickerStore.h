@@ -26,14 +26,14 @@ public:
     VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token, Clock& clock = Clock::system(),
                             QObject* parent = nullptr);
 
-    const QString& query() const { return m_query; }
-    const std::vector<NativeContact>& contacts() const { return m_contacts; }
-    bool more() const { return m_more; }
-    int offset() const { return m_offset; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    const QString& query() const { return query_; }
+    const std::vector<NativeContact>& contacts() const { return contacts_; }
+    bool more() const { return more_; }
+    int offset() const { return offset_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
     // "No matching contacts" shows.
-    bool empty() const { return !m_loading && !m_error && m_contacts.empty(); }
+    bool empty() const { return !loading_ && !error_ && contacts_.empty(); }
 
     // The search typed; its first page is read by whoever holds the picker's read.
     void setQuery(QString query);
@@ -53,17 +53,17 @@ private:
     // Empty, announced as a reset when there was anything.
     void clearRows();
 
-    Fetch m_fetch;
-    std::function<std::optional<QString>()> m_token;
-    Clock& m_clock;
-    QString m_query;
-    std::vector<NativeContact> m_contacts;
-    bool m_more = false;
-    int m_offset = 0;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    Generation m_generation;
-    CancellationToken m_paging;
+    Fetch fetch_;
+    std::function<std::optional<QString>()> token_;
+    Clock& clock_;
+    QString query_;
+    std::vector<NativeContact> contacts_;
+    bool more_ = false;
+    int offset_ = 0;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    Generation generation_;
+    CancellationToken paging_;
 };
 
 } // namespace tessary

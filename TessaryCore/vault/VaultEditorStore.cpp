@@ -35,11 +35,11 @@ bool editorBlank(const std::optional<QString>& value)
 } // namespace
 
 VaultEditorStore::VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent)
-    : ChangeNotifier(parent), m_existing(std::move(existing)), m_template(templ)
+    : ChangeNotifier(parent), existing_(std::move(existing)), template_(templ)
 {
     NativeVaultItem base;
-    if (m_existing) {
-        base = *m_existing;
+    if (existing_) {
+        base = *existing_;
     } else {
         base.title = QString();
         base.kind = templ.kind();
@@ -49,40 +49,40 @@ VaultEditorStore::VaultEditorStore(std::optional<NativeVaultItem> existing, Nati
     if (base.template_ == u"card")
         base = NativeVaultCard::canonicalized(std::move(base));
     base.clearProtectedValues();
-    m_initial = base;
-    m_draft = std::move(base);
-    if (m_draft.template_ == u"card")
-        m_template = NativeVaultTemplate::card;
-    m_additional = m_existing ? editorJoined(m_existing->additional_websites) : QString();
+    initial_ = base;
+    draft_ = std::move(base);
+    if (draft_.template_ == u"card")
+        template_ = NativeVaultTemplate::card;
+    additional_ = existing_ ? editorJoined(existing_->additional_websites) : QString();
 }
 
 void VaultEditorStore::setDraft(NativeVaultItem draft)
 {
-    assign(m_draft, std::move(draft));
+    assign(draft_, std::move(draft));
 }
 
 void VaultEditorStore::setAdditional(QString text)
 {
-    assign(m_additional, std::move(text));
+    assign(additional_, std::move(text));
 }
 
 void VaultEditorStore::setCardAccess(bool checked, bool capability)
 {
-    m_cardAccessChecked = checked;
-    m_cardCapability = capability;
+    cardAccessChecked_ = checked;
+    cardCapability_ = capability;
     emit changed();
 }
 
 QString VaultEditorStore::existingAdditional() const
 {
-    return m_existing ? editorJoined(m_existing->additional_websites) : QString();
+    return existing_ ? editorJoined(existing_->additional_websites) : QString();
 }
 
 bool VaultEditorStore::existingConcealed(const QString& fieldID) const
 {
-    if (!m_existing)
+    if (!existing_)
         return false;
-    for (const auto& field : m_existing->fields)
+    for (const auto& field : existing_->fields)
         if (field.id == fieldID)
             return field.concealed;
     return false;
@@ -90,25 +90,25 @@ bool VaultEditorStore::existingConcealed(const QString& fieldID) const
 
 bool VaultEditorStore::hasChanges() const
 {
-    return m_draft != m_initial || m_additional != existingAdditional();
+    return draft_ != initial_ || additional_ != existingAdditional();
 }
 
 bool VaultEditorStore::presetSatisfied() const
 {
-    if (!m_presetSpec)
-        return m_existing.has_value() || m_template == NativeVaultTemplate::custom;
-    for (const auto& wanted : m_presetSpec->fields) {
+    if (!presetSpec_)
+        return existing_.has_value() || template_ == NativeVaultTemplate::custom;
+    for (const auto& wanted : presetSpec_->fields) {
         if (wanted.optional)
             continue;
         const NativeVaultField* match = nullptr;
-        for (const auto& field : m_draft.fields) {
+        for (const auto& field : draft_.fields) {
             if (wanted.role && field.role && *wanted.role == *field.role) {
                 match = &field;
                 break;
             }
         }
         if (!match)
-            for (const auto& field : m_draft.fields)
+            for (const auto& field : draft_.fields)
                 if (field.label == wanted.label) {
                     match = &field;
                     break;
@@ -121,7 +121,7 @@ bool VaultEditorStore::presetSatisfied() const
 
 bool VaultEditorStore::removesProtectionWithoutValue() const
 {
-    for (const auto& field : m_draft.fields)
+    for (const auto& field : draft_.fields)
         if (!field.concealed && !field.value && existingConcealed(field.id))
             return true;
     return false;
@@ -148,9 +148,9 @@ std::vector<QString> VaultEditorStore::websiteLines(QStringView text)
 
 NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
 {
-    NativeVaultItem item = m_draft;
-    if (!m_existing)
-        item.title = m_draft.presetTitle();
+    NativeVaultItem item = draft_;
+    if (!existing_)
+        item.title = draft_.presetTitle();
     if (isCardDraft())
         item = NativeVaultCard::prepared(NativeVaultCard::canonicalized(std::move(item)));
     if (item.kind == u"login") {
@@ -159,7 +159,7 @@ NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
             if (field.role == u"website" && field.value)
                 if (const auto meant = NativeVaultItem::meantWebsite(*field.value))
                     field.value = *meant;
-        item.additional_websites = websiteLines(m_additional);
+        item.additional_websites = websiteLines(additional_);
     } else
         item.additional_websites.reset();
     return item;
@@ -167,7 +167,7 @@ NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
 
 bool VaultEditorStore::saveDisabled(const QDateTime& now) const
 {
-    if (m_loadingPreset || !presetSatisfied() || m_uncertain)
+    if (loadingPreset_ || !presetSatisfied() || uncertain_)
         return true;
     if (!itemToSave(now).valid(now))
         return true;
@@ -179,8 +179,8 @@ bool VaultEditorStore::saveDisabled(const QDateTime& now) const
 std::optional<QString> VaultEditorStore::problem(const NativeVaultField& field, const QDateTime& now) const
 {
     if (isCardDraft())
-        return NativeVaultCard::problem(m_draft, field, now);
-    if (m_draft.kind == u"login" && field.role == u"website" && !editorBlank(field.value)
+        return NativeVaultCard::problem(draft_, field, now);
+    if (draft_.kind == u"login" && field.role == u"website" && !editorBlank(field.value)
         && !NativeVaultItem::meantWebsite(*field.value))
         return websiteProblem();
     return std::nullopt;
@@ -188,40 +188,39 @@ std::optional<QString> VaultEditorStore::problem(const NativeVaultField& field, 
 
 QString VaultEditorStore::navigationTitle() const
 {
-    if (m_existing)
-        return m_existing->title;
+    if (existing_)
+        return existing_->title;
     QString label;
     if (isCardDraft())
         label = NativeVaultTemplate(NativeVaultTemplate::card).label();
-    else if (const auto named =
-                 m_draft.template_ ? NativeVaultTemplate::fromRawValue(*m_draft.template_) : std::nullopt)
+    else if (const auto named = draft_.template_ ? NativeVaultTemplate::fromRawValue(*draft_.template_) : std::nullopt)
         label = named->label();
     else
-        label = m_template.label();
+        label = template_.label();
     return QStringLiteral("Add ") + label.toLower();
 }
 
 QString VaultEditorStore::presetID() const
 {
-    if (m_draft.template_)
-        return *m_draft.template_;
-    if (m_draft.kind == u"login")
+    if (draft_.template_)
+        return *draft_.template_;
+    if (draft_.kind == u"login")
         return QStringLiteral("login");
-    return m_template.rawValue();
+    return template_.rawValue();
 }
 
 QString VaultEditorStore::noticeTitle() const
 {
     // A form that failed to load saved nothing: it is not an unconfirmed save.
-    if (m_formFailed)
+    if (formFailed_)
         return QStringLiteral("Item couldn’t be saved");
-    return m_uncertain ? QStringLiteral("Save couldn’t be confirmed") : QStringLiteral("Item couldn’t be saved");
+    return uncertain_ ? QStringLiteral("Save couldn’t be confirmed") : QStringLiteral("Item couldn’t be saved");
 }
 
 void VaultEditorStore::clearSensitiveValues()
 {
     bool wiped = false;
-    for (auto& field : m_draft.fields) {
+    for (auto& field : draft_.fields) {
         if (!field.value)
             continue;
         if (field.concealed || field.role == u"username" || existingConcealed(field.id)) {
@@ -238,20 +237,20 @@ void VaultEditorStore::addField()
 {
     if (!canAddField())
         return;
-    m_draft.fields.push_back(NativeVaultField::make(QString(), QStringLiteral("text"), false, QString()));
+    draft_.fields.push_back(NativeVaultField::make(QString(), QStringLiteral("text"), false, QString()));
     emit changed();
 }
 
 void VaultEditorStore::removeField(const QString& fieldID)
 {
-    const auto gone = std::erase_if(m_draft.fields, [&](const NativeVaultField& f) { return f.id == fieldID; });
+    const auto gone = std::erase_if(draft_.fields, [&](const NativeVaultField& f) { return f.id == fieldID; });
     if (gone)
         emit changed();
 }
 
 void VaultEditorStore::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
 {
-    for (auto& field : m_draft.fields) {
+    for (auto& field : draft_.fields) {
         if (field.id != fieldID)
             continue;
         const NativeVaultField before = field;
@@ -264,21 +263,21 @@ void VaultEditorStore::updateField(const QString& fieldID, const std::function<v
 
 void VaultEditorStore::linkContact(const QString& contactID, const QString& name)
 {
-    m_draft.contact_id = contactID;
-    m_draft.person_name = name;
+    draft_.contact_id = contactID;
+    draft_.person_name = name;
     emit changed();
 }
 
 void VaultEditorStore::unlinkContact()
 {
-    m_draft.contact_id.reset();
-    m_draft.person_name.reset();
+    draft_.contact_id.reset();
+    draft_.person_name.reset();
     emit changed();
 }
 
 bool VaultEditorStore::removesProtection(const QString& fieldID) const
 {
-    for (const auto& field : m_draft.fields)
+    for (const auto& field : draft_.fields)
         if (field.id == fieldID)
             return !field.concealed && !field.value && existingConcealed(fieldID);
     return false;
@@ -292,29 +291,29 @@ QString VaultEditorStore::rowTitle(const QString& label)
 QCoro::Task<> VaultEditorStore::loadPreset(std::optional<QString> token, VaultClient& client,
                                            std::function<bool()> current)
 {
-    if (m_existing || m_template == NativeVaultTemplate::custom || !token)
+    if (existing_ || template_ == NativeVaultTemplate::custom || !token)
         co_return;
-    assign(m_loadingPreset, true);
+    assign(loadingPreset_, true);
     auto pending = client.vaultTemplates(*token);
     auto presets = co_await guardedAwait(this, std::move(pending));
     if (!presets.ownerAlive())
         co_return;
     if (presets.failed()) {
-        m_error = formFailed();
-        m_uncertain = true;
-        m_formFailed = true;
+        error_ = formFailed();
+        uncertain_ = true;
+        formFailed_ = true;
     } else if (presets && current()) {
-        const QString wanted = m_template.rawValue();
+        const QString wanted = template_.rawValue();
         for (const auto& preset : *presets) {
             if (preset.id == wanted) {
-                m_presetSpec = preset;
-                m_draft.fields = preset.freshFields();
-                m_draft.title = preset.label;
+                presetSpec_ = preset;
+                draft_.fields = preset.freshFields();
+                draft_.title = preset.label;
                 break;
             }
         }
     }
-    m_loadingPreset = false;
+    loadingPreset_ = false;
     emit changed();
 }
 
@@ -323,10 +322,10 @@ QCoro::Task<> VaultEditorStore::save(std::optional<QString> token, VaultClient& 
     const NativeVaultItem item = itemToSave();
     if (isCardDraft() && !cardAccessGranted())
         co_return;
-    if (m_busy || m_uncertain || !item.valid() || !token)
+    if (busy_ || uncertain_ || !item.valid() || !token)
         co_return;
-    m_busy = true;
-    m_error.reset();
+    busy_ = true;
+    error_.reset();
     emit changed();
 
     auto pending = client.saveVaultItem(item, *token);
@@ -339,16 +338,16 @@ QCoro::Task<> VaultEditorStore::save(std::optional<QString> token, VaultClient& 
             const bool refusedByBackend =
                 api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400 && api->statusCode() <= 499;
             if (refusedByBackend) {
-                m_error = refused();
+                error_ = refused();
             } else {
-                m_uncertain = true;
-                m_error = unconfirmed();
+                uncertain_ = true;
+                error_ = unconfirmed();
             }
         }
     } else if (stored && current()) {
         emit saved(*stored);
     }
-    m_busy = false;
+    busy_ = false;
     clearSensitiveValues();
     emit changed();
 }

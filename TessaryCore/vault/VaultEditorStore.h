@@ -21,25 +21,25 @@ public:
     VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent = nullptr);
     ~VaultEditorStore() override { clearSensitiveValues(); }
 
-    const std::optional<NativeVaultItem>& existing() const { return m_existing; }
-    const NativeVaultItem& draft() const { return m_draft; }
-    const NativeVaultItem& initial() const { return m_initial; }
-    NativeVaultTemplate editorTemplate() const { return m_template; }
-    const QString& additional() const { return m_additional; }
-    bool busy() const { return m_busy; }
-    bool uncertain() const { return m_uncertain; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool loadingPreset() const { return m_loadingPreset; }
-    const std::optional<NativeVaultPreset>& presetSpec() const { return m_presetSpec; }
-    bool cardAccessChecked() const { return m_cardAccessChecked; }
+    const std::optional<NativeVaultItem>& existing() const { return existing_; }
+    const NativeVaultItem& draft() const { return draft_; }
+    const NativeVaultItem& initial() const { return initial_; }
+    NativeVaultTemplate editorTemplate() const { return template_; }
+    const QString& additional() const { return additional_; }
+    bool busy() const { return busy_; }
+    bool uncertain() const { return uncertain_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool loadingPreset() const { return loadingPreset_; }
+    const std::optional<NativeVaultPreset>& presetSpec() const { return presetSpec_; }
+    bool cardAccessChecked() const { return cardAccessChecked_; }
 
     void setDraft(NativeVaultItem draft);
     void setAdditional(QString text);
     // The card-access check's result for the current session.
     void setCardAccess(bool checked, bool capability);
 
-    bool isCardDraft() const { return m_draft.template_ == u"card"; }
-    bool cardAccessGranted() const { return m_cardAccessChecked && m_cardCapability; }
+    bool isCardDraft() const { return draft_.template_ == u"card"; }
+    bool cardAccessGranted() const { return cardAccessChecked_ && cardCapability_; }
     bool hasChanges() const;
     bool presetSatisfied() const;
     bool removesProtectionWithoutValue() const;
@@ -64,7 +64,7 @@ public:
     void clearSensitiveValues();
 
     // The free field rows of an item without a template, and its contact link.
-    bool canAddField() const { return m_draft.fields.size() <= 99; }
+    bool canAddField() const { return draft_.fields.size() <= 99; }
     // A field with an empty label and an empty (present) value, of type "text".
     void addField();
     // Every field with that id goes.
@@ -102,19 +102,19 @@ private:
     QString existingAdditional() const;
     bool existingConcealed(const QString& fieldID) const;
 
-    std::optional<NativeVaultItem> m_existing;
-    NativeVaultTemplate m_template;
-    NativeVaultItem m_draft;
-    NativeVaultItem m_initial;
-    QString m_additional;
-    bool m_busy = false;
-    bool m_uncertain = false;
-    std::optional<QString> m_error;
-    bool m_loadingPreset = false;
-    std::optional<NativeVaultPreset> m_presetSpec;
-    bool m_cardAccessChecked = false;
-    bool m_cardCapability = false;
-    bool m_formFailed = false;
+    std::optional<NativeVaultItem> existing_;
+    NativeVaultTemplate template_;
+    NativeVaultItem draft_;
+    NativeVaultItem initial_;
+    QString additional_;
+    bool busy_ = false;
+    bool uncertain_ = false;
+    std::optional<QString> error_;
+    bool loadingPreset_ = false;
+    std::optional<NativeVaultPreset> presetSpec_;
+    bool cardAccessChecked_ = false;
+    bool cardCapability_ = false;
+    bool formFailed_ = false;
 };
 
 } // namespace tessary

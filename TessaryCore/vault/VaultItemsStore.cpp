@@ -5,32 +5,32 @@
 namespace tessary {
 
 VaultItemsStore::VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent)
-    : RowsNotifier(parent), m_account(std::move(account)), m_rules(rules)
+    : RowsNotifier(parent), account_(std::move(account)), rules_(rules)
 {
 }
 
 void VaultItemsStore::sortAgain()
 {
-    m_keys.clear();
-    m_keys.reserve(m_items.size());
-    for (const auto& item : m_items)
-        m_keys.push_back(m_rules.sortKey(item));
+    keys_.clear();
+    keys_.reserve(items_.size());
+    for (const auto& item : items_)
+        keys_.push_back(rules_.sortKey(item));
 }
 
 void VaultItemsStore::announceAll()
 {
-    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_items.size())}});
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(items_.size())}});
 }
 
 QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAllowed cards, CancellationToken cancel)
 {
-    m_requests.advance();
-    m_loading = true;
-    m_error.reset();
+    requests_.advance();
+    loading_ = true;
+    error_.reset();
     emit changed();
-    auto guard = GenerationGuard(this, {&m_requests}).cancelledBy(std::move(cancel));
-    if (m_account)
-        guard.account(m_account);
+    auto guard = GenerationGuard(this, {&requests_}).cancelledBy(std::move(cancel));
+    if (account_)
+        guard.account(account_);
     bool allowedCards = false;
     if (cards) {
         auto pending = cards(token);
@@ -38,34 +38,34 @@ QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAll
         if (!allowed.ownerAlive())
             co_return;
         if (!allowed) {
-            if (allowed.owns(&VaultItemsStore::m_requests))
-                m_loading = false;
+            if (allowed.owns(&VaultItemsStore::requests_))
+                loading_ = false;
             emit changed();
             co_return;
         }
         allowedCards = !allowed.failed() && *allowed;
     }
-    m_cardsAllowed = allowedCards;
+    cardsAllowed_ = allowedCards;
     auto pending = client.vaultItems(token);
     auto loaded = co_await guardedAwait(guard, std::move(pending));
     if (!loaded.ownerAlive())
         co_return;
     if (loaded.failed()) {
-        m_error = loadFailed();
+        error_ = loadFailed();
         announceAll();
     } else if (loaded) {
-        m_items = std::move(*loaded);
+        items_ = std::move(*loaded);
         sortAgain();
         announceAll();
     }
-    if (loaded.owns(&VaultItemsStore::m_requests))
-        m_loading = false;
+    if (loaded.owns(&VaultItemsStore::requests_))
+        loading_ = false;
     emit changed();
 }
 
 void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::optional<NativeVaultItem>& changed)
 {
-    VaultListRules::applyChange(m_items, id, changed);
+    VaultListRules::applyChange(items_, id, changed);
     sortAgain();
     announceAll();
     emit this->changed();
@@ -73,10 +73,10 @@ void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::o
 
 void VaultItemsStore::reset()
 {
-    m_requests.advance();
-    m_items.clear();
-    m_keys.clear();
-    m_error.reset();
+    requests_.advance();
+    items_.clear();
+    keys_.clear();
+    error_.reset();
     announceAll();
     emit changed();
 }

@@ -27,11 +27,11 @@ public:
 
     VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent = nullptr);
 
-    const std::vector<NativeVaultItem>& items() const { return m_items; }
-    const std::vector<QCollatorSortKey>& keys() const { return m_keys; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool cardsAllowed() const { return m_cardsAllowed; }
+    const std::vector<NativeVaultItem>& items() const { return items_; }
+    const std::vector<QCollatorSortKey>& keys() const { return keys_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool cardsAllowed() const { return cardsAllowed_; }
 
     QCoro::Task<> load(QString token, VaultClient& client, CardsAllowed cards, CancellationToken cancel);
     // The item of an item's page was saved (its new value) or deleted (none).
@@ -45,14 +45,14 @@ private:
     void sortAgain();
     void announceAll();
 
-    Account m_account;
-    const VaultListRules& m_rules;
-    std::vector<NativeVaultItem> m_items;
-    std::vector<QCollatorSortKey> m_keys;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    bool m_cardsAllowed = false;
-    Generation m_requests;
+    Account account_;
+    const VaultListRules& rules_;
+    std::vector<NativeVaultItem> items_;
+    std::vector<QCollatorSortKey> keys_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    bool cardsAllowed_ = false;
+    Generation requests_;
 };
 
 } // namespace tessary

@@ -5,10 +5,10 @@
 
 namespace tessary {
 
-VaultListRules::VaultListRules(const QLocale& locale) : m_collator(locale), m_locale(locale)
+VaultListRules::VaultListRules(const QLocale& locale) : collator_(locale), locale_(locale)
 {
-    m_collator.setNumericMode(true);
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setNumericMode(true);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
 QStringList VaultListRules::filters(bool cardsAllowed)
@@ -65,7 +65,7 @@ bool VaultListRules::matches(const NativeVaultItem& item, const QString& query, 
     if (query.isEmpty())
         return true;
     // Folded by the locale's case rules, as a localized case-insensitive search does.
-    return m_locale.toLower(searchText(item)).contains(m_locale.toLower(query));
+    return locale_.toLower(searchText(item)).contains(locale_.toLower(query));
 }
 
 std::vector<int> VaultListRules::visible(const std::vector<NativeVaultItem>& items,
@@ -74,14 +74,14 @@ std::vector<int> VaultListRules::visible(const std::vector<NativeVaultItem>& ite
 {
     std::vector<int> shown;
     shown.reserve(items.size());
-    const QString folded = m_locale.toLower(query);
+    const QString folded = locale_.toLower(query);
     for (int i = 0; i < int(items.size()); ++i) {
         const auto& item = items[size_t(i)];
         if (item.isCard() && !cardsAllowed)
             continue;
         if (!passesFilter(item, filter))
             continue;
-        if (!query.isEmpty() && !m_locale.toLower(searchText(item)).contains(folded))
+        if (!query.isEmpty() && !locale_.toLower(searchText(item)).contains(folded))
             continue;
         shown.push_back(i);
     }

@@ -29,7 +29,7 @@ public:
     // equal titles in their list order. `keys` holds the items' sort keys (sortKeys of the items).
     std::vector<int> visible(const std::vector<NativeVaultItem>& items, const std::vector<QCollatorSortKey>& keys,
                              const QString& query, QStringView filter, bool cardsAllowed) const;
-    QCollatorSortKey sortKey(const NativeVaultItem& item) const { return m_collator.sortKey(item.title); }
+    QCollatorSortKey sortKey(const NativeVaultItem& item) const { return collator_.sortKey(item.title); }
 
     // "Visa •••• 4242" for a card, else the person name and the kind, joined by " · ".
     static QString subtitle(const NativeVaultItem& item);
@@ -39,8 +39,8 @@ public:
                             const std::optional<NativeVaultItem>& changed);
 
 private:
-    QCollator m_collator;
-    QLocale m_locale;
+    QCollator collator_;
+    QLocale locale_;
 };
 
 } // namespace tessary

@@ -176,17 +176,17 @@ std::optional<NativeVaultTemplate> NativeVaultTemplate::fromRawValue(QStringView
 
 QString NativeVaultTemplate::rawValue() const
 {
-    return QString::fromLatin1(rowOf(m_value).raw);
+    return QString::fromLatin1(rowOf(value_).raw);
 }
 
 QString NativeVaultTemplate::label() const
 {
-    return QString::fromUtf8(rowOf(m_value).label);
+    return QString::fromUtf8(rowOf(value_).label);
 }
 
 QString NativeVaultTemplate::kind() const
 {
-    return QString::fromLatin1(rowOf(m_value).kind);
+    return QString::fromLatin1(rowOf(value_).kind);
 }
 
 std::vector<NativeVaultField> NativeVaultTemplate::fields() const
@@ -205,7 +205,7 @@ std::vector<NativeVaultField> NativeVaultTemplate::fields() const
                                        s.role ? std::optional<QString>(QString::fromLatin1(s.role)) : std::nullopt));
         return out;
     };
-    switch (m_value) {
+    switch (value_) {
     case login:
         return build({{"Website", "website", false, "website"},
                       {"Username", "text", false, "username"},

@@ -46,7 +46,7 @@ class NativeVaultTemplate {
 public:
     enum Value { login, card, passport, driversLicense, knownTraveler, membership, wifi, custom };
 
-    constexpr NativeVaultTemplate(Value value) : m_value(value) { }
+    constexpr NativeVaultTemplate(Value value) : value_(value) { }
 
     // Exact raw value ("drivers_license"); any other text has no template.
     static std::optional<NativeVaultTemplate> fromRawValue(QStringView raw);
@@ -55,8 +55,8 @@ public:
         return {login, card, passport, driversLicense, knownTraveler, membership, wifi, custom};
     }
 
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
+    constexpr Value value() const { return value_; }
+    constexpr operator Value() const { return value_; }
 
     QString rawValue() const;
     QString label() const; // "Driver’s license"
@@ -65,7 +65,7 @@ public:
     std::vector<NativeVaultField> fields() const;
 
 private:
-    Value m_value;
+    Value value_;
 };
 
 // An item as the backend stores it and the client sends it back.

@@ -14,17 +14,17 @@ public:
     static LiveVoiceAudioOutput speaker() { return LiveVoiceAudioOutput(Kind::speaker, {}); }
     static LiveVoiceAudioOutput input(QString uid) { return LiveVoiceAudioOutput(Kind::input, std::move(uid)); }
 
-    Kind kind() const { return m_kind; }
+    Kind kind() const { return kind_; }
     // The port's id; empty for the speaker.
-    const QString& uid() const { return m_uid; }
+    const QString& uid() const { return uid_; }
 
     friend bool operator==(const LiveVoiceAudioOutput&, const LiveVoiceAudioOutput&) = default;
 
 private:
-    LiveVoiceAudioOutput(Kind kind, QString uid) : m_kind(kind), m_uid(std::move(uid)) { }
+    LiveVoiceAudioOutput(Kind kind, QString uid) : kind_(kind), uid_(std::move(uid)) { }
 
-    Kind m_kind;
-    QString m_uid;
+    Kind kind_;
+    QString uid_;
 };
 
 // One audio port as the call controls list it.

@@ -28,10 +28,10 @@ public:
             return;
     }
 
-    const std::map<QString, QString>& context() const { return m_context; }
+    const std::map<QString, QString>& context() const { return context_; }
 
 private:
-    std::map<QString, QString> m_context;
+    std::map<QString, QString> context_;
 };
 
 } // namespace tessary

@@ -5,7 +5,7 @@
 namespace tessary {
 
 NativeGitHubCollectionStore::NativeGitHubCollectionStore(GitHubClient& client, QObject* parent)
-    : RowsNotifier(parent), m_client(client)
+    : RowsNotifier(parent), client_(client)
 {
 }
 
@@ -17,14 +17,14 @@ QString NativeGitHubCollectionStore::requestKey(const QString& token, NativeGitH
 
 void NativeGitHubCollectionStore::reset()
 {
-    m_read.reset();
-    m_items.clear();
-    m_ids.clear();
-    m_hasMore = false;
-    m_page = 0;
-    m_collectionKey.clear();
-    m_loadedKey.clear();
-    m_accessRevoked = false;
+    read_.reset();
+    items_.clear();
+    ids_.clear();
+    hasMore_ = false;
+    page_ = 0;
+    collectionKey_.clear();
+    loadedKey_.clear();
+    accessRevoked_ = false;
     emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
     emit changed();
 }
@@ -32,46 +32,46 @@ void NativeGitHubCollectionStore::reset()
 void NativeGitHubCollectionStore::revokeAccess()
 {
     reset();
-    m_accessRevoked = true;
-    m_read.setError(QString::fromLatin1(worktools::reconnectGitHub));
+    accessRevoked_ = true;
+    read_.setError(QString::fromLatin1(worktools::reconnectGitHub));
 }
 
 QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString scope, QString state, QString token,
                                                 bool more, bool skipIfLoaded, CancellationToken cancel)
 {
     const QString key = requestKey(token, kind, scope, state);
-    if (skipIfLoaded && m_loadedKey == key)
+    if (skipIfLoaded && loadedKey_ == key)
         co_return;
-    if (key != m_collectionKey) {
+    if (key != collectionKey_) {
         reset();
-        m_collectionKey = key;
+        collectionKey_ = key;
     }
-    if (more && (m_read.busy() || !m_hasMore))
+    if (more && (read_.busy() || !hasMore_))
         co_return;
-    const qint64 requestPage = more ? m_page + 1 : 1;
-    auto request = m_client.gitHubCollection(kind, scope, state, requestPage, token);
-    co_await m_read.run(
+    const qint64 requestPage = more ? page_ + 1 : 1;
+    auto request = client_.gitHubCollection(kind, scope, state, requestPage, token);
+    co_await read_.run(
         std::move(request), std::move(cancel),
         [this, more, requestPage, key](NativeGitHubCollection& page) {
             if (!more) {
-                m_items.clear();
-                m_ids.clear();
+                items_.clear();
+                ids_.clear();
             }
-            const size_t before = m_items.size();
+            const size_t before = items_.size();
             for (NativeGitHubItem& item : page.items) {
-                if (m_ids.contains(item.id))
+                if (ids_.contains(item.id))
                     continue;
-                m_ids.insert(item.id);
-                m_items.push_back(std::move(item));
+                ids_.insert(item.id);
+                items_.push_back(std::move(item));
             }
-            const size_t kept = m_items.size() - before;
+            const size_t kept = items_.size() - before;
             if (!more)
-                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_items.size())}});
+                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(items_.size())}});
             else if (kept > 0)
                 emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
-            m_hasMore = page.has_more && kept > 0;
-            m_page = requestPage;
-            m_loadedKey = key;
+            hasMore_ = page.has_more && kept > 0;
+            page_ = requestPage;
+            loadedKey_ = key;
         },
         [this](const std::exception_ptr& failure) -> std::optional<QString> {
             if (tessary::accessRevoked(failure)) {
@@ -81,7 +81,7 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
             // A 403 clears the list without counting as lost access.
             if (httpStatusOf(failure) == 403) {
                 reset();
-                m_read.setError(gitHubFailureMessage(failure));
+                read_.setError(gitHubFailureMessage(failure));
                 return std::nullopt;
             }
             return gitHubFailureMessage(failure);
@@ -91,13 +91,13 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
 // ---- one entry ----
 
 GitHubItemStore::GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent)
-    : WorkToolEntryStore(gitHubFailureMessage, true, parent), m_client(client), m_reference(std::move(reference))
+    : WorkToolEntryStore(gitHubFailureMessage, true, parent), client_(client), reference_(std::move(reference))
 {
 }
 
 QCoro::Task<> GitHubItemStore::load(QString token, CancellationToken cancel)
 {
-    auto request = m_client.gitHubItem(m_reference, token);
+    auto request = client_.gitHubItem(reference_, token);
     co_await read(std::move(request), std::move(cancel));
 }
 

@@ -21,15 +21,15 @@ class NativeGitHubCollectionStore : public RowsNotifier {
 public:
     explicit NativeGitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);
 
-    const std::vector<NativeGitHubItem>& items() const { return m_items; }
-    bool hasMore() const { return m_hasMore; }
-    bool loading() const { return m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    bool accessRevoked() const { return m_accessRevoked; }
-    qint64 page() const { return m_page; }
-    qint64 generation() const { return m_read.generation().value(); }
-    const QString& collectionKey() const { return m_collectionKey; }
-    const QString& loadedKey() const { return m_loadedKey; }
+    const std::vector<NativeGitHubItem>& items() const { return items_; }
+    bool hasMore() const { return hasMore_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
+    bool accessRevoked() const { return accessRevoked_; }
+    qint64 page() const { return page_; }
+    qint64 generation() const { return read_.generation().value(); }
+    const QString& collectionKey() const { return collectionKey_; }
+    const QString& loadedKey() const { return loadedKey_; }
 
     // token ":" kind ":" scope ":" state.
     static QString requestKey(const QString& token, NativeGitHubKind kind, const QString& scope, const QString& state);
@@ -40,15 +40,15 @@ public:
                        CancellationToken cancel = {});
 
 private:
-    GitHubClient& m_client;
-    std::vector<NativeGitHubItem> m_items;
-    QSet<qint64> m_ids;
-    bool m_hasMore = false;
-    bool m_accessRevoked = false;
-    qint64 m_page = 0;
-    StoreRead m_read{this};
-    QString m_collectionKey;
-    QString m_loadedKey;
+    GitHubClient& client_;
+    std::vector<NativeGitHubItem> items_;
+    QSet<qint64> ids_;
+    bool hasMore_ = false;
+    bool accessRevoked_ = false;
+    qint64 page_ = 0;
+    StoreRead read_{this};
+    QString collectionKey_;
+    QString loadedKey_;
 };
 
 // One pull request, issue or repository, read anew on each appearance of its screen.
@@ -57,14 +57,14 @@ class GitHubItemStore : public WorkToolEntryStore<NativeGitHubItem> {
 public:
     GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent = nullptr);
 
-    const NativeGitHubReference& reference() const { return m_reference; }
-    const std::optional<NativeGitHubItem>& item() const { return m_entry; }
+    const NativeGitHubReference& reference() const { return reference_; }
+    const std::optional<NativeGitHubItem>& item() const { return entry_; }
 
     QCoro::Task<> load(QString token, CancellationToken cancel = {});
 
 private:
-    GitHubClient& m_client;
-    NativeGitHubReference m_reference;
+    GitHubClient& client_;
+    NativeGitHubReference reference_;
 };
 
 } // namespace tessary

@@ -21,18 +21,18 @@ class NativeLinearStore : public RowsNotifier {
 public:
     explicit NativeLinearStore(LinearClient& client, QObject* parent = nullptr);
 
-    const std::vector<NativeLinearIssue>& issues() const { return m_issues; }
-    const std::vector<NativeLinearProject>& projects() const { return m_projects; }
-    bool hasMore() const { return m_hasMore; }
-    bool projectsTruncated() const { return m_projectsTruncated; }
-    bool loading() const { return m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    const std::optional<QString>& cursor() const { return m_cursor; }
+    const std::vector<NativeLinearIssue>& issues() const { return issues_; }
+    const std::vector<NativeLinearProject>& projects() const { return projects_; }
+    bool hasMore() const { return hasMore_; }
+    bool projectsTruncated() const { return projectsTruncated_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
+    const std::optional<QString>& cursor() const { return cursor_; }
     // Moves each time the projects are replaced.
-    quint64 projectsRevision() const { return m_projectsRevision; }
-    qint64 generation() const { return m_read.generation().value(); }
-    const QString& key() const { return m_key; }
-    const QString& loadedKey() const { return m_loadedKey; }
+    quint64 projectsRevision() const { return projectsRevision_; }
+    qint64 generation() const { return read_.generation().value(); }
+    const QString& key() const { return key_; }
+    const QString& loadedKey() const { return loadedKey_; }
 
     // token ":" project ":" status.
     static QString requestKey(const QString& token, const QString& project, const QString& status);
@@ -48,17 +48,17 @@ public:
 private:
     void reindexFrom(size_t first);
 
-    LinearClient& m_client;
-    std::vector<NativeLinearIssue> m_issues;
-    QHash<QString, size_t> m_index;
-    std::vector<NativeLinearProject> m_projects;
-    quint64 m_projectsRevision = 0;
-    bool m_hasMore = false;
-    bool m_projectsTruncated = false;
-    std::optional<QString> m_cursor;
-    StoreRead m_read{this};
-    QString m_key;
-    QString m_loadedKey;
+    LinearClient& client_;
+    std::vector<NativeLinearIssue> issues_;
+    QHash<QString, size_t> index_;
+    std::vector<NativeLinearProject> projects_;
+    quint64 projectsRevision_ = 0;
+    bool hasMore_ = false;
+    bool projectsTruncated_ = false;
+    std::optional<QString> cursor_;
+    StoreRead read_{this};
+    QString key_;
+    QString loadedKey_;
 };
 
 // One issue, its team's workflow states, and the change of its state: confirmed only by the issue
@@ -68,16 +68,16 @@ class NativeLinearIssueStore : public ChangeNotifier {
 public:
     explicit NativeLinearIssueStore(LinearClient& client, QObject* parent = nullptr);
 
-    const std::optional<NativeLinearIssue>& issue() const { return m_issue; }
-    const std::vector<NativeLinearState>& states() const { return m_states; }
-    const QString& selectedState() const { return m_selectedState; }
-    bool loading() const { return m_read.busy(); }
-    bool saving() const { return m_saving; }
-    bool needsReadback() const { return m_needsReadback; }
-    bool accessRevoked() const { return m_accessRevoked; }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    const std::optional<QString>& notice() const { return m_notice; }
-    qint64 generation() const { return m_read.generation().value(); }
+    const std::optional<NativeLinearIssue>& issue() const { return issue_; }
+    const std::vector<NativeLinearState>& states() const { return states_; }
+    const QString& selectedState() const { return selectedState_; }
+    bool loading() const { return read_.busy(); }
+    bool saving() const { return saving_; }
+    bool needsReadback() const { return needsReadback_; }
+    bool accessRevoked() const { return accessRevoked_; }
+    const std::optional<QString>& error() const { return read_.error(); }
+    const std::optional<QString>& notice() const { return notice_; }
+    qint64 generation() const { return read_.generation().value(); }
 
     // The picker's choice.
     void setSelectedState(const QString& id);
@@ -94,15 +94,15 @@ public:
 private:
     void loseAccess();
 
-    LinearClient& m_client;
-    std::optional<NativeLinearIssue> m_issue;
-    std::vector<NativeLinearState> m_states;
-    QString m_selectedState;
-    bool m_saving = false;
-    bool m_needsReadback = false;
-    bool m_accessRevoked = false;
-    std::optional<QString> m_notice;
-    StoreRead m_read{this};
+    LinearClient& client_;
+    std::optional<NativeLinearIssue> issue_;
+    std::vector<NativeLinearState> states_;
+    QString selectedState_;
+    bool saving_ = false;
+    bool needsReadback_ = false;
+    bool accessRevoked_ = false;
+    std::optional<QString> notice_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -58,7 +58,7 @@ bool nextPage(bool more, bool busy, const std::optional<QString>& cursor, QSet<Q
 // ---- boards ----
 
 NativeMondayBoardsStore::NativeMondayBoardsStore(MondayClient& client, QObject* parent)
-    : RowsNotifier(parent), m_client(client)
+    : RowsNotifier(parent), client_(client)
 {
 }
 
@@ -69,13 +69,13 @@ QString NativeMondayBoardsStore::requestKey(const QString& token, const QString&
 
 void NativeMondayBoardsStore::reset()
 {
-    m_read.reset();
-    m_boards.clear();
-    m_ids.clear();
-    m_cursor.reset();
-    m_key.clear();
-    m_loadedKey.clear();
-    m_consumedCursors.clear();
+    read_.reset();
+    boards_.clear();
+    ids_.clear();
+    cursor_.reset();
+    key_.clear();
+    loadedKey_.clear();
+    consumedCursors_.clear();
     emit rowsChanged({cleared});
     emit changed();
 }
@@ -83,30 +83,30 @@ void NativeMondayBoardsStore::reset()
 void NativeMondayBoardsStore::loseAccess()
 {
     reset();
-    m_read.setError(QString::fromLatin1(worktools::reconnectMonday));
+    read_.setError(QString::fromLatin1(worktools::reconnectMonday));
 }
 
 QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
 {
     const QString key = requestKey(token, query);
-    if (key != m_key) {
+    if (key != key_) {
         reset();
-        m_key = key;
+        key_ = key;
     }
     std::optional<QString> sent;
-    if (!nextPage(more, m_read.busy(), m_cursor, m_consumedCursors, sent))
+    if (!nextPage(more, read_.busy(), cursor_, consumedCursors_, sent))
         co_return;
-    auto request = m_client.mondayBoards(query, sent, token);
-    co_await m_read.run(
+    auto request = client_.mondayBoards(query, sent, token);
+    co_await read_.run(
         std::move(request), std::move(cancel),
         [this, more, sent, query, key](NativeMondayBoards& page) {
             size_t kept = 0;
-            emit rowsChanged(mergePage(m_boards, m_ids, std::move(page.boards), more, kept));
+            emit rowsChanged(mergePage(boards_, ids_, std::move(page.boards), more, kept));
             if (sent)
-                m_consumedCursors.insert(*sent);
-            m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page.cursor, m_consumedCursors) ? page.cursor
-                                                                                                      : std::nullopt;
-            m_loadedKey = key;
+                consumedCursors_.insert(*sent);
+            cursor_ = (kept > 0 || !query.isEmpty()) && usableCursor(page.cursor, consumedCursors_) ? page.cursor
+                                                                                                    : std::nullopt;
+            loadedKey_ = key;
         },
         failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
 }
@@ -114,7 +114,7 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
 // ---- one board ----
 
 NativeMondayBoardStore::NativeMondayBoardStore(MondayClient& client, QObject* parent)
-    : RowsNotifier(parent), m_client(client)
+    : RowsNotifier(parent), client_(client)
 {
 }
 
@@ -126,16 +126,16 @@ QString NativeMondayBoardStore::requestKey(const QString& token, const QString& 
 
 void NativeMondayBoardStore::reset()
 {
-    m_read.reset();
-    m_board.reset();
-    m_items.clear();
-    m_ids.clear();
-    m_statuses.clear();
-    m_cursor.reset();
-    m_key.clear();
-    m_loadedKey.clear();
-    m_consumedCursors.clear();
-    m_accessRevoked = false;
+    read_.reset();
+    board_.reset();
+    items_.clear();
+    ids_.clear();
+    statuses_.clear();
+    cursor_.reset();
+    key_.clear();
+    loadedKey_.clear();
+    consumedCursors_.clear();
+    accessRevoked_ = false;
     emit rowsChanged({cleared});
     emit changed();
 }
@@ -143,42 +143,42 @@ void NativeMondayBoardStore::reset()
 void NativeMondayBoardStore::loseAccess()
 {
     reset();
-    m_accessRevoked = true;
-    m_read.setError(QString::fromLatin1(worktools::reconnectMonday));
+    accessRevoked_ = true;
+    read_.setError(QString::fromLatin1(worktools::reconnectMonday));
 }
 
 QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
                                            CancellationToken cancel)
 {
     const QString key = requestKey(token, boardID, query, status);
-    if (key != m_key) {
+    if (key != key_) {
         // Another search or filter on the same board keeps its header and labels for the picker.
-        const bool sameAccount = m_key.startsWith(token + u':');
-        auto keptBoard = m_board;
-        auto keptStatuses = m_statuses;
+        const bool sameAccount = key_.startsWith(token + u':');
+        auto keptBoard = board_;
+        auto keptStatuses = statuses_;
         reset();
         if (sameAccount && keptBoard && keptBoard->id == boardID) {
-            m_board = std::move(keptBoard);
-            m_statuses = std::move(keptStatuses);
+            board_ = std::move(keptBoard);
+            statuses_ = std::move(keptStatuses);
         }
-        m_key = key;
+        key_ = key;
     }
     std::optional<QString> sent;
-    if (!nextPage(more, m_read.busy(), m_cursor, m_consumedCursors, sent))
+    if (!nextPage(more, read_.busy(), cursor_, consumedCursors_, sent))
         co_return;
-    auto request = m_client.mondayBoard(boardID, query, status, sent, token);
-    co_await m_read.run(
+    auto request = client_.mondayBoard(boardID, query, status, sent, token);
+    co_await read_.run(
         std::move(request), std::move(cancel),
         [this, more, sent, key](NativeMondayPage& page) {
-            m_board = std::move(page.board);
-            m_statuses = page.statuses.value_or(std::vector<QString>{});
+            board_ = std::move(page.board);
+            statuses_ = page.statuses.value_or(std::vector<QString>{});
             size_t kept = 0;
-            emit rowsChanged(mergePage(m_items, m_ids, std::move(page.items), more, kept));
+            emit rowsChanged(mergePage(items_, ids_, std::move(page.items), more, kept));
             if (sent)
-                m_consumedCursors.insert(*sent);
+                consumedCursors_.insert(*sent);
             // Unlike the boards list, a search does not keep paging alive past a page of known items.
-            m_cursor = kept > 0 && usableCursor(page.cursor, m_consumedCursors) ? page.cursor : std::nullopt;
-            m_loadedKey = key;
+            cursor_ = kept > 0 && usableCursor(page.cursor, consumedCursors_) ? page.cursor : std::nullopt;
+            loadedKey_ = key;
         },
         failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
 }
@@ -186,24 +186,24 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
 // ---- one item ----
 
 MondayItemStore::MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent)
-    : WorkToolEntryStore(mondayFailureMessage, false, parent), m_client(client), m_boardID(std::move(boardID)),
-      m_itemID(std::move(itemID))
+    : WorkToolEntryStore(mondayFailureMessage, false, parent), client_(client), boardID_(std::move(boardID)),
+      itemID_(std::move(itemID))
 {
 }
 
 const NativeMondayItem* MondayItemStore::item() const
 {
-    if (!m_entry)
+    if (!entry_)
         return nullptr;
-    for (const auto& item : m_entry->items)
-        if (item.id == m_itemID)
+    for (const auto& item : entry_->items)
+        if (item.id == itemID_)
             return &item;
     return nullptr;
 }
 
 QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
 {
-    auto request = m_client.mondayItem(m_boardID, m_itemID, token);
+    auto request = client_.mondayItem(boardID_, itemID_, token);
     co_await read(std::move(request), std::move(cancel));
 }
 

@@ -21,14 +21,14 @@ class NativeMondayBoardsStore : public RowsNotifier {
 public:
     explicit NativeMondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
 
-    const std::vector<NativeMondayBoard>& boards() const { return m_boards; }
-    const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    qint64 generation() const { return m_read.generation().value(); }
-    const QString& key() const { return m_key; }
-    const QString& loadedKey() const { return m_loadedKey; }
-    const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
+    const std::vector<NativeMondayBoard>& boards() const { return boards_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
+    qint64 generation() const { return read_.generation().value(); }
+    const QString& key() const { return key_; }
+    const QString& loadedKey() const { return loadedKey_; }
+    const QSet<QString>& consumedCursors() const { return consumedCursors_; }
 
     // token ":" query: the screens build the same key to tell whether a load is needed.
     static QString requestKey(const QString& token, const QString& query);
@@ -39,14 +39,14 @@ public:
     void loseAccess();
 
 private:
-    MondayClient& m_client;
-    std::vector<NativeMondayBoard> m_boards;
-    QSet<QString> m_ids;
-    std::optional<QString> m_cursor;
-    StoreRead m_read{this};
-    QString m_key;
-    QString m_loadedKey;
-    QSet<QString> m_consumedCursors;
+    MondayClient& client_;
+    std::vector<NativeMondayBoard> boards_;
+    QSet<QString> ids_;
+    std::optional<QString> cursor_;
+    StoreRead read_{this};
+    QString key_;
+    QString loadedKey_;
+    QSet<QString> consumedCursors_;
 };
 
 // One board's header, status labels and items, for a search and a status filter; it names the items
@@ -56,17 +56,17 @@ class NativeMondayBoardStore : public RowsNotifier {
 public:
     explicit NativeMondayBoardStore(MondayClient& client, QObject* parent = nullptr);
 
-    const std::optional<NativeMondayBoard>& board() const { return m_board; }
-    const std::vector<NativeMondayItem>& items() const { return m_items; }
-    const std::vector<QString>& statuses() const { return m_statuses; }
-    const std::optional<QString>& cursor() const { return m_cursor; }
-    bool loading() const { return m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    bool accessRevoked() const { return m_accessRevoked; }
-    qint64 generation() const { return m_read.generation().value(); }
-    const QString& key() const { return m_key; }
-    const QString& loadedKey() const { return m_loadedKey; }
-    const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
+    const std::optional<NativeMondayBoard>& board() const { return board_; }
+    const std::vector<NativeMondayItem>& items() const { return items_; }
+    const std::vector<QString>& statuses() const { return statuses_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
+    bool accessRevoked() const { return accessRevoked_; }
+    qint64 generation() const { return read_.generation().value(); }
+    const QString& key() const { return key_; }
+    const QString& loadedKey() const { return loadedKey_; }
+    const QSet<QString>& consumedCursors() const { return consumedCursors_; }
 
     // token ":" board ":" query ":" status.
     static QString requestKey(const QString& token, const QString& boardID, const QString& query,
@@ -79,17 +79,17 @@ public:
     void loseAccess();
 
 private:
-    MondayClient& m_client;
-    std::optional<NativeMondayBoard> m_board;
-    std::vector<NativeMondayItem> m_items;
-    QSet<QString> m_ids;
-    std::vector<QString> m_statuses;
-    std::optional<QString> m_cursor;
-    bool m_accessRevoked = false;
-    StoreRead m_read{this};
-    QString m_key;
-    QString m_loadedKey;
-    QSet<QString> m_consumedCursors;
+    MondayClient& client_;
+    std::optional<NativeMondayBoard> board_;
+    std::vector<NativeMondayItem> items_;
+    QSet<QString> ids_;
+    std::vector<QString> statuses_;
+    std::optional<QString> cursor_;
+    bool accessRevoked_ = false;
+    StoreRead read_{this};
+    QString key_;
+    QString loadedKey_;
+    QSet<QString> consumedCursors_;
 };
 
 // One item with every column value, read anew on each appearance of its screen.
@@ -98,17 +98,17 @@ class MondayItemStore : public WorkToolEntryStore<NativeMondayPage> {
 public:
     MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent = nullptr);
 
-    const QString& boardID() const { return m_boardID; }
-    const std::optional<NativeMondayPage>& page() const { return m_entry; }
+    const QString& boardID() const { return boardID_; }
+    const std::optional<NativeMondayPage>& page() const { return entry_; }
     // The item shown: the first entry of the answer with the item's id.
     const NativeMondayItem* item() const;
 
     QCoro::Task<> load(QString token, CancellationToken cancel = {});
 
 private:
-    MondayClient& m_client;
-    QString m_boardID;
-    QString m_itemID;
+    MondayClient& client_;
+    QString boardID_;
+    QString itemID_;
 };
 
 } // namespace tessary

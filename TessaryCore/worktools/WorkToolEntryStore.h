@@ -22,49 +22,49 @@ class WorkToolEntryStore : public ChangeNotifier {
 public:
     using FailureMessage = QString (*)(const std::exception_ptr&);
 
-    bool loading() const { return !m_reading || m_read.busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
+    bool loading() const { return !reading_ || read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     // Set once a read reported lost access.
-    bool accessRevoked() const { return m_accessRevoked; }
+    bool accessRevoked() const { return accessRevoked_; }
 
     // Another account: nothing of the entry is kept.
     void reset()
     {
-        m_read.reset();
-        m_entry.reset();
+        read_.reset();
+        entry_.reset();
         emit changed();
     }
 
 protected:
     WorkToolEntryStore(FailureMessage message, bool clearedBy403, QObject* parent)
-        : ChangeNotifier(parent), m_message(message), m_clearedBy403(clearedBy403)
+        : ChangeNotifier(parent), message_(message), clearedBy403_(clearedBy403)
     {
     }
 
     QCoro::Task<> read(QCoro::Task<Entry> request, CancellationToken cancel)
     {
-        m_reading = true;
-        co_await m_read.run(
-            std::move(request), std::move(cancel), [this](Entry& entry) { m_entry = std::move(entry); },
+        reading_ = true;
+        co_await read_.run(
+            std::move(request), std::move(cancel), [this](Entry& entry) { entry_ = std::move(entry); },
             [this](const std::exception_ptr& failure) {
                 if (tessary::accessRevoked(failure)) {
-                    m_entry.reset();
-                    m_accessRevoked = true;
-                } else if (m_clearedBy403 && httpStatusOf(failure) == 403) {
-                    m_entry.reset();
+                    entry_.reset();
+                    accessRevoked_ = true;
+                } else if (clearedBy403_ && httpStatusOf(failure) == 403) {
+                    entry_.reset();
                 }
-                return m_message(failure);
+                return message_(failure);
             });
     }
 
-    std::optional<Entry> m_entry;
+    std::optional<Entry> entry_;
 
 private:
-    FailureMessage m_message;
-    bool m_clearedBy403;
-    bool m_reading = false;
-    bool m_accessRevoked = false;
-    StoreRead m_read{this};
+    FailureMessage message_;
+    bool clearedBy403_;
+    bool reading_ = false;
+    bool accessRevoked_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

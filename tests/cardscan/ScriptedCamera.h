@@ -29,41 +29,41 @@ struct ScriptedCameraState {
 
 class ScriptedCamera final : public CameraSource {
 public:
-    explicit ScriptedCamera(std::shared_ptr<ScriptedCameraState> state) : m_state(std::move(state)) { }
-    void setEvents(Events events) override { m_state->events = std::move(events); }
+    explicit ScriptedCamera(std::shared_ptr<ScriptedCameraState> state) : state_(std::move(state)) { }
+    void setEvents(Events events) override { state_->events = std::move(events); }
     bool configure(QSize preferred) override
     {
-        ++m_state->configured;
-        m_state->preferred = preferred;
-        return m_state->configures;
+        ++state_->configured;
+        state_->preferred = preferred;
+        return state_->configures;
     }
     bool start() override
     {
-        ++m_state->started;
-        m_state->running = m_state->starts;
-        return m_state->starts;
+        ++state_->started;
+        state_->running = state_->starts;
+        return state_->starts;
     }
-    void stop() override { m_state->running = false; }
-    bool running() const override { return m_state->running; }
-    bool hasTorch() const override { return m_state->hasTorch; }
-    bool torchOn() const override { return m_state->torch; }
+    void stop() override { state_->running = false; }
+    bool running() const override { return state_->running; }
+    bool hasTorch() const override { return state_->hasTorch; }
+    bool torchOn() const override { return state_->torch; }
     bool setTorch(bool on) override
     {
-        m_state->torch = on;
+        state_->torch = on;
         return true;
     }
     bool focus(QPointF point) override
     {
-        m_state->focused.push_back(point);
-        return m_state->focusWorks;
+        state_->focused.push_back(point);
+        return state_->focusWorks;
     }
-    double zoom() const override { return m_state->zoom; }
-    double minimumZoom() const override { return m_state->minimumZoom; }
-    double maximumZoom() const override { return m_state->maximumZoom; }
-    void setZoom(double factor) override { m_state->zoom = factor; }
+    double zoom() const override { return state_->zoom; }
+    double minimumZoom() const override { return state_->minimumZoom; }
+    double maximumZoom() const override { return state_->maximumZoom; }
+    void setZoom(double factor) override { state_->zoom = factor; }
 
 private:
-    std::shared_ptr<ScriptedCameraState> m_state;
+    std::shared_ptr<ScriptedCameraState> state_;
 };
 
 // A recogniser that answers when the test says.
@@ -81,15 +81,15 @@ struct ScriptedRecognition {
 
 class ScriptedRecognizer final : public TextRecognizer {
 public:
-    explicit ScriptedRecognizer(std::shared_ptr<ScriptedRecognition> script) : m_script(std::move(script)) { }
+    explicit ScriptedRecognizer(std::shared_ptr<ScriptedRecognition> script) : script_(std::move(script)) { }
     void recognise(RecognitionRequest request, Done done) override
     {
-        m_script->requests.push_back(std::move(request));
-        m_script->waiting.push_back(std::move(done));
+        script_->requests.push_back(std::move(request));
+        script_->waiting.push_back(std::move(done));
     }
 
 private:
-    std::shared_ptr<ScriptedRecognition> m_script;
+    std::shared_ptr<ScriptedRecognition> script_;
 };
 
 } // namespace tessary::test

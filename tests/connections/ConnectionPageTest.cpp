@@ -40,13 +40,13 @@ ConnectionService serviceNamed(const char* id)
 // application link it is sent to over as a second launch would.
 class TestBrowser {
 public:
-    explicit TestBrowser(QString choice = QStringLiteral("allow")) : m_choice(std::move(choice))
+    explicit TestBrowser(QString choice = QStringLiteral("allow")) : choice_(std::move(choice))
     {
-        m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         URLOpener::setHandler([this](const QUrl& url) {
             opened << url;
             if (follows)
-                QTimer::singleShot(0, &m_manager, [this, url] { visit(url); });
+                QTimer::singleShot(0, &manager_, [this, url] { visit(url); });
         });
     }
     ~TestBrowser() { URLOpener::setHandler({}); }
@@ -59,7 +59,7 @@ public:
 private:
     QByteArray get(const QUrl& url, QByteArray* location = nullptr)
     {
-        QNetworkReply* reply = m_manager.get(QNetworkRequest(url));
+        QNetworkReply* reply = manager_.get(QNetworkRequest(url));
         waitUntil([reply] { return reply->isFinished(); });
         if (location)
             *location = reply->rawHeader("Location");
@@ -72,7 +72,7 @@ private:
     {
         const QString page = QString::fromUtf8(get(launch));
         pages << page;
-        const QRegularExpression button(QStringLiteral("id=\"%1\" href=\"([^\"]+)\"").arg(m_choice));
+        const QRegularExpression button(QStringLiteral("id=\"%1\" href=\"([^\"]+)\"").arg(choice_));
         const auto match = button.match(page);
         if (!match.hasMatch())
             return;
@@ -83,8 +83,8 @@ private:
         NativeConnectionAuth::deliverCallback(*callback);
     }
 
-    QString m_choice;
-    QNetworkAccessManager m_manager;
+    QString choice_;
+    QNetworkAccessManager manager_;
 };
 
 // The shown button or check box of a page with this text or accessible name, as the user finds it.

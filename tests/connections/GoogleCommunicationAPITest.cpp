@@ -263,12 +263,12 @@ class TickingClock : public Clock {
 public:
     std::chrono::milliseconds tick{0};
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(monotonic().count(), QTimeZone::utc()); }
-    std::chrono::milliseconds monotonic() const override { return m_now += tick; }
+    std::chrono::milliseconds monotonic() const override { return now_ += tick; }
     QCoro::Task<> sleep(std::chrono::milliseconds) override { co_return; }
     QCoro::Task<> sleep(std::chrono::milliseconds, CancellationToken) override { co_return; }
 
 private:
-    mutable std::chrono::milliseconds m_now{0};
+    mutable std::chrono::milliseconds now_{0};
 };
 
 TEST_F(GoogleCommunicationAPITest, CalendarListsEndAtTheirDeadline)

@@ -42,35 +42,35 @@ const char* thenName(Then then)
 // is waited for by its count, since nothing the screen shows tells that it came.
 class CountingContacts : public ContactsClient {
 public:
-    explicit CountingContacts(ContactsClient& inner) : m_inner(inner) { }
+    explicit CountingContacts(ContactsClient& inner) : inner_(inner) { }
     int answered = 0;
 
     QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
                                                QString token) override
     {
-        auto call = m_inner.contactPage(source, query, offset, cursor, token);
+        auto call = inner_.contactPage(source, query, offset, cursor, token);
         co_return co_await counted(std::move(call));
     }
     QCoro::Task<NativeContact> contact(NativeContactSource source, QString id, QString token) override
     {
-        auto call = m_inner.contact(source, id, token);
+        auto call = inner_.contact(source, id, token);
         co_return co_await counted(std::move(call));
     }
     QCoro::Task<NativeContact> saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
                                            QString token) override
     {
-        auto call = m_inner.saveContact(fields, existing, token);
+        auto call = inner_.saveContact(fields, existing, token);
         co_return co_await counted(std::move(call));
     }
     QCoro::Task<> deleteContact(NativeContact contact, QString token) override
     {
-        auto call = m_inner.deleteContact(contact, token);
+        auto call = inner_.deleteContact(contact, token);
         const Count count(answered);
         co_await std::move(call);
     }
     QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override
     {
-        auto call = m_inner.linkedVaultItems(contactID, token);
+        auto call = inner_.linkedVaultItems(contactID, token);
         co_return co_await counted(std::move(call));
     }
 
@@ -88,7 +88,7 @@ private:
         co_return co_await std::move(call);
     }
 
-    ContactsClient& m_inner;
+    ContactsClient& inner_;
 };
 
 class ContactsHeldAnswers : public test::StandInFixture {

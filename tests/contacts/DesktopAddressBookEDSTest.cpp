@@ -29,41 +29,41 @@ public:
             return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"data", "config", "cache", "runtime"})
-            QDir().mkpath(home.filePath(QString::fromLatin1(name)));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+            QDir().mkpath(home_.filePath(QString::fromLatin1(name)));
+        QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QList<QPair<const char*, QString>> vars = {
-            {"HOME", home.path()},
-            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
-            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
-            {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))},
-            {"XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
+            {"HOME", home_.path()},
+            {"XDG_DATA_HOME", home_.filePath(QStringLiteral("data"))},
+            {"XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config"))},
+            {"XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache"))},
+            {"XDG_RUNTIME_DIR", home_.filePath(QStringLiteral("runtime"))},
         };
         for (const auto& [name, value] : vars) {
             env.insert(QString::fromLatin1(name), value);
             qputenv(name, value.toUtf8());
         }
-        daemon.setProcessEnvironment(env);
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(10000) || !daemon.waitForReadyRead(10000))
+        daemon_.setProcessEnvironment(env);
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
             return;
-        address = daemon.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        address_ = daemon_.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address_);
     }
     ~PrivateAddressBookService()
     {
-        if (daemon.state() != QProcess::NotRunning) {
+        if (daemon_.state() != QProcess::NotRunning) {
             // The library's shared connection ends the process when its bus goes away.
             if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
                 g_dbus_connection_set_exit_on_close(bus, FALSE);
                 g_object_unref(bus);
             }
-            daemon.terminate();
-            daemon.waitForFinished(5000);
+            daemon_.terminate();
+            daemon_.waitForFinished(5000);
         }
     }
-    bool running() const { return !address.isEmpty(); }
+    bool running() const { return !address_.isEmpty(); }
 
     // Adds cards to the built-in personal address book; answers its uid.
     QString addToPersonalBook(const QList<QByteArray>& cards)
@@ -93,9 +93,9 @@ public:
     }
 
 private:
-    QTemporaryDir home;
-    QProcess daemon;
-    QByteArray address;
+    QTemporaryDir home_;
+    QProcess daemon_;
+    QByteArray address_;
 };
 
 } // namespace

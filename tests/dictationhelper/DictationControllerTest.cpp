@@ -116,20 +116,20 @@ public:
 
     DictationController& controller()
     {
-        if (!m_controller) {
-            m_controller = std::make_unique<DictationController>(env);
-            EXPECT_TRUE(m_controller->start());
+        if (!controller_) {
+            controller_ = std::make_unique<DictationController>(env);
+            EXPECT_TRUE(controller_->start());
         }
-        return *m_controller;
+        return *controller_;
     }
     AppPeer& peer()
     {
-        if (!m_peer) {
+        if (!peer_) {
             controller();
-            m_peer = std::make_unique<AppPeer>(env.socketPath, &owner);
+            peer_ = std::make_unique<AppPeer>(env.socketPath, &owner);
             EXPECT_TRUE(waitUntil([&] { return controller().connection() != nullptr; }));
         }
-        return *m_peer;
+        return *peer_;
     }
     // The application lets every take start and transcribes with `transcript`.
     void answerAs(std::optional<QString> transcript, std::optional<QString> error = std::nullopt)
@@ -162,8 +162,8 @@ public:
     int quits = 0;
     HelperEnvironment env;
     QObject owner;
-    std::unique_ptr<DictationController> m_controller;
-    std::unique_ptr<AppPeer> m_peer;
+    std::unique_ptr<DictationController> controller_;
+    std::unique_ptr<AppPeer> peer_;
 };
 
 TEST_F(DictationControllerTest, ConnectReportsPermissionsFirstAndOnlyOnChange)
@@ -363,8 +363,8 @@ TEST_F(DictationControllerTest, FailuresShowTheirMessage)
          QStringLiteral("Allow Microphone in System Settings to dictate."), false},
     };
     for (const Case& c : cases) {
-        m_peer.reset();
-        m_controller.reset();
+        peer_.reset();
+        controller_.reset();
         payload = QByteArray(1000, 'a');
         microphone = true;
         c.arrange(*this);
@@ -433,8 +433,8 @@ TEST_F(DictationControllerTest, AFrozenOrSquattedSocketIsTakenOver)
         EXPECT_FALSE(DictationController::helperAnswersAt(env.socketPath));
         EXPECT_EQ(peer().connect().operation, Op::response) << "the new helper serves the application";
     }
-    m_peer.reset();
-    m_controller.reset();
+    peer_.reset();
+    controller_.reset();
     if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
         GTEST_SKIP() << "needs another program to squat";
     QProcess squatter;

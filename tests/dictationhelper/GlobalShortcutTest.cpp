@@ -148,25 +148,25 @@ class RecordingHook : public KeyboardHook {
 public:
     bool start(std::function<void(const ShortcutKeyEvent&)> handler) override
     {
-        m_handler = std::move(handler);
-        m_running = true;
+        handler_ = std::move(handler);
+        running_ = true;
         return true;
     }
-    void stop() override { m_running = false; }
-    bool running() const override { return m_running; }
+    void stop() override { running_ = false; }
+    bool running() const override { return running_; }
     void take(bool space, bool escape) override
     {
         this->space = space;
         this->escape = escape;
     }
-    void feed(const ShortcutKeyEvent& event) { m_handler(event); }
+    void feed(const ShortcutKeyEvent& event) { handler_(event); }
 
     bool space = false;
     bool escape = false;
 
 private:
-    std::function<void(const ShortcutKeyEvent&)> m_handler;
-    bool m_running = false;
+    std::function<void(const ShortcutKeyEvent&)> handler_;
+    bool running_ = false;
 };
 
 TEST(GlobalShortcutTest, GrabsSpaceAndEscapeOnlyWhileNeeded)

@@ -53,7 +53,7 @@ public:
 // The real clipboard, with the paste keystroke acted out on the fake field.
 class FakePaste : public QtPaste {
 public:
-    explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) { }
+    explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : field_(std::move(field)) { }
     void control(bool down) override { controlDown = down; }
     void shift(bool down) override { shiftDown = down; }
     bool canPress() const override { return keys; }
@@ -65,8 +65,8 @@ public:
         pastedWithShift = shiftDown;
         if (onPaste)
             onPaste();
-        else if (pasteLands && m_field->value && m_field->range)
-            m_field->value = DictationInsertionPolicy::expectedValue(*m_field->value, *m_field->range, clipboardText());
+        else if (pasteLands && field_->value && field_->range)
+            field_->value = DictationInsertionPolicy::expectedValue(*field_->value, *field_->range, clipboardText());
     }
     static QString clipboardText();
 
@@ -79,19 +79,19 @@ public:
     std::function<void()> onPaste;
 
 private:
-    std::shared_ptr<FakeAccessibility> m_field;
+    std::shared_ptr<FakeAccessibility> field_;
 };
 
 // The desktop's keyboard typing into the fake field, over its selection.
 class FakeTyping : public TypingBackend {
 public:
-    explicit FakeTyping(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) { }
+    explicit FakeTyping(std::shared_ptr<FakeAccessibility> field) : field_(std::move(field)) { }
     bool available() override { return offered; }
     QCoro::Task<bool> type(QString text) override
     {
         typed << text;
-        if (accepts && m_field->value && m_field->range)
-            m_field->value = DictationInsertionPolicy::expectedValue(*m_field->value, *m_field->range, text);
+        if (accepts && field_->value && field_->range)
+            field_->value = DictationInsertionPolicy::expectedValue(*field_->value, *field_->range, text);
         co_return accepts;
     }
 
@@ -100,7 +100,7 @@ public:
     QStringList typed;
 
 private:
-    std::shared_ptr<FakeAccessibility> m_field;
+    std::shared_ptr<FakeAccessibility> field_;
 };
 
 // Watches keys for the shortcut by being fed them.
@@ -110,43 +110,43 @@ public:
     {
         if (!available)
             return false;
-        m_handler = std::move(handler);
-        m_running = true;
+        handler_ = std::move(handler);
+        running_ = true;
         return true;
     }
-    void stop() override { m_running = false; }
-    bool running() const override { return m_running; }
+    void stop() override { running_ = false; }
+    bool running() const override { return running_; }
     void take(bool, bool) override { }
     std::optional<qint64> focusOwner() override { return owner; }
     void feed(const ShortcutKeyEvent& event)
     {
-        if (m_running)
-            m_handler(event);
+        if (running_)
+            handler_(event);
     }
 
     bool available = true;
     std::optional<qint64> owner; // the process the display server gives the keyboard's focus to
 
 private:
-    std::function<void(const ShortcutKeyEvent&)> m_handler;
-    bool m_running = false;
+    std::function<void(const ShortcutKeyEvent&)> handler_;
+    bool running_ = false;
 };
 
 // Records by writing a fixed payload into the take's file.
 class FakeRecorder : public TakeRecorder {
 public:
-    explicit FakeRecorder(QByteArray payload, bool starts = true) : m_payload(std::move(payload)), m_starts(starts) { }
+    explicit FakeRecorder(QByteArray payload, bool starts = true) : payload_(std::move(payload)), starts_(starts) { }
     bool microphoneAvailable() override { return true; }
     QCoro::Task<bool> start(QString path) override
     {
-        m_path = path;
-        co_return m_starts;
+        path_ = path;
+        co_return starts_;
     }
     QCoro::Task<> finish() override
     {
-        QFile file(m_path);
+        QFile file(path_);
         if (file.open(QIODevice::WriteOnly))
-            file.write(m_payload);
+            file.write(payload_);
         co_return;
     }
     void cancel() override { }
@@ -154,9 +154,9 @@ public:
     bool failed() const override { return false; }
 
 private:
-    QByteArray m_payload;
-    bool m_starts;
-    QString m_path;
+    QByteArray payload_;
+    bool starts_;
+    QString path_;
 };
 
 // The application's end of the helper's channel, played by the test program: every take may begin,

@@ -34,8 +34,8 @@ public:
     // What the helper bound (the portal answers on a thread of its own).
     QList<PortalShortcut> bound() const
     {
-        const QMutexLocker lock(&m_mutex);
-        return m_bound;
+        const QMutexLocker lock(&mutex_);
+        return bound_;
     }
 
     void press(bool down, const QString& id = QString::fromLatin1(PortalShortcutHook::shortcutID),
@@ -57,15 +57,15 @@ public Q_SLOTS:
                                   const QString&, const QVariantMap& options)
     {
         {
-            const QMutexLocker lock(&m_mutex);
-            m_bound = shortcuts;
+            const QMutexLocker lock(&mutex_);
+            bound_ = shortcuts;
         }
         return answer(options, bindAnswer, {});
     }
 
 private:
-    mutable QMutex m_mutex;
-    QList<PortalShortcut> m_bound;
+    mutable QMutex mutex_;
+    QList<PortalShortcut> bound_;
 };
 
 class PortalShortcutHookTest : public ::testing::Test {

@@ -39,8 +39,8 @@ public:
     };
     Seen seen() const
     {
-        const QMutexLocker lock(&m_mutex);
-        return m_seen;
+        const QMutexLocker lock(&mutex_);
+        return seen_;
     }
 
 public Q_SLOTS:
@@ -54,8 +54,8 @@ public Q_SLOTS:
     QDBusObjectPath SelectDevices(const QDBusObjectPath&, const QVariantMap& options)
     {
         {
-            const QMutexLocker lock(&m_mutex);
-            m_seen.selections << options;
+            const QMutexLocker lock(&mutex_);
+            seen_.selections << options;
         }
         return answer(options, 0, {});
     }
@@ -67,13 +67,13 @@ public Q_SLOTS:
     }
     void NotifyKeyboardKeysym(const QDBusObjectPath&, const QVariantMap&, int keysym, uint state)
     {
-        const QMutexLocker lock(&m_mutex);
-        m_seen.keys << std::pair{keysym, state};
+        const QMutexLocker lock(&mutex_);
+        seen_.keys << std::pair{keysym, state};
     }
 
 private:
-    mutable QMutex m_mutex;
-    Seen m_seen;
+    mutable QMutex mutex_;
+    Seen seen_;
 };
 
 class RemoteDesktopKeyboardTest : public ::testing::Test {

@@ -46,53 +46,53 @@ const char* nameOf(Stale c)
 // each answer is one already on its way, which the store must recognise as stale by itself.
 class SettlingLinkClient : public LinkClient {
 public:
-    explicit SettlingLinkClient(LinkClient& inner) : m_inner(inner) { }
-    int inFlight() const { return m_started - m_settled; }
+    explicit SettlingLinkClient(LinkClient& inner) : inner_(inner) { }
+    int inFlight() const { return started_ - settled_; }
 
     QCoro::Task<NativeMoneySnapshot> fetchSnapshot(QString month, QString currency, QString timezone, QString token,
                                                    CancellationToken) override
     {
         return counted(
-            m_inner.fetchSnapshot(std::move(month), std::move(currency), std::move(timezone), std::move(token), {}));
+            inner_.fetchSnapshot(std::move(month), std::move(currency), std::move(timezone), std::move(token), {}));
     }
     QCoro::Task<NativeWalletConnection> linkConnection(QString token, CancellationToken) override
     {
-        return counted(m_inner.linkConnection(std::move(token), {}));
+        return counted(inner_.linkConnection(std::move(token), {}));
     }
     QCoro::Task<NativeWalletPage> linkPurchases(QString token, CancellationToken) override
     {
-        return counted(m_inner.linkPurchases(std::move(token), {}));
+        return counted(inner_.linkPurchases(std::move(token), {}));
     }
     QCoro::Task<NativeWalletMethodsPage> linkPaymentMethods(QString token, CancellationToken) override
     {
-        return counted(m_inner.linkPaymentMethods(std::move(token), {}));
+        return counted(inner_.linkPaymentMethods(std::move(token), {}));
     }
     QCoro::Task<NativeWalletPurchase> linkPurchase(QString id, QString token, CancellationToken) override
     {
-        return counted(m_inner.linkPurchase(std::move(id), std::move(token), {}));
+        return counted(inner_.linkPurchase(std::move(id), std::move(token), {}));
     }
     QCoro::Task<NativeLinkBalance> linkBalance(QString token, CancellationToken) override
     {
-        return counted(m_inner.linkBalance(std::move(token), {}));
+        return counted(inner_.linkBalance(std::move(token), {}));
     }
     QCoro::Task<NativeLinkBalanceSetupResult> setupLinkBalance(NativeLinkBalanceSetup body, QString token) override
     {
-        return counted(m_inner.setupLinkBalance(std::move(body), std::move(token)));
+        return counted(inner_.setupLinkBalance(std::move(body), std::move(token)));
     }
 
 private:
     template <typename T>
     QCoro::Task<T> counted(QCoro::Task<T> call)
     {
-        ++m_started;
-        const auto count = qScopeGuard([this] { ++m_settled; });
+        ++started_;
+        const auto count = qScopeGuard([this] { ++settled_; });
         T value = co_await std::move(call);
         co_return value;
     }
 
-    LinkClient& m_inner;
-    int m_started = 0;
-    int m_settled = 0;
+    LinkClient& inner_;
+    int started_ = 0;
+    int settled_ = 0;
 };
 
 class StaleAnswers : public MoneyFixture {

@@ -12,7 +12,7 @@ namespace tessary::test {
 // Sets the default locale and the process time zone for one test; restores both on exit.
 class ScopedLocale {
 public:
-    ScopedLocale(const char* locale, const char* zone = nullptr) : m_locale(QLocale()), m_zone(qgetenv("TZ"))
+    ScopedLocale(const char* locale, const char* zone = nullptr) : locale_(QLocale()), zone_(qgetenv("TZ"))
     {
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
         if (zone)
@@ -20,8 +20,8 @@ public:
     }
     ~ScopedLocale()
     {
-        QLocale::setDefault(m_locale);
-        setZone(m_zone.constData());
+        QLocale::setDefault(locale_);
+        setZone(zone_.constData());
     }
     ScopedLocale(const ScopedLocale&) = delete;
     ScopedLocale& operator=(const ScopedLocale&) = delete;
@@ -33,8 +33,8 @@ private:
         tzset();
     }
 
-    QLocale m_locale;
-    QByteArray m_zone;
+    QLocale locale_;
+    QByteArray zone_;
 };
 
 // ICU puts narrow and ordinary no-break spaces into some date and money patterns; tests compare

@@ -15,19 +15,19 @@ namespace tessary {
 
 QtCallRecordingMedia::QtCallRecordingMedia(const QUrl& url, std::shared_ptr<QNetworkAccessManager> network,
                                            Options options)
-    : m_network(std::move(network))
+    : network_(std::move(network))
 {
     // The media part loads with the first recording played.
     if (MediaPart* media = MediaPart::shared())
-        m_player = media->playback();
-    if (m_player) {
-        m_player->setEvents({
+        player_ = media->playback();
+    if (player_) {
+        player_->setEvents({
             .ready = [this] { setStatus(Status::ready); },
             .failed = [this] { setStatus(Status::failed); },
             .position = [this](qint64 ms) { reportPosition(ms, false); },
             .ended =
                 [this] {
-                    reportPosition(m_player->duration(), true);
+                    reportPosition(player_->duration(), true);
                     emit ended();
                 },
             .outputLost = [this] { emit outputLost(); },
@@ -38,11 +38,11 @@ QtCallRecordingMedia::QtCallRecordingMedia(const QUrl& url, std::shared_ptr<QNet
 
 QtCallRecordingMedia::~QtCallRecordingMedia()
 {
-    *m_alive = false;
-    if (m_reply)
-        m_reply->abort();
-    if (m_player)
-        m_player->setEvents({});
+    *alive_ = false;
+    if (reply_)
+        reply_->abort();
+    if (player_)
+        player_->setEvents({});
 }
 
 CallRecordingMediaFactory QtCallRecordingMedia::factory(Options options)
@@ -57,7 +57,7 @@ CallRecordingMediaFactory QtCallRecordingMedia::factory(Options options)
 
 void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
 {
-    if (!m_player) {
+    if (!player_) {
         // Nothing to play with: said on the next turn, once the caller listens.
         QMetaObject::invokeMethod(
             this, [this] { setStatus(Status::failed); }, Qt::QueuedConnection);
@@ -70,8 +70,8 @@ void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
     if (options.tls)
         raw.setSslConfiguration(*options.tls);
     leaveSessionOut(raw);
-    QNetworkReply* reply = m_network->get(raw);
-    m_reply = reply;
+    QNetworkReply* reply = network_->get(raw);
+    reply_ = reply;
     [](QtCallRecordingMedia* self, std::shared_ptr<bool> alive, QNetworkReply* reply, QUrl url,
        ReadLimits limits) -> QCoro::Task<> {
         ReplyPtr owned(reply);
@@ -88,58 +88,58 @@ void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
             self->setStatus(Status::failed);
             co_return;
         }
-        self->m_player->open(*body, url);
-    }(this, m_alive, reply, url, ReadLimits{options.maxBytes, options.deadline});
+        self->player_->open(*body, url);
+    }(this, alive_, reply, url, ReadLimits{options.maxBytes, options.deadline});
 }
 
 void QtCallRecordingMedia::setStatus(Status status)
 {
     // A failure is final for this recording.
-    if (m_status == status || m_status == Status::failed)
+    if (status_ == status || status_ == Status::failed)
         return;
-    m_status = status;
+    status_ = status;
     emit statusChanged();
 }
 
 void QtCallRecordingMedia::reportPosition(qint64 milliseconds, bool always)
 {
     const double seconds = double(milliseconds) / 1000.0;
-    if (!always && m_lastTick >= 0 && std::abs(seconds - m_lastTick) < tickSeconds)
+    if (!always && lastTick_ >= 0 && std::abs(seconds - lastTick_) < tickSeconds)
         return;
-    m_lastTick = seconds;
+    lastTick_ = seconds;
     emit positionTick(seconds);
 }
 
 void QtCallRecordingMedia::play(float rate)
 {
-    if (m_player)
-        m_player->play(rate);
+    if (player_)
+        player_->play(rate);
 }
 
 void QtCallRecordingMedia::pause()
 {
-    if (m_player)
-        m_player->pause();
+    if (player_)
+        player_->pause();
 }
 
 void QtCallRecordingMedia::setRate(float rate)
 {
-    if (m_player)
-        m_player->setRate(rate);
+    if (player_)
+        player_->setRate(rate);
 }
 
 void QtCallRecordingMedia::seek(double seconds)
 {
-    if (!m_player)
+    if (!player_)
         return;
     const auto milliseconds = qint64(std::llround(seconds * 1000.0));
-    m_player->seek(milliseconds);
+    player_->seek(milliseconds);
     reportPosition(milliseconds, true);
 }
 
 std::optional<double> QtCallRecordingMedia::duration() const
 {
-    const qint64 milliseconds = m_player ? m_player->duration() : 0;
+    const qint64 milliseconds = player_ ? player_->duration() : 0;
     if (milliseconds <= 0)
         return std::nullopt;
     return double(milliseconds) / 1000.0;

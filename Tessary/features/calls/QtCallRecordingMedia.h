@@ -42,7 +42,7 @@ public:
     // Makes players that share one network session without cookies.
     static CallRecordingMediaFactory factory(Options options = {});
 
-    Status status() const override { return m_status; }
+    Status status() const override { return status_; }
     void play(float rate) override;
     void pause() override;
     void setRate(float rate) override;
@@ -54,12 +54,12 @@ private:
     void setStatus(Status status);
     void reportPosition(qint64 milliseconds, bool always);
 
-    std::shared_ptr<QNetworkAccessManager> m_network;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<MediaPlayback> m_player;
-    Status m_status = Status::unknown;
-    double m_lastTick = -1;
+    std::shared_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<MediaPlayback> player_;
+    Status status_ = Status::unknown;
+    double lastTick_ = -1;
 };
 
 } // namespace tessary

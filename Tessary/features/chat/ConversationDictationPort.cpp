@@ -3,14 +3,14 @@
 namespace tessary {
 
 ConversationDictationPort::ConversationDictationPort(ConversationDictationModel& model, QObject* parent)
-    : ConversationScreenDictation(parent), m_model(&model), m_state(state()), m_draft(model.draft())
+    : ConversationScreenDictation(parent), model_(&model), state_(state()), draft_(model.draft())
 {
     connect(&model, &ConversationDictation::changed, this, &ConversationDictationPort::modelChanged);
 }
 
 std::optional<ConversationScreenDictation::Submission> ConversationDictationPort::pendingSubmission() const
 {
-    const auto& take = m_model->take();
+    const auto& take = model_->take();
     if (!take || !take->submission)
         return std::nullopt;
     return Submission{take->submission->text, take->submission->attachments, take->submission->context};
@@ -20,7 +20,7 @@ std::optional<ConversationScreenDictation::Submission>
 ConversationDictationPort::sendWhenReady(const QString& draft, const std::vector<ConversationPreparedImage>& images,
                                          const QuibbComposerContext& context)
 {
-    const auto submission = m_model->submit(draft, images, context.active);
+    const auto submission = model_->submit(draft, images, context.active);
     if (!submission)
         return std::nullopt;
     return Submission{submission->text, submission->attachments, submission->context};
@@ -29,13 +29,13 @@ ConversationDictationPort::sendWhenReady(const QString& draft, const std::vector
 void ConversationDictationPort::modelChanged()
 {
     // The draft first: a transcript lands in the text before its state says review.
-    if (m_model->draft() != m_draft) {
-        m_draft = m_model->draft();
+    if (model_->draft() != draft_) {
+        draft_ = model_->draft();
         emit draftChanged();
     }
     const State now = state();
-    if (now != m_state) {
-        const State from = std::exchange(m_state, now);
+    if (now != state_) {
+        const State from = std::exchange(state_, now);
         emit stateChanged(from, now);
     }
 }

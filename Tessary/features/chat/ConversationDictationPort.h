@@ -14,31 +14,31 @@ class ConversationDictationPort final : public ConversationScreenDictation {
 public:
     explicit ConversationDictationPort(ConversationDictationModel& model, QObject* parent = nullptr);
 
-    State state() const override { return m_model->state(); }
-    QString draft() const override { return m_model->draft(); }
-    void setDraft(const QString& draft) override { m_model->setDraft(draft); }
-    bool sendWhenReady() const override { return m_model->sendWhenReady(); }
-    QUuid turnID() const override { return m_model->turnID(); }
+    State state() const override { return model_->state(); }
+    QString draft() const override { return model_->draft(); }
+    void setDraft(const QString& draft) override { model_->setDraft(draft); }
+    bool sendWhenReady() const override { return model_->sendWhenReady(); }
+    QUuid turnID() const override { return model_->turnID(); }
     std::optional<Submission> pendingSubmission() const override;
 
-    void interrupt() override { m_model->interrupt(); }
-    void reset(bool discardingTake) override { m_model->reset(discardingTake); }
+    void interrupt() override { model_->interrupt(); }
+    void reset(bool discardingTake) override { model_->reset(discardingTake); }
     void restoreTake(const std::optional<QUuid>& userID, const std::optional<QString>& sessionID,
                      const std::optional<QString>& token, bool) override
     {
-        m_model->restoreTake(userID, sessionID, token);
+        model_->restoreTake(userID, sessionID, token);
     }
     std::optional<Submission> sendWhenReady(const QString& draft, const std::vector<ConversationPreparedImage>& images,
                                             const QuibbComposerContext& context) override;
-    void confirmDelivery(const QUuid& turnID, bool delivered) override { m_model->confirmDelivery(turnID, delivered); }
-    void unblock() override { m_model->unblock(); }
+    void confirmDelivery(const QUuid& turnID, bool delivered) override { model_->confirmDelivery(turnID, delivered); }
+    void unblock() override { model_->unblock(); }
 
 private:
     void modelChanged();
 
-    QPointer<ConversationDictationModel> m_model;
-    State m_state;
-    QString m_draft;
+    QPointer<ConversationDictationModel> model_;
+    State state_;
+    QString draft_;
 };
 
 } // namespace tessary

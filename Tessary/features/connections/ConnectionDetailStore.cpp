@@ -18,46 +18,46 @@ bool contains(const std::optional<std::vector<QString>>& list, const QString& va
 
 ConnectionDetailStore::ConnectionDetailStore(ConnectionService service, ConnectionPageServices services,
                                              bool reportsInitialLoad, QObject* parent)
-    : ChangeNotifier(parent), m_service(std::move(service)), m_services(std::move(services)),
-      m_reportsInitialLoad(reportsInitialLoad), m_runner(new BusyRunner(m_services.token, this)),
-      m_auth(new NativeConnectionAuth(this))
+    : ChangeNotifier(parent), service_(std::move(service)), services_(std::move(services)),
+      reportsInitialLoad_(reportsInitialLoad), runner_(new BusyRunner(services_.token, this)),
+      auth_(new NativeConnectionAuth(this))
 {
-    m_read.account(m_services.token).onFailure(QString::fromUtf8(loadFailedText));
-    QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
-    QObject::connect(m_auth, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
-    QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    read_.account(services_.token).onFailure(QString::fromUtf8(loadFailedText));
+    QObject::connect(runner_, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
+    QObject::connect(auth_, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
+    QObject::connect(services_.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
 ConnectionDetailStore::~ConnectionDetailStore()
 {
     // Before the runner and the sign-in go: a waiting operation wakes to a cancelled guard.
-    m_runner->cancel();
-    m_auth->cancel();
+    runner_->cancel();
+    auth_->cancel();
 }
 
 std::optional<ServiceConnection> ConnectionDetailStore::connection() const
 {
-    return store().summary(m_service.provider);
+    return store().summary(service_.provider);
 }
 
 QString ConnectionDetailStore::title() const
 {
-    if (m_service.provider == u"google") {
+    if (service_.provider == u"google") {
         const auto entry = store().presentationFor(QStringLiteral("google"));
         return entry ? entry->name : QStringLiteral("Google");
     }
-    return store().presentedService(m_service).name;
+    return store().presentedService(service_).name;
 }
 
 QString ConnectionDetailStore::serviceName() const
 {
-    return store().presentedService(m_service).name;
+    return store().presentedService(service_).name;
 }
 
 std::vector<ConnectionService> ConnectionDetailStore::accessOptions() const
 {
     std::vector<ConnectionService> out;
-    if (m_service.provider == u"google") {
+    if (service_.provider == u"google") {
         for (ConnectionService option : ConnectionService::google()) {
             if (const auto entry =
                     store().presentationFor(ConnectorPresentation::catalogID(option.id, option.provider)))
@@ -88,8 +88,8 @@ bool ConnectionDetailStore::showsSelectAll() const
 
 QString ConnectionDetailStore::continueTitle() const
 {
-    return m_service.provider == u"google" ? QStringLiteral("Continue with Google")
-                                           : QStringLiteral("Continue with Outlook");
+    return service_.provider == u"google" ? QStringLiteral("Continue with Google")
+                                          : QStringLiteral("Continue with Outlook");
 }
 
 bool ConnectionDetailStore::showsConnectAction() const
@@ -107,19 +107,19 @@ bool ConnectionDetailStore::showsDisconnect() const
 bool ConnectionDetailStore::showsPaymentAccess() const
 {
     const auto c = connection();
-    return m_service.provider == u"link" && c && isConnected(c->status) && c->payment_access == false;
+    return service_.provider == u"link" && c && isConnected(c->status) && c->payment_access == false;
 }
 
 bool ConnectionDetailStore::showsFinancialInsights() const
 {
     const auto c = connection();
-    return m_service.provider == u"link" && c && c->financial_insights_available == true;
+    return service_.provider == u"link" && c && c->financial_insights_available == true;
 }
 
 std::optional<MiniAppLoadVisit::Outcome> ConnectionDetailStore::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (!m_reportsInitialLoad)
+    if (!reportsInitialLoad_)
         return std::nullopt;
     const auto c = connection();
     if (c && !isConnected(c->status))
@@ -136,10 +136,10 @@ QString ConnectionDetailStore::confirmTitle() const
 
 QString ConnectionDetailStore::confirmMessage() const
 {
-    if (m_service.provider == u"google")
+    if (service_.provider == u"google")
         return QStringLiteral("Quibb will lose access to all connected Google services. Information already saved in "
                               "conversations or Google remains.");
-    if (m_service.provider == u"link")
+    if (service_.provider == u"link")
         return QStringLiteral("This removes payment access and shared financial-data access. Submitted orders are not "
                               "canceled. Previously saved conversations remain.");
     return QStringLiteral("Quibb will lose access. Previously saved information remains.");
@@ -147,80 +147,80 @@ QString ConnectionDetailStore::confirmMessage() const
 
 bool ConnectionDetailStore::confirming() const
 {
-    return m_confirm && (!m_services.presented || m_services.presented());
+    return confirm_ && (!services_.presented || services_.presented());
 }
 
 void ConnectionDetailStore::toggle(const QString& capability)
 {
-    auto next = m_selected;
+    auto next = selected_;
     if (!next.erase(capability))
         next.insert(capability);
-    assign(m_selected, std::move(next));
+    assign(selected_, std::move(next));
 }
 
 void ConnectionDetailStore::selectAll()
 {
-    auto next = m_selected;
+    auto next = selected_;
     for (const ConnectionService& option : accessOptions()) {
         if (!granted(option.id))
             next.insert(option.id);
     }
-    assign(m_selected, std::move(next));
+    assign(selected_, std::move(next));
 }
 
 void ConnectionDetailStore::requestDisconnect()
 {
-    if (m_services.presented && !m_services.presented())
+    if (services_.presented && !services_.presented())
         return;
-    assign(m_confirm, true);
+    assign(confirm_, true);
 }
 
 void ConnectionDetailStore::dismissConfirmation()
 {
-    assign(m_confirm, false);
+    assign(confirm_, false);
 }
 
 void ConnectionDetailStore::confirmDisconnect()
 {
-    assign(m_confirm, false);
-    if (m_runner->busy() || !m_services.token())
+    assign(confirm_, false);
+    if (runner_->busy() || !services_.token())
         return;
     setError(std::nullopt);
-    assign(m_message, std::optional<QString>());
-    m_runner->run([this](AccountGuard guard) { return disconnect(std::move(guard)); },
-                  [this](const std::exception_ptr&, const AccountGuard&) {
-                      ConnectionDiagnostics::log(QStringLiteral("operation_failed"), m_diagnosticAttemptID);
-                      setError(QString::fromUtf8(operationFailedText));
-                  },
-                  [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
+    assign(message_, std::optional<QString>());
+    runner_->run([this](AccountGuard guard) { return disconnect(std::move(guard)); },
+                 [this](const std::exception_ptr&, const AccountGuard&) {
+                     ConnectionDiagnostics::log(QStringLiteral("operation_failed"), diagnosticAttemptID_);
+                     setError(QString::fromUtf8(operationFailedText));
+                 },
+                 [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
 }
 
 void ConnectionDetailStore::run(bool financialInsights, std::optional<bool> paymentAccess)
 {
-    if (m_runner->busy() || !m_services.token())
+    if (runner_->busy() || !services_.token())
         return;
     setError(std::nullopt);
-    assign(m_message, std::optional<QString>());
-    m_runner->run([this, financialInsights, paymentAccess](
-                      AccountGuard guard) { return connect(std::move(guard), financialInsights, paymentAccess); },
-                  [this](const std::exception_ptr&, const AccountGuard&) {
-                      ConnectionDiagnostics::log(QStringLiteral("operation_failed"), m_diagnosticAttemptID);
-                      setError(QString::fromUtf8(operationFailedText));
-                  },
-                  [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
+    assign(message_, std::optional<QString>());
+    runner_->run([this, financialInsights, paymentAccess](
+                     AccountGuard guard) { return connect(std::move(guard), financialInsights, paymentAccess); },
+                 [this](const std::exception_ptr&, const AccountGuard&) {
+                     ConnectionDiagnostics::log(QStringLiteral("operation_failed"), diagnosticAttemptID_);
+                     setError(QString::fromUtf8(operationFailedText));
+                 },
+                 [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
 }
 
 QCoro::Task<> ConnectionDetailStore::connect(AccountGuard guard, bool financialInsights,
                                              std::optional<bool> paymentAccess)
 {
     const auto c = connection();
-    std::set<QString> ids = m_selected;
+    std::set<QString> ids = selected_;
     if (c && needsReconnect(c->status) && c->capabilities)
         ids.insert(c->capabilities->begin(), c->capabilities->end());
     const std::vector<QString> capabilities(ids.begin(), ids.end()); // a set keeps them in text order
     const std::optional<QUuid> attempt =
-        m_service.provider == u"link" ? std::optional<QUuid>(QUuid::createUuid()) : std::nullopt;
-    m_diagnosticAttemptID = attempt;
+        service_.provider == u"link" ? std::optional<QUuid>(QUuid::createUuid()) : std::nullopt;
+    diagnosticAttemptID_ = attempt;
     const std::optional<bool> held = c ? c->payment_access : std::nullopt;
     bool insightsSent = financialInsights;
     bool paymentSent = false;
@@ -233,67 +233,67 @@ QCoro::Task<> ConnectionDetailStore::connect(AccountGuard guard, bool financialI
         paymentSent = held.value_or(true);
     }
     const ConnectionAuthorization authorization =
-        co_await store().client().authorize(m_service, capabilities, insightsSent, paymentSent, guard.token(), attempt);
-    if (!guard.holds() || (m_services.presented && !m_services.presented()))
+        co_await store().client().authorize(service_, capabilities, insightsSent, paymentSent, guard.token(), attempt);
+    if (!guard.holds() || (services_.presented && !services_.presented()))
         co_return;
     if (authorization.attemptID)
-        m_diagnosticAttemptID = authorization.attemptID;
-    const QString status = co_await m_auth->signIn(authorization.url, m_service.provider, m_diagnosticAttemptID);
+        diagnosticAttemptID_ = authorization.attemptID;
+    const QString status = co_await auth_->signIn(authorization.url, service_.provider, diagnosticAttemptID_);
     if (!guard.holds())
         co_return;
-    ConnectionDiagnostics::log(QStringLiteral("browser_finished"), m_diagnosticAttemptID, status);
+    ConnectionDiagnostics::log(QStringLiteral("browser_finished"), diagnosticAttemptID_, status);
     if (isConnected(status))
-        assign(m_message, std::optional<QString>(QStringLiteral("Connected.")));
+        assign(message_, std::optional<QString>(QStringLiteral("Connected.")));
     else if (status == u"canceled")
-        assign(m_message, std::optional<QString>(QStringLiteral("Sign-in canceled. You can try again.")));
+        assign(message_, std::optional<QString>(QStringLiteral("Sign-in canceled. You can try again.")));
     else
-        assign(m_message, std::optional<QString>(QStringLiteral("Could not connect. Please try again.")));
+        assign(message_, std::optional<QString>(QStringLiteral("Could not connect. Please try again.")));
     if (isConnected(status))
-        assign(m_selected, std::set<QString>{});
+        assign(selected_, std::set<QString>{});
 }
 
 QCoro::Task<> ConnectionDetailStore::disconnect(AccountGuard guard)
 {
-    co_await store().client().disconnect(m_service, guard.token());
+    co_await store().client().disconnect(service_, guard.token());
 }
 
 QCoro::Task<> ConnectionDetailStore::refreshAfter(AccountGuard guard)
 {
-    ConnectionDiagnostics::log(QStringLiteral("status_refresh_requested"), m_diagnosticAttemptID);
-    co_await store().refresh(guard.token(), m_diagnosticAttemptID, guard.cancellation());
+    ConnectionDiagnostics::log(QStringLiteral("status_refresh_requested"), diagnosticAttemptID_);
+    co_await store().refresh(guard.token(), diagnosticAttemptID_, guard.cancellation());
     if (guard.holds())
-        m_diagnosticAttemptID.reset();
+        diagnosticAttemptID_.reset();
 }
 
 QCoro::Task<> ConnectionDetailStore::loadConnection(CancellationToken cancel)
 {
-    const auto token = m_services.token();
+    const auto token = services_.token();
     if (!token)
         co_return;
-    auto request = store().client().serviceConnection(m_service.provider, *token);
-    const auto outcome = co_await m_read.run(std::move(request), std::move(cancel), [this](ServiceConnection& loaded) {
-        store().setSummary(m_service.provider, loaded);
+    auto request = store().client().serviceConnection(service_.provider, *token);
+    const auto outcome = co_await read_.run(std::move(request), std::move(cancel), [this](ServiceConnection& loaded) {
+        store().setSummary(service_.provider, loaded);
     });
     if (outcome == StoreRead::Outcome::stale)
         co_return;
-    if (m_service.capability && !granted(*m_service.capability)) {
-        auto next = m_selected;
-        next.insert(*m_service.capability);
-        assign(m_selected, std::move(next));
+    if (service_.capability && !granted(*service_.capability)) {
+        auto next = selected_;
+        next.insert(*service_.capability);
+        assign(selected_, std::move(next));
     }
 }
 
 void ConnectionDetailStore::cancelOperation()
 {
-    if (m_runner->busy())
-        ConnectionDiagnostics::log(QStringLiteral("operation_canceled"), m_diagnosticAttemptID);
-    m_runner->cancel();
-    m_auth->cancel();
-    assign(m_selected, std::set<QString>{});
+    if (runner_->busy())
+        ConnectionDiagnostics::log(QStringLiteral("operation_canceled"), diagnosticAttemptID_);
+    runner_->cancel();
+    auth_->cancel();
+    assign(selected_, std::set<QString>{});
     setError(std::nullopt);
-    assign(m_message, std::optional<QString>());
-    assign(m_confirm, false);
-    m_diagnosticAttemptID.reset();
+    assign(message_, std::optional<QString>());
+    assign(confirm_, false);
+    diagnosticAttemptID_.reset();
 }
 
 void ConnectionDetailStore::presentedChanged(bool presented)

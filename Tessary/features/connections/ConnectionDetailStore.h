@@ -39,15 +39,15 @@ public:
                           QObject* parent = nullptr);
     ~ConnectionDetailStore() override;
 
-    const ConnectionService& service() const { return m_service; }
-    NativeConnectionStore& store() const { return *m_services.store; }
-    NativeConnectionAuth& auth() { return *m_auth; }
+    const ConnectionService& service() const { return service_; }
+    NativeConnectionStore& store() const { return *services_.store; }
+    NativeConnectionAuth& auth() { return *auth_; }
 
     // ---- derived on every read ----
     std::optional<ServiceConnection> connection() const;
     QString title() const;
     QString serviceName() const;
-    bool hasAccessChoices() const { return m_service.provider == u"google" || m_service.provider == u"outlook"; }
+    bool hasAccessChoices() const { return service_.provider == u"google" || service_.provider == u"outlook"; }
     std::vector<ConnectionService> accessOptions() const;
     bool granted(const QString& capability) const;
     bool showsSelectAll() const;
@@ -62,12 +62,12 @@ public:
     QString confirmMessage() const;
 
     // ---- state ----
-    const std::set<QString>& selected() const { return m_selected; }
-    bool busy() const { return m_runner->busy(); }
-    const std::optional<QString>& error() const { return m_read.error(); }
-    const std::optional<QString>& message() const { return m_message; }
+    const std::set<QString>& selected() const { return selected_; }
+    bool busy() const { return runner_->busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
+    const std::optional<QString>& message() const { return message_; }
     bool confirming() const;
-    const std::optional<QUuid>& diagnosticAttemptID() const { return m_diagnosticAttemptID; }
+    const std::optional<QUuid>& diagnosticAttemptID() const { return diagnosticAttemptID_; }
 
     // ---- input ----
     void toggle(const QString& capability);
@@ -91,19 +91,19 @@ private:
     QCoro::Task<> connect(AccountGuard guard, bool financialInsights, std::optional<bool> paymentAccess);
     QCoro::Task<> disconnect(AccountGuard guard);
     QCoro::Task<> refreshAfter(AccountGuard guard);
-    void setError(std::optional<QString> error) { m_read.setError(std::move(error)); }
+    void setError(std::optional<QString> error) { read_.setError(std::move(error)); }
 
-    ConnectionService m_service;
-    ConnectionPageServices m_services;
-    bool m_reportsInitialLoad;
-    BusyRunner* m_runner;
-    NativeConnectionAuth* m_auth;
-    std::set<QString> m_selected;
+    ConnectionService service_;
+    ConnectionPageServices services_;
+    bool reportsInitialLoad_;
+    BusyRunner* runner_;
+    NativeConnectionAuth* auth_;
+    std::set<QString> selected_;
     // The newest read of the connection; an older one answering later is dropped.
-    StoreRead m_read{this};
-    std::optional<QString> m_message;
-    bool m_confirm = false;
-    std::optional<QUuid> m_diagnosticAttemptID;
+    StoreRead read_{this};
+    std::optional<QString> message_;
+    bool confirm_ = false;
+    std::optional<QUuid> diagnosticAttemptID_;
 };
 
 } // namespace tessary

@@ -6,7 +6,7 @@
 namespace tessary {
 
 ConnectorIconSource::ConnectorIconSource(NativeConnectionStore& store, ConnectorArtworkCache& cache, QObject* parent)
-    : MiniAppArtworkSource(parent), m_store(store), m_cache(cache)
+    : MiniAppArtworkSource(parent), store_(store), cache_(cache)
 {
     connect(&store, &ChangeNotifier::changed, this, &MiniAppArtworkSource::changed);
     connect(&cache, &ConnectorArtworkCache::loaded, this, &MiniAppArtworkSource::changed);
@@ -14,7 +14,7 @@ ConnectorIconSource::ConnectorIconSource(NativeConnectionStore& store, Connector
 
 std::optional<MiniAppArtwork> ConnectorIconSource::artwork(const QString& catalogID, int side, bool dark)
 {
-    const auto entry = m_store.presentationFor(catalogID);
+    const auto entry = store_.presentationFor(catalogID);
     if (!entry)
         return std::nullopt;
     const auto& palette = dark ? entry->dark : entry->light;
@@ -24,8 +24,8 @@ std::optional<MiniAppArtwork> ConnectorIconSource::artwork(const QString& catalo
     art.foreground = colorFromHex(palette.foreground);
     art.templated = entry->symbol.kind == u"template";
     art.scale = entry->symbol.scale;
-    if (const auto url = m_store.artworkURL(dark ? entry->symbol.dark_url : entry->symbol.light_url))
-        art.image = m_cache.image(*url, qRound(side * std::clamp(art.scale, 0.05, 1.0)));
+    if (const auto url = store_.artworkURL(dark ? entry->symbol.dark_url : entry->symbol.light_url))
+        art.image = cache_.image(*url, qRound(side * std::clamp(art.scale, 0.05, 1.0)));
     return art;
 }
 

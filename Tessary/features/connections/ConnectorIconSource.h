@@ -17,8 +17,8 @@ public:
     std::optional<MiniAppArtwork> artwork(const QString& catalogID, int side, bool dark) override;
 
 private:
-    NativeConnectionStore& m_store;
-    ConnectorArtworkCache& m_cache;
+    NativeConnectionStore& store_;
+    ConnectorArtworkCache& cache_;
 };
 
 } // namespace tessary

@@ -42,24 +42,24 @@ struct NativeConnectionAuth::Wait {
 
 class NativeConnectionAuth::OutcomeAwaiter {
 public:
-    explicit OutcomeAwaiter(std::shared_ptr<Wait> wait) : m_wait(std::move(wait)) { }
+    explicit OutcomeAwaiter(std::shared_ptr<Wait> wait) : wait_(std::move(wait)) { }
     // The desktop may hand the callback back before the wait begins.
-    bool await_ready() const noexcept { return m_wait->outcome.has_value(); }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_wait->waiter = waiter; }
-    Outcome await_resume() { return std::move(*m_wait->outcome); }
+    bool await_ready() const noexcept { return wait_->outcome.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { wait_->waiter = waiter; }
+    Outcome await_resume() { return std::move(*wait_->outcome); }
 
 private:
-    std::shared_ptr<Wait> m_wait;
+    std::shared_ptr<Wait> wait_;
 };
 
 NativeConnectionAuth::NativeConnectionAuth(QObject* parent) : QObject(parent)
 {
-    m_diagnosticStarted.start();
+    diagnosticStarted_.start();
 }
 
 NativeConnectionAuth::~NativeConnectionAuth()
 {
-    if (m_pending)
+    if (pending_)
         finish(Outcome{QStringLiteral("canceled"), std::nullopt});
     waiting().removeAll(this);
 }
@@ -67,28 +67,28 @@ NativeConnectionAuth::~NativeConnectionAuth()
 QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, std::optional<QUuid> attemptID,
                                                   std::optional<QUuid> connectionID)
 {
-    if (m_pending)
+    if (pending_)
         cancel();
-    m_diagnosticID = provider == u"link" ? std::optional<QUuid>(attemptID.value_or(QUuid::createUuid())) : std::nullopt;
-    m_diagnosticStarted.restart();
-    ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_requested"), std::nullopt, m_diagnosticStarted,
-                                      m_diagnosticID);
+    diagnosticID_ = provider == u"link" ? std::optional<QUuid>(attemptID.value_or(QUuid::createUuid())) : std::nullopt;
+    diagnosticStarted_.restart();
+    ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_requested"), std::nullopt, diagnosticStarted_,
+                                      diagnosticID_);
     // Records of this sign-in keep its own start and identifier, whatever starts later.
-    const QElapsedTimer started = m_diagnosticStarted;
-    const std::optional<QUuid> attempt = m_diagnosticID;
+    const QElapsedTimer started = diagnosticStarted_;
+    const std::optional<QUuid> attempt = diagnosticID_;
     lastAttempt() = LastAttempt{attempt, started};
-    m_provider = provider;
-    m_connectionID = connectionID;
-    m_pending = true;
+    provider_ = provider;
+    connectionID_ = connectionID;
+    pending_ = true;
     const auto wait = std::make_shared<Wait>();
-    m_wait = wait;
+    wait_ = wait;
     waiting().removeAll(this);
     waiting().append(this);
 
     if (!url.isValid()) {
         ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_failed"), std::nullopt, started, attempt);
-        m_pending = false;
-        m_wait.reset();
+        pending_ = false;
+        wait_.reset();
         waiting().removeAll(this);
         throw CodedError(QString::fromLatin1(errorDomain), notStartedCode, QString());
     }
@@ -106,18 +106,17 @@ QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, st
 
 void NativeConnectionAuth::cancel()
 {
-    if (!m_pending)
+    if (!pending_)
         return;
-    ConnectionDiagnostics::logElapsed(QStringLiteral("app_canceled"), std::nullopt, m_diagnosticStarted,
-                                      m_diagnosticID);
+    ConnectionDiagnostics::logElapsed(QStringLiteral("app_canceled"), std::nullopt, diagnosticStarted_, diagnosticID_);
     finish(Outcome{QStringLiteral("canceled"), std::nullopt});
 }
 
 void NativeConnectionAuth::finish(Outcome outcome)
 {
-    m_pending = false;
+    pending_ = false;
     waiting().removeAll(this);
-    const std::shared_ptr<Wait> wait = std::exchange(m_wait, nullptr);
+    const std::shared_ptr<Wait> wait = std::exchange(wait_, nullptr);
     if (!wait)
         return;
     emit pendingChanged(false);
@@ -132,14 +131,14 @@ void NativeConnectionAuth::finish(Outcome outcome)
 
 void NativeConnectionAuth::receive(const QUrl& url)
 {
-    if (const auto status = ConnectionCallback::parse(url, m_provider, m_connectionID)) {
-        ConnectionDiagnostics::logElapsed(QStringLiteral("callback_validated"), status, m_diagnosticStarted,
-                                          m_diagnosticID);
+    if (const auto status = ConnectionCallback::parse(url, provider_, connectionID_)) {
+        ConnectionDiagnostics::logElapsed(QStringLiteral("callback_validated"), status, diagnosticStarted_,
+                                          diagnosticID_);
         finish(Outcome{status, std::nullopt});
         return;
     }
-    ConnectionDiagnostics::logElapsed(QStringLiteral("callback_rejected"), std::nullopt, m_diagnosticStarted,
-                                      m_diagnosticID);
+    ConnectionDiagnostics::logElapsed(QStringLiteral("callback_rejected"), std::nullopt, diagnosticStarted_,
+                                      diagnosticID_);
     finish(Outcome{std::nullopt, QStringLiteral("callback_rejected")});
 }
 

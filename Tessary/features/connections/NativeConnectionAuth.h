@@ -35,8 +35,8 @@ public:
                                 std::optional<QUuid> connectionID = std::nullopt);
     // Ends a pending sign-in with "canceled".
     void cancel();
-    bool pending() const { return m_pending; }
-    const std::optional<QUuid>& diagnosticID() const { return m_diagnosticID; }
+    bool pending() const { return pending_; }
+    const std::optional<QUuid>& diagnosticID() const { return diagnosticID_; }
 
     // The link handler's entry: hands a callback to the pending sign-in (the newest, when more
     // than one screen waits). Returns false when the link is no sign-in callback at all.
@@ -56,14 +56,14 @@ private:
     void finish(Outcome outcome);
     // The pending sign-in's wait. Its waiter holds it too and is resumed through the application, not
     // through this object: a sign-in ended by this object's destruction still reaches its caller.
-    std::shared_ptr<Wait> m_wait;
+    std::shared_ptr<Wait> wait_;
     void receive(const QUrl& url);
 
-    bool m_pending = false;
-    std::optional<QUuid> m_diagnosticID;
-    QElapsedTimer m_diagnosticStarted;
-    QString m_provider;
-    std::optional<QUuid> m_connectionID;
+    bool pending_ = false;
+    std::optional<QUuid> diagnosticID_;
+    QElapsedTimer diagnosticStarted_;
+    QString provider_;
+    std::optional<QUuid> connectionID_;
 };
 
 } // namespace tessary

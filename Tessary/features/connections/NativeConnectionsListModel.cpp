@@ -17,17 +17,17 @@ std::optional<DeviceSyncStatus> read(const std::function<std::optional<DeviceSyn
 QString NativeConnectionsListModel::statusOf(const ConnectionService& service) const
 {
     if (service.provider == u"native-contacts" || service.provider == u"apple-health") {
-        const auto sync = read(service.provider == u"native-contacts" ? m_sources.contacts : m_sources.health);
+        const auto sync = read(service.provider == u"native-contacts" ? sources_.contacts : sources_.health);
         return sync && sync->connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
     }
-    return service.status(m_sources.store->summary(service.provider));
+    return service.status(sources_.store->summary(service.provider));
 }
 
 std::vector<ConnectionService> NativeConnectionsListModel::tabServices(bool connectedTab) const
 {
     std::vector<ConnectionService> out;
     for (const ConnectionService& s : ConnectionService::all()) {
-        const ConnectionService service = m_sources.store->presentedService(s);
+        const ConnectionService service = sources_.store->presentedService(s);
         const QString status = statusOf(service);
         bool belongs = false;
         if (service.onDevice())
@@ -49,14 +49,14 @@ NativeConnectionsListModel::ServiceRow NativeConnectionsListModel::row(const Con
     r.status = statusOf(service);
     if (service.provider == u"native-contacts") {
         r.kind = RowKind::phoneContacts;
-        const auto sync = read(m_sources.contacts);
+        const auto sync = read(sources_.contacts);
         r.detail =
             sync && sync->connected ? QString::number(sync->count) + QStringLiteral(" contacts") : service.description;
     } else if (service.provider == u"apple-health") {
         r.kind = isConnected(r.status) ? RowKind::appleHealth : RowKind::healthSetup;
         r.detail = service.description;
     } else {
-        const auto c = m_sources.store->summary(service.provider);
+        const auto c = sources_.store->summary(service.provider);
         r.detail = c && c->email ? *c->email : c && c->account ? *c->account : service.description;
     }
     if (needsReconnect(r.status)) {
@@ -73,7 +73,7 @@ NativeConnectionsListModel::ServiceRow NativeConnectionsListModel::row(const Con
 
 NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(bool connectedTab) const
 {
-    const NativeConnectionStore& store = *m_sources.store;
+    const NativeConnectionStore& store = *sources_.store;
     Presentation p;
     p.loading = store.loading();
     const NativeCustomMCPStore& custom = store.customMCP();
@@ -114,7 +114,7 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
                         [](const CustomMCPConnection& c) { return !isDisconnected(c.status); });
         p.welcome = services.empty() && !customConnected;
         p.welcomeMessage = QStringLiteral("Connect the apps you use with ")
-                           + (m_sources.assistantName ? m_sources.assistantName() : QString()) + u'.';
+                           + (sources_.assistantName ? sources_.assistantName() : QString()) + u'.';
     } else {
         p.allConnected = services.empty();
     }
@@ -124,7 +124,7 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
 std::optional<MiniAppLoadVisit::Outcome> NativeConnectionsListModel::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    const NativeConnectionStore& store = *m_sources.store;
+    const NativeConnectionStore& store = *sources_.store;
     if (store.loading())
         return std::nullopt;
     const bool failed = !store.failed().empty();

@@ -58,7 +58,7 @@ public:
         std::function<std::optional<DeviceSyncStatus>()> health;
     };
 
-    explicit NativeConnectionsListModel(Sources sources) : m_sources(std::move(sources)) { }
+    explicit NativeConnectionsListModel(Sources sources) : sources_(std::move(sources)) { }
 
     std::vector<ConnectionService> tabServices(bool connectedTab) const;
     QString statusOf(const ConnectionService& service) const;
@@ -67,7 +67,7 @@ public:
 
 private:
     ServiceRow row(const ConnectionService& service) const;
-    Sources m_sources;
+    Sources sources_;
 };
 
 } // namespace tessary

@@ -16,7 +16,7 @@ bool added(const QString& status)
 
 QString NativeConnectorStoreModel::status(const Entry& entry) const
 {
-    const auto& statuses = m_store.connectorStatuses();
+    const auto& statuses = store_.connectorStatuses();
     const auto of = [&statuses](const QString& id) -> QString {
         const auto found = statuses.find(id);
         return found == statuses.end() ? QString() : found->second;
@@ -38,7 +38,7 @@ std::vector<NativeConnectorStoreModel::Entry> NativeConnectorStoreModel::entries
 {
     std::vector<Entry> out;
     for (const ConnectionService& service : ConnectionService::all()) {
-        Entry entry{m_store.presentedService(service)};
+        Entry entry{store_.presentedService(service)};
         if (isUnavailable(status(entry)))
             continue;
         if (!query.isEmpty() && !containsIgnoringCase(entry.service.name + u' ' + entry.service.description, query))
@@ -50,7 +50,7 @@ std::vector<NativeConnectorStoreModel::Entry> NativeConnectorStoreModel::entries
 
 bool NativeConnectorStoreModel::showsCustomMCP(const QString& query) const
 {
-    if (!m_store.customMCP().available())
+    if (!store_.customMCP().available())
         return false;
     return query.isEmpty() || containsIgnoringCase(u"custom mcp server", query);
 }
@@ -81,7 +81,7 @@ std::vector<NativeConnectorStoreModel::Section> NativeConnectorStoreModel::secti
 
 bool NativeConnectorStoreModel::empty(const QString& query) const
 {
-    return entries(query).empty() && m_store.failed().empty() && !showsCustomMCP(query);
+    return entries(query).empty() && store_.failed().empty() && !showsCustomMCP(query);
 }
 
 QString NativeConnectorStoreModel::actionTitle(const QString& status)
@@ -110,10 +110,10 @@ NativeConnectorStoreModel::Action NativeConnectorStoreModel::perform(const Entry
 std::optional<MiniAppLoadVisit::Outcome> NativeConnectorStoreModel::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    const bool held = !m_store.summaries().empty();
-    if (m_store.loading() && !held)
+    const bool held = !store_.summaries().empty();
+    if (store_.loading() && !held)
         return std::nullopt;
-    if (!m_store.failed().empty())
+    if (!store_.failed().empty())
         return held ? O::partial : O::error;
     return held ? std::optional<O>(O::ready) : std::nullopt;
 }
@@ -141,7 +141,7 @@ std::optional<SettingsDestination> NativeConnectorStoreModel::manageDestination(
 
 QString NativeConnectorStoreModel::title() const
 {
-    const auto entry = m_store.presentationFor(QStringLiteral("connector-store"));
+    const auto entry = store_.presentationFor(QStringLiteral("connector-store"));
     return entry ? entry->name : QStringLiteral("Connect Store");
 }
 

@@ -23,15 +23,15 @@ public:
     };
     enum class Action { none, open, setUp };
 
-    explicit NativeConnectorStoreModel(const NativeConnectionStore& store) : m_store(store) { }
+    explicit NativeConnectorStoreModel(const NativeConnectionStore& store) : store_(store) { }
 
     QString status(const Entry& entry) const;
     std::vector<Entry> entries(const QString& query) const;
     bool showsCustomMCP(const QString& query) const;
     std::vector<Section> sections(const QString& query) const;
-    bool loading() const { return m_store.loading() && m_store.summaries().empty(); }
+    bool loading() const { return store_.loading() && store_.summaries().empty(); }
     bool empty(const QString& query) const;
-    bool unavailable() const { return !m_store.failed().empty(); }
+    bool unavailable() const { return !store_.failed().empty(); }
     static QString actionTitle(const QString& status);
     // What the primary action does: opens a connected app, sets up one not yet added (only while
     // the store is on screen), nothing otherwise.
@@ -44,7 +44,7 @@ public:
     QString title() const;
 
 private:
-    const NativeConnectionStore& m_store;
+    const NativeConnectionStore& store_;
 };
 
 } // namespace tessary

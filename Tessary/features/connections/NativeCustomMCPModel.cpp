@@ -31,20 +31,20 @@ QString describe(const std::exception_ptr& error)
 
 NativeCustomMCPModel::NativeCustomMCPModel(std::optional<QUuid> activeID, bool startSignIn,
                                            CustomMCPScreenServices services, QObject* parent)
-    : ChangeNotifier(parent), m_activeID(activeID), m_startSignIn(startSignIn), m_services(std::move(services)),
-      m_runner(new BusyRunner(m_services.token, this)), m_auth(new NativeConnectionAuth(this))
+    : ChangeNotifier(parent), activeID_(activeID), startSignIn_(startSignIn), services_(std::move(services)),
+      runner_(new BusyRunner(services_.token, this)), auth_(new NativeConnectionAuth(this))
 {
-    if (m_services.presented)
-        m_runner->setCanStart(m_services.presented);
-    QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
-    QObject::connect(m_auth, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
-    QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    if (services_.presented)
+        runner_->setCanStart(services_.presented);
+    QObject::connect(runner_, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
+    QObject::connect(auth_, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
+    QObject::connect(services_.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
 NativeCustomMCPModel::~NativeCustomMCPModel()
 {
-    m_runner->cancel();
-    m_auth->cancel();
+    runner_->cancel();
+    auth_->cancel();
 }
 
 NativeCustomMCPModel::Content NativeCustomMCPModel::content() const
@@ -58,13 +58,13 @@ NativeCustomMCPModel::Content NativeCustomMCPModel::content() const
         return Content::unavailable;
     if (connection())
         return Content::connection;
-    return m_activeID ? Content::notFound : Content::add;
+    return activeID_ ? Content::notFound : Content::add;
 }
 
 bool NativeCustomMCPModel::credentialPath() const
 {
     const auto c = connection();
-    return m_credentialsVisible || (c && !c->offersSignIn());
+    return credentialsVisible_ || (c && !c->offersSignIn());
 }
 
 NativeCustomMCPModel::Middle NativeCustomMCPModel::middle() const
@@ -110,12 +110,12 @@ QString NativeCustomMCPModel::navigationTitle() const
 
 bool NativeCustomMCPModel::canConnectServer() const
 {
-    return !busy() && !m_url.trimmed().isEmpty();
+    return !busy() && !url_.trimmed().isEmpty();
 }
 
 bool NativeCustomMCPModel::canSubmitCredential() const
 {
-    return !busy() && !m_secret.trimmed().isEmpty();
+    return !busy() && !secret_.trimmed().isEmpty();
 }
 
 QStringList NativeCustomMCPModel::toolChips() const
@@ -142,60 +142,60 @@ std::optional<QString> NativeCustomMCPModel::moreTools() const
 
 void NativeCustomMCPModel::setAPIKey(bool apiKey)
 {
-    if (apiKey == m_apiKey)
+    if (apiKey == apiKey_)
         return;
-    assign(m_apiKey, apiKey);
-    assign(m_secret, QString());
+    assign(apiKey_, apiKey);
+    assign(secret_, QString());
 }
 
 void NativeCustomMCPModel::useCredentials()
 {
-    assign(m_credentialsVisible, true);
+    assign(credentialsVisible_, true);
 }
 
 void NativeCustomMCPModel::signInInstead()
 {
-    assign(m_credentialsVisible, false);
-    assign(m_secret, QString());
+    assign(credentialsVisible_, false);
+    assign(secret_, QString());
 }
 
 bool NativeCustomMCPModel::run(BusyRunner::Work work)
 {
-    if (busy() || (m_services.presented && !m_services.presented()) || !m_services.token())
+    if (busy() || (services_.presented && !services_.presented()) || !services_.token())
         return false;
-    assign(m_error, std::optional<QString>());
-    assign(m_notice, std::optional<QString>());
-    return m_runner->run(std::move(work), [this](const std::exception_ptr& error, const AccountGuard&) {
-        assign(m_error, std::optional<QString>(describe(error)));
+    assign(error_, std::optional<QString>());
+    assign(notice_, std::optional<QString>());
+    return runner_->run(std::move(work), [this](const std::exception_ptr& error, const AccountGuard&) {
+        assign(error_, std::optional<QString>(describe(error)));
     });
 }
 
 void NativeCustomMCPModel::submitAddress()
 {
-    if (!m_url.trimmed().isEmpty())
+    if (!url_.trimmed().isEmpty())
         connect(std::nullopt);
 }
 
 void NativeCustomMCPModel::connect(const std::optional<CustomMCPConnection>& existing)
 {
-    const QString address = existing ? existing->url : m_url.trimmed();
-    const QString label = existing ? existing->name : m_name.trimmed();
+    const QString address = existing ? existing->url : url_.trimmed();
+    const QString label = existing ? existing->name : name_.trimmed();
     run([this, address, label](AccountGuard guard) -> QCoro::Task<> {
         const CustomMCPConnection record = co_await store().client().create(address, label, guard.token());
         if (!guard.holds())
             co_return;
         if (store().upsert(record, guard.token(), guard.cancellation())) {
-            assign(m_activeID, std::optional<QUuid>(record.id));
-            assign(m_secret, QString());
+            assign(activeID_, std::optional<QUuid>(record.id));
+            assign(secret_, QString());
         }
     });
 }
 
 void NativeCustomMCPModel::signIn()
 {
-    if (!m_activeID)
+    if (!activeID_)
         return;
-    const QUuid id = *m_activeID;
+    const QUuid id = *activeID_;
     run([this, id](AccountGuard guard) { return signInWork(std::move(guard), id); });
 }
 
@@ -203,90 +203,90 @@ QCoro::Task<> NativeCustomMCPModel::signInWork(AccountGuard guard, QUuid id)
 {
     const QUrl launch = co_await store().client().authorize(id, guard.token());
     // No browser opens for a page the user no longer sees.
-    if (!guard.holds() || (m_services.presented && !m_services.presented()))
+    if (!guard.holds() || (services_.presented && !services_.presented()))
         co_return;
-    const QString status = co_await m_auth->signIn(launch, QStringLiteral("custom-mcp"), std::nullopt, id);
+    const QString status = co_await auth_->signIn(launch, QStringLiteral("custom-mcp"), std::nullopt, id);
     if (!guard.holds())
         co_return;
     co_await store().refresh(guard.token(), guard.cancellation());
     if (!guard.holds())
         co_return;
     if (status == u"canceled") {
-        assign(m_notice, std::optional<QString>(QString::fromUtf8(canceledNotice)));
+        assign(notice_, std::optional<QString>(QString::fromUtf8(canceledNotice)));
         co_return;
     }
     const auto refreshed = store().connection(id);
     if (isConnected(status) && refreshed && isConnected(refreshed->status))
         co_return;
-    assign(m_error, std::optional<QString>(QString::fromUtf8(signInFailedText)));
+    assign(error_, std::optional<QString>(QString::fromUtf8(signInFailedText)));
 }
 
 void NativeCustomMCPModel::submitCredential()
 {
-    if (!m_activeID)
+    if (!activeID_)
         return;
-    const QUuid id = *m_activeID;
+    const QUuid id = *activeID_;
     // The credential leaves the screen's state before anything is sent.
-    const QString credential = std::exchange(m_secret, QString());
+    const QString credential = std::exchange(secret_, QString());
     emit changed();
-    const QString headerName = m_apiKey ? m_header : QStringLiteral("Authorization");
+    const QString headerName = apiKey_ ? header_ : QStringLiteral("Authorization");
     run([this, id, headerName, credential](AccountGuard guard) -> QCoro::Task<> {
         const CustomMCPConnection record =
             co_await store().client().saveCredential(id, headerName, credential, guard.token());
         if (!guard.holds())
             co_return;
         if (store().upsert(record, guard.token(), guard.cancellation()) && !isConnected(record.status))
-            assign(m_error, std::optional<QString>(QString::fromUtf8(credentialRefusedText)));
+            assign(error_, std::optional<QString>(QString::fromUtf8(credentialRefusedText)));
     });
 }
 
 void NativeCustomMCPModel::disconnect()
 {
-    if (!m_activeID)
+    if (!activeID_)
         return;
-    const QUuid id = *m_activeID;
+    const QUuid id = *activeID_;
     run([this, id](AccountGuard guard) -> QCoro::Task<> {
         const CustomMCPConnection record = co_await store().client().remove(id, guard.token());
         if (!guard.holds())
             co_return;
         store().upsert(record, guard.token(), guard.cancellation());
-        assign(m_secret, QString());
-        assign(m_notice, std::optional<QString>(QString::fromUtf8(disconnectedNotice)));
+        assign(secret_, QString());
+        assign(notice_, std::optional<QString>(QString::fromUtf8(disconnectedNotice)));
     });
 }
 
 void NativeCustomMCPModel::openChat()
 {
-    if (m_services.handleIncomingURL)
-        m_services.handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat")));
+    if (services_.handleIncomingURL)
+        services_.handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat")));
 }
 
 void NativeCustomMCPModel::retryLoad()
 {
-    store().refresh(m_services.token());
+    store().refresh(services_.token());
 }
 
 void NativeCustomMCPModel::cancelWork()
 {
-    m_runner->cancel();
-    m_auth->cancel();
-    assign(m_secret, QString());
+    runner_->cancel();
+    auth_->cancel();
+    assign(secret_, QString());
 }
 
 void NativeCustomMCPModel::tokenChanged()
 {
     cancelWork();
-    assign(m_activeID, std::optional<QUuid>());
+    assign(activeID_, std::optional<QUuid>());
 }
 
 QCoro::Task<> NativeCustomMCPModel::autoSignIn(CancellationToken cancel)
 {
-    auto refreshing = store().refresh(m_services.token(), cancel);
+    auto refreshing = store().refresh(services_.token(), cancel);
     auto refreshed = co_await guardedAwait(this, std::move(refreshing), cancel);
     if (!refreshed || refreshed.failed())
         co_return;
-    if (m_startSignIn && !m_autoSignInConsumed && connection()) {
-        m_autoSignInConsumed = true;
+    if (startSignIn_ && !autoSignInConsumed_ && connection()) {
+        autoSignInConsumed_ = true;
         signIn();
     }
 }

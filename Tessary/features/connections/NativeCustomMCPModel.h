@@ -40,11 +40,11 @@ public:
                          QObject* parent = nullptr);
     ~NativeCustomMCPModel() override;
 
-    NativeConnectionAuth& auth() { return *m_auth; }
-    NativeCustomMCPStore& store() const { return *m_services.store; }
+    NativeConnectionAuth& auth() { return *auth_; }
+    NativeCustomMCPStore& store() const { return *services_.store; }
 
     // ---- derived ----
-    std::optional<CustomMCPConnection> connection() const { return store().connection(m_activeID); }
+    std::optional<CustomMCPConnection> connection() const { return store().connection(activeID_); }
     Content content() const;
     Middle middle() const;
     bool credentialPath() const;
@@ -58,22 +58,22 @@ public:
     std::optional<QString> moreTools() const;
 
     // ---- state ----
-    const std::optional<QUuid>& activeID() const { return m_activeID; }
-    bool busy() const { return m_runner->busy(); }
-    const std::optional<QString>& error() const { return m_error; }
-    const std::optional<QString>& notice() const { return m_notice; }
-    const QString& url() const { return m_url; }
-    const QString& name() const { return m_name; }
-    const QString& secret() const { return m_secret; }
-    bool apiKey() const { return m_apiKey; }
-    const QString& header() const { return m_header; }
-    bool credentialsVisible() const { return m_credentialsVisible; }
+    const std::optional<QUuid>& activeID() const { return activeID_; }
+    bool busy() const { return runner_->busy(); }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& notice() const { return notice_; }
+    const QString& url() const { return url_; }
+    const QString& name() const { return name_; }
+    const QString& secret() const { return secret_; }
+    bool apiKey() const { return apiKey_; }
+    const QString& header() const { return header_; }
+    bool credentialsVisible() const { return credentialsVisible_; }
 
     // ---- input ----
-    void setURL(const QString& url) { assign(m_url, url); }
-    void setName(const QString& name) { assign(m_name, name); }
-    void setSecret(const QString& secret) { assign(m_secret, secret); }
-    void setHeader(const QString& header) { assign(m_header, header); }
+    void setURL(const QString& url) { assign(url_, url); }
+    void setName(const QString& name) { assign(name_, name); }
+    void setSecret(const QString& secret) { assign(secret_, secret); }
+    void setHeader(const QString& header) { assign(header_, header); }
     // Switching the credential type forgets what was typed.
     void setAPIKey(bool apiKey);
     void useCredentials();
@@ -97,20 +97,20 @@ private:
     bool run(BusyRunner::Work work);
     QCoro::Task<> signInWork(AccountGuard guard, QUuid id);
 
-    std::optional<QUuid> m_activeID;
-    bool m_startSignIn;
-    bool m_autoSignInConsumed = false;
-    CustomMCPScreenServices m_services;
-    BusyRunner* m_runner;
-    NativeConnectionAuth* m_auth;
-    QString m_url;
-    QString m_name;
-    QString m_secret;
-    bool m_apiKey = false;
-    QString m_header = QStringLiteral("X-API-Key");
-    bool m_credentialsVisible = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_notice;
+    std::optional<QUuid> activeID_;
+    bool startSignIn_;
+    bool autoSignInConsumed_ = false;
+    CustomMCPScreenServices services_;
+    BusyRunner* runner_;
+    NativeConnectionAuth* auth_;
+    QString url_;
+    QString name_;
+    QString secret_;
+    bool apiKey_ = false;
+    QString header_ = QStringLiteral("X-API-Key");
+    bool credentialsVisible_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> notice_;
 };
 
 } // namespace tessary

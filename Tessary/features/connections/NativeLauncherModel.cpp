@@ -7,21 +7,21 @@ namespace tessary {
 
 NativeLauncherModel::NativeLauncherModel(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
                                          QObject* parent)
-    : ChangeNotifier(parent), m_store(store), m_token(std::move(token)), m_runner(new BusyRunner(m_token, this))
+    : ChangeNotifier(parent), store_(store), token_(std::move(token)), runner_(new BusyRunner(token_, this))
 {
-    connect(&m_store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
-    connect(&m_store.customMCP(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
-    connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
+    connect(&store_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    connect(&store_.customMCP(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    connect(runner_, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
 }
 
 std::vector<NativeConnector> NativeLauncherModel::launcherConnectors() const
 {
     std::vector<NativeConnector> out;
-    for (const QString& id : NativeConnector::launcherIDs(m_store.launcherConnectorIDs())) {
+    for (const QString& id : NativeConnector::launcherIDs(store_.launcherConnectorIDs())) {
         auto app = NativeConnector::find(id);
         if (!app)
             continue;
-        if (const auto entry = m_store.presentationFor(app->id))
+        if (const auto entry = store_.presentationFor(app->id))
             app->name = entry->name;
         out.push_back(std::move(*app));
     }
@@ -32,7 +32,7 @@ std::vector<NativeConnector> NativeLauncherModel::visibleConnectors() const
 {
     std::vector<NativeConnector> out;
     for (const NativeConnector& app : launcherConnectors()) {
-        if (app.matchesSearch(m_search, m_store.presentationFor(app.id)))
+        if (app.matchesSearch(search_, store_.presentationFor(app.id)))
             out.push_back(app);
     }
     return out;
@@ -41,10 +41,10 @@ std::vector<NativeConnector> NativeLauncherModel::visibleConnectors() const
 std::vector<CustomMCPConnection> NativeLauncherModel::visibleCustomConnections() const
 {
     std::vector<CustomMCPConnection> out;
-    const NativeCustomMCPStore& custom = m_store.customMCP();
+    const NativeCustomMCPStore& custom = store_.customMCP();
     if (!custom.available())
         return out;
-    const QString query = m_search.trimmed();
+    const QString query = search_.trimmed();
     for (const CustomMCPConnection& c : custom.connections()) {
         if (isDisconnected(c.status))
             continue;
@@ -61,21 +61,21 @@ bool NativeLauncherModel::noMatches() const
 
 bool NativeLauncherModel::reconnectNeeded(const QString& id) const
 {
-    const auto found = m_store.connectorStatuses().find(id);
-    return found != m_store.connectorStatuses().end() && needsReconnect(found->second);
+    const auto found = store_.connectorStatuses().find(id);
+    return found != store_.connectorStatuses().end() && needsReconnect(found->second);
 }
 
 std::optional<QString> NativeLauncherModel::failureMessage() const
 {
-    if (m_store.failed().empty())
+    if (store_.failed().empty())
         return std::nullopt;
-    return m_store.summaries().empty() ? QStringLiteral("Try again when you’re connected.")
-                                       : QStringLiteral("Your last loaded apps remain available.");
+    return store_.summaries().empty() ? QStringLiteral("Try again when you’re connected.")
+                                      : QStringLiteral("Your last loaded apps remain available.");
 }
 
 std::vector<QString> NativeLauncherModel::rememberedIDs() const
 {
-    if (loading() || !m_store.failed().empty())
+    if (loading() || !store_.failed().empty())
         return {};
     std::vector<QString> out;
     for (const NativeConnector& app : launcherConnectors())
@@ -85,25 +85,25 @@ std::vector<QString> NativeLauncherModel::rememberedIDs() const
 
 void NativeLauncherModel::rememberIn(QSettings* defaults, std::function<std::optional<QUuid>()> account)
 {
-    m_defaults = defaults;
-    m_account = std::move(account);
+    defaults_ = defaults;
+    account_ = std::move(account);
 }
 
 int NativeLauncherModel::placeholderCount() const
 {
-    if (!m_defaults || !m_account)
+    if (!defaults_ || !account_)
         return NativeLauncherCount::fallback;
-    return NativeLauncherCount::read(m_account(), AppEnvironment::production, *m_defaults);
+    return NativeLauncherCount::read(account_(), AppEnvironment::production, *defaults_);
 }
 
 void NativeLauncherModel::rememberCount()
 {
     const auto ids = rememberedIDs();
-    if (!m_defaults || !m_account || ids.empty())
+    if (!defaults_ || !account_ || ids.empty())
         return;
-    const auto account = m_account();
-    if (NativeLauncherCount::read(account, AppEnvironment::production, *m_defaults) != static_cast<int>(ids.size()))
-        NativeLauncherCount::save(static_cast<int>(ids.size()), account, AppEnvironment::production, *m_defaults);
+    const auto account = account_();
+    if (NativeLauncherCount::read(account, AppEnvironment::production, *defaults_) != static_cast<int>(ids.size()))
+        NativeLauncherCount::save(static_cast<int>(ids.size()), account, AppEnvironment::production, *defaults_);
 }
 
 NativeConnectorDestination NativeLauncherModel::destinationFor(const QString& id)
@@ -113,70 +113,70 @@ NativeConnectorDestination NativeLauncherModel::destinationFor(const QString& id
 
 QCoro::Task<> NativeLauncherModel::refreshConnections()
 {
-    co_await m_store.refresh(m_token());
+    co_await store_.refresh(token_());
 }
 
 void NativeLauncherModel::endManagement()
 {
-    if (!m_management)
+    if (!management_)
         return;
-    assign(m_management, std::optional<NativeConnector>());
+    assign(management_, std::optional<NativeConnector>());
     // The page may have changed the connection.
     refreshConnections();
 }
 
 void NativeLauncherModel::requestDisconnect(const NativeConnector& app)
 {
-    assign(m_disconnectTarget, std::optional<NativeConnector>(app));
+    assign(disconnectTarget_, std::optional<NativeConnector>(app));
 }
 
 QString NativeLauncherModel::confirmTitle() const
 {
-    const auto service = m_disconnectTarget ? m_disconnectTarget->service() : std::nullopt;
+    const auto service = disconnectTarget_ ? disconnectTarget_->service() : std::nullopt;
     return QStringLiteral("Disconnect %1?").arg(service ? service->connectionName() : QStringLiteral("connection"));
 }
 
 QString NativeLauncherModel::confirmMessage() const
 {
-    const auto service = m_disconnectTarget ? m_disconnectTarget->service() : std::nullopt;
-    return service ? m_store.disconnectWarning(*service) : QString();
+    const auto service = disconnectTarget_ ? disconnectTarget_->service() : std::nullopt;
+    return service ? store_.disconnectWarning(*service) : QString();
 }
 
 QString NativeLauncherModel::confirmButton() const
 {
-    const auto service = m_disconnectTarget ? m_disconnectTarget->service() : std::nullopt;
+    const auto service = disconnectTarget_ ? disconnectTarget_->service() : std::nullopt;
     return service && service->onDevice() ? QStringLiteral("Disconnect and Delete") : QStringLiteral("Disconnect");
 }
 
 void NativeLauncherModel::disconnect(const NativeConnector& app)
 {
     const auto service = app.service();
-    if (m_runner->busy() || !service || !m_token())
+    if (runner_->busy() || !service || !token_())
         return;
-    assign(m_disconnectTarget, std::optional<NativeConnector>());
-    assign(m_disconnectError, std::optional<QString>());
+    assign(disconnectTarget_, std::optional<NativeConnector>());
+    assign(disconnectError_, std::optional<QString>());
     const ConnectionService target = *service;
-    m_runner->run(
+    runner_->run(
         [this, target](AccountGuard guard) -> QCoro::Task<> {
             // The address book is the device's own sync; Desktop Health has none in this build.
             if (target.onDevice()) {
-                if (!m_deviceDisconnect)
+                if (!deviceDisconnect_)
                     throw std::runtime_error("no device sync");
-                auto disconnecting = m_deviceDisconnect(target);
+                auto disconnecting = deviceDisconnect_(target);
                 if (!co_await std::move(disconnecting))
                     throw std::runtime_error("not disconnected");
                 if (guard.holds())
-                    m_store.disconnect(target);
+                    store_.disconnect(target);
                 co_return;
             }
-            co_await m_store.client().disconnect(target, guard.token());
+            co_await store_.client().disconnect(target, guard.token());
             if (!guard.holds())
                 co_return;
-            m_store.disconnect(target);
-            co_await m_store.refresh(guard.token(), std::nullopt, guard.cancellation());
+            store_.disconnect(target);
+            co_await store_.refresh(guard.token(), std::nullopt, guard.cancellation());
         },
         [this, target](const std::exception_ptr&, const AccountGuard&) {
-            assign(m_disconnectError,
+            assign(disconnectError_,
                    std::optional<QString>(
                        QStringLiteral("Could not disconnect %1. Try again.").arg(target.connectionName())));
         });
@@ -184,10 +184,10 @@ void NativeLauncherModel::disconnect(const NativeConnector& app)
 
 void NativeLauncherModel::resetManagement()
 {
-    m_runner->cancel();
-    assign(m_management, std::optional<NativeConnector>());
-    assign(m_disconnectTarget, std::optional<NativeConnector>());
-    assign(m_disconnectError, std::optional<QString>());
+    runner_->cancel();
+    assign(management_, std::optional<NativeConnector>());
+    assign(disconnectTarget_, std::optional<NativeConnector>());
+    assign(disconnectError_, std::optional<QString>());
 }
 
 } // namespace tessary

@@ -25,12 +25,12 @@ public:
     NativeLauncherModel(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
                         QObject* parent = nullptr);
 
-    NativeConnectionStore& store() const { return m_store; }
+    NativeConnectionStore& store() const { return store_; }
 
     std::vector<NativeConnector> launcherConnectors() const;
     std::vector<NativeConnector> visibleConnectors() const;
     std::vector<CustomMCPConnection> visibleCustomConnections() const;
-    bool loading() const { return m_store.loading(); }
+    bool loading() const { return store_.loading(); }
     bool noMatches() const;
     bool reconnectNeeded(const QString& id) const;
     // The message of the refresh-failure notice; none while the last refresh succeeded.
@@ -42,15 +42,15 @@ public:
     // How a connection the device syncs (the address book) disconnects: true once it did.
     void setDeviceDisconnect(std::function<QCoro::Task<bool>(const ConnectionService&)> disconnect)
     {
-        m_deviceDisconnect = std::move(disconnect);
+        deviceDisconnect_ = std::move(disconnect);
     }
     // How many placeholders show while the store loads.
     int placeholderCount() const;
     // Keeps the current tile count for the account, when it is known.
     void rememberCount();
 
-    const QString& search() const { return m_search; }
-    void setSearch(const QString& search) { assign(m_search, search); }
+    const QString& search() const { return search_; }
+    void setSearch(const QString& search) { assign(search_, search); }
 
     // What a tap on a connector tile opens.
     static NativeConnectorDestination destinationFor(const QString& id);
@@ -58,33 +58,33 @@ public:
 
     // ---- connection management ----
     // The app whose management sheet shows; closing it refreshes the store.
-    const std::optional<NativeConnector>& management() const { return m_management; }
-    void manage(const NativeConnector& app) { assign(m_management, std::optional<NativeConnector>(app)); }
+    const std::optional<NativeConnector>& management() const { return management_; }
+    void manage(const NativeConnector& app) { assign(management_, std::optional<NativeConnector>(app)); }
     void endManagement();
-    std::optional<NativeConnector> disconnectTarget() const { return m_disconnectTarget; }
-    bool disconnecting() const { return m_runner->busy(); }
-    const std::optional<QString>& disconnectError() const { return m_disconnectError; }
+    std::optional<NativeConnector> disconnectTarget() const { return disconnectTarget_; }
+    bool disconnecting() const { return runner_->busy(); }
+    const std::optional<QString>& disconnectError() const { return disconnectError_; }
     void requestDisconnect(const NativeConnector& app);
-    void dismissDisconnect() { assign(m_disconnectTarget, std::optional<NativeConnector>()); }
+    void dismissDisconnect() { assign(disconnectTarget_, std::optional<NativeConnector>()); }
     QString confirmTitle() const;
     QString confirmMessage() const;
     QString confirmButton() const;
     void disconnect(const NativeConnector& app);
-    void dismissError() { assign(m_disconnectError, std::optional<QString>()); }
+    void dismissError() { assign(disconnectError_, std::optional<QString>()); }
     // The account changed or the launcher went away.
     void resetManagement();
 
 private:
-    NativeConnectionStore& m_store;
-    std::function<std::optional<QString>()> m_token;
-    BusyRunner* m_runner;
-    QString m_search;
-    std::optional<NativeConnector> m_management;
-    std::optional<NativeConnector> m_disconnectTarget;
-    std::optional<QString> m_disconnectError;
-    QSettings* m_defaults = nullptr;
-    std::function<std::optional<QUuid>()> m_account;
-    std::function<QCoro::Task<bool>(const ConnectionService&)> m_deviceDisconnect;
+    NativeConnectionStore& store_;
+    std::function<std::optional<QString>()> token_;
+    BusyRunner* runner_;
+    QString search_;
+    std::optional<NativeConnector> management_;
+    std::optional<NativeConnector> disconnectTarget_;
+    std::optional<QString> disconnectError_;
+    QSettings* defaults_ = nullptr;
+    std::function<std::optional<QUuid>()> account_;
+    std::function<QCoro::Task<bool>(const ConnectionService&)> deviceDisconnect_;
 };
 
 } // namespace tessary

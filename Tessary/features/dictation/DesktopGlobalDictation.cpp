@@ -84,30 +84,30 @@ QUuid DictationStartupDeadline::arm(std::chrono::milliseconds after, std::functi
 {
     cancel();
     const QUuid id = QUuid::createUuid();
-    m_current = id;
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setSingleShot(true);
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this, id, action = std::move(action)] {
-        if (m_current != id)
+    current_ = id;
+    timer_ = std::make_unique<QTimer>();
+    timer_->setSingleShot(true);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this, id, action = std::move(action)] {
+        if (current_ != id)
             return;
-        m_current.reset();
-        m_timer.release()->deleteLater();
+        current_.reset();
+        timer_.release()->deleteLater();
         action();
     });
-    m_timer->start(after);
+    timer_->start(after);
     return id;
 }
 
 void DictationStartupDeadline::cancel()
 {
-    m_current.reset();
-    if (m_timer)
-        m_timer.release()->deleteLater();
+    current_.reset();
+    if (timer_)
+        timer_.release()->deleteLater();
 }
 
 bool DictationStartupDeadline::finish(const QUuid& id)
 {
-    if (m_current != id)
+    if (current_ != id)
         return false;
     cancel();
     return true;
@@ -118,51 +118,50 @@ bool DictationStartupDeadline::finish(const QUuid& id)
 DesktopGlobalDictation::DesktopGlobalDictation(QuilletModel* quillet, QSettings* defaults,
                                                DesktopDictationPlatform platform, std::shared_ptr<QuilletAPI> api,
                                                Clock* clock, QObject* parent)
-    : DesktopBrowserHelper(parent), m_quillet(quillet), m_defaults(defaults), m_platform(std::move(platform)),
-      m_api(std::move(api)), m_clock(clock ? clock : &Clock::system())
+    : DesktopBrowserHelper(parent), quillet_(quillet), defaults_(defaults), platform_(std::move(platform)),
+      api_(std::move(api)), clock_(clock ? clock : &Clock::system())
 {
-    m_enabled = m_defaults->value(QStringLiteral("macGlobalDictation")).toBool();
-    m_setupComplete = m_defaults->value(QStringLiteral("macDictationSetupComplete")).toBool();
-    m_setupStarted = m_defaults->value(QStringLiteral("macDictationSetupStarted")).toBool();
-    m_installationID = storedInstallationID(*m_defaults);
-    m_startupBegan.start();
+    enabled_ = defaults_->value(QStringLiteral("macGlobalDictation")).toBool();
+    setupComplete_ = defaults_->value(QStringLiteral("macDictationSetupComplete")).toBool();
+    setupStarted_ = defaults_->value(QStringLiteral("macDictationSetupStarted")).toBool();
+    installationID_ = storedInstallationID(*defaults_);
+    startupBegan_.start();
 }
 
 DesktopGlobalDictation::~DesktopGlobalDictation()
 {
-    if (m_worker)
-        m_worker->cancel();
+    if (worker_)
+        worker_->cancel();
 }
 
 bool DesktopGlobalDictation::hasConsent() const
 {
-    return m_quillet && m_quillet->hasVoiceConsent();
+    return quillet_ && quillet_->hasVoiceConsent();
 }
 
 bool DesktopGlobalDictation::usableAccount() const
 {
-    return m_appState && m_appState->token() && m_appState->hasCompletedOnboarding()
-           && m_appState->accessAllowed() == true;
+    return appState_ && appState_->token() && appState_->hasCompletedOnboarding() && appState_->accessAllowed() == true;
 }
 
 void DesktopGlobalDictation::setNotice(std::optional<QString> notice)
 {
-    publish(m_notice, std::move(notice));
+    publish(notice_, std::move(notice));
 }
 
 void DesktopGlobalDictation::logLifecycle(DictationLifecycleMetric stage, std::optional<int> code)
 {
     const auto status =
-        m_platform.helperStatus ? m_platform.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
-    Analytics::Properties properties = baseProperties(m_installationID);
+        platform_.helperStatus ? platform_.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
+    Analytics::Properties properties = baseProperties(installationID_);
     properties.insert_or_assign(AnalyticsPropertyKey::surface,
                                 AnalyticsValue::fromString(QStringLiteral("mac_global_dictation")));
     properties.insert_or_assign(AnalyticsPropertyKey::source, AnalyticsValue::fromString(QStringLiteral("host")));
     properties.insert_or_assign(AnalyticsPropertyKey::stage, AnalyticsValue::fromString(dictationLifecycleName(stage)));
-    properties.insert_or_assign(AnalyticsPropertyKey::sessionID, AnalyticsValue::fromUuid(m_startupID));
+    properties.insert_or_assign(AnalyticsPropertyKey::sessionID, AnalyticsValue::fromUuid(startupID_));
     properties.insert_or_assign(AnalyticsPropertyKey::status, AnalyticsValue::fromString(statusName(status)));
     properties.insert_or_assign(AnalyticsPropertyKey::elapsedMS, AnalyticsValue::fromDouble(static_cast<double>(
-                                                                     std::max<qint64>(0, m_startupBegan.elapsed()))));
+                                                                     std::max<qint64>(0, startupBegan_.elapsed()))));
     if (code) {
         properties.insert_or_assign(AnalyticsPropertyKey::errorCode, AnalyticsValue::fromInt(*code));
         properties.insert_or_assign(AnalyticsPropertyKey::errorDomain,
@@ -178,15 +177,15 @@ bool DesktopGlobalDictation::ensureRegistered(bool openSettings)
 {
     Q_UNUSED(openSettings); // the desktop asks no approval for an autostart entry
     using Status = DesktopDictationPlatform::AgentStatus;
-    Status status = m_platform.helperStatus ? m_platform.helperStatus() : Status::notFound;
+    Status status = platform_.helperStatus ? platform_.helperStatus() : Status::notFound;
     bool failed = false;
     if (status == Status::notRegistered || status == Status::notFound) {
         logLifecycle(DictationLifecycleMetric::registrationAttempted);
-        if (m_platform.registerHelper && m_platform.registerHelper())
+        if (platform_.registerHelper && platform_.registerHelper())
             logLifecycle(DictationLifecycleMetric::registrationSucceeded);
         else
             failed = true;
-        status = m_platform.helperStatus ? m_platform.helperStatus() : Status::notFound;
+        status = platform_.helperStatus ? platform_.helperStatus() : Status::notFound;
     }
     if (failed && status != Status::requiresApproval) {
         logLifecycle(DictationLifecycleMetric::registrationFailed);
@@ -211,30 +210,30 @@ void DesktopGlobalDictation::connectHelper()
 {
     if (!usableAccount()) {
         logLifecycle(DictationLifecycleMetric::setupBlocked);
-        publish(m_openingSettings, false);
-        m_pendingSettings = false;
+        publish(openingSettings_, false);
+        pendingSettings_ = false;
         setNotice(QStringLiteral("Finish signing in to Quibb, then try dictation setup again."));
         return;
     }
-    if (m_connection || m_dialing) {
-        if (m_connected && m_pendingSettings)
+    if (connection_ || dialing_) {
+        if (connected_ && pendingSettings_)
             sendSettings();
         return;
     }
     const auto status =
-        m_platform.helperStatus ? m_platform.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
+        platform_.helperStatus ? platform_.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
     if (status != DesktopDictationPlatform::AgentStatus::enabled) {
         logLifecycle(DictationLifecycleMetric::serviceUnavailable);
-        publish(m_openingSettings, false);
-        m_pendingSettings = false;
+        publish(openingSettings_, false);
+        pendingSettings_ = false;
         setNotice(QStringLiteral("Enable Quibb’s background item in System Settings → Login Items & Extensions."));
         return;
     }
-    m_dialing = true;
+    dialing_ = true;
     QPointer<DesktopGlobalDictation> self(this);
-    m_startupDeadline.arm(startupTimeout, [self] {
-        if (self && self->m_dialing) {
-            self->m_dialing = false;
+    startupDeadline_.arm(startupTimeout, [self] {
+        if (self && self->dialing_) {
+            self->dialing_ = false;
             self->logLifecycle(DictationLifecycleMetric::connectionTimedOut);
             self->setNotice(reachNotice);
         }
@@ -248,33 +247,33 @@ void DesktopGlobalDictation::dial(int attempt, bool launched)
     QPointer<DesktopGlobalDictation> self(this);
     connect(socket, &QLocalSocket::connected, this, [self, socket] {
         socket->disconnect(self.data());
-        if (!self || !self->m_dialing) {
+        if (!self || !self->dialing_) {
             socket->deleteLater();
             return;
         }
-        self->m_dialing = false;
+        self->dialing_ = false;
         self->attach(socket);
     });
     connect(socket, &QLocalSocket::errorOccurred, this, [self, socket, attempt, launched] {
         socket->disconnect(self.data());
         socket->deleteLater();
-        if (!self || !self->m_dialing)
+        if (!self || !self->dialing_)
             return;
         // Nothing listens yet: start the helper once, then wait for its socket.
-        const bool launch = !launched && self->m_platform.launchHelper;
+        const bool launch = !launched && self->platform_.launchHelper;
         if (launch)
-            self->m_platform.launchHelper();
+            self->platform_.launchHelper();
         QTimer::singleShot(launch ? 100 : 250, self.data(), [self, attempt, launched, launch] {
-            if (self && self->m_dialing)
+            if (self && self->dialing_)
                 self->dial(attempt + 1, launched || launch);
         });
     });
-    socket->connectToServer(m_platform.socketPath);
+    socket->connectToServer(platform_.socketPath);
 }
 
 void DesktopGlobalDictation::attach(QLocalSocket* socket)
 {
-    auto* channel = new DictationChannel(socket, m_platform.helperExecutable, this);
+    auto* channel = new DictationChannel(socket, platform_.helperExecutable, this);
     QPointer<DesktopGlobalDictation> self(this);
     QPointer<DictationChannel> weak(channel);
     channel->receive = [self](const DictationMessage& message, DictationChannel::Reply reply) {
@@ -288,19 +287,19 @@ void DesktopGlobalDictation::attach(QLocalSocket* socket)
         if (self && weak)
             self->connectionFailed(weak);
     };
-    m_connection = channel;
+    connection_ = channel;
     emit changed();
     logLifecycle(DictationLifecycleMetric::connectionStarted);
-    const QUuid token = m_startupDeadline.arm(startupTimeout, [self, weak] {
+    const QUuid token = startupDeadline_.arm(startupTimeout, [self, weak] {
         if (self && weak)
             self->timedOut(weak, DictationLifecycleMetric::connectionTimedOut);
     });
     DictationMessage connectMessage;
     connectMessage.operation = DictationMessage::Operation::connect;
-    connectMessage.allowed = m_enabled && hasConsent();
+    connectMessage.allowed = enabled_ && hasConsent();
     connectMessage.launchAtLogin = loginItemEnabled();
     channel->send(connectMessage, [self, weak, token](const DictationMessage& answer) {
-        if (!self || !weak || weak != self->m_connection || !self->m_startupDeadline.finish(token))
+        if (!self || !weak || weak != self->connection_ || !self->startupDeadline_.finish(token))
             return;
         if (answer.error) {
             self->logLifecycle(DictationLifecycleMetric::connectionFailed, weak->failureCode().value_or(0));
@@ -308,18 +307,18 @@ void DesktopGlobalDictation::attach(QLocalSocket* socket)
             self->setNotice(reachNotice);
             return;
         }
-        self->publish(self->m_connected, true);
+        self->publish(self->connected_, true);
         self->setNotice(std::nullopt);
         self->markSetupComplete(answer.setupComplete);
         self->logLifecycle(DictationLifecycleMetric::connectionReady);
-        if (self->m_pendingSettings)
+        if (self->pendingSettings_)
             self->sendSettings();
     });
 }
 
 void DesktopGlobalDictation::connectionFailed(DictationChannel* channel)
 {
-    if (channel != m_connection)
+    if (channel != connection_)
         return;
     logLifecycle(DictationLifecycleMetric::connectionFailed, channel->failureCode().value_or(0));
     disconnectHelper();
@@ -328,7 +327,7 @@ void DesktopGlobalDictation::connectionFailed(DictationChannel* channel)
 
 void DesktopGlobalDictation::timedOut(DictationChannel* channel, DictationLifecycleMetric stage)
 {
-    if (channel != m_connection)
+    if (channel != connection_)
         return;
     logLifecycle(stage);
     disconnectHelper();
@@ -337,21 +336,21 @@ void DesktopGlobalDictation::timedOut(DictationChannel* channel, DictationLifecy
 
 void DesktopGlobalDictation::sendSettings()
 {
-    if (!m_connection || !m_connected)
+    if (!connection_ || !connected_)
         return;
-    m_pendingSettings = false;
+    pendingSettings_ = false;
     QPointer<DesktopGlobalDictation> self(this);
-    QPointer<DictationChannel> weak(m_connection);
-    const QUuid token = m_startupDeadline.arm(startupTimeout, [self, weak] {
+    QPointer<DictationChannel> weak(connection_);
+    const QUuid token = startupDeadline_.arm(startupTimeout, [self, weak] {
         if (self && weak)
             self->timedOut(weak, DictationLifecycleMetric::settingsTimedOut);
     });
     DictationMessage message;
     message.operation = DictationMessage::Operation::settings;
-    m_connection->send(message, [self, weak, token](const DictationMessage& answer) {
-        if (!self || !weak || weak != self->m_connection || !self->m_startupDeadline.finish(token))
+    connection_->send(message, [self, weak, token](const DictationMessage& answer) {
+        if (!self || !weak || weak != self->connection_ || !self->startupDeadline_.finish(token))
             return;
-        self->publish(self->m_openingSettings, false);
+        self->publish(self->openingSettings_, false);
         if (answer.error) {
             self->logLifecycle(DictationLifecycleMetric::settingsFailed, weak->failureCode().value_or(0));
             self->setNotice(QStringLiteral(
@@ -366,23 +365,23 @@ void DesktopGlobalDictation::sendSettings()
 
 void DesktopGlobalDictation::disconnectHelper()
 {
-    std::function<void()> closed = std::exchange(m_browserClosed, {});
+    std::function<void()> closed = std::exchange(browserClosed_, {});
     closeBrowser(std::nullopt);
     if (closed)
         closed();
-    m_startupDeadline.cancel();
-    m_dialing = false;
-    publish(m_openingSettings, false);
-    m_pendingSettings = false;
-    if (m_connection) {
+    startupDeadline_.cancel();
+    dialing_ = false;
+    publish(openingSettings_, false);
+    pendingSettings_ = false;
+    if (connection_) {
         DictationMessage cancel;
         cancel.operation = DictationMessage::Operation::cancel;
-        m_connection->send(cancel);
+        connection_->send(cancel);
     }
     resetTake();
-    QPointer<DictationChannel> old = m_connection;
-    m_connection = nullptr;
-    publish(m_connected, false);
+    QPointer<DictationChannel> old = connection_;
+    connection_ = nullptr;
+    publish(connected_, false);
     emit changed();
     if (old) {
         old->disconnected = {};
@@ -393,39 +392,39 @@ void DesktopGlobalDictation::disconnectHelper()
 
 void DesktopGlobalDictation::sendConnect()
 {
-    if (!m_connection)
+    if (!connection_)
         return;
     DictationMessage message;
     message.operation = DictationMessage::Operation::connect;
-    message.allowed = m_enabled && hasConsent();
+    message.allowed = enabled_ && hasConsent();
     message.launchAtLogin = loginItemEnabled();
-    m_connection->send(message);
+    connection_->send(message);
 }
 
 void DesktopGlobalDictation::startSetup()
 {
     if (!hasConsent()) {
-        if (m_quillet) {
-            m_quillet->setResumeMacSetup(true);
-            m_quillet->setShowVoiceConsent(true);
+        if (quillet_) {
+            quillet_->setResumeMacSetup(true);
+            quillet_->setShowVoiceConsent(true);
         }
         return;
     }
-    if (m_openingSettings)
+    if (openingSettings_)
         return;
-    m_startupID = QUuid::createUuid();
-    m_startupBegan.restart();
+    startupID_ = QUuid::createUuid();
+    startupBegan_.restart();
     logLifecycle(DictationLifecycleMetric::setupRequested);
     setNotice(std::nullopt);
-    publish(m_openingSettings, true);
-    m_pendingSettings = true;
-    publish(m_setupStarted, true);
-    m_defaults->setValue(QStringLiteral("macDictationSetupStarted"), true);
+    publish(openingSettings_, true);
+    pendingSettings_ = true;
+    publish(setupStarted_, true);
+    defaults_->setValue(QStringLiteral("macDictationSetupStarted"), true);
     if (ensureRegistered(true)) {
         connectHelper();
     } else {
-        publish(m_openingSettings, false);
-        m_pendingSettings = false;
+        publish(openingSettings_, false);
+        pendingSettings_ = false;
     }
 }
 
@@ -440,18 +439,18 @@ void DesktopGlobalDictation::setEnabled(bool enabled)
     if (enabled) {
         if (!ensureRegistered(true))
             return;
-        publish(m_enabled, true);
-        m_defaults->setValue(QStringLiteral("macGlobalDictation"), true);
+        publish(enabled_, true);
+        defaults_->setValue(QStringLiteral("macGlobalDictation"), true);
         connectHelper();
         sendConnect();
         return;
     }
-    publish(m_enabled, false);
-    m_defaults->setValue(QStringLiteral("macGlobalDictation"), false);
-    if (m_connection) {
+    publish(enabled_, false);
+    defaults_->setValue(QStringLiteral("macGlobalDictation"), false);
+    if (connection_) {
         DictationMessage cancel;
         cancel.operation = DictationMessage::Operation::cancel;
-        m_connection->send(cancel);
+        connection_->send(cancel);
     }
     resetTake();
     sendConnect();
@@ -461,10 +460,10 @@ void DesktopGlobalDictation::consentDidChange()
 {
     if (!hasConsent()) {
         resetTake();
-        if (m_connection) {
+        if (connection_) {
             DictationMessage cancel;
             cancel.operation = DictationMessage::Operation::cancel;
-            m_connection->send(cancel);
+            connection_->send(cancel);
         }
     }
     sendConnect();
@@ -473,16 +472,16 @@ void DesktopGlobalDictation::consentDidChange()
 void DesktopGlobalDictation::bind(AppState* appState)
 {
     closeBrowser(std::nullopt);
-    m_appState = appState;
+    appState_ = appState;
     resetTake();
-    if (m_connection) {
+    if (connection_) {
         DictationMessage cancel;
         cancel.operation = DictationMessage::Operation::cancel;
-        m_connection->send(cancel);
+        connection_->send(cancel);
     }
     if (usableAccount()) {
-        m_startupID = QUuid::createUuid();
-        m_startupBegan.restart();
+        startupID_ = QUuid::createUuid();
+        startupBegan_.restart();
         if (ensureRegistered(false))
             connectHelper();
     } else {
@@ -492,7 +491,7 @@ void DesktopGlobalDictation::bind(AppState* appState)
 
 void DesktopGlobalDictation::setLaunchAtLogin(bool enabled)
 {
-    if (m_platform.setLoginItem && m_platform.setLoginItem(enabled)) {
+    if (platform_.setLoginItem && platform_.setLoginItem(enabled)) {
         setNotice(std::nullopt);
         sendConnect();
     } else {
@@ -503,8 +502,8 @@ void DesktopGlobalDictation::setLaunchAtLogin(bool enabled)
 
 void DesktopGlobalDictation::markSetupComplete(bool complete)
 {
-    publish(m_setupComplete, complete);
-    m_defaults->setValue(QStringLiteral("macDictationSetupComplete"), complete);
+    publish(setupComplete_, complete);
+    defaults_->setValue(QStringLiteral("macDictationSetupComplete"), complete);
 }
 
 // ---- the helper's requests ----
@@ -512,8 +511,8 @@ void DesktopGlobalDictation::markSetupComplete(bool complete)
 DictationMessage DesktopGlobalDictation::settingsAnswer() const
 {
     DictationMessage answer;
-    answer.error = m_notice;
-    answer.allowed = m_enabled && hasConsent();
+    answer.error = notice_;
+    answer.allowed = enabled_ && hasConsent();
     answer.launchAtLogin = loginItemEnabled();
     return answer;
 }
@@ -536,7 +535,7 @@ void DesktopGlobalDictation::receive(const DictationMessage& message, DictationC
         startTranscription(*message.audio, message.id, std::move(reply));
         return;
     case Op::finished: {
-        if (parseUuid(message.id) == m_takeID)
+        if (parseUuid(message.id) == takeID_)
             resetTake();
         reply(DictationMessage{});
         return;
@@ -554,10 +553,10 @@ void DesktopGlobalDictation::receive(const DictationMessage& message, DictationC
         reply(settingsAnswer());
         return;
     case Op::browserClosed:
-        if (m_browserID && *m_browserID == message.id) {
-            m_browserDeadline.cancel();
-            m_browserID.reset();
-            std::function<void()> closed = std::exchange(m_browserClosed, {});
+        if (browserID_ && *browserID_ == message.id) {
+            browserDeadline_.cancel();
+            browserID_.reset();
+            std::function<void()> closed = std::exchange(browserClosed_, {});
             emit changed();
             if (closed)
                 closed();
@@ -577,7 +576,7 @@ void DesktopGlobalDictation::telemetry(const DictationMessage& message)
     const auto session = parseUuid(message.id);
     if (!session)
         return;
-    Analytics::Properties properties = baseProperties(m_installationID);
+    Analytics::Properties properties = baseProperties(installationID_);
     properties.insert_or_assign(AnalyticsPropertyKey::surface,
                                 AnalyticsValue::fromString(QStringLiteral("mac_global_dictation")));
     properties.insert_or_assign(AnalyticsPropertyKey::stage,
@@ -599,20 +598,20 @@ void DesktopGlobalDictation::telemetry(const DictationMessage& message)
 
 bool DesktopGlobalDictation::allowsBegin(const QString& id)
 {
-    if (!hasConsent() || !m_enabled || !m_connected || m_busy || !m_appState)
+    if (!hasConsent() || !enabled_ || !connected_ || busy_ || !appState_)
         return false;
     const auto take = parseUuid(id);
-    if (!take || !m_appState->token() || !m_appState->hasCompletedOnboarding() || m_appState->accessAllowed() != true)
+    if (!take || !appState_->token() || !appState_->hasCompletedOnboarding() || appState_->accessAllowed() != true)
         return false;
-    if ((m_platform.liveVoiceBusy && m_platform.liveVoiceBusy())
-        || (m_platform.inAppRecorderBusy && m_platform.inAppRecorderBusy()))
+    if ((platform_.liveVoiceBusy && platform_.liveVoiceBusy())
+        || (platform_.inAppRecorderBusy && platform_.inAppRecorderBusy()))
         return false;
-    if (m_platform.stopCallPlayback)
-        m_platform.stopCallPlayback();
-    m_takeStyle = m_quillet ? m_quillet->defaultStyle() : DictationStyle::original();
-    m_lease = *m_appState->token();
-    m_takeID = *take;
-    publish(m_busy, true);
+    if (platform_.stopCallPlayback)
+        platform_.stopCallPlayback();
+    takeStyle_ = quillet_ ? quillet_->defaultStyle() : DictationStyle::original();
+    lease_ = *appState_->token();
+    takeID_ = *take;
+    publish(busy_, true);
     emit changed();
     return true;
 }
@@ -622,23 +621,23 @@ void DesktopGlobalDictation::startTranscription(const QByteArray& audio, const Q
 {
     const auto take = parseUuid(id);
     // The recording must fit in one upload with its form around it.
-    const bool fits = take && audio.size() <= QuilletUploadForm::maxAudioBytes(*take, m_takeStyle);
-    if (!m_busy || m_worker || !m_lease || !m_appState || m_appState->token() != m_lease || !take || take != m_takeID
+    const bool fits = take && audio.size() <= QuilletUploadForm::maxAudioBytes(*take, takeStyle_);
+    if (!busy_ || worker_ || !lease_ || !appState_ || appState_->token() != lease_ || !take || take != takeID_
         || audio.isEmpty() || !fits) {
         reply(DictationMessage::failure(unavailableAnswer));
         return;
     }
     CancellationToken cancel;
-    m_worker = cancel;
-    transcribe(QPointer<DesktopGlobalDictation>(this), m_generation, *m_lease, *take, m_takeStyle, m_appState->userID(),
+    worker_ = cancel;
+    transcribe(QPointer<DesktopGlobalDictation>(this), generation_, *lease_, *take, takeStyle_, appState_->userID(),
                audio, std::move(reply), cancel);
 }
 
 bool DesktopGlobalDictation::isTakeCurrent(const QUuid& generation, const QString& token,
                                            const CancellationToken& cancel) const
 {
-    return !cancel.isCancelled() && m_generation == generation && m_appState && m_appState->token() == token
-           && m_appState->accessAllowed() == true && hasConsent();
+    return !cancel.isCancelled() && generation_ == generation && appState_ && appState_->token() == token
+           && appState_->accessAllowed() == true && hasConsent();
 }
 
 QCoro::Task<> DesktopGlobalDictation::transcribe(QPointer<DesktopGlobalDictation> self, QUuid generation, QString token,
@@ -648,8 +647,8 @@ QCoro::Task<> DesktopGlobalDictation::transcribe(QPointer<DesktopGlobalDictation
 {
     if (!self)
         co_return;
-    const std::shared_ptr<QuilletAPI> api = self->m_api;
-    Clock& clock = *self->m_clock;
+    const std::shared_ptr<QuilletAPI> api = self->api_;
+    Clock& clock = *self->clock_;
     std::optional<DictationMessage> answer;
     try {
         auto uploading = api->upload(take, std::move(audio), token, style, cancel);
@@ -671,9 +670,9 @@ QCoro::Task<> DesktopGlobalDictation::transcribe(QPointer<DesktopGlobalDictation
             answer = DictationMessage::failure(cancelledAnswer);
         if (!answer) {
             if (job.status == u"completed" && job.text && !job.text->isEmpty()) {
-                if (!user || !self->m_quillet)
+                if (!user || !self->quillet_)
                     throw std::runtime_error("no account to keep the dictation");
-                self->m_quillet->addHistory(take, *job.text, *user);
+                self->quillet_->addHistory(take, *job.text, *user);
                 DictationMessage text;
                 text.text = *job.text;
                 answer = text;
@@ -685,27 +684,27 @@ QCoro::Task<> DesktopGlobalDictation::transcribe(QPointer<DesktopGlobalDictation
         answer = DictationMessage::failure(transcriptionFailed);
     }
     reply(*answer);
-    if (self && self->m_generation == generation)
-        self->m_worker.reset();
+    if (self && self->generation_ == generation)
+        self->worker_.reset();
 }
 
 void DesktopGlobalDictation::resetTake()
 {
-    m_generation = QUuid::createUuid();
-    m_lease.reset();
-    m_takeID.reset();
-    publish(m_busy, false);
-    if (m_worker)
-        m_worker->cancel();
-    m_worker.reset();
+    generation_ = QUuid::createUuid();
+    lease_.reset();
+    takeID_.reset();
+    publish(busy_, false);
+    if (worker_)
+        worker_->cancel();
+    worker_.reset();
 }
 
 void DesktopGlobalDictation::cancelHelperDictation()
 {
-    if (m_connection) {
+    if (connection_) {
         DictationMessage cancel;
         cancel.operation = DictationMessage::Operation::cancel;
-        m_connection->send(cancel);
+        connection_->send(cancel);
     }
     resetTake();
 }
@@ -713,12 +712,12 @@ void DesktopGlobalDictation::cancelHelperDictation()
 void DesktopGlobalDictation::discardResults(const std::set<QUuid>& ids)
 {
     for (const QUuid& id : ids) {
-        if (!m_connection)
+        if (!connection_)
             return;
         DictationMessage discard;
         discard.operation = DictationMessage::Operation::discardResult;
         discard.id = uuidUpper(id);
-        m_connection->send(discard);
+        connection_->send(discard);
     }
 }
 
@@ -735,17 +734,17 @@ std::optional<QString> DesktopGlobalDictation::sessionCookie(const DesktopBrowse
 void DesktopGlobalDictation::openBrowser(DesktopBrowserRequest request, QString id, std::function<void()> closed,
                                          std::function<void(std::optional<QString>)> completion)
 {
-    if (!sessionCookie(request) || !m_connected || !m_connection) {
+    if (!sessionCookie(request) || !connected_ || !connection_) {
         completion(browserUnreachable);
         return;
     }
     closeBrowser(std::nullopt);
-    m_browserID = id;
-    m_browserClosed = std::move(closed);
+    browserID_ = id;
+    browserClosed_ = std::move(closed);
     emit changed();
     QPointer<DesktopGlobalDictation> self(this);
-    const QUuid token = m_browserDeadline.arm(startupTimeout, [self, id, completion] {
-        if (!self || self->m_browserID != id)
+    const QUuid token = browserDeadline_.arm(startupTimeout, [self, id, completion] {
+        if (!self || self->browserID_ != id)
             return;
         self->closeBrowser(std::nullopt);
         completion(QStringLiteral("The Desktop browser didn’t respond. Try again."));
@@ -754,8 +753,8 @@ void DesktopGlobalDictation::openBrowser(DesktopBrowserRequest request, QString 
     message.operation = DictationMessage::Operation::openBrowser;
     message.id = id;
     message.browser = DesktopBrowserRequestWire{request.pageURL, request.apiHost, request.token}.toJson();
-    m_connection->send(message, [self, id, token, completion](const DictationMessage& answer) {
-        if (!self || self->m_browserID != id || !self->m_browserDeadline.finish(token))
+    connection_->send(message, [self, id, token, completion](const DictationMessage& answer) {
+        if (!self || self->browserID_ != id || !self->browserDeadline_.finish(token))
             return;
         if (answer.error)
             self->closeBrowser(std::nullopt);
@@ -765,18 +764,18 @@ void DesktopGlobalDictation::openBrowser(DesktopBrowserRequest request, QString 
 
 void DesktopGlobalDictation::closeBrowser(std::optional<QString> id)
 {
-    if (!m_browserID || (id && *id != *m_browserID))
+    if (!browserID_ || (id && *id != *browserID_))
         return;
-    const QString open = *m_browserID;
-    m_browserDeadline.cancel();
-    m_browserID.reset();
-    m_browserClosed = {};
+    const QString open = *browserID_;
+    browserDeadline_.cancel();
+    browserID_.reset();
+    browserClosed_ = {};
     emit changed();
-    if (m_connection) {
+    if (connection_) {
         DictationMessage message;
         message.operation = DictationMessage::Operation::closeBrowser;
         message.id = open;
-        m_connection->send(message);
+        connection_->send(message);
     }
 }
 

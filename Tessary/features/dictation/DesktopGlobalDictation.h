@@ -31,11 +31,11 @@ public:
     void cancel();
     // True (and disarmed) when `id` is the armed deadline: the answer came in time.
     bool finish(const QUuid& id);
-    bool armed() const { return m_current.has_value(); }
+    bool armed() const { return current_.has_value(); }
 
 private:
-    std::optional<QUuid> m_current;
-    std::unique_ptr<QTimer> m_timer;
+    std::optional<QUuid> current_;
+    std::unique_ptr<QTimer> timer_;
 };
 
 // The stages of setting up and connecting to the helper, as analytics names them.
@@ -93,16 +93,16 @@ public:
     ~DesktopGlobalDictation() override;
 
     // ---- observed ----
-    bool enabled() const { return m_enabled; }
-    bool connected() const override { return m_connected; }
-    bool busy() const { return m_busy; }
-    bool openingSettings() const { return m_openingSettings; }
-    bool setupComplete() const { return m_setupComplete; }
-    bool setupStarted() const { return m_setupStarted; }
-    std::optional<QString> notice() const override { return m_notice; }
-    bool loginItemEnabled() const { return m_platform.loginItemEnabled && m_platform.loginItemEnabled(); }
-    const QUuid& installationID() const { return m_installationID; }
-    DictationChannel* connection() const { return m_connection; }
+    bool enabled() const { return enabled_; }
+    bool connected() const override { return connected_; }
+    bool busy() const { return busy_; }
+    bool openingSettings() const { return openingSettings_; }
+    bool setupComplete() const { return setupComplete_; }
+    bool setupStarted() const { return setupStarted_; }
+    std::optional<QString> notice() const override { return notice_; }
+    bool loginItemEnabled() const { return platform_.loginItemEnabled && platform_.loginItemEnabled(); }
+    const QUuid& installationID() const { return installationID_; }
+    DictationChannel* connection() const { return connection_; }
 
     // ---- registration and connection ----
     void bind(AppState* appState);
@@ -159,35 +159,35 @@ private:
                                     DictationChannel::Reply reply, CancellationToken cancel);
     bool isTakeCurrent(const QUuid& generation, const QString& token, const CancellationToken& cancel) const;
 
-    QuilletModel* m_quillet;
-    QSettings* m_defaults;
-    DesktopDictationPlatform m_platform;
-    std::shared_ptr<QuilletAPI> m_api;
-    Clock* m_clock;
+    QuilletModel* quillet_;
+    QSettings* defaults_;
+    DesktopDictationPlatform platform_;
+    std::shared_ptr<QuilletAPI> api_;
+    Clock* clock_;
 
-    bool m_enabled = false;
-    bool m_connected = false;
-    bool m_busy = false;
-    bool m_openingSettings = false;
-    bool m_setupComplete = false;
-    bool m_setupStarted = false;
-    std::optional<QString> m_notice;
-    std::optional<QString> m_browserID;
-    std::function<void()> m_browserClosed;
-    DictationStartupDeadline m_browserDeadline;
-    bool m_pendingSettings = false;
-    DictationStartupDeadline m_startupDeadline;
-    QUuid m_startupID = QUuid::createUuid();
-    QElapsedTimer m_startupBegan;
-    QUuid m_installationID;
-    QPointer<DictationChannel> m_connection;
-    bool m_dialing = false;
-    QPointer<AppState> m_appState;
-    std::optional<CancellationToken> m_worker;
-    std::optional<QString> m_lease;
-    std::optional<QUuid> m_takeID;
-    DictationStyle m_takeStyle = DictationStyle::original();
-    QUuid m_generation = QUuid::createUuid();
+    bool enabled_ = false;
+    bool connected_ = false;
+    bool busy_ = false;
+    bool openingSettings_ = false;
+    bool setupComplete_ = false;
+    bool setupStarted_ = false;
+    std::optional<QString> notice_;
+    std::optional<QString> browserID_;
+    std::function<void()> browserClosed_;
+    DictationStartupDeadline browserDeadline_;
+    bool pendingSettings_ = false;
+    DictationStartupDeadline startupDeadline_;
+    QUuid startupID_ = QUuid::createUuid();
+    QElapsedTimer startupBegan_;
+    QUuid installationID_;
+    QPointer<DictationChannel> connection_;
+    bool dialing_ = false;
+    QPointer<AppState> appState_;
+    std::optional<CancellationToken> worker_;
+    std::optional<QString> lease_;
+    std::optional<QUuid> takeID_;
+    DictationStyle takeStyle_ = DictationStyle::original();
+    QUuid generation_ = QUuid::createUuid();
 };
 
 } // namespace tessary

@@ -39,14 +39,14 @@ struct NativeDictationRecorder::Recording {
 };
 
 NativeDictationRecorder::NativeDictationRecorder(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_tail(QtFuture::makeReadyFuture())
+    : QObject(parent), services_(std::move(services)), tail_(QtFuture::makeReadyFuture())
 {
 }
 
 NativeDictationRecorder::~NativeDictationRecorder()
 {
     // The capture is shared with the queued steps, which finish without this object.
-    if (m_recording || m_starting)
+    if (recording_ || starting_)
         stop();
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<> NativeDictationRecorder::enqueue(std::function<QCoro::Task<>()> wo
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QFuture<void> previous = std::exchange(m_tail, promise->future());
+    QFuture<void> previous = std::exchange(tail_, promise->future());
     co_await previous;
     std::exception_ptr failure;
     try {
@@ -87,19 +87,19 @@ QCoro::Task<bool> NativeDictationRecorder::requestPermission()
 {
     QPointer<NativeDictationRecorder> self(this);
     enroll(this);
-    m_ownsMicrophone = true;
-    if (m_services.cancelHelperDictation)
-        m_services.cancelHelperDictation();
-    if (m_services.stopKeyboardDictation) {
-        auto stopping = m_services.stopKeyboardDictation();
+    ownsMicrophone_ = true;
+    if (services_.cancelHelperDictation)
+        services_.cancelHelperDictation();
+    if (services_.stopKeyboardDictation) {
+        auto stopping = services_.stopKeyboardDictation();
         co_await std::move(stopping);
     }
-    if (!self || !m_ownsMicrophone)
+    if (!self || !ownsMicrophone_)
         co_return false;
     // An input device existing is what microphone permission means here.
-    const bool granted = m_services.capture->hasInput();
+    const bool granted = services_.capture->hasInput();
     if (!granted)
-        m_ownsMicrophone = false;
+        ownsMicrophone_ = false;
     co_return granted;
 }
 
@@ -107,9 +107,9 @@ QCoro::Task<> NativeDictationRecorder::start(QString path)
 {
     QPointer<NativeDictationRecorder> self(this);
     auto recording = std::make_shared<Recording>();
-    m_recording = recording;
-    m_starting = true;
-    const std::shared_ptr<QuilletAudioCapture> capture = m_services.capture;
+    recording_ = recording;
+    starting_ = true;
+    const std::shared_ptr<QuilletAudioCapture> capture = services_.capture;
     std::exception_ptr failure;
     try {
         std::function<QCoro::Task<>()> begin = [capture, path]() -> QCoro::Task<> {
@@ -136,36 +136,36 @@ QCoro::Task<> NativeDictationRecorder::start(QString path)
     if (!self)
         throw DictationFailure(DictationFailure::Case::recording);
     if (failure) {
-        if (m_recording == recording) {
-            m_recording.reset();
-            m_starting = false;
+        if (recording_ == recording) {
+            recording_.reset();
+            starting_ = false;
         }
         release();
         std::rethrow_exception(failure);
     }
-    if (m_recording != recording) {
+    if (recording_ != recording) {
         release();
         throw std::runtime_error("recording stopped while it started");
     }
-    m_starting = false;
+    starting_ = false;
     recording->clock.start();
 }
 
 void NativeDictationRecorder::release()
 {
-    if (!m_starting && !m_recording)
-        m_ownsMicrophone = false;
+    if (!starting_ && !recording_)
+        ownsMicrophone_ = false;
 }
 
 void NativeDictationRecorder::stop()
 {
-    m_ownsMicrophone = false;
-    if (!m_recording)
+    ownsMicrophone_ = false;
+    if (!recording_)
         return;
-    m_recording.reset();
-    m_starting = false;
+    recording_.reset();
+    starting_ = false;
     // Queued after any start in flight, so the file is completed once that start has run.
-    const std::shared_ptr<QuilletAudioCapture> capture = m_services.capture;
+    const std::shared_ptr<QuilletAudioCapture> capture = services_.capture;
     enqueue([capture]() -> QCoro::Task<> {
         auto stopping = capture->stop();
         co_await std::move(stopping);
@@ -174,12 +174,12 @@ void NativeDictationRecorder::stop()
 
 DictationRecorder::Meter NativeDictationRecorder::meter()
 {
-    if (!m_recording || !m_recording->clock.isValid())
+    if (!recording_ || !recording_->clock.isValid())
         return {};
-    const float level = m_services.capture->level();
+    const float level = services_.capture->level();
     // The capture's level is linear; its logarithm is the power the waveform reads.
     const float power = level > 0 ? 20.0f * std::log10(level) : -60.0f;
-    return {m_recording->clock.elapsed() / 1000.0, power};
+    return {recording_->clock.elapsed() / 1000.0, power};
 }
 
 } // namespace tessary

@@ -37,8 +37,8 @@ public:
     Meter meter() override;
     QCoro::Task<> settled() override;
 
-    bool ownsMicrophone() const { return m_ownsMicrophone; }
-    bool isRecording() const { return m_recording != nullptr; }
+    bool ownsMicrophone() const { return ownsMicrophone_; }
+    bool isRecording() const { return recording_ != nullptr; }
 
     // Any composer recorder of the process holds the microphone.
     static bool isMicrophoneInUse();
@@ -49,11 +49,11 @@ private:
     QCoro::Task<> enqueue(std::function<QCoro::Task<>()> work);
     void release();
 
-    Services m_services;
-    bool m_ownsMicrophone = false;
-    std::shared_ptr<Recording> m_recording;
-    bool m_starting = false;
-    QFuture<void> m_tail;
+    Services services_;
+    bool ownsMicrophone_ = false;
+    std::shared_ptr<Recording> recording_;
+    bool starting_ = false;
+    QFuture<void> tail_;
 };
 
 } // namespace tessary

@@ -29,66 +29,66 @@ QUrl QuilletDictationStream::streamURL(const QUrl& serviceBaseURL)
 
 QuilletDictationStream::QuilletDictationStream(QUrl url, QString token, QUuid id, std::optional<DictationStyle> style,
                                                Timing timing)
-    : m_id(id), m_style(std::move(style)), m_timing(timing)
+    : id_(id), style_(std::move(style)), timing_(timing)
 {
     if (WebSocketPart* part = WebSocketPart::shared())
-        m_socket = part->client(maxServerMessageBytes);
-    if (!m_socket) {
+        socket_ = part->client(maxServerMessageBytes);
+    if (!socket_) {
         fail(std::make_exception_ptr(StreamFailed()), 1001);
         return;
     }
-    m_socket->setEvents({
+    socket_->setEvents({
         .connected = [this] { onConnected(); },
         .message = [this](const QByteArray& bytes) { onMessage(bytes); },
         .disconnected = [this] { fail(std::make_exception_ptr(StreamFailed()), 1000); },
     });
-    m_readyTimer.setSingleShot(true);
-    connect(&m_readyTimer, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(StreamFailed()), 1001); });
-    m_finishTimer.setSingleShot(true);
-    connect(&m_finishTimer, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(StreamFailed()), 1001); });
+    readyTimer_.setSingleShot(true);
+    connect(&readyTimer_, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(StreamFailed()), 1001); });
+    finishTimer_.setSingleShot(true);
+    connect(&finishTimer_, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(StreamFailed()), 1001); });
 
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(60000);
-    m_readyTimer.start(m_timing.ready);
-    m_socket->open(request);
+    readyTimer_.start(timing_.ready);
+    socket_->open(request);
 }
 
 QuilletDictationStream::~QuilletDictationStream()
 {
-    if (!m_result.isDone()) {
-        m_closed = true;
+    if (!result_.isDone()) {
+        closed_ = true;
         closeSocket(1001);
-        m_result.fail(std::make_exception_ptr(StreamFailed()));
+        result_.fail(std::make_exception_ptr(StreamFailed()));
     }
 }
 
 void QuilletDictationStream::closeSocket(int closeCode)
 {
-    if (!m_socket)
+    if (!socket_)
         return;
-    m_socket->setEvents({});
-    m_socket->close(closeCode);
+    socket_->setEvents({});
+    socket_->close(closeCode);
 }
 
 void QuilletDictationStream::onConnected()
 {
-    if (m_stage != Stage::connecting)
+    if (stage_ != Stage::connecting)
         return;
-    QJsonObject start{{"id", uuidUpper(m_id)}};
-    if (m_style) {
-        start.insert("style", m_style->wireValue());
-        if (m_style->instructions())
-            start.insert("style_instructions", *m_style->instructions());
+    QJsonObject start{{"id", uuidUpper(id_)}};
+    if (style_) {
+        start.insert("style", style_->wireValue());
+        if (style_->instructions())
+            start.insert("style_instructions", *style_->instructions());
     }
-    m_stage = Stage::waitingReady;
-    m_socket->sendText(QString::fromUtf8(QJsonDocument(start).toJson(QJsonDocument::Compact)));
+    stage_ = Stage::waitingReady;
+    socket_->sendText(QString::fromUtf8(QJsonDocument(start).toJson(QJsonDocument::Compact)));
 }
 
 void QuilletDictationStream::onMessage(const QByteArray& bytes)
 {
-    if (m_stage != Stage::waitingReady && m_stage != Stage::finishing) {
+    if (stage_ != Stage::waitingReady && stage_ != Stage::finishing) {
         // Nothing may arrive while audio streams.
         fail(std::make_exception_ptr(QuilletProblem(QuilletAPIProblem::unavailable)), 1000);
         return;
@@ -110,18 +110,18 @@ void QuilletDictationStream::onMessage(const QByteArray& bytes)
         fail(std::make_exception_ptr(QuilletProblem(problem)), 1000);
         return;
     }
-    if (m_stage == Stage::waitingReady) {
+    if (stage_ == Stage::waitingReady) {
         if (type != u"ready") {
             fail(std::make_exception_ptr(QuilletProblem(QuilletAPIProblem::unavailable)), 1000);
             return;
         }
-        m_readyTimer.stop();
-        m_stage = Stage::streaming;
+        readyTimer_.stop();
+        stage_ = Stage::streaming;
         flush();
         return;
     }
     const auto id = parseUuid(object.value("id").toString());
-    if (type != u"completed" || !id || *id != m_id) {
+    if (type != u"completed" || !id || *id != id_) {
         fail(std::make_exception_ptr(QuilletProblem(QuilletAPIProblem::unavailable)), 1000);
         return;
     }
@@ -134,12 +134,12 @@ void QuilletDictationStream::onMessage(const QByteArray& bytes)
 
 void QuilletDictationStream::send(const QByteArray& chunk)
 {
-    if (m_closed)
+    if (closed_)
         return;
-    if (chunk.isEmpty() || m_waiting.fetch_add(1) >= queueLimit) {
+    if (chunk.isEmpty() || waiting_.fetch_add(1) >= queueLimit) {
         QMetaObject::invokeMethod(
             this, [this] { cancel(); }, Qt::QueuedConnection);
-        m_closed = true;
+        closed_ = true;
         return;
     }
     QPointer<QuilletDictationStream> self(this);
@@ -154,65 +154,65 @@ void QuilletDictationStream::send(const QByteArray& chunk)
 
 void QuilletDictationStream::enqueue(const QByteArray& chunk)
 {
-    if (m_result.isDone() || m_finishAsked)
+    if (result_.isDone() || finishAsked_)
         return;
-    m_queue.push_back(chunk);
+    queue_.push_back(chunk);
     flush();
 }
 
 void QuilletDictationStream::flush()
 {
-    if (m_stage != Stage::streaming)
+    if (stage_ != Stage::streaming)
         return;
-    while (!m_queue.empty()) {
-        m_socket->sendBinary(m_queue.front());
-        m_queue.pop_front();
-        --m_waiting;
+    while (!queue_.empty()) {
+        socket_->sendBinary(queue_.front());
+        queue_.pop_front();
+        --waiting_;
     }
-    if (m_finishAsked) {
-        m_stage = Stage::finishing;
-        m_socket->sendText(QStringLiteral("{\"type\":\"finish\"}"));
+    if (finishAsked_) {
+        stage_ = Stage::finishing;
+        socket_->sendText(QStringLiteral("{\"type\":\"finish\"}"));
     }
 }
 
 QCoro::Task<QuilletTranscription> QuilletDictationStream::finish()
 {
-    if (!m_finishAsked && !m_result.isDone()) {
-        m_finishAsked = true;
-        m_finishTimer.start(m_timing.finish);
+    if (!finishAsked_ && !result_.isDone()) {
+        finishAsked_ = true;
+        finishTimer_.start(timing_.finish);
         flush();
     }
-    co_return co_await m_result;
+    co_return co_await result_;
 }
 
 void QuilletDictationStream::cancel()
 {
-    m_closed = true;
+    closed_ = true;
     fail(std::make_exception_ptr(StreamFailed()), 1001);
 }
 
 void QuilletDictationStream::fail(std::exception_ptr error, int closeCode)
 {
-    if (m_result.isDone())
+    if (result_.isDone())
         return;
-    m_closed = true;
-    m_stage = Stage::done;
-    m_readyTimer.stop();
-    m_finishTimer.stop();
-    m_queue.clear();
+    closed_ = true;
+    stage_ = Stage::done;
+    readyTimer_.stop();
+    finishTimer_.stop();
+    queue_.clear();
     closeSocket(closeCode);
-    m_result.fail(error);
+    result_.fail(error);
 }
 
 void QuilletDictationStream::succeed(QuilletTranscription transcription)
 {
-    if (m_result.isDone())
+    if (result_.isDone())
         return;
-    m_closed = true;
-    m_stage = Stage::done;
-    m_finishTimer.stop();
+    closed_ = true;
+    stage_ = Stage::done;
+    finishTimer_.stop();
     closeSocket(1000);
-    m_result.resolve(std::move(transcription));
+    result_.resolve(std::move(transcription));
 }
 
 } // namespace tessary

@@ -45,7 +45,7 @@ public:
     void cancel() override;
 
     // Whether the stream ended (for tests).
-    bool ended() const { return m_result.isDone(); }
+    bool ended() const { return result_.isDone(); }
 
 private:
     enum class Stage { connecting, waitingReady, streaming, finishing, done };
@@ -59,18 +59,18 @@ private:
     void closeSocket(int closeCode);
 
     // None when Qt WebSockets could not be loaded: the stream has failed already.
-    std::unique_ptr<WebSocketClient> m_socket;
-    QUuid m_id;
-    std::optional<DictationStyle> m_style;
-    Timing m_timing;
-    Stage m_stage = Stage::connecting;
-    bool m_finishAsked = false;
-    std::deque<QByteArray> m_queue;
-    std::atomic<int> m_waiting{0};
-    std::atomic<bool> m_closed{false};
-    QTimer m_readyTimer;
-    QTimer m_finishTimer;
-    Completion<QuilletTranscription> m_result;
+    std::unique_ptr<WebSocketClient> socket_;
+    QUuid id_;
+    std::optional<DictationStyle> style_;
+    Timing timing_;
+    Stage stage_ = Stage::connecting;
+    bool finishAsked_ = false;
+    std::deque<QByteArray> queue_;
+    std::atomic<int> waiting_{0};
+    std::atomic<bool> closed_{false};
+    QTimer readyTimer_;
+    QTimer finishTimer_;
+    Completion<QuilletTranscription> result_;
 };
 
 } // namespace tessary

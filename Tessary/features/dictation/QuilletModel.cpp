@@ -28,15 +28,15 @@ DictationStyle decodeStyle(const QByteArray& bytes)
 } // namespace
 
 QuilletModel::QuilletModel(QuilletModelServices services, QObject* parent)
-    : ChangeNotifier(parent), m_services(std::move(services))
+    : ChangeNotifier(parent), services_(std::move(services))
 {
-    Q_ASSERT(m_services.api && m_services.defaults && m_services.analytics && m_services.audio);
-    m_hasUsedKeyboardDictation = m_services.defaults->value(everUsedKey).toBool();
-    m_activeOwner = parseUuid(m_services.defaults->value(ownerKey).toString());
-    if (m_services.files)
-        m_services.files->pruneRecordings(clock().now());
-    m_ticker.setInterval(tick);
-    connect(&m_ticker, &QTimer::timeout, this, [this] { wake(); });
+    Q_ASSERT(services_.api && services_.defaults && services_.analytics && services_.audio);
+    hasUsedKeyboardDictation_ = services_.defaults->value(everUsedKey).toBool();
+    activeOwner_ = parseUuid(services_.defaults->value(ownerKey).toString());
+    if (services_.files)
+        services_.files->pruneRecordings(clock().now());
+    ticker_.setInterval(tick);
+    connect(&ticker_, &QTimer::timeout, this, [this] { wake(); });
 }
 
 QuilletModel::~QuilletModel()
@@ -47,7 +47,7 @@ QuilletModel::~QuilletModel()
 
 Clock& QuilletModel::clock() const
 {
-    return m_services.clock ? *m_services.clock : Clock::system();
+    return services_.clock ? *services_.clock : Clock::system();
 }
 
 ReferenceTime QuilletModel::now() const
@@ -62,41 +62,41 @@ QString QuilletModel::settingsKey(const char* prefix, const QUuid& user)
 
 void QuilletModel::setProblem(std::optional<QString> problem)
 {
-    assign(m_problem, std::move(problem));
+    assign(problem_, std::move(problem));
 }
 
 void QuilletModel::setShowVoiceConsent(bool show)
 {
-    assign(m_showVoiceConsent, show);
+    assign(showVoiceConsent_, show);
 }
 
 void QuilletModel::record(RoradedEvent event, RoradedOutcome outcome, const DictationSession& session,
                           RoradedObservation::Details details)
 {
-    if (!m_account || m_account->userID != session.accountID)
+    if (!account_ || account_->userID != session.accountID)
         return;
-    m_services.analytics->record(RoradedObservation(event, outcome, session, now(), details));
+    services_.analytics->record(RoradedObservation(event, outcome, session, now(), details));
 }
 
 void QuilletModel::cancelOperation()
 {
-    if (m_operation)
-        m_operation->cancel();
-    m_operation.reset();
-    m_operationID.reset();
+    if (operation_)
+        operation_->cancel();
+    operation_.reset();
+    operationID_.reset();
 }
 
 void QuilletModel::dropLiveStream()
 {
-    if (m_liveStream)
-        m_liveStream->stream->cancel();
-    m_liveStream.reset();
+    if (liveStream_)
+        liveStream_->stream->cancel();
+    liveStream_.reset();
 }
 
 void QuilletModel::forwardAuthorization(QuilletAPIProblem problem)
 {
-    if (m_account && m_services.authorizationFailure)
-        m_services.authorizationFailure(m_account->token, problem == QuilletAPIProblem::signedOut ? 401 : 403);
+    if (account_ && services_.authorizationFailure)
+        services_.authorizationFailure(account_->token, problem == QuilletAPIProblem::signedOut ? 401 : 403);
 }
 
 // ---- account ----
@@ -104,41 +104,41 @@ void QuilletModel::forwardAuthorization(QuilletAPIProblem problem)
 QCoro::Task<> QuilletModel::updateAccount(std::optional<QString> token, std::optional<QUuid> user, bool admitted)
 {
     QPointer<QuilletModel> self(this);
-    const std::optional<QUuid> previousOwner = m_activeOwner;
-    std::optional<BridgeState> snapshot = m_deferredState;
-    if (!snapshot && m_services.bridge) {
+    const std::optional<QUuid> previousOwner = activeOwner_;
+    std::optional<BridgeState> snapshot = deferredState_;
+    if (!snapshot && services_.bridge) {
         try {
-            snapshot = m_services.bridge->read();
+            snapshot = services_.bridge->read();
         } catch (const std::exception&) {
         }
     }
     signOut();
-    const QUuid binding = m_bindingID;
-    co_await m_services.audio->stop();
-    if (!self || m_bindingID != binding)
+    const QUuid binding = bindingID_;
+    co_await services_.audio->stop();
+    if (!self || bindingID_ != binding)
         co_return;
-    m_engineReady = false;
-    m_deadline.reset();
-    m_recordingStarted.reset();
-    if (!(previousOwner == user && token) && m_services.files)
-        m_services.files->removeAll();
-    m_activeOwner = user;
+    engineReady_ = false;
+    deadline_.reset();
+    recordingStarted_.reset();
+    if (!(previousOwner == user && token) && services_.files)
+        services_.files->removeAll();
+    activeOwner_ = user;
     if (user)
-        m_services.defaults->setValue(ownerKey, uuidUpper(*user));
+        services_.defaults->setValue(ownerKey, uuidUpper(*user));
     else
-        m_services.defaults->remove(ownerKey);
+        services_.defaults->remove(ownerKey);
 
     if (token && user && admitted) {
-        assign(m_account, std::optional<QuilletAccount>(QuilletAccount{*token, *user}));
-        assign(m_admitted, true);
-        assign(m_customStyles, loadCustomStyles(*user));
-        assign(m_defaultStyle, loadDefaultStyle(*user));
-        assign(m_history, m_services.files ? m_services.files->loadHistory(*user) : std::vector<QuilletHistoryEntry>{});
-        m_services.analytics->setAccount(*user);
+        assign(account_, std::optional<QuilletAccount>(QuilletAccount{*token, *user}));
+        assign(admitted_, true);
+        assign(customStyles_, loadCustomStyles(*user));
+        assign(defaultStyle_, loadDefaultStyle(*user));
+        assign(history_, services_.files ? services_.files->loadHistory(*user) : std::vector<QuilletHistoryEntry>{});
+        services_.analytics->setAccount(*user);
         bool bound = false;
-        if (m_services.bridge) {
+        if (services_.bridge) {
             try {
-                const std::optional<DictationSession> restored = m_services.bridge->change([&](BridgeState& record) {
+                const std::optional<DictationSession> restored = services_.bridge->change([&](BridgeState& record) {
                     record = BridgeState{};
                     record.accountID = *user;
                     if (previousOwner == user && snapshot && snapshot->accountID == user) {
@@ -148,48 +148,48 @@ QCoro::Task<> QuilletModel::updateAccount(std::optional<QString> token, std::opt
                             record.session->failure = QStringLiteral("interrupted");
                         }
                     }
-                    record.defaultStyle = m_defaultStyle;
-                    record.customStyles = m_customStyles;
+                    record.defaultStyle = defaultStyle_;
+                    record.customStyles = customStyles_;
                     return record.session;
                 });
-                assign(m_current, restored);
+                assign(current_, restored);
                 bound = true;
             } catch (const std::exception&) {
             }
         }
         if (!bound)
             setProblem(QStringLiteral("Couldn’t connect Dictation. Reopen Quibb."));
-        assign(m_accountBusy, false);
+        assign(accountBusy_, false);
         wake();
         co_return;
     }
     if (snapshot && snapshot->accountID == user)
-        m_deferredState = snapshot;
-    assign(m_accountBusy, false);
+        deferredState_ = snapshot;
+    assign(accountBusy_, false);
 }
 
 void QuilletModel::signOut()
 {
-    m_bindingID = QUuid::createUuid();
-    assign(m_accountBusy, true);
-    m_resumeMacSetup = false;
-    m_deferredState.reset();
-    assign(m_keyboardPractice, std::optional<KeyboardPractice>());
-    assign(m_problem, std::optional<QString>());
-    assign(m_account, std::optional<QuilletAccount>());
-    assign(m_admitted, false);
+    bindingID_ = QUuid::createUuid();
+    assign(accountBusy_, true);
+    resumeMacSetup_ = false;
+    deferredState_.reset();
+    assign(keyboardPractice_, std::optional<KeyboardPractice>());
+    assign(problem_, std::optional<QString>());
+    assign(account_, std::optional<QuilletAccount>());
+    assign(admitted_, false);
     dropLiveStream();
     cancelOperation();
-    assign(m_current, std::optional<DictationSession>());
-    assign(m_history, std::vector<QuilletHistoryEntry>{});
-    assign(m_customStyles, std::vector<DictationStyle>{});
-    assign(m_defaultStyle, DictationStyle::original());
-    assign(m_isWarm, false);
-    assign(m_showKeyboardReturnHint, false);
-    assign(m_showVoiceConsent, false);
-    if (m_services.bridge) {
+    assign(current_, std::optional<DictationSession>());
+    assign(history_, std::vector<QuilletHistoryEntry>{});
+    assign(customStyles_, std::vector<DictationStyle>{});
+    assign(defaultStyle_, DictationStyle::original());
+    assign(isWarm_, false);
+    assign(showKeyboardReturnHint_, false);
+    assign(showVoiceConsent_, false);
+    if (services_.bridge) {
         try {
-            m_services.bridge->change([](BridgeState& record) { record = BridgeState{}; });
+            services_.bridge->change([](BridgeState& record) { record = BridgeState{}; });
         } catch (const std::exception&) {
         }
     }
@@ -199,25 +199,25 @@ void QuilletModel::signOut()
 QCoro::Task<> QuilletModel::stopEngine()
 {
     QPointer<QuilletModel> self(this);
-    if (m_keyboardPractice)
-        dismissPractice(m_keyboardPractice->id);
+    if (keyboardPractice_)
+        dismissPractice(keyboardPractice_->id);
     const std::optional<QUuid> busy =
-        m_current && isBusy(m_current->phase) ? std::optional<QUuid>(m_current->id) : std::nullopt;
+        current_ && isBusy(current_->phase) ? std::optional<QUuid>(current_->id) : std::nullopt;
     cancelLiveStream();
     cancelOperation();
-    co_await m_services.audio->stop();
+    co_await services_.audio->stop();
     if (!self)
         co_return;
-    m_engineReady = false;
-    m_deadline.reset();
-    m_recordingStarted.reset();
-    assign(m_isWarm, false);
-    assign(m_showKeyboardReturnHint, false);
-    if (busy && m_services.files)
-        m_services.files->removeRecording(*busy);
-    if (m_services.bridge) {
+    engineReady_ = false;
+    deadline_.reset();
+    recordingStarted_.reset();
+    assign(isWarm_, false);
+    assign(showKeyboardReturnHint_, false);
+    if (busy && services_.files)
+        services_.files->removeRecording(*busy);
+    if (services_.bridge) {
         try {
-            m_services.bridge->change([](BridgeState& record) {
+            services_.bridge->change([](BridgeState& record) {
                 record.heartbeat.reset();
                 record.idleDeadline.reset();
                 record.stopRequested = false;
@@ -238,22 +238,22 @@ void QuilletModel::cancelLiveStream()
 QCoro::Task<> QuilletModel::interrupt()
 {
     QPointer<QuilletModel> self(this);
-    m_engineReady = false;
+    engineReady_ = false;
     dropLiveStream();
-    if (m_current
-        && (m_current->phase == Phase::activated || m_current->phase == Phase::recording
-            || m_current->phase == Phase::finishRequested))
-        fail(*m_current, QStringLiteral("interrupted"));
-    co_await m_services.audio->stop();
+    if (current_
+        && (current_->phase == Phase::activated || current_->phase == Phase::recording
+            || current_->phase == Phase::finishRequested))
+        fail(*current_, QStringLiteral("interrupted"));
+    co_await services_.audio->stop();
     if (!self)
         co_return;
-    m_recordingStarted.reset();
-    m_engineReady = false;
-    m_deadline.reset();
-    assign(m_isWarm, false);
-    if (m_services.bridge) {
+    recordingStarted_.reset();
+    engineReady_ = false;
+    deadline_.reset();
+    assign(isWarm_, false);
+    if (services_.bridge) {
         try {
-            m_services.bridge->change([](BridgeState& record) {
+            services_.bridge->change([](BridgeState& record) {
                 record.heartbeat.reset();
                 record.idleDeadline.reset();
             });
@@ -266,13 +266,13 @@ QCoro::Task<> QuilletModel::interrupt()
 void QuilletModel::fail(const DictationSession& session, const QString& failure, std::optional<RoradedReason> reason,
                         std::optional<RoradedTransport> transport)
 {
-    if (!m_services.bridge)
+    if (!services_.bridge)
         return;
     bool newlyFailed = false;
     std::optional<DictationSession> failed;
     try {
         const ReferenceTime at = now();
-        m_services.bridge->change([&](BridgeState& record) {
+        services_.bridge->change([&](BridgeState& record) {
             if (!record.session || record.session->id != session.id || record.session->phase == Phase::cancelled
                 || record.accountID != session.accountID)
                 return;
@@ -287,7 +287,7 @@ void QuilletModel::fail(const DictationSession& session, const QString& failure,
         return;
     }
     if (failed)
-        assign(m_current, failed);
+        assign(current_, failed);
     if (!newlyFailed)
         return;
     if (!reason) {
@@ -305,7 +305,7 @@ void QuilletModel::fail(const DictationSession& session, const QString& failure,
             reason = RoradedReason::transcription;
     }
     const RoradedEvent event = session.activationOnly == true ? RoradedEvent::activation : RoradedEvent::dictation;
-    record(event, RoradedOutcome::failed, session, {.reason = reason, .warm = m_engineReady, .transport = transport});
+    record(event, RoradedOutcome::failed, session, {.reason = reason, .warm = engineReady_, .transport = transport});
 }
 
 void QuilletModel::handleFailure(std::exception_ptr error)
@@ -314,34 +314,34 @@ void QuilletModel::handleFailure(std::exception_ptr error)
     if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
         forwardAuthorization(*problem);
     if (problem == QuilletAPIProblem::access) {
-        const std::optional<QString> token = m_account ? std::optional<QString>(m_account->token) : std::nullopt;
-        assign(m_admitted, false);
+        const std::optional<QString> token = account_ ? std::optional<QString>(account_->token) : std::nullopt;
+        assign(admitted_, false);
         [](QPointer<QuilletModel> self, std::optional<QString> token) -> QCoro::Task<> {
             co_await self->stopEngine();
             if (!self)
                 co_return;
             const std::optional<QString> now =
-                self->m_account ? std::optional<QString>(self->m_account->token) : std::nullopt;
+                self->account_ ? std::optional<QString>(self->account_->token) : std::nullopt;
             if (now != token || self->isAdmitted())
                 co_return;
-            if (self->m_services.bridge) {
+            if (self->services_.bridge) {
                 try {
-                    self->m_services.bridge->change([](BridgeState& record) { record = BridgeState{}; });
+                    self->services_.bridge->change([](BridgeState& record) { record = BridgeState{}; });
                 } catch (const std::exception&) {
                 }
             }
-            self->assign(self->m_current, std::optional<DictationSession>());
+            self->assign(self->current_, std::optional<DictationSession>());
         }(QPointer<QuilletModel>(this), token);
         return;
     }
     if (problem == QuilletAPIProblem::signedOut) {
-        assign(m_admitted, false);
-        m_services.analytics->flush();
-        m_services.analytics->forget();
-        assign(m_account, std::optional<QuilletAccount>());
-        if (m_services.bridge) {
+        assign(admitted_, false);
+        services_.analytics->flush();
+        services_.analytics->forget();
+        assign(account_, std::optional<QuilletAccount>());
+        if (services_.bridge) {
             try {
-                m_services.bridge->change([](BridgeState& record) {
+                services_.bridge->change([](BridgeState& record) {
                     record.accountID.reset();
                     record.heartbeat.reset();
                     record.idleDeadline.reset();
@@ -352,11 +352,11 @@ void QuilletModel::handleFailure(std::exception_ptr error)
         dropLiveStream();
         cancelOperation();
         [](QPointer<QuilletModel> self) -> QCoro::Task<> {
-            co_await self->m_services.audio->stop();
+            co_await self->services_.audio->stop();
             if (!self)
                 co_return;
-            self->m_engineReady = false;
-            self->assign(self->m_isWarm, false);
+            self->engineReady_ = false;
+            self->assign(self->isWarm_, false);
             self->updateTicker();
         }(QPointer<QuilletModel>(this));
     }
@@ -365,13 +365,13 @@ void QuilletModel::handleFailure(std::exception_ptr error)
 
 void QuilletModel::setSessionPhase(Phase phase, const std::vector<Phase>& from)
 {
-    if (!m_services.bridge || !m_account)
+    if (!services_.bridge || !account_)
         return;
-    const QUuid user = m_account->userID;
+    const QUuid user = account_->userID;
     std::optional<DictationSession> changed;
     try {
         const ReferenceTime at = now();
-        m_services.bridge->change([&](BridgeState& record) {
+        services_.bridge->change([&](BridgeState& record) {
             if (!record.session || record.session->accountID != user
                 || std::find(from.begin(), from.end(), record.session->phase) == from.end())
                 return;
@@ -384,20 +384,20 @@ void QuilletModel::setSessionPhase(Phase phase, const std::vector<Phase>& from)
         return;
     }
     if (changed)
-        assign(m_current, changed);
+        assign(current_, changed);
 }
 
 void QuilletModel::dismissPractice(const QUuid& practice)
 {
-    if (m_keyboardPractice && m_keyboardPractice->id == practice)
-        assign(m_keyboardPractice, std::optional<KeyboardPractice>());
-    if (m_current && m_current->practiceID == practice)
-        assign(m_showVoiceConsent, false);
-    if (!m_services.bridge)
+    if (keyboardPractice_ && keyboardPractice_->id == practice)
+        assign(keyboardPractice_, std::optional<KeyboardPractice>());
+    if (current_ && current_->practiceID == practice)
+        assign(showVoiceConsent_, false);
+    if (!services_.bridge)
         return;
     try {
         const ReferenceTime at = now();
-        m_services.bridge->change([&](BridgeState& record) {
+        services_.bridge->change([&](BridgeState& record) {
             if (record.practice && record.practice->id == practice)
                 record.practice.reset();
             if (record.session && record.session->practiceID == practice && record.session->phase != Phase::inserted) {
@@ -413,38 +413,38 @@ void QuilletModel::dismissPractice(const QUuid& practice)
 
 bool QuilletModel::hasVoiceConsent() const
 {
-    return m_account && m_services.defaults->value(settingsKey("voiceConsent.openai.v1.", m_account->userID)).toBool();
+    return account_ && services_.defaults->value(settingsKey("voiceConsent.openai.v1.", account_->userID)).toBool();
 }
 
 void QuilletModel::answerVoiceConsent()
 {
-    if (!m_account || !isAdmitted())
+    if (!account_ || !isAdmitted())
         return;
-    m_services.defaults->setValue(settingsKey("voiceConsent.openai.v1.", m_account->userID), true);
-    assign(m_showVoiceConsent, false);
+    services_.defaults->setValue(settingsKey("voiceConsent.openai.v1.", account_->userID), true);
+    assign(showVoiceConsent_, false);
     emit changed();
 }
 
 QCoro::Task<> QuilletModel::revokeVoiceConsent()
 {
-    if (!m_account)
+    if (!account_)
         co_return;
-    m_services.defaults->remove(settingsKey("voiceConsent.openai.v1.", m_account->userID));
-    assign(m_showVoiceConsent, false);
+    services_.defaults->remove(settingsKey("voiceConsent.openai.v1.", account_->userID));
+    assign(showVoiceConsent_, false);
     emit changed();
     co_await stopEngine();
 }
 
 void QuilletModel::setDefaultStyle(const DictationStyle& style)
 {
-    if (!m_account || !isAdmitted())
+    if (!account_ || !isAdmitted())
         return;
-    const QUuid user = m_account->userID;
+    const QUuid user = account_->userID;
     bool taken = false;
     try {
-        if (!m_services.bridge)
+        if (!services_.bridge)
             throw BridgeFailure(BridgeError::unavailable);
-        taken = m_services.bridge->change([&](BridgeState& record) {
+        taken = services_.bridge->change([&](BridgeState& record) {
             if (record.accountID != user)
                 throw BridgeFailure(BridgeError::unavailable);
             const std::vector<DictationStyle> listed = record.customStyles.value_or(std::vector<DictationStyle>{});
@@ -466,24 +466,24 @@ void QuilletModel::setDefaultStyle(const DictationStyle& style)
 
 void QuilletModel::applyDefaultStyle(const DictationStyle& style, const QUuid& user)
 {
-    assign(m_defaultStyle, style);
+    assign(defaultStyle_, style);
     const QString key = settingsKey("writingStyle.", user);
     try {
-        if (decodeStyle(m_services.defaults->value(key).toByteArray()) == style)
+        if (decodeStyle(services_.defaults->value(key).toByteArray()) == style)
             return;
     } catch (const std::exception&) {
     }
     try {
-        m_services.defaults->setValue(key, json::encodeBytes(style));
+        services_.defaults->setValue(key, json::encodeBytes(style));
     } catch (const std::exception&) {
     }
 }
 
 void QuilletModel::persistCustomStyles(const std::vector<DictationStyle>& styles, const QUuid& user)
 {
-    assign(m_customStyles, styles);
+    assign(customStyles_, styles);
     try {
-        m_services.defaults->setValue(settingsKey("customStyles.", user), json::encodeBytes(styles));
+        services_.defaults->setValue(settingsKey("customStyles.", user), json::encodeBytes(styles));
     } catch (const std::exception&) {
     }
 }
@@ -498,7 +498,7 @@ bool QuilletModel::saveCustomStyle(const DictationStyle& style)
         return false;
     if (instructions.trimmed().isEmpty() || graphemeCount(instructions) > DictationStyle::instructionsLimit)
         return false;
-    std::vector<DictationStyle> styles = m_customStyles;
+    std::vector<DictationStyle> styles = customStyles_;
     const auto same = std::find_if(styles.begin(), styles.end(),
                                    [&](const DictationStyle& s) { return s.rawValue() == style.rawValue(); });
     if (same != styles.end())
@@ -513,7 +513,7 @@ bool QuilletModel::saveCustomStyle(const DictationStyle& style)
 bool QuilletModel::deleteCustomStyle(const QString& id)
 {
     std::vector<DictationStyle> styles;
-    for (const DictationStyle& style : m_customStyles)
+    for (const DictationStyle& style : customStyles_)
         if (style.rawValue() != id)
             styles.push_back(style);
     return storeCustomStyles(styles);
@@ -521,13 +521,13 @@ bool QuilletModel::deleteCustomStyle(const QString& id)
 
 bool QuilletModel::storeCustomStyles(const std::vector<DictationStyle>& styles)
 {
-    if (!m_account || !isAdmitted())
+    if (!account_ || !isAdmitted())
         return false;
-    const QUuid user = m_account->userID;
+    const QUuid user = account_->userID;
     try {
-        if (!m_services.bridge)
+        if (!services_.bridge)
             throw BridgeFailure(BridgeError::unavailable);
-        const DictationStyle chosen = m_services.bridge->change([&](BridgeState& record) {
+        const DictationStyle chosen = services_.bridge->change([&](BridgeState& record) {
             if (record.accountID != user)
                 throw BridgeFailure(BridgeError::unavailable);
             DictationStyle current = record.defaultStyle.value_or(DictationStyle::original());
@@ -554,7 +554,7 @@ std::vector<DictationStyle> QuilletModel::loadCustomStyles(const QUuid& user) co
 {
     try {
         return json::decode<std::vector<DictationStyle>>(
-            m_services.defaults->value(settingsKey("customStyles.", user)).toByteArray());
+            services_.defaults->value(settingsKey("customStyles.", user)).toByteArray());
     } catch (const std::exception&) {
         return {};
     }
@@ -564,28 +564,28 @@ DictationStyle QuilletModel::loadDefaultStyle(const QUuid& user) const
 {
     try {
         const DictationStyle stored =
-            decodeStyle(m_services.defaults->value(settingsKey("writingStyle.", user)).toByteArray());
+            decodeStyle(services_.defaults->value(settingsKey("writingStyle.", user)).toByteArray());
         return stored.isCustom() ? stored : DictationStyle::saved(stored.rawValue());
     } catch (const std::exception&) {
     }
-    const QVariant legacy = m_services.defaults->value(settingsKey("dictationStyle.", user));
+    const QVariant legacy = services_.defaults->value(settingsKey("dictationStyle.", user));
     return DictationStyle::saved(legacy.isValid() ? std::optional<QString>(legacy.toString()) : std::nullopt);
 }
 
 QCoro::Task<QString> QuilletModel::previewStyle(QString text, DictationStyle style)
 {
-    if (!m_account || !isAdmitted() || m_accountBusy || !hasVoiceConsent())
+    if (!account_ || !isAdmitted() || accountBusy_ || !hasVoiceConsent())
         throw QuilletProblem(QuilletAPIProblem::access);
     // The preview belongs to the account it was asked for, and is shown only while that account may
     // still use the service; a failure for it is handled even after consent went.
     auto guard = GenerationGuard(this, {}).account(
-        [this] { return m_account ? std::optional<QString>(m_account->token) : std::nullopt; });
-    auto asking = m_services.api->preview(text, style, m_account->token);
+        [this] { return account_ ? std::optional<QString>(account_->token) : std::nullopt; });
+    auto asking = services_.api->preview(text, style, account_->token);
     auto restyled = co_await guardedAwait(std::move(guard), std::move(asking));
     if (!restyled)
         throw QuilletCancelled();
     if (!restyled.failed()) {
-        if (!isAdmitted() || !hasVoiceConsent() || m_accountBusy)
+        if (!isAdmitted() || !hasVoiceConsent() || accountBusy_)
             throw QuilletCancelled();
         co_return std::move(*restyled);
     }
@@ -598,19 +598,19 @@ QCoro::Task<QString> QuilletModel::previewStyle(QString text, DictationStyle sty
 
 void QuilletModel::deleteHistory(const std::set<QUuid>& ids)
 {
-    if (!m_account || !m_services.files)
+    if (!account_ || !services_.files)
         return;
     std::vector<QuilletHistoryEntry> remaining;
-    for (const QuilletHistoryEntry& entry : m_history)
+    for (const QuilletHistoryEntry& entry : history_)
         if (!ids.contains(entry.id))
             remaining.push_back(entry);
-    if (!m_services.files->saveHistory(m_account->userID, remaining)) {
+    if (!services_.files->saveHistory(account_->userID, remaining)) {
         setProblem(QStringLiteral("Couldn't delete. Try again."));
         return;
     }
-    if (m_services.bridge) {
+    if (services_.bridge) {
         try {
-            m_services.bridge->change([&](BridgeState& record) {
+            services_.bridge->change([&](BridgeState& record) {
                 if (record.session && ids.contains(record.session->id) && !isBusy(record.session->phase))
                     record.session.reset();
             });
@@ -619,40 +619,40 @@ void QuilletModel::deleteHistory(const std::set<QUuid>& ids)
             return;
         }
     }
-    if (m_services.discardHelperResults)
-        m_services.discardHelperResults(ids);
-    assign(m_history, firstHistoryEntries(remaining));
-    if (m_current && ids.contains(m_current->id) && !isBusy(m_current->phase))
-        assign(m_current, std::optional<DictationSession>());
+    if (services_.discardHelperResults)
+        services_.discardHelperResults(ids);
+    assign(history_, firstHistoryEntries(remaining));
+    if (current_ && ids.contains(current_->id) && !isBusy(current_->phase))
+        assign(current_, std::optional<DictationSession>());
 }
 
 void QuilletModel::addHistory(const QUuid& id, const QString& text, const QUuid& owner)
 {
-    if (!isAdmitted() || m_account->userID != owner || !m_services.files)
+    if (!isAdmitted() || account_->userID != owner || !services_.files)
         throw QuilletProblem(QuilletAPIProblem::signedOut);
     std::vector<QuilletHistoryEntry> entries{{id, now(), text}};
-    for (const QuilletHistoryEntry& entry : m_history)
+    for (const QuilletHistoryEntry& entry : history_)
         if (entry.id != id)
             entries.push_back(entry);
     entries = firstHistoryEntries(entries);
-    if (!m_services.files->saveHistory(owner, entries))
+    if (!services_.files->saveHistory(owner, entries))
         throw std::runtime_error("recents cannot be written");
-    assign(m_history, std::move(entries));
+    assign(history_, std::move(entries));
 }
 
 void QuilletModel::acceptActivation()
 {
-    if (!m_services.bridge || !m_account)
+    if (!services_.bridge || !account_)
         return;
     std::optional<DictationSession> session;
     try {
-        session = m_services.bridge->read().session;
+        session = services_.bridge->read().session;
     } catch (const std::exception&) {
         return;
     }
-    if (!session || session->accountID != m_account->userID)
+    if (!session || session->accountID != account_->userID)
         return;
-    record(RoradedEvent::activation, RoradedOutcome::opened, *session, {.warm = m_engineReady});
+    record(RoradedEvent::activation, RoradedOutcome::opened, *session, {.warm = engineReady_});
 }
 
 } // namespace tessary

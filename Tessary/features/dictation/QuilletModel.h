@@ -70,32 +70,32 @@ public:
     ~QuilletModel() override;
 
     // ---- published ----
-    const std::optional<QuilletAccount>& account() const { return m_account; }
-    const std::optional<DictationSession>& current() const { return m_current; }
-    const std::vector<QuilletHistoryEntry>& history() const { return m_history; }
-    bool isWarm() const { return m_isWarm; }
-    bool showKeyboardReturnHint() const { return m_showKeyboardReturnHint; }
+    const std::optional<QuilletAccount>& account() const { return account_; }
+    const std::optional<DictationSession>& current() const { return current_; }
+    const std::vector<QuilletHistoryEntry>& history() const { return history_; }
+    bool isWarm() const { return isWarm_; }
+    bool showKeyboardReturnHint() const { return showKeyboardReturnHint_; }
     // The keyboard-ready screen closed (its button, or the window going to the background).
-    void setShowKeyboardReturnHint(bool show) { assign(m_showKeyboardReturnHint, show); }
-    const std::optional<QString>& problem() const { return m_problem; }
+    void setShowKeyboardReturnHint(bool show) { assign(showKeyboardReturnHint_, show); }
+    const std::optional<QString>& problem() const { return problem_; }
     void setProblem(std::optional<QString> problem);
-    const std::optional<KeyboardPractice>& keyboardPractice() const { return m_keyboardPractice; }
-    bool showVoiceConsent() const { return m_showVoiceConsent; }
+    const std::optional<KeyboardPractice>& keyboardPractice() const { return keyboardPractice_; }
+    bool showVoiceConsent() const { return showVoiceConsent_; }
     void setShowVoiceConsent(bool show);
-    bool hasUsedKeyboardDictation() const { return m_hasUsedKeyboardDictation; }
-    const DictationStyle& defaultStyle() const { return m_defaultStyle; }
-    const std::vector<DictationStyle>& customStyles() const { return m_customStyles; }
-    bool accountBusy() const { return m_accountBusy; }
-    bool admitted() const { return m_admitted; }
-    bool resumeMacSetup() const { return m_resumeMacSetup; }
-    void setResumeMacSetup(bool resume) { m_resumeMacSetup = resume; }
+    bool hasUsedKeyboardDictation() const { return hasUsedKeyboardDictation_; }
+    const DictationStyle& defaultStyle() const { return defaultStyle_; }
+    const std::vector<DictationStyle>& customStyles() const { return customStyles_; }
+    bool accountBusy() const { return accountBusy_; }
+    bool admitted() const { return admitted_; }
+    bool resumeMacSetup() const { return resumeMacSetup_; }
+    void setResumeMacSetup(bool resume) { resumeMacSetup_ = resume; }
 
-    bool isAdmitted() const { return m_account && m_admitted; }
+    bool isAdmitted() const { return account_ && admitted_; }
     bool hasVoiceConsent() const;
-    bool engineReady() const { return m_engineReady; }
-    QuilletAnalytics& analytics() { return *m_services.analytics; }
-    const std::optional<BridgeStore>& bridge() const { return m_services.bridge; }
-    const std::optional<QuilletPrivateStore>& files() const { return m_services.files; }
+    bool engineReady() const { return engineReady_; }
+    QuilletAnalytics& analytics() { return *services_.analytics; }
+    const std::optional<BridgeStore>& bridge() const { return services_.bridge; }
+    const std::optional<QuilletPrivateStore>& files() const { return services_.files; }
 
     // ---- account ----
     QCoro::Task<> updateAccount(std::optional<QString> token, std::optional<QUuid> user, bool admitted);
@@ -113,7 +113,7 @@ public:
     // Runs passes on every change notice or folder change, and every 0.2 s while a keyboard
     // request is pending or the engine is warm; stops when `stop` is cancelled.
     void watchBridge(CancellationToken stop);
-    bool isWatching() const { return m_running; }
+    bool isWatching() const { return running_; }
     QCoro::Task<> refreshFromBridge();
 
     // ---- styles, consent, recents ----
@@ -140,7 +140,7 @@ public:
     // The keyboard's activation link arrived.
     void acceptActivation();
     // The running transcription, for tests: done once it ended.
-    bool transcribing() const { return m_operationID.has_value(); }
+    bool transcribing() const { return operationID_.has_value(); }
 
     static QString settingsKey(const char* prefix, const QUuid& user);
 
@@ -157,7 +157,7 @@ private:
 
     ReferenceTime now() const;
     Clock& clock() const;
-    bool appActive() const { return !m_services.applicationActive || m_services.applicationActive(); }
+    bool appActive() const { return !services_.applicationActive || services_.applicationActive(); }
     void record(RoradedEvent event, RoradedOutcome outcome, const DictationSession& session,
                 RoradedObservation::Details details = {});
     void cancelOperation();
@@ -175,40 +175,40 @@ private:
                  RoradedTransport transport, const QUuid& operationID);
     bool stillWanted(const QuilletAccount& account) const;
 
-    QuilletModelServices m_services;
+    QuilletModelServices services_;
 
-    bool m_resumeMacSetup = false;
-    std::optional<QuilletAccount> m_account;
-    std::optional<DictationSession> m_current;
-    std::vector<QuilletHistoryEntry> m_history;
-    bool m_isWarm = false;
-    bool m_showKeyboardReturnHint = false;
-    std::optional<QString> m_problem;
-    std::optional<KeyboardPractice> m_keyboardPractice;
-    bool m_showVoiceConsent = false;
-    bool m_hasUsedKeyboardDictation = false;
-    DictationStyle m_defaultStyle = DictationStyle::original();
-    std::vector<DictationStyle> m_customStyles;
-    bool m_accountBusy = false;
-    bool m_admitted = false;
+    bool resumeMacSetup_ = false;
+    std::optional<QuilletAccount> account_;
+    std::optional<DictationSession> current_;
+    std::vector<QuilletHistoryEntry> history_;
+    bool isWarm_ = false;
+    bool showKeyboardReturnHint_ = false;
+    std::optional<QString> problem_;
+    std::optional<KeyboardPractice> keyboardPractice_;
+    bool showVoiceConsent_ = false;
+    bool hasUsedKeyboardDictation_ = false;
+    DictationStyle defaultStyle_ = DictationStyle::original();
+    std::vector<DictationStyle> customStyles_;
+    bool accountBusy_ = false;
+    bool admitted_ = false;
 
-    std::optional<LiveStream> m_liveStream;
-    bool m_engineReady = false;
-    std::optional<ReferenceTime> m_deadline;
-    std::optional<ReferenceTime> m_recordingStarted;
-    std::optional<CancellationToken> m_operation;
-    std::optional<QUuid> m_operationID;
-    bool m_running = false;
-    QUuid m_bindingID = QUuid::createUuid();
-    std::optional<BridgeState> m_deferredState;
-    std::optional<QUuid> m_activeOwner;
+    std::optional<LiveStream> liveStream_;
+    bool engineReady_ = false;
+    std::optional<ReferenceTime> deadline_;
+    std::optional<ReferenceTime> recordingStarted_;
+    std::optional<CancellationToken> operation_;
+    std::optional<QUuid> operationID_;
+    bool running_ = false;
+    QUuid bindingID_ = QUuid::createUuid();
+    std::optional<BridgeState> deferredState_;
+    std::optional<QUuid> activeOwner_;
 
     // The watcher.
-    bool m_wakePending = false;
-    bool m_passRunning = false;
-    QTimer m_ticker;
-    QFileSystemWatcher* m_folderWatch = nullptr;
-    CancellationToken m_watchStop;
+    bool wakePending_ = false;
+    bool passRunning_ = false;
+    QTimer ticker_;
+    QFileSystemWatcher* folderWatch_ = nullptr;
+    CancellationToken watchStop_;
 };
 
 } // namespace tessary

@@ -7,20 +7,20 @@ namespace tessary {
 
 void QuilletModel::watchBridge(CancellationToken stop)
 {
-    if (m_running || stop.isCancelled())
+    if (running_ || stop.isCancelled())
         return;
-    m_running = true;
-    m_watchStop = stop;
-    if (m_services.bridge) {
-        const QString folder = m_services.bridge->directory();
+    running_ = true;
+    watchStop_ = stop;
+    if (services_.bridge) {
+        const QString folder = services_.bridge->directory();
         try {
-            m_services.bridge->read(); // makes the folder
+            services_.bridge->read(); // makes the folder
         } catch (const std::exception&) {
         }
-        m_folderWatch = new QFileSystemWatcher(QStringList{folder}, this);
-        connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        folderWatch_ = new QFileSystemWatcher(QStringList{folder}, this);
+        connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
             // Our own writes land in the folder too; only the keyboard's wake the watcher.
-            if (m_services.bridge && m_services.bridge->changedSinceOwnWrite())
+            if (services_.bridge && services_.bridge->changedSinceOwnWrite())
                 wake();
         });
     }
@@ -28,10 +28,10 @@ void QuilletModel::watchBridge(CancellationToken stop)
     stop.onCancel([self] {
         if (!self)
             return;
-        self->m_running = false;
-        self->m_ticker.stop();
-        delete self->m_folderWatch;
-        self->m_folderWatch = nullptr;
+        self->running_ = false;
+        self->ticker_.stop();
+        delete self->folderWatch_;
+        self->folderWatch_ = nullptr;
     });
     wake();
 }
@@ -43,26 +43,26 @@ void QuilletModel::bridgeChanged()
 
 void QuilletModel::wake()
 {
-    if (!m_running)
+    if (!running_)
         return;
-    m_wakePending = true;
-    if (!m_passRunning)
+    wakePending_ = true;
+    if (!passRunning_)
         runPasses();
 }
 
 QCoro::Task<> QuilletModel::runPasses()
 {
     QPointer<QuilletModel> self(this);
-    m_passRunning = true;
-    while (self && m_running && m_wakePending) {
-        m_wakePending = false;
+    passRunning_ = true;
+    while (self && running_ && wakePending_) {
+        wakePending_ = false;
         co_await refreshFromBridge();
         if (!self)
             co_return;
-        m_services.analytics->flush();
+        services_.analytics->flush();
     }
     if (self) {
-        m_passRunning = false;
+        passRunning_ = false;
         updateTicker();
     }
 }
@@ -72,27 +72,27 @@ void QuilletModel::updateTicker()
     // The 0.2 s tick runs only while the keyboard waits on us: a request or session under way, or
     // a warm engine whose heartbeat and idle release need passes. Otherwise only notices wake us.
     const bool pending =
-        m_running && isAdmitted() && !m_accountBusy && (m_engineReady || (m_current && isBusy(m_current->phase)));
-    if (pending && !m_ticker.isActive())
-        m_ticker.start();
+        running_ && isAdmitted() && !accountBusy_ && (engineReady_ || (current_ && isBusy(current_->phase)));
+    if (pending && !ticker_.isActive())
+        ticker_.start();
     else if (!pending)
-        m_ticker.stop();
+        ticker_.stop();
 }
 
 QCoro::Task<> QuilletModel::refreshFromBridge()
 {
     QPointer<QuilletModel> self(this);
-    if (!m_services.bridge || !m_account || !isAdmitted() || m_accountBusy)
+    if (!services_.bridge || !account_ || !isAdmitted() || accountBusy_)
         co_return;
     const QString keyboardProblem = QStringLiteral("Couldn't connect the keyboard. Reopen Quibb.");
     BridgeState record;
     try {
-        record = m_services.bridge->read();
+        record = services_.bridge->read();
     } catch (const std::exception&) {
         setProblem(keyboardProblem);
         co_return;
     }
-    const QUuid user = m_account->userID;
+    const QUuid user = account_->userID;
     if (record.accountID != user)
         co_return;
 
@@ -101,8 +101,8 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
         style = record.defaultStyle->isCustom() ? *record.defaultStyle
                                                 : DictationStyle::saved(record.defaultStyle->rawValue());
     applyDefaultStyle(style, user);
-    assign(m_customStyles, record.customStyles.value_or(std::vector<DictationStyle>{}));
-    assign(m_current, record.session);
+    assign(customStyles_, record.customStyles.value_or(std::vector<DictationStyle>{}));
+    assign(current_, record.session);
 
     if (record.stopRequested) {
         co_await stopEngine();
@@ -123,29 +123,29 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
                 fail(*session, QStringLiteral("expired"));
             break;
         case Phase::recording:
-            if (m_services.audio->writeFailed()) {
+            if (services_.audio->writeFailed()) {
                 co_await interrupt();
                 co_return;
             }
-            if (m_recordingStarted && at.secondsSince(*m_recordingStarted) >= recordingLimit)
+            if (recordingStarted_ && at.secondsSince(*recordingStarted_) >= recordingLimit)
                 setSessionPhase(Phase::finishRequested, {Phase::recording});
             break;
         case Phase::finishRequested: co_await finishRecording(*session); break;
         case Phase::cancelled:
-            if (!m_operation && !m_recordingStarted)
+            if (!operation_ && !recordingStarted_)
                 break;
             cancelOperation();
             dropLiveStream();
-            co_await m_services.audio->finish();
+            co_await services_.audio->finish();
             if (!self)
                 co_return;
-            m_recordingStarted.reset();
-            if (m_services.files)
-                m_services.files->removeRecording(session->id);
-            m_deadline = now() + warmPeriod;
+            recordingStarted_.reset();
+            if (services_.files)
+                services_.files->removeRecording(session->id);
+            deadline_ = now() + warmPeriod;
             break;
         case Phase::retryRequested:
-            if (!m_operation)
+            if (!operation_)
                 beginTranscription(*session, true);
             break;
         case Phase::processing:
@@ -157,25 +157,25 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
             co_return;
     }
 
-    if (m_engineReady) {
-        bool write = m_current && (m_current->phase == Phase::recording || m_current->phase == Phase::finishRequested);
+    if (engineReady_) {
+        bool write = current_ && (current_->phase == Phase::recording || current_->phase == Phase::finishRequested);
         if (!write) {
-            if (m_deadline && *m_deadline <= now()) {
-                co_await m_services.audio->stop();
+            if (deadline_ && *deadline_ <= now()) {
+                co_await services_.audio->stop();
                 if (!self)
                     co_return;
-                m_engineReady = false;
-                m_deadline.reset();
+                engineReady_ = false;
+                deadline_.reset();
             }
-            write = !m_engineReady || !record.heartbeat || now().secondsSince(*record.heartbeat) >= 1;
+            write = !engineReady_ || !record.heartbeat || now().secondsSince(*record.heartbeat) >= 1;
         }
         if (write) {
             try {
                 const ReferenceTime stamp = now();
-                const bool ready = m_engineReady;
-                const std::optional<ReferenceTime> deadline = m_deadline;
-                const float level = m_services.audio->level();
-                m_services.bridge->change([&](BridgeState& state) {
+                const bool ready = engineReady_;
+                const std::optional<ReferenceTime> deadline = deadline_;
+                const float level = services_.audio->level();
+                services_.bridge->change([&](BridgeState& state) {
                     state.heartbeat = ready ? std::optional<ReferenceTime>(stamp) : std::nullopt;
                     state.idleDeadline = ready ? deadline : std::nullopt;
                     if (state.session && state.session->phase == Phase::recording)
@@ -188,22 +188,22 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
         }
     }
 
-    assign(m_isWarm, m_engineReady);
-    if (!m_engineReady)
-        assign(m_showKeyboardReturnHint, false);
+    assign(isWarm_, engineReady_);
+    if (!engineReady_)
+        assign(showKeyboardReturnHint_, false);
 
     if (record.observations && !record.observations->empty()) {
         std::vector<RoradedObservation> drained;
         try {
             const ReferenceTime stamp = now();
             drained =
-                m_services.bridge->change([&](BridgeState& state) { return state.drainObservations(user, stamp); });
+                services_.bridge->change([&](BridgeState& state) { return state.drainObservations(user, stamp); });
         } catch (const std::exception&) {
             setProblem(keyboardProblem);
             co_return;
         }
         for (const RoradedObservation& observation : drained)
-            m_services.analytics->record(observation);
+            services_.analytics->record(observation);
     }
 }
 

@@ -33,9 +33,9 @@ RoradedReason transportReason(std::exception_ptr error, bool cancelled)
 
 bool QuilletModel::isCurrent(const QUuid& id, const std::vector<Phase>& phases) const
 {
-    if (!isAdmitted() || !m_services.bridge)
+    if (!isAdmitted() || !services_.bridge)
         return false;
-    const BridgeState record = m_services.bridge->read();
+    const BridgeState record = services_.bridge->read();
     return record.session && record.session->id == id && record.accountID == record.session->accountID
            && std::find(phases.begin(), phases.end(), record.session->phase) != phases.end();
 }
@@ -43,13 +43,13 @@ bool QuilletModel::isCurrent(const QUuid& id, const std::vector<Phase>& phases) 
 QCoro::Task<> QuilletModel::start(DictationSession session)
 {
     QPointer<QuilletModel> self(this);
-    if (!m_services.files || !m_services.bridge || !isAdmitted())
+    if (!services_.files || !services_.bridge || !isAdmitted())
         co_return;
-    if (m_account->userID != session.accountID)
+    if (account_->userID != session.accountID)
         co_return;
     const auto practiceFits = [&] {
         return !session.practiceID
-               || (m_keyboardPractice && m_keyboardPractice->id == *session.practiceID && appActive());
+               || (keyboardPractice_ && keyboardPractice_->id == *session.practiceID && appActive());
     };
     if (!practiceFits()) {
         fail(session, QStringLiteral("expired"));
@@ -57,28 +57,28 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
     }
     if (!hasVoiceConsent()) {
         if (appActive())
-            assign(m_showVoiceConsent, true);
+            assign(showVoiceConsent_, true);
         co_return;
     }
-    if (m_services.microphoneBusy && m_services.microphoneBusy()) {
+    if (services_.microphoneBusy && services_.microphoneBusy()) {
         fail(session, QStringLiteral("recording"));
         co_return;
     }
-    if (m_services.stopCallPlayback)
-        m_services.stopCallPlayback();
+    if (services_.stopCallPlayback)
+        services_.stopCallPlayback();
 
     std::exception_ptr error;
     try {
-        if (!m_engineReady) {
+        if (!engineReady_) {
             if (!appActive())
                 co_return;
-            if (!m_services.audio->hasInput()) {
+            if (!services_.audio->hasInput()) {
                 fail(session, QStringLiteral("microphone"));
                 co_return;
             }
             if (!isCurrent(session.id, requestedOnly))
                 co_return;
-            co_await m_services.audio->prepare();
+            co_await services_.audio->prepare();
             if (!self)
                 co_return;
             bool still = false;
@@ -87,11 +87,11 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
             } catch (const std::exception&) {
             }
             if (!still) {
-                co_await m_services.audio->stop();
+                co_await services_.audio->stop();
                 co_return;
             }
-            m_engineReady = true;
-            m_deadline = now() + warmPeriod;
+            engineReady_ = true;
+            deadline_ = now() + warmPeriod;
         }
         if (!isCurrent(session.id, requestedOnly))
             co_return;
@@ -99,10 +99,10 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
         if (session.source == Source::keyboard && session.activationOnly == true) {
             if (!appActive())
                 co_return;
-            m_deadline = now() + warmPeriod;
+            deadline_ = now() + warmPeriod;
             const ReferenceTime at = now();
-            const std::optional<ReferenceTime> deadline = m_deadline;
-            const bool activated = m_services.bridge->change([&](BridgeState& record) {
+            const std::optional<ReferenceTime> deadline = deadline_;
+            const bool activated = services_.bridge->change([&](BridgeState& record) {
                 if (!record.session || record.session->id != session.id || record.accountID != session.accountID
                     || record.session->phase != Phase::requested)
                     return false;
@@ -115,12 +115,12 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
             });
             if (!activated)
                 co_return;
-            assign(m_current, m_services.bridge->read().session);
-            assign(m_isWarm, true);
-            assign(m_showKeyboardReturnHint, true);
+            assign(current_, services_.bridge->read().session);
+            assign(isWarm_, true);
+            assign(showKeyboardReturnHint_, true);
             const auto waited = static_cast<qint64>(std::max(0.0, now().secondsSince(session.createdAt)) * 1000);
             record(RoradedEvent::activation, RoradedOutcome::ready, session,
-                   {.warm = m_engineReady, .durationMS = waited});
+                   {.warm = engineReady_, .durationMS = waited});
             updateTicker();
             co_return;
         }
@@ -129,39 +129,39 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
             fail(session, QStringLiteral("expired"));
             co_return;
         }
-        if (!m_account || m_account->userID != session.accountID)
+        if (!account_ || account_->userID != session.accountID)
             co_return;
 
         std::shared_ptr<DictationStreaming> stream;
         const QUuid attempt = QUuid::createUuid();
-        if (m_services.openStream) {
-            stream = m_services.openStream(session.id, m_account->token, session.style);
+        if (services_.openStream) {
+            stream = services_.openStream(session.id, account_->token, session.style);
             if (stream)
-                m_liveStream = LiveStream{session.id, stream, attempt};
+                liveStream_ = LiveStream{session.id, stream, attempt};
         }
         QuilletAudioCapture::Chunks chunks;
         if (stream)
             chunks = [stream](const QByteArray& chunk) { stream->send(chunk); };
-        co_await m_services.audio->record(m_services.files->recordingPath(session.id), std::move(chunks));
+        co_await services_.audio->record(services_.files->recordingPath(session.id), std::move(chunks));
         if (!self)
             co_return;
         if (!isCurrent(session.id, requestedOnly)) {
             if (stream)
                 stream->cancel();
-            if (m_liveStream && m_liveStream->stream == stream)
-                m_liveStream.reset();
-            co_await m_services.audio->finish();
+            if (liveStream_ && liveStream_->stream == stream)
+                liveStream_.reset();
+            co_await services_.audio->finish();
             if (!self)
                 co_return;
-            m_services.files->removeRecording(session.id);
-            m_deadline = now() + warmPeriod;
+            services_.files->removeRecording(session.id);
+            deadline_ = now() + warmPeriod;
             co_return;
         }
-        m_recordingStarted = now();
-        m_deadline.reset();
+        recordingStarted_ = now();
+        deadline_.reset();
         const ReferenceTime at = now();
         std::optional<DictationSession> recording;
-        m_services.bridge->change([&](BridgeState& record) {
+        services_.bridge->change([&](BridgeState& record) {
             if (!record.session || record.session->id != session.id || record.session->phase != Phase::requested)
                 return;
             record.session->phase = Phase::recording;
@@ -171,10 +171,10 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
             recording = record.session;
         });
         if (recording)
-            assign(m_current, recording);
+            assign(current_, recording);
         if (stream)
             record(RoradedEvent::transport, RoradedOutcome::started, session,
-                   {.warm = m_engineReady, .transport = RoradedTransport::websocket, .attemptID = attempt});
+                   {.warm = engineReady_, .transport = RoradedTransport::websocket, .attemptID = attempt});
         updateTicker();
     } catch (...) {
         error = std::current_exception();
@@ -187,11 +187,11 @@ QCoro::Task<> QuilletModel::startFailed(DictationSession session, std::exception
 {
     QPointer<QuilletModel> self(this);
     dropLiveStream();
-    co_await m_services.audio->finish();
+    co_await services_.audio->finish();
     if (!self)
         co_return;
-    if (m_services.files)
-        m_services.files->removeRecording(session.id);
+    if (services_.files)
+        services_.files->removeRecording(session.id);
     fail(session, QStringLiteral("recording"));
     const auto problem = QuilletProblem::in(error);
     if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
@@ -201,18 +201,18 @@ QCoro::Task<> QuilletModel::startFailed(DictationSession session, std::exception
 QCoro::Task<> QuilletModel::finishRecording(DictationSession session)
 {
     QPointer<QuilletModel> self(this);
-    co_await m_services.audio->finish();
+    co_await services_.audio->finish();
     if (!self)
         co_return;
-    m_recordingStarted.reset();
-    m_deadline = now() + warmPeriod;
+    recordingStarted_.reset();
+    deadline_ = now() + warmPeriod;
     try {
         if (!isCurrent(session.id, {Phase::finishRequested}))
             co_return;
     } catch (const std::exception&) {
         co_return;
     }
-    if (m_services.audio->writeFailed())
+    if (services_.audio->writeFailed())
         fail(session, QStringLiteral("interrupted"));
     else
         beginTranscription(session, false);
@@ -220,25 +220,25 @@ QCoro::Task<> QuilletModel::finishRecording(DictationSession session)
 
 void QuilletModel::beginTranscription(const DictationSession& session, bool retry)
 {
-    if (!m_account || m_account->userID != session.accountID || !m_services.bridge || !m_services.files)
+    if (!account_ || account_->userID != session.accountID || !services_.bridge || !services_.files)
         return;
     if (!hasVoiceConsent()) {
         if (appActive())
-            assign(m_showVoiceConsent, true);
+            assign(showVoiceConsent_, true);
         return;
     }
     std::shared_ptr<DictationStreaming> stream;
-    if (!retry && m_liveStream && m_liveStream->id == session.id)
-        stream = m_liveStream->stream;
-    const std::optional<QUuid> attempt = m_liveStream ? std::optional<QUuid>(m_liveStream->attemptID) : std::nullopt;
-    m_liveStream.reset();
+    if (!retry && liveStream_ && liveStream_->id == session.id)
+        stream = liveStream_->stream;
+    const std::optional<QUuid> attempt = liveStream_ ? std::optional<QUuid>(liveStream_->attemptID) : std::nullopt;
+    liveStream_.reset();
 
     const QUuid operationID = QUuid::createUuid();
     std::optional<DictationSession> processing;
     try {
         const ReferenceTime at = now();
-        const std::optional<ReferenceTime> deadline = m_engineReady ? m_deadline : std::nullopt;
-        m_services.bridge->change([&](BridgeState& record) {
+        const std::optional<ReferenceTime> deadline = engineReady_ ? deadline_ : std::nullopt;
+        services_.bridge->change([&](BridgeState& record) {
             if (!record.session || record.session->id != session.id)
                 return;
             if (!retry)
@@ -256,18 +256,18 @@ void QuilletModel::beginTranscription(const DictationSession& session, bool retr
         return;
     }
     if (processing)
-        assign(m_current, processing);
+        assign(current_, processing);
     // A previous task no longer owns the operation; it drops its result when it sees the new id.
     CancellationToken cancel;
-    m_operation = cancel;
-    m_operationID = operationID;
-    runTranscription(QPointer<QuilletModel>(this), operationID, retry, stream, session, attempt, *m_account, cancel);
+    operation_ = cancel;
+    operationID_ = operationID;
+    runTranscription(QPointer<QuilletModel>(this), operationID, retry, stream, session, attempt, *account_, cancel);
     updateTicker();
 }
 
 bool QuilletModel::stillWanted(const QuilletAccount& account) const
 {
-    return m_account && m_account->token == account.token && hasVoiceConsent();
+    return account_ && account_->token == account.token && hasVoiceConsent();
 }
 
 QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid operationID, bool retry,
@@ -277,8 +277,8 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
 {
     if (!self)
         co_return;
-    const std::shared_ptr<QuilletAPI> api = self->m_services.api;
-    const QuilletPrivateStore files = *self->m_services.files;
+    const std::shared_ptr<QuilletAPI> api = self->services_.api;
+    const QuilletPrivateStore files = *self->services_.files;
     RoradedTransport transport = retry ? RoradedTransport::httpRecovery : RoradedTransport::websocket;
     std::optional<QuilletTranscription> result;
     std::exception_ptr failure;
@@ -287,7 +287,7 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
                              std::optional<QUuid> attempt) {
         if (self)
             self->record(RoradedEvent::transport, outcome, session,
-                         {.reason = reason, .warm = self->m_engineReady, .transport = via, .attemptID = attempt});
+                         {.reason = reason, .warm = self->engineReady_, .transport = via, .attemptID = attempt});
     };
     // The checks before any upload: the account, the consent and the session are still this dictation's.
     const auto mayUpload = [&] {
@@ -417,7 +417,7 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
                 throw QuilletCancelled();
         }
         if (!silent) {
-            if (self->m_operationID != operationID || !self->isCurrent(session.id, {Phase::processing})
+            if (self->operationID_ != operationID || !self->isCurrent(session.id, {Phase::processing})
                 || !self->stillWanted(account))
                 silent = true;
         }
@@ -434,7 +434,7 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
     }
     if (!self)
         co_return;
-    if (failure && self->m_operationID == operationID) {
+    if (failure && self->operationID_ == operationID) {
         bool current = false;
         try {
             current = self->isCurrent(session.id, {Phase::processing});
@@ -454,9 +454,9 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
                 self->handleFailure(failure);
         }
     }
-    if (self->m_operationID == operationID) {
-        self->m_operation.reset();
-        self->m_operationID.reset();
+    if (self->operationID_ == operationID) {
+        self->operation_.reset();
+        self->operationID_.reset();
         self->updateTicker();
     }
 }
@@ -465,16 +465,16 @@ void QuilletModel::deliver(const DictationSession& session, const QuilletAccount
                            RoradedTransport transport, const QUuid& operationID)
 {
     Q_UNUSED(operationID);
-    const QuilletPrivateStore& files = *m_services.files;
+    const QuilletPrivateStore& files = *services_.files;
     std::vector<QuilletHistoryEntry> entries{{session.id, session.createdAt, text}};
-    for (const QuilletHistoryEntry& entry : m_history)
+    for (const QuilletHistoryEntry& entry : history_)
         if (entry.id != session.id)
             entries.push_back(entry);
     entries = firstHistoryEntries(entries);
     std::optional<DictationSession> completed;
     const ReferenceTime at = now();
     // 2: not this dictation any more; 1: from the keyboard; 0: from the application.
-    const int outcome = m_services.bridge->change([&](BridgeState& record) {
+    const int outcome = services_.bridge->change([&](BridgeState& record) {
         if (!record.session || record.session->id != session.id || record.session->phase != Phase::processing
             || record.accountID != session.accountID)
             return 2;
@@ -487,13 +487,12 @@ void QuilletModel::deliver(const DictationSession& session, const QuilletAccount
     });
     if (outcome == 2)
         return;
-    assign(m_current, completed);
-    record(RoradedEvent::dictation, RoradedOutcome::succeeded, session,
-           {.warm = m_engineReady, .transport = transport});
-    assign(m_history, std::move(entries));
+    assign(current_, completed);
+    record(RoradedEvent::dictation, RoradedOutcome::succeeded, session, {.warm = engineReady_, .transport = transport});
+    assign(history_, std::move(entries));
     if (outcome == 1) {
-        m_services.defaults->setValue(QStringLiteral("keyboardDictationEverUsed"), true);
-        assign(m_hasUsedKeyboardDictation, true);
+        services_.defaults->setValue(QStringLiteral("keyboardDictationEverUsed"), true);
+        assign(hasUsedKeyboardDictation_, true);
     }
     files.removeRecording(session.id);
 }

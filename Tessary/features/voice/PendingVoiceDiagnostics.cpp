@@ -9,7 +9,7 @@
 
 namespace tessary {
 
-PendingVoiceDiagnostics::PendingVoiceDiagnostics(QString path) : m_path(std::move(path)) { }
+PendingVoiceDiagnostics::PendingVoiceDiagnostics(QString path) : path_(std::move(path)) { }
 
 PendingVoiceDiagnostics& PendingVoiceDiagnostics::shared()
 {
@@ -22,9 +22,9 @@ PendingVoiceDiagnostics& PendingVoiceDiagnostics::shared()
 std::optional<QByteArray> PendingVoiceDiagnostics::read() const
 {
     // Saves and reads take turns on the window's thread: a temporary file is one a killed save left.
-    const QFileInfo info(m_path);
+    const QFileInfo info(path_);
     PrivateFiles::removeInterruptedWrites(info.absolutePath(), info.fileName());
-    QFile file(m_path);
+    QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     // A report is never larger than a save allows; anything bigger is not ours to read whole.
@@ -37,16 +37,16 @@ std::optional<QByteArray> PendingVoiceDiagnostics::read() const
 bool PendingVoiceDiagnostics::save(const QByteArray& data) const
 {
     // The folder and any folder made for it are the user's alone.
-    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString folder = QFileInfo(path_).absolutePath();
     if (!ApplicationFolders::makeFolder(folder, QFileInfo(folder).path()))
         return false;
-    return PrivateFiles::write(m_path, data);
+    return PrivateFiles::write(path_, data);
 }
 
 void PendingVoiceDiagnostics::remove(const QByteArray& expected) const
 {
     if (read() == expected)
-        QFile::remove(m_path);
+        QFile::remove(path_);
 }
 
 } // namespace tessary

@@ -24,10 +24,10 @@ public:
     // meantime by another call survives.
     void remove(const QByteArray& expected) const;
 
-    const QString& path() const { return m_path; }
+    const QString& path() const { return path_; }
 
 private:
-    QString m_path;
+    QString path_;
 };
 
 } // namespace tessary

@@ -62,19 +62,19 @@ void keepLast(std::vector<VoiceDiagnosticEvent>& events)
 
 VoiceDiagnosticReporter::VoiceDiagnosticReporter(LiveVoiceClient& client, QString token, QString sessionID,
                                                  VoiceDiagnosticsEnvironment environment, QObject* parent)
-    : QObject(parent), m_client(client), m_token(std::move(token)), m_sessionID(std::move(sessionID)),
-      m_environment(std::move(environment)), m_began(m_environment.clock->monotonic())
+    : QObject(parent), client_(client), token_(std::move(token)), sessionID_(std::move(sessionID)),
+      environment_(std::move(environment)), began_(environment_.clock->monotonic())
 {
-    if (!m_environment.saved)
+    if (!environment_.saved)
         return;
-    const auto data = m_environment.saved->read();
+    const auto data = environment_.saved->read();
     if (!data)
         return;
     const auto report = SavedReport::decode(*data);
     // A report of another voice session waits for a call of its own.
-    if (!report || report->sessionID != m_sessionID)
+    if (!report || report->sessionID != sessionID_)
         return;
-    resend(m_client, m_environment.saved, report->id, report->events, *data, m_token);
+    resend(client_, environment_.saved, report->id, report->events, *data, token_);
 }
 
 QCoro::Task<> VoiceDiagnosticReporter::resend(LiveVoiceClient& client, PendingVoiceDiagnostics* saved, QUuid id,
@@ -90,55 +90,55 @@ QCoro::Task<> VoiceDiagnosticReporter::resend(LiveVoiceClient& client, PendingVo
 
 void VoiceDiagnosticReporter::record(VoiceDiagnosticEvent event)
 {
-    event.sequence = m_sequence++;
-    event.elapsed_ms = (m_environment.clock->monotonic() - m_began).count();
-    event.stage = m_stage;
-    if (isLifecycle(event.name) && m_environment.capture) {
+    event.sequence = sequence_++;
+    event.elapsed_ms = (environment_.clock->monotonic() - began_).count();
+    event.stage = stage_;
+    if (isLifecycle(event.name) && environment_.capture) {
         using Key = AnalyticsPropertyKey;
-        m_environment.capture(
+        environment_.capture(
             AnalyticsEvent{AnalyticsEventName::ios_voice_lifecycle,
-                           {{Key::callID, AnalyticsValue::fromUuid(m_id)},
+                           {{Key::callID, AnalyticsValue::fromUuid(id_)},
                             {Key::status, AnalyticsValue::fromString(json::encode(event.name).toString())},
                             {Key::elapsedMS, AnalyticsValue::fromInt(event.elapsed_ms)},
                             {Key::stage, AnalyticsValue::fromString(json::encode(event.stage).toString())},
                             {Key::surface, AnalyticsValue::fromString(QStringLiteral("ios"))}}});
     }
     qCInfo(lcVoice).noquote()
-        << QStringLiteral("call_id=%1 %2").arg(uuidUpper(m_id), QString::fromUtf8(json::encodeBytes(event)));
-    m_pending.push_back(std::move(event));
-    keepLast(m_pending);
+        << QStringLiteral("call_id=%1 %2").arg(uuidUpper(id_), QString::fromUtf8(json::encodeBytes(event)));
+    pending_.push_back(std::move(event));
+    keepLast(pending_);
     scheduleUpload();
 }
 
 void VoiceDiagnosticReporter::scheduleUpload()
 {
-    if (!m_uploadEnabled || m_working || m_pending.empty())
+    if (!uploadEnabled_ || working_ || pending_.empty())
         return;
-    m_working = true;
+    working_ = true;
     drain(QPointer<VoiceDiagnosticReporter>(this));
 }
 
 void VoiceDiagnosticReporter::enableUpload()
 {
-    m_uploadEnabled = true;
+    uploadEnabled_ = true;
     scheduleUpload();
 }
 
 QCoro::Task<> VoiceDiagnosticReporter::drain(QPointer<VoiceDiagnosticReporter> self)
 {
     // Everything the posts need is copied: the reporter may go while one is in flight.
-    LiveVoiceClient& client = self->m_client;
-    Clock& clock = *self->m_environment.clock;
-    const QUuid id = self->m_id;
-    const QString token = self->m_token;
+    LiveVoiceClient& client = self->client_;
+    Clock& clock = *self->environment_.clock;
+    const QUuid id = self->id_;
+    const QString token = self->token_;
     for (;;) {
         if (!self)
             co_return;
-        if (self->m_pending.empty()) {
-            self->m_working = false;
+        if (self->pending_.empty()) {
+            self->working_ = false;
             co_return;
         }
-        std::vector<VoiceDiagnosticEvent> batch = std::exchange(self->m_pending, {});
+        std::vector<VoiceDiagnosticEvent> batch = std::exchange(self->pending_, {});
         for (int attempt = 0;; ++attempt) {
             bool failed = false;
             bool clientError = false;
@@ -155,7 +155,7 @@ QCoro::Task<> VoiceDiagnosticReporter::drain(QPointer<VoiceDiagnosticReporter> s
                 co_return;
             if (!failed) {
                 // The saved report of this call is obsolete once a later batch has gone out.
-                if (PendingVoiceDiagnostics* saved = self->m_environment.saved) {
+                if (PendingVoiceDiagnostics* saved = self->environment_.saved) {
                     if (const auto data = saved->read()) {
                         const auto report = SavedReport::decode(*data);
                         const qint64 savedLast =
@@ -179,16 +179,16 @@ QCoro::Task<> VoiceDiagnosticReporter::drain(QPointer<VoiceDiagnosticReporter> s
 
 void VoiceDiagnosticReporter::giveUp(std::vector<VoiceDiagnosticEvent> batch)
 {
-    qCInfo(lcVoice).noquote() << QStringLiteral("diagnostic_upload_failed call_id=%1").arg(uuidUpper(m_id));
-    batch.insert(batch.end(), std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.end()));
-    m_pending = std::move(batch);
-    keepLast(m_pending);
-    if (m_environment.saved) {
-        const QByteArray data = json::encodeBytes(SavedReport{m_id, m_sessionID, m_pending});
+    qCInfo(lcVoice).noquote() << QStringLiteral("diagnostic_upload_failed call_id=%1").arg(uuidUpper(id_));
+    batch.insert(batch.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    pending_ = std::move(batch);
+    keepLast(pending_);
+    if (environment_.saved) {
+        const QByteArray data = json::encodeBytes(SavedReport{id_, sessionID_, pending_});
         if (data.size() <= PendingVoiceDiagnostics::maxBytes)
-            m_environment.saved->save(data);
+            environment_.saved->save(data);
     }
-    m_working = false;
+    working_ = false;
 }
 
 } // namespace tessary

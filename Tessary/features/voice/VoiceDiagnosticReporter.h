@@ -38,17 +38,17 @@ public:
     VoiceDiagnosticReporter(LiveVoiceClient& client, QString token, QString sessionID,
                             VoiceDiagnosticsEnvironment environment, QObject* parent = nullptr);
 
-    const QUuid& id() const { return m_id; }
-    VoiceDiagnosticEvent::Stage stage() const { return m_stage; }
-    void setStage(VoiceDiagnosticEvent::Stage stage) { m_stage = stage; }
+    const QUuid& id() const { return id_; }
+    VoiceDiagnosticEvent::Stage stage() const { return stage_; }
+    void setStage(VoiceDiagnosticEvent::Stage stage) { stage_ = stage; }
 
     // Stamps, logs, queues and schedules an upload.
     void record(VoiceDiagnosticEvent event);
     // From now on queued events are posted.
     void enableUpload();
 
-    const std::vector<VoiceDiagnosticEvent>& pending() const { return m_pending; }
-    bool isUploading() const { return m_working; }
+    const std::vector<VoiceDiagnosticEvent>& pending() const { return pending_; }
+    bool isUploading() const { return working_; }
 
 private:
     struct SavedReport;
@@ -59,17 +59,17 @@ private:
                                 std::vector<VoiceDiagnosticEvent> events, QByteArray data, QString token);
     void giveUp(std::vector<VoiceDiagnosticEvent> batch);
 
-    LiveVoiceClient& m_client;
-    QString m_token;
-    QString m_sessionID;
-    VoiceDiagnosticsEnvironment m_environment;
-    QUuid m_id = QUuid::createUuid();
-    VoiceDiagnosticEvent::Stage m_stage = VoiceDiagnosticEvent::Stage::permission;
-    std::chrono::milliseconds m_began;
-    qint64 m_sequence = 0;
-    std::vector<VoiceDiagnosticEvent> m_pending;
-    bool m_working = false;
-    bool m_uploadEnabled = false;
+    LiveVoiceClient& client_;
+    QString token_;
+    QString sessionID_;
+    VoiceDiagnosticsEnvironment environment_;
+    QUuid id_ = QUuid::createUuid();
+    VoiceDiagnosticEvent::Stage stage_ = VoiceDiagnosticEvent::Stage::permission;
+    std::chrono::milliseconds began_;
+    qint64 sequence_ = 0;
+    std::vector<VoiceDiagnosticEvent> pending_;
+    bool working_ = false;
+    bool uploadEnabled_ = false;
 };
 
 } // namespace tessary

@@ -57,21 +57,21 @@ ConnectorArtworkCache& ConnectorArtworkCache::shared()
 
 ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent,
                                              std::unique_ptr<QNetworkAccessManager> network)
-    : QObject(parent), m_limits(limits), m_network(
-                                             [deadline = m_limits.deadline](QNetworkAccessManager& network) {
-                                                 network.setCookieJar(new NoCookies(&network));
-                                                 network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-                                                 network.setTransferTimeout(static_cast<int>(deadline.count()));
-                                             },
-                                             std::shared_ptr<QNetworkAccessManager>(std::move(network)))
+    : QObject(parent), limits_(limits), network_(
+                                            [deadline = limits_.deadline](QNetworkAccessManager& network) {
+                                                network.setCookieJar(new NoCookies(&network));
+                                                network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+                                                network.setTransferTimeout(static_cast<int>(deadline.count()));
+                                            },
+                                            std::shared_ptr<QNetworkAccessManager>(std::move(network)))
 {
 }
 
 ConnectorArtworkCache::~ConnectorArtworkCache()
 {
     // The reads still waiting wake now, while their manager lives, and find the cache going.
-    m_closing = true;
-    if (QNetworkAccessManager* network = m_network.existing())
+    closing_ = true;
+    if (QNetworkAccessManager* network = network_.existing())
         abortReplies(*network);
 }
 
@@ -114,7 +114,7 @@ QString ConnectorArtworkCache::key(const QUrl& url, int side)
 
 bool ConnectorArtworkCache::busy() const
 {
-    for (const Entry& e : m_entries)
+    for (const Entry& e : entries_)
         if (e.state == State::loading)
             return true;
     return false;
@@ -122,16 +122,16 @@ bool ConnectorArtworkCache::busy() const
 
 ConnectorArtworkCache::State ConnectorArtworkCache::state(const QUrl& url, int side) const
 {
-    const auto found = m_entries.constFind(key(url, side));
-    return found == m_entries.cend() ? State::absent : found->state;
+    const auto found = entries_.constFind(key(url, side));
+    return found == entries_.cend() ? State::absent : found->state;
 }
 
 QImage ConnectorArtworkCache::image(const QUrl& url, int side)
 {
     const QString k = key(url, side);
-    auto found = m_entries.find(k);
-    if (found == m_entries.end()) {
-        m_entries.insert(k, Entry{State::loading, {}});
+    auto found = entries_.find(k);
+    if (found == entries_.end()) {
+        entries_.insert(k, Entry{State::loading, {}});
         load(url, side);
         return {};
     }
@@ -141,15 +141,15 @@ QImage ConnectorArtworkCache::image(const QUrl& url, int side)
 void ConnectorArtworkCache::load(const QUrl& url, int side)
 {
     const QString k = key(url, side);
-    if (m_limits.webOnly && !isWebAddress(url)) {
-        m_entries[k].state = State::failed;
+    if (limits_.webOnly && !isWebAddress(url)) {
+        entries_[k].state = State::failed;
         QMetaObject::invokeMethod(
             this, [this, url, side] { emit loaded(url, side); }, Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(url);
     leaveSessionOut(request);
-    QNetworkReply* reply = m_network.manager().get(request);
+    QNetworkReply* reply = network_.manager().get(request);
     // Read as it arrives, capped in bytes and in time; a cut or oversized answer counts as failed.
     [](QPointer<ConnectorArtworkCache> self, QNetworkReply* reply, QUrl url, int side,
        ReadLimits limits) -> QCoro::Task<> {
@@ -159,7 +159,7 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
         } catch (const APIError&) {
         }
         reply->deleteLater();
-        if (!self || self->m_closing)
+        if (!self || self->closing_)
             co_return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!body || body->isEmpty() || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
@@ -172,12 +172,12 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
         DecodingService::deliver(future, cache, [cache, url, side](const QImage& image) {
             cache->decoded(key(url, side), url, side, image);
         });
-    }(QPointer<ConnectorArtworkCache>(this), reply, url, side, ReadLimits{m_limits.maxBytes, m_limits.deadline});
+    }(QPointer<ConnectorArtworkCache>(this), reply, url, side, ReadLimits{limits_.maxBytes, limits_.deadline});
 }
 
 void ConnectorArtworkCache::failed(const QString& k, const QUrl& url, int side)
 {
-    if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
+    if (auto e = entries_.find(k); e != entries_.end() && e->state == State::loading) {
         e->state = State::failed;
         emit loaded(url, side);
     }
@@ -185,10 +185,10 @@ void ConnectorArtworkCache::failed(const QString& k, const QUrl& url, int side)
 
 void ConnectorArtworkCache::decoded(const QString& k, const QUrl& url, int side, const QImage& image)
 {
-    auto found = m_entries.find(k);
-    if (found == m_entries.end())
+    auto found = entries_.find(k);
+    if (found == entries_.end())
         return;
-    ++m_decodes;
+    ++decodes_;
     found->state = image.isNull() ? State::failed : State::ready;
     found->image = image;
     emit loaded(url, side);

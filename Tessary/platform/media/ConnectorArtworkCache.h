@@ -42,7 +42,7 @@ public:
     QImage image(const QUrl& url, int side);
     State state(const QUrl& url, int side) const;
     // How many pictures were decoded so far (a repaint decodes nothing).
-    int decodes() const { return m_decodes; }
+    int decodes() const { return decodes_; }
     // True while some picture is still on its way.
     bool busy() const;
 
@@ -64,11 +64,11 @@ private:
     void decoded(const QString& key, const QUrl& url, int side, const QImage& image);
     void failed(const QString& key, const QUrl& url, int side);
 
-    Limits m_limits;
-    LazyNetworkAccess m_network;
-    QHash<QString, Entry> m_entries;
-    int m_decodes = 0;
-    bool m_closing = false;
+    Limits limits_;
+    LazyNetworkAccess network_;
+    QHash<QString, Entry> entries_;
+    int decodes_ = 0;
+    bool closing_ = false;
 };
 
 } // namespace tessary

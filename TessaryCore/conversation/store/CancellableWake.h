@@ -14,18 +14,18 @@ namespace tessary {
 // Copies share one state, so the compiler may copy the awaiter freely.
 class CancellableWake {
 public:
-    bool await_ready() const noexcept { return m_state->fired; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
+    bool await_ready() const noexcept { return state_->fired; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { state_->waiter = handle; }
     void await_resume() const noexcept { }
 
-    bool hasFired() const { return m_state->fired; }
+    bool hasFired() const { return state_->fired; }
 
     void fire() const
     {
-        if (m_state->fired)
+        if (state_->fired)
             return;
-        m_state->fired = true;
-        if (auto waiter = std::exchange(m_state->waiter, {}))
+        state_->fired = true;
+        if (auto waiter = std::exchange(state_->waiter, {}))
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
@@ -35,7 +35,7 @@ private:
         bool fired = false;
         std::coroutine_handle<> waiter;
     };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace tessary

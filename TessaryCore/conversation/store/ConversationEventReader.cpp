@@ -7,25 +7,25 @@
 namespace tessary {
 
 ConversationEventReader::ConversationEventReader(ConversationClient& client, QString token, StoreTask task)
-    : m_channel(std::make_shared<Channel>()), m_task(std::move(task))
+    : channel_(std::make_shared<Channel>()), task_(std::move(task))
 {
-    std::weak_ptr<Channel> weak = m_channel;
-    m_cancelHook = m_task->onCancel([weak, stream = m_stream] {
+    std::weak_ptr<Channel> weak = channel_;
+    cancelHook_ = task_->onCancel([weak, stream = stream_] {
         if (auto channel = weak.lock()) {
             channel->end = Outcome::cancelled;
             notify(*channel);
         }
         stream.cancel();
     });
-    pump(client, std::move(token), m_stream, m_channel);
+    pump(client, std::move(token), stream_, channel_);
 }
 
 ConversationEventReader::~ConversationEventReader()
 {
-    m_channel->released = true;
-    m_task->forget(m_cancelHook);
+    channel_->released = true;
+    task_->forget(cancelHook_);
     // Closes the connection now; the pump then ends without waiting for a delivery.
-    m_stream.cancel();
+    stream_.cancel();
 }
 
 void ConversationEventReader::notify(Channel& channel)
@@ -61,9 +61,9 @@ QCoro::Task<> ConversationEventReader::pump(ConversationClient& client, QString 
 
 QCoro::Task<ConversationEventReader::Outcome> ConversationEventReader::next(std::optional<ConversationEvent>& event)
 {
-    auto channel = m_channel;
+    auto channel = channel_;
     for (;;) {
-        if (channel->end == Outcome::cancelled || m_task->isCancelled()) {
+        if (channel->end == Outcome::cancelled || task_->isCancelled()) {
             event.reset();
             co_return Outcome::cancelled;
         }

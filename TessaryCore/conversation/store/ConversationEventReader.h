@@ -43,10 +43,10 @@ private:
                               std::shared_ptr<Channel> channel);
     static void notify(Channel& channel);
 
-    std::shared_ptr<Channel> m_channel;
-    StoreTask m_task;
-    CancellationToken m_stream;
-    quint64 m_cancelHook = 0;
+    std::shared_ptr<Channel> channel_;
+    StoreTask task_;
+    CancellationToken stream_;
+    quint64 cancelHook_ = 0;
 };
 
 } // namespace tessary

@@ -6,48 +6,48 @@ namespace tessary {
 
 void ConversationItemOrder::setIndex(const QString& id, const QString& turn, qint64 index)
 {
-    if (const auto known = m_indices.constFind(id); known != m_indices.constEnd() && known->turn != turn) {
-        auto items = m_turnItems.find(known->turn);
+    if (const auto known = indices_.constFind(id); known != indices_.constEnd() && known->turn != turn) {
+        auto items = turnItems_.find(known->turn);
         items->remove(id);
         if (items->isEmpty())
-            m_turnItems.erase(items);
+            turnItems_.erase(items);
     }
-    m_indices.insert(id, ConversationItemIndex{turn, index});
-    m_turnItems[turn].insert(id);
+    indices_.insert(id, ConversationItemIndex{turn, index});
+    turnItems_[turn].insert(id);
 }
 
 void ConversationItemOrder::clearIndices()
 {
-    m_indices.clear();
-    m_turnItems.clear();
+    indices_.clear();
+    turnItems_.clear();
 }
 
 std::vector<RowChange> ConversationItemOrder::place(const QString& id)
 {
     if (contains(id))
         return {};
-    auto at = qsizetype(m_ids.size());
-    if (const auto own = m_indices.constFind(id); own != m_indices.constEnd()) {
-        for (const QString& other : m_turnItems.value(own->turn)) {
+    auto at = qsizetype(ids_.size());
+    if (const auto own = indices_.constFind(id); own != indices_.constEnd()) {
+        for (const QString& other : turnItems_.value(own->turn)) {
             const auto position = this->position(other);
-            if (position && *position < at && m_indices.value(other).index > own->index)
+            if (position && *position < at && indices_.value(other).index > own->index)
                 at = *position;
         }
     }
-    m_ids.insert(m_ids.begin() + at, id);
+    ids_.insert(ids_.begin() + at, id);
     // Items after it move down one; each keeps the position of its first occurrence.
-    for (auto row = qsizetype(m_ids.size()) - 1; row > at; --row) {
-        qsizetype& position = m_positions[m_ids[std::size_t(row)]];
-        if (position + m_base == row - 1)
-            position = row - m_base;
+    for (auto row = qsizetype(ids_.size()) - 1; row > at; --row) {
+        qsizetype& position = positions_[ids_[std::size_t(row)]];
+        if (position + base_ == row - 1)
+            position = row - base_;
     }
-    m_positions.insert(id, at - m_base);
+    positions_.insert(id, at - base_);
     return {RowChange{RowChange::Kind::inserted, at, 1}};
 }
 
 std::vector<RowChange> ConversationItemOrder::mergePage(const std::vector<QString>& pageOrder, bool older)
 {
-    const auto count = qsizetype(m_ids.size());
+    const auto count = qsizetype(ids_.size());
     qsizetype start = count; // the first item the page holds
     for (const QString& id : pageOrder) {
         if (const auto position = this->position(id))
@@ -59,10 +59,10 @@ std::vector<RowChange> ConversationItemOrder::mergePage(const std::vector<QStrin
             const auto added = qsizetype(pageOrder.size());
             if (added == 0)
                 return {};
-            m_ids.insert(m_ids.begin(), pageOrder.cbegin(), pageOrder.cend());
-            m_base += added;
+            ids_.insert(ids_.begin(), pageOrder.cbegin(), pageOrder.cend());
+            base_ += added;
             for (auto row = added - 1; row >= 0; --row)
-                m_positions.insert(m_ids[std::size_t(row)], row - m_base); // the first occurrence is inserted last
+                positions_.insert(ids_[std::size_t(row)], row - base_); // the first occurrence is inserted last
             return {RowChange{RowChange::Kind::inserted, 0, added}};
         }
         std::vector<QString> tail = pageOrder;
@@ -71,9 +71,9 @@ std::vector<RowChange> ConversationItemOrder::mergePage(const std::vector<QStrin
 
     // With ids that occur once, the items before the first one the page holds are all put back,
     // in a run directly before that item: only the items from it on need the merge.
-    if (m_positions.size() != count)
+    if (positions_.size() != count)
         start = 0;
-    const std::span<const QString> tail = std::span(m_ids).subspan(std::size_t(start));
+    const std::span<const QString> tail = std::span(ids_).subspan(std::size_t(start));
     QSet<QString> present(pageOrder.cbegin(), pageOrder.cend());
     std::vector<bool> putBack(tail.size());
     for (auto i = qsizetype(tail.size()) - 1; i >= 0; --i) {
@@ -87,7 +87,7 @@ std::vector<RowChange> ConversationItemOrder::mergePage(const std::vector<QStrin
     for (const qsizetype index : ConversationTimeline::successorOrder(base, old, putBack)) {
         const auto& id = index < qsizetype(pageOrder.size()) ? pageOrder[std::size_t(index)]
                                                              : tail[std::size_t(index - qsizetype(pageOrder.size()))];
-        if (anchor < 0 && start > 0 && id == m_ids[std::size_t(start)])
+        if (anchor < 0 && start > 0 && id == ids_[std::size_t(start)])
             anchor = qsizetype(merged.size());
         merged.push_back(id);
     }
@@ -95,7 +95,7 @@ std::vector<RowChange> ConversationItemOrder::mergePage(const std::vector<QStrin
         return replaceFrom(start, std::move(merged));
     // Something now comes before that item: the run moves with it.
     std::vector<QString> ids(merged.cbegin(), merged.cbegin() + anchor);
-    ids.insert(ids.end(), m_ids.cbegin(), m_ids.cbegin() + start);
+    ids.insert(ids.end(), ids_.cbegin(), ids_.cbegin() + start);
     ids.insert(ids.end(), merged.cbegin() + anchor, merged.cend());
     return assign(std::move(ids));
 }
@@ -108,34 +108,34 @@ std::vector<RowChange> ConversationItemOrder::assign(std::vector<QString> ids)
 std::vector<RowChange> ConversationItemOrder::replaceFrom(qsizetype start, std::vector<QString> ids)
 {
     auto changes = rowChanges(
-        std::span<const QString>(m_ids).subspan(std::size_t(start)), std::span<const QString>(ids),
+        std::span<const QString>(ids_).subspan(std::size_t(start)), std::span<const QString>(ids),
         [](const QString& a, const QString& b) { return a == b; }, start);
     if (changes.empty())
         return changes;
     if (start == 0) {
-        m_ids = std::move(ids);
+        ids_ = std::move(ids);
         rebuildPositions();
         return changes;
     }
     // No id from `start` on occurs before it: they are new, or every id occurs once.
-    for (auto row = qsizetype(m_ids.size()) - 1; row >= start; --row)
-        m_positions.remove(m_ids[std::size_t(row)]);
-    m_ids.erase(m_ids.begin() + start, m_ids.end());
+    for (auto row = qsizetype(ids_.size()) - 1; row >= start; --row)
+        positions_.remove(ids_[std::size_t(row)]);
+    ids_.erase(ids_.begin() + start, ids_.end());
     for (QString& id : ids) {
-        if (!m_positions.contains(id))
-            m_positions.insert(id, qsizetype(m_ids.size()) - m_base);
-        m_ids.push_back(std::move(id));
+        if (!positions_.contains(id))
+            positions_.insert(id, qsizetype(ids_.size()) - base_);
+        ids_.push_back(std::move(id));
     }
     return changes;
 }
 
 void ConversationItemOrder::rebuildPositions()
 {
-    m_base = 0;
-    m_positions.clear();
-    m_positions.reserve(qsizetype(m_ids.size()));
-    for (auto row = qsizetype(m_ids.size()) - 1; row >= 0; --row)
-        m_positions.insert(m_ids[std::size_t(row)], row); // the first occurrence is inserted last
+    base_ = 0;
+    positions_.clear();
+    positions_.reserve(qsizetype(ids_.size()));
+    for (auto row = qsizetype(ids_.size()) - 1; row >= 0; --row)
+        positions_.insert(ids_[std::size_t(row)], row); // the first occurrence is inserted last
 }
 
 } // namespace tessary

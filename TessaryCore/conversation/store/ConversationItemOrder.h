@@ -22,13 +22,13 @@ struct ConversationItemIndex {
 // each turn kept at hand, so that placing one item does not walk the whole timeline.
 class ConversationItemOrder {
 public:
-    const std::vector<QString>& ids() const { return m_ids; }
-    bool contains(const QString& id) const { return m_positions.contains(id); }
+    const std::vector<QString>& ids() const { return ids_; }
+    bool contains(const QString& id) const { return positions_.contains(id); }
     // Where an id first stands, if anywhere.
     std::optional<qsizetype> position(const QString& id) const
     {
-        const auto found = m_positions.constFind(id);
-        return found == m_positions.constEnd() ? std::nullopt : std::optional<qsizetype>(*found + m_base);
+        const auto found = positions_.constFind(id);
+        return found == positions_.constEnd() ? std::nullopt : std::optional<qsizetype>(*found + base_);
     }
 
     // Records the turn and output index of an item, placed or not.
@@ -47,13 +47,13 @@ private:
     std::vector<RowChange> replaceFrom(qsizetype start, std::vector<QString> ids);
     void rebuildPositions();
 
-    std::vector<QString> m_ids;
-    // First occurrences, each less m_base, the number of ids put in front since the positions were last
+    std::vector<QString> ids_;
+    // First occurrences, each less base_, the number of ids put in front since the positions were last
     // rebuilt: an older page going in front stores its own ids only.
-    QHash<QString, qsizetype> m_positions;
-    qsizetype m_base = 0;
-    QHash<QString, ConversationItemIndex> m_indices;
-    QHash<QString, QSet<QString>> m_turnItems; // ids by the turn of their index
+    QHash<QString, qsizetype> positions_;
+    qsizetype base_ = 0;
+    QHash<QString, ConversationItemIndex> indices_;
+    QHash<QString, QSet<QString>> turnItems_; // ids by the turn of their index
 };
 
 } // namespace tessary

@@ -23,7 +23,7 @@ void removePosition(QHash<Key, MessagePositions>& index, const Key& key, qsizety
         index.erase(found);
 }
 
-// Stored positions may be negative (see m_base): absence has a value of its own.
+// Stored positions may be negative (see base_): absence has a value of its own.
 constexpr qsizetype absent = std::numeric_limits<qsizetype>::min();
 
 template <typename Key>
@@ -44,53 +44,52 @@ bool isStreamingReply(const ConversationMessage& message)
 
 void MessagePositions::insert(qsizetype position)
 {
-    if (position < m_first)
-        std::swap(position, m_first);
-    if (!m_more)
-        m_more = std::make_unique<std::vector<qsizetype>>();
-    m_more->insert(std::upper_bound(m_more->begin(), m_more->end(), position), position);
+    if (position < first_)
+        std::swap(position, first_);
+    if (!more_)
+        more_ = std::make_unique<std::vector<qsizetype>>();
+    more_->insert(std::upper_bound(more_->begin(), more_->end(), position), position);
 }
 
 bool MessagePositions::remove(qsizetype position)
 {
-    if (position == m_first) {
-        if (!m_more || m_more->empty())
+    if (position == first_) {
+        if (!more_ || more_->empty())
             return true;
-        m_first = m_more->front();
-        m_more->erase(m_more->begin());
+        first_ = more_->front();
+        more_->erase(more_->begin());
         return false;
     }
-    if (!m_more)
+    if (!more_)
         return false;
-    if (const auto at = std::lower_bound(m_more->begin(), m_more->end(), position);
-        at != m_more->end() && *at == position)
-        m_more->erase(at);
-    if (m_more->empty())
-        m_more.reset();
+    if (const auto at = std::lower_bound(more_->begin(), more_->end(), position); at != more_->end() && *at == position)
+        more_->erase(at);
+    if (more_->empty())
+        more_.reset();
     return false;
 }
 
 qsizetype ConversationMessageList::firstWithID(const QString& id) const
 {
-    const qsizetype stored = firstPosition(m_byID, id);
-    return stored == absent ? -1 : stored + m_base;
+    const qsizetype stored = firstPosition(byID_, id);
+    return stored == absent ? -1 : stored + base_;
 }
 
 qsizetype ConversationMessageList::firstWithClientTurn(const QUuid& clientTurnID) const
 {
-    const qsizetype stored = firstPosition(m_byClientTurn, clientTurnID);
-    return stored == absent ? -1 : stored + m_base;
+    const qsizetype stored = firstPosition(byClientTurn_, clientTurnID);
+    return stored == absent ? -1 : stored + base_;
 }
 
 qsizetype ConversationMessageList::lastInTurn(const QString& turnID) const
 {
-    const auto found = m_byTurn.constFind(turnID);
-    return found == m_byTurn.constEnd() ? -1 : found->last() + m_base;
+    const auto found = byTurn_.constFind(turnID);
+    return found == byTurn_.constEnd() ? -1 : found->last() + base_;
 }
 
 bool ConversationMessageList::hasStreamingReply(const std::optional<QString>& turnID) const
 {
-    return turnID ? m_streamingByTurn.value(*turnID) > 0 : m_streamingWithoutTurn > 0;
+    return turnID ? streamingByTurn_.value(*turnID) > 0 : streamingWithoutTurn_ > 0;
 }
 
 qsizetype ConversationMessageList::mergeStart(const std::vector<ConversationMessage>& newest,
@@ -119,7 +118,7 @@ qsizetype ConversationMessageList::mergeStart(const std::vector<ConversationMess
 std::vector<RowChange> ConversationMessageList::append(ConversationMessage message)
 {
     message.revision = ConversationRevision::next();
-    m_items.push_back(std::move(message));
+    items_.push_back(std::move(message));
     index(size() - 1);
     return {RowChange{RowChange::Kind::inserted, size() - 1, 1}};
 }
@@ -131,9 +130,9 @@ std::vector<RowChange> ConversationMessageList::prepend(std::vector<Conversation
     const auto count = qsizetype(messages.size());
     for (ConversationMessage& message : messages)
         message.revision = ConversationRevision::next();
-    m_items.insert(m_items.begin(), std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
+    items_.insert(items_.begin(), std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
     // Every kept position moves down by the count without being touched; only the new ones are indexed.
-    m_base += count;
+    base_ += count;
     for (qsizetype position = 0; position < count; ++position)
         index(position);
     return {RowChange{RowChange::Kind::inserted, 0, count}};
@@ -141,7 +140,7 @@ std::vector<RowChange> ConversationMessageList::prepend(std::vector<Conversation
 
 std::vector<RowChange> ConversationMessageList::replace(qsizetype position, ConversationMessage message)
 {
-    ConversationMessage& stored = m_items[std::size_t(position)];
+    ConversationMessage& stored = items_[std::size_t(position)];
     if (stored == message)
         return {};
     unindex(position);
@@ -153,7 +152,7 @@ std::vector<RowChange> ConversationMessageList::replace(qsizetype position, Conv
 
 std::vector<RowChange> ConversationMessageList::replaceFrom(qsizetype start, std::vector<ConversationMessage> messages)
 {
-    const std::span<const ConversationMessage> before = std::span(m_items).subspan(std::size_t(start));
+    const std::span<const ConversationMessage> before = std::span(items_).subspan(std::size_t(start));
     auto changes = rowChanges(
         before, std::span<const ConversationMessage>(messages),
         [](const ConversationMessage& a, const ConversationMessage& b) { return a.id == b.id; }, start);
@@ -167,22 +166,22 @@ std::vector<RowChange> ConversationMessageList::replaceFrom(qsizetype start, std
         for (const RowChange& change : changes) {
             for (qsizetype row = change.first; row < change.first + change.count; ++row) {
                 unindex(row);
-                m_items[std::size_t(row)] = std::move(messages[std::size_t(row - start)]);
+                items_[std::size_t(row)] = std::move(messages[std::size_t(row - start)]);
                 index(row);
             }
         }
         return changes;
     }
     if (start == 0) {
-        m_items = std::move(messages);
+        items_ = std::move(messages);
         rebuild();
         return changes;
     }
     for (qsizetype row = size() - 1; row >= start; --row)
         unindex(row);
-    m_items.erase(m_items.begin() + start, m_items.end());
+    items_.erase(items_.begin() + start, items_.end());
     for (ConversationMessage& message : messages) {
-        m_items.push_back(std::move(message));
+        items_.push_back(std::move(message));
         index(size() - 1);
     }
     return changes;
@@ -190,16 +189,16 @@ std::vector<RowChange> ConversationMessageList::replaceFrom(qsizetype start, std
 
 void ConversationMessageList::rebuild()
 {
-    m_byID.clear();
-    m_byClientTurn.clear();
-    m_byTurn.clear();
-    m_uncertain = 0;
-    m_streamingByTurn.clear();
-    m_streamingWithoutTurn = 0;
-    m_fileKeys.clear();
-    ++m_fileKeysRevision;
-    m_base = 0;
-    m_byID.reserve(size());
+    byID_.clear();
+    byClientTurn_.clear();
+    byTurn_.clear();
+    uncertain_ = 0;
+    streamingByTurn_.clear();
+    streamingWithoutTurn_ = 0;
+    fileKeys_.clear();
+    ++fileKeysRevision_;
+    base_ = 0;
+    byID_.reserve(size());
     for (qsizetype position = 0; position < size(); ++position)
         index(position);
 }
@@ -207,44 +206,44 @@ void ConversationMessageList::rebuild()
 void ConversationMessageList::index(qsizetype position)
 {
     const ConversationMessage& message = at(position);
-    const qsizetype stored = position - m_base;
-    addPosition(m_byID, message.id, stored);
+    const qsizetype stored = position - base_;
+    addPosition(byID_, message.id, stored);
     if (message.clientTurnID)
-        addPosition(m_byClientTurn, *message.clientTurnID, stored);
+        addPosition(byClientTurn_, *message.clientTurnID, stored);
     if (message.turnID)
-        addPosition(m_byTurn, *message.turnID, stored);
+        addPosition(byTurn_, *message.turnID, stored);
     if (message.delivery == ConversationDeliveryState::uncertain)
-        ++m_uncertain;
+        ++uncertain_;
     if (isStreamingReply(message))
-        ++(message.turnID ? m_streamingByTurn[*message.turnID] : m_streamingWithoutTurn);
+        ++(message.turnID ? streamingByTurn_[*message.turnID] : streamingWithoutTurn_);
     for (const ConversationFile& file : message.attachments) {
-        if (++m_fileKeys[file.id()] == 1)
-            ++m_fileKeysRevision;
+        if (++fileKeys_[file.id()] == 1)
+            ++fileKeysRevision_;
     }
 }
 
 void ConversationMessageList::unindex(qsizetype position)
 {
     const ConversationMessage& message = at(position);
-    const qsizetype stored = position - m_base;
-    removePosition(m_byID, message.id, stored);
+    const qsizetype stored = position - base_;
+    removePosition(byID_, message.id, stored);
     if (message.clientTurnID)
-        removePosition(m_byClientTurn, *message.clientTurnID, stored);
+        removePosition(byClientTurn_, *message.clientTurnID, stored);
     if (message.turnID)
-        removePosition(m_byTurn, *message.turnID, stored);
+        removePosition(byTurn_, *message.turnID, stored);
     if (message.delivery == ConversationDeliveryState::uncertain)
-        --m_uncertain;
+        --uncertain_;
     if (isStreamingReply(message)) {
         if (!message.turnID)
-            --m_streamingWithoutTurn;
-        else if (auto count = m_streamingByTurn.find(*message.turnID); --*count == 0)
-            m_streamingByTurn.erase(count);
+            --streamingWithoutTurn_;
+        else if (auto count = streamingByTurn_.find(*message.turnID); --*count == 0)
+            streamingByTurn_.erase(count);
     }
     for (const ConversationFile& file : message.attachments) {
-        auto count = m_fileKeys.find(file.id());
+        auto count = fileKeys_.find(file.id());
         if (--*count == 0) {
-            m_fileKeys.erase(count);
-            ++m_fileKeysRevision;
+            fileKeys_.erase(count);
+            ++fileKeysRevision_;
         }
     }
 }

@@ -18,25 +18,24 @@ namespace tessary {
 // the room for more is a single pointer until a second one comes (most keys have one).
 class MessagePositions {
 public:
-    explicit MessagePositions(qsizetype position) : m_first(position) { }
+    explicit MessagePositions(qsizetype position) : first_(position) { }
     MessagePositions(const MessagePositions& other)
-        : m_first(other.m_first),
-          m_more(other.m_more ? std::make_unique<std::vector<qsizetype>>(*other.m_more) : nullptr)
+        : first_(other.first_), more_(other.more_ ? std::make_unique<std::vector<qsizetype>>(*other.more_) : nullptr)
     {
     }
     MessagePositions& operator=(const MessagePositions& other)
     {
         if (this != &other) {
-            m_first = other.m_first;
-            m_more = other.m_more ? std::make_unique<std::vector<qsizetype>>(*other.m_more) : nullptr;
+            first_ = other.first_;
+            more_ = other.more_ ? std::make_unique<std::vector<qsizetype>>(*other.more_) : nullptr;
         }
         return *this;
     }
     MessagePositions(MessagePositions&&) noexcept = default;
     MessagePositions& operator=(MessagePositions&&) noexcept = default;
 
-    qsizetype first() const { return m_first; }
-    qsizetype last() const { return m_more && !m_more->empty() ? m_more->back() : m_first; }
+    qsizetype first() const { return first_; }
+    qsizetype last() const { return more_ && !more_->empty() ? more_->back() : first_; }
     void insert(qsizetype position);
     // Whether no position is left.
     bool remove(qsizetype position);
@@ -44,15 +43,15 @@ public:
     template <typename F>
     void forEach(F&& f) const
     {
-        f(m_first);
-        if (m_more)
-            for (const qsizetype position : *m_more)
+        f(first_);
+        if (more_)
+            for (const qsizetype position : *more_)
                 f(position);
     }
 
 private:
-    qsizetype m_first;
-    std::unique_ptr<std::vector<qsizetype>> m_more; // sorted; none until a second position
+    qsizetype first_;
+    std::unique_ptr<std::vector<qsizetype>> more_; // sorted; none until a second position
 };
 
 // The chat's messages in timeline order, with what the store looks up on every event kept up
@@ -60,10 +59,10 @@ private:
 // derived presentation reads. Changing one message costs the same in a chat of any length.
 class ConversationMessageList {
 public:
-    const std::vector<ConversationMessage>& items() const { return m_items; }
-    qsizetype size() const { return qsizetype(m_items.size()); }
-    bool empty() const { return m_items.empty(); }
-    const ConversationMessage& at(qsizetype position) const { return m_items[std::size_t(position)]; }
+    const std::vector<ConversationMessage>& items() const { return items_; }
+    qsizetype size() const { return qsizetype(items_.size()); }
+    bool empty() const { return items_.empty(); }
+    const ConversationMessage& at(qsizetype position) const { return items_[std::size_t(position)]; }
 
     // -1 when there is none.
     qsizetype firstWithID(const QString& id) const;
@@ -72,23 +71,23 @@ public:
     template <typename F>
     void forEachWithID(const QString& id, F&& f) const
     {
-        if (const auto found = m_byID.constFind(id); found != m_byID.constEnd())
-            found->forEach([&](qsizetype stored) { f(stored + m_base); });
+        if (const auto found = byID_.constFind(id); found != byID_.constEnd())
+            found->forEach([&](qsizetype stored) { f(stored + base_); });
     }
     template <typename F>
     void forEachWithClientTurn(const QUuid& clientTurnID, F&& f) const
     {
-        if (const auto found = m_byClientTurn.constFind(clientTurnID); found != m_byClientTurn.constEnd())
-            found->forEach([&](qsizetype stored) { f(stored + m_base); });
+        if (const auto found = byClientTurn_.constFind(clientTurnID); found != byClientTurn_.constEnd())
+            found->forEach([&](qsizetype stored) { f(stored + base_); });
     }
 
-    bool hasUncertainDelivery() const { return m_uncertain > 0; }
+    bool hasUncertainDelivery() const { return uncertain_ > 0; }
     // An assistant message of this turn that is in progress and already shows text.
     bool hasStreamingReply(const std::optional<QString>& turnID) const;
     // Whether a message lists an attachment with this file key.
-    bool showsFile(const QString& key) const { return m_fileKeys.contains(key); }
+    bool showsFile(const QString& key) const { return fileKeys_.contains(key); }
     // Grows whenever the set of attached file keys changes.
-    quint64 fileKeysRevision() const { return m_fileKeysRevision; }
+    quint64 fileKeysRevision() const { return fileKeysRevision_; }
 
     // Where a merge of these newest messages and live ids (ConversationTimeline::mergeMessages)
     // starts to change the list: the messages before it keep their place and none of the rest
@@ -107,18 +106,18 @@ private:
     void unindex(qsizetype position);
     void rebuild();
 
-    std::vector<ConversationMessage> m_items;
-    // The indexes keep each position less m_base, the number of messages put in front since they were
+    std::vector<ConversationMessage> items_;
+    // The indexes keep each position less base_, the number of messages put in front since they were
     // last rebuilt: an older page going in front indexes its own messages only.
-    qsizetype m_base = 0;
-    QHash<QString, MessagePositions> m_byID;
-    QHash<QUuid, MessagePositions> m_byClientTurn;
-    QHash<QString, MessagePositions> m_byTurn;
-    qsizetype m_uncertain = 0;
-    QHash<QString, qsizetype> m_streamingByTurn;
-    qsizetype m_streamingWithoutTurn = 0;
-    QHash<QString, qsizetype> m_fileKeys; // key -> attachments listing it
-    quint64 m_fileKeysRevision = 0;
+    qsizetype base_ = 0;
+    QHash<QString, MessagePositions> byID_;
+    QHash<QUuid, MessagePositions> byClientTurn_;
+    QHash<QString, MessagePositions> byTurn_;
+    qsizetype uncertain_ = 0;
+    QHash<QString, qsizetype> streamingByTurn_;
+    qsizetype streamingWithoutTurn_ = 0;
+    QHash<QString, qsizetype> fileKeys_; // key -> attachments listing it
+    quint64 fileKeysRevision_ = 0;
 };
 
 } // namespace tessary

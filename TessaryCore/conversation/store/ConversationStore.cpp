@@ -23,14 +23,14 @@ constexpr seconds kQuietStreamSpell{100};
 
 ConversationStore::ConversationStore(std::shared_ptr<ConversationClient> client, Diagnostics diagnostics, Clock& clock,
                                      QObject* parent)
-    : QObject(parent), m_client(std::move(client)), m_diagnostics(std::move(diagnostics)), m_clock(clock)
+    : QObject(parent), client_(std::move(client)), diagnostics_(std::move(diagnostics)), clock_(clock)
 {
 }
 
 ConversationStore::~ConversationStore()
 {
     // Suspended work finds the store gone when it resumes; cancelling closes an open stream now.
-    for (const auto& task : {m_streamTask, m_connectCheck, m_historyTask, m_snapshotTask}) {
+    for (const auto& task : {streamTask_, connectCheck_, historyTask_, snapshotTask_}) {
         if (task)
             task->cancel();
     }
@@ -38,15 +38,15 @@ ConversationStore::~ConversationStore()
 
 QCoro::Task<> ConversationStore::start(QString token)
 {
-    if (!m_token || *m_token != token) {
+    if (!token_ || *token_ != token) {
         reset();
-        assign(m_token, std::optional(token), Field::token);
+        assign(token_, std::optional(token), Field::token);
     }
-    assign(m_connectionRequested, true, Field::connectionRequested);
-    if (m_streamTask || (m_session && m_session->status == u"failed"))
+    assign(connectionRequested_, true, Field::connectionRequested);
+    if (streamTask_ || (session_ && session_->status == u"failed"))
         co_return;
     auto task = StoreTaskHandle::make();
-    assign(m_streamTask, task, Field::streamTask);
+    assign(streamTask_, task, Field::streamTask);
     runStream(token, streamGuard(), task);
 }
 
@@ -54,24 +54,24 @@ QCoro::Task<> ConversationStore::runStream(QString token, GenerationGuard stream
 {
     auto current = [&] { return stream.isCurrent(); };
 
-    if (!m_loaded) {
-        assign(m_isLoadingInitial, true, Field::isLoadingInitial);
-        auto request = m_client->conversationSession(token);
+    if (!loaded_) {
+        assign(isLoadingInitial_, true, Field::isLoadingInitial);
+        auto request = client_->conversationSession(token);
         auto looked = co_await guardedAwait(stream, std::move(request));
         if (looked.failed()) {
-            assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to connect to Quibb. Try again.")),
+            assign(errorMessage_, std::optional<QString>(QStringLiteral("Unable to connect to Quibb. Try again.")),
                    Field::errorMessage);
-            assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-            assign(m_streamTask, StoreTask{}, Field::streamTask);
+            assign(isLoadingInitial_, false, Field::isLoadingInitial);
+            assign(streamTask_, StoreTask{}, Field::streamTask);
         }
         if (!looked || looked.failed() || task->isCancelled())
             co_return;
-        assign(m_bootstrapSessionID, std::optional(looked->id), Field::bootstrapSessionID);
+        assign(bootstrapSessionID_, std::optional(looked->id), Field::bootstrapSessionID);
     }
 
-    if (!current() || (!m_session && !m_bootstrapSessionID)) {
-        if (stream.owns() && m_streamTask)
-            assign(m_streamTask, StoreTask{}, Field::streamTask);
+    if (!current() || (!session_ && !bootstrapSessionID_)) {
+        if (stream.owns() && streamTask_)
+            assign(streamTask_, StoreTask{}, Field::streamTask);
         co_return;
     }
 
@@ -99,13 +99,13 @@ QCoro::Task<> ConversationStore::runStream(QString token, GenerationGuard stream
         }
         reopening = true;
 
-        assign(m_subscribedSessionID, currentSessionID(), Field::subscribedSessionID);
+        assign(subscribedSessionID_, currentSessionID(), Field::subscribedSessionID);
         const StoreTask check = startConnectCheck(stream);
 
-        ConversationEventReader reader(*m_client, token, task);
+        ConversationEventReader reader(*client_, token, task);
         ConversationEventReader::Outcome outcome = ConversationEventReader::Outcome::ended;
         bool ready = false;
-        auto lastEvent = m_clock.monotonic();
+        auto lastEvent = clock_.monotonic();
         for (;;) {
             std::optional<ConversationEvent> event;
             outcome = co_await reader.next(event);
@@ -115,7 +115,7 @@ QCoro::Task<> ConversationStore::runStream(QString token, GenerationGuard stream
                 check->cancel();
                 co_return;
             }
-            lastEvent = m_clock.monotonic();
+            lastEvent = clock_.monotonic();
             receive(*event);
             if (event->type == u"ready") {
                 delay = seconds{1};
@@ -126,18 +126,18 @@ QCoro::Task<> ConversationStore::runStream(QString token, GenerationGuard stream
         if (!stream.ownerAlive())
             co_return;
         // Quiet all along: open it again now; a reopening that fails goes through the waits.
-        const bool quiet = ready && m_clock.monotonic() - lastEvent >= kQuietStreamSpell;
+        const bool quiet = ready && clock_.monotonic() - lastEvent >= kQuietStreamSpell;
         reopening = !quiet;
 
         switch (outcome) {
         case ConversationEventReader::Outcome::unauthorized:
             if (current() && !task->isCancelled()) {
-                assign(m_isConnected, false, Field::isConnected);
-                assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-                assign(m_errorMessage,
+                assign(isConnected_, false, Field::isConnected);
+                assign(isLoadingInitial_, false, Field::isLoadingInitial);
+                assign(errorMessage_,
                        std::optional<QString>(QStringLiteral("Sign in again to connect to your assistant.")),
                        Field::errorMessage);
-                assign(m_streamTask, StoreTask{}, Field::streamTask);
+                assign(streamTask_, StoreTask{}, Field::streamTask);
             }
             co_return;
         case ConversationEventReader::Outcome::cancelled: co_return;
@@ -152,14 +152,14 @@ QCoro::Task<> ConversationStore::waitOrCancel(milliseconds duration, StoreTask t
     // Cancelling the task ends the clock's wait itself, so a stopped stream leaves no timer behind.
     const CancellationToken cancel;
     const quint64 hook = task->onCancel([cancel] { cancel.cancel(); });
-    co_await m_clock.sleep(duration, cancel);
+    co_await clock_.sleep(duration, cancel);
     task->forget(hook);
 }
 
 StoreTask ConversationStore::startConnectCheck(const GenerationGuard& stream)
 {
     auto task = StoreTaskHandle::make();
-    m_connectCheck = task;
+    connectCheck_ = task;
     runConnectCheck(stream, task);
     return task;
 }
@@ -167,143 +167,143 @@ StoreTask ConversationStore::startConnectCheck(const GenerationGuard& stream)
 QCoro::Task<> ConversationStore::runConnectCheck(GenerationGuard stream, StoreTask task)
 {
     co_await waitOrCancel(kConnectCheckDelay, task);
-    if (task->isCancelled() || !stream.isCurrent() || m_isConnected)
+    if (task->isCancelled() || !stream.isCurrent() || isConnected_)
         co_return;
     recoverInitialHistory();
 }
 
 void ConversationStore::connectionInterrupted()
 {
-    assign(m_interrupted, true, Field::interrupted);
-    assign(m_isConnected, false, Field::isConnected);
-    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+    assign(interrupted_, true, Field::interrupted);
+    assign(isConnected_, false, Field::isConnected);
+    assign(isLoadingInitial_, false, Field::isLoadingInitial);
 }
 
 void ConversationStore::stop()
 {
-    assign(m_connectionRequested, false, Field::connectionRequested);
-    advance(m_historyGeneration, Field::historyGeneration);
-    if (m_historyTask)
-        m_historyTask->cancel();
-    assign(m_historyTask, StoreTask{}, Field::historyTask);
-    if (m_snapshotTask)
-        m_snapshotTask->cancel();
-    assign(m_snapshotTask, StoreTask{}, Field::snapshotTask);
-    assign(m_reading, false, Field::reading);
-    assign(m_queued, false, Field::queued);
-    assign(m_resetNeeded, false, Field::resetNeeded);
-    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-    assign(m_isLoadingOlder, false, Field::isLoadingOlder);
+    assign(connectionRequested_, false, Field::connectionRequested);
+    advance(historyGeneration_, Field::historyGeneration);
+    if (historyTask_)
+        historyTask_->cancel();
+    assign(historyTask_, StoreTask{}, Field::historyTask);
+    if (snapshotTask_)
+        snapshotTask_->cancel();
+    assign(snapshotTask_, StoreTask{}, Field::snapshotTask);
+    assign(reading_, false, Field::reading);
+    assign(queued_, false, Field::queued);
+    assign(resetNeeded_, false, Field::resetNeeded);
+    assign(isLoadingInitial_, false, Field::isLoadingInitial);
+    assign(isLoadingOlder_, false, Field::isLoadingOlder);
     closeStream();
 }
 
 void ConversationStore::closeStream()
 {
-    advance(m_streamGeneration, Field::streamGeneration);
-    if (m_streamTask)
-        m_streamTask->cancel();
-    assign(m_streamTask, StoreTask{}, Field::streamTask);
-    assign(m_subscribedSessionID, std::nullopt, Field::subscribedSessionID);
-    assign(m_isConnected, false, Field::isConnected);
+    advance(streamGeneration_, Field::streamGeneration);
+    if (streamTask_)
+        streamTask_->cancel();
+    assign(streamTask_, StoreTask{}, Field::streamTask);
+    assign(subscribedSessionID_, std::nullopt, Field::subscribedSessionID);
+    assign(isConnected_, false, Field::isConnected);
 }
 
 void ConversationStore::stopForBackground()
 {
-    assign(m_backgroundStopPending, true, Field::backgroundStopPending);
-    if (!m_voiceActivityLease)
+    assign(backgroundStopPending_, true, Field::backgroundStopPending);
+    if (!voiceActivityLease_)
         stop();
 }
 
 void ConversationStore::resumeFromBackground()
 {
-    assign(m_backgroundStopPending, false, Field::backgroundStopPending);
+    assign(backgroundStopPending_, false, Field::backgroundStopPending);
 }
 
 QUuid ConversationStore::retainForVoiceActivity()
 {
     const QUuid lease = QUuid::createUuid();
-    assign(m_voiceActivityLease, std::optional(lease), Field::voiceActivityLease);
+    assign(voiceActivityLease_, std::optional(lease), Field::voiceActivityLease);
     return lease;
 }
 
 void ConversationStore::releaseVoiceActivity(const QUuid& lease)
 {
-    if (m_voiceActivityLease != lease)
+    if (voiceActivityLease_ != lease)
         return;
-    assign(m_voiceActivityLease, std::nullopt, Field::voiceActivityLease);
-    if (m_backgroundStopPending)
+    assign(voiceActivityLease_, std::nullopt, Field::voiceActivityLease);
+    if (backgroundStopPending_)
         stop();
 }
 
 void ConversationStore::clearActivity()
 {
-    assign(m_progress, std::nullopt, Field::progress);
-    assign(m_requestAccepted, false, Field::requestAccepted);
-    assign(m_activities, std::vector<ConversationActivity>{}, Field::activities);
-    assign(m_liveActivities, std::vector<ConversationActivity>{}, Field::liveActivities);
-    assign(m_activityTurnID, std::nullopt, Field::activityTurnID);
-    assignAlways(m_turnResult, std::nullopt, Field::turnResult);
+    assign(progress_, std::nullopt, Field::progress);
+    assign(requestAccepted_, false, Field::requestAccepted);
+    assign(activities_, std::vector<ConversationActivity>{}, Field::activities);
+    assign(liveActivities_, std::vector<ConversationActivity>{}, Field::liveActivities);
+    assign(activityTurnID_, std::nullopt, Field::activityTurnID);
+    assignAlways(turnResult_, std::nullopt, Field::turnResult);
 }
 
 void ConversationStore::reset()
 {
-    assign(m_voiceActivityLease, std::nullopt, Field::voiceActivityLease);
-    assign(m_backgroundStopPending, false, Field::backgroundStopPending);
-    assign(m_voiceCalls, std::vector<ConversationVoiceTranscript>{}, Field::voiceCalls);
-    assign(m_browsers, std::vector<ConversationBrowser>{}, Field::browsers);
+    assign(voiceActivityLease_, std::nullopt, Field::voiceActivityLease);
+    assign(backgroundStopPending_, false, Field::backgroundStopPending);
+    assign(voiceCalls_, std::vector<ConversationVoiceTranscript>{}, Field::voiceCalls);
+    assign(browsers_, std::vector<ConversationBrowser>{}, Field::browsers);
     clearItemOrder();
     clearItemIndices();
-    assign(m_finishedBrowserTurns, QSet<QString>{}, Field::finishedBrowserTurns);
+    assign(finishedBrowserTurns_, QSet<QString>{}, Field::finishedBrowserTurns);
     stop();
-    advance(m_generation, Field::generation);
-    assign(m_token, std::nullopt, Field::token);
+    advance(generation_, Field::generation);
+    assign(token_, std::nullopt, Field::token);
     setMessagesFrom(0, {});
-    assign(m_uploads, std::vector<ConversationFile>{}, Field::uploads);
-    assign(m_earlierDownloads, std::vector<ConversationFile>{}, Field::earlierDownloads);
-    assign(m_session, std::nullopt, Field::session);
-    assign(m_liveSession, std::nullopt, Field::liveSession);
-    assign(m_liveIDs, QSet<QString>{}, Field::liveIDs);
-    assign(m_liveArtifacts, std::vector<ConversationFile>{}, Field::liveArtifacts);
-    assign(m_savedEarlierDownloads, std::vector<ConversationFile>{}, Field::savedEarlierDownloads);
-    m_downloadsStale = true;
+    assign(uploads_, std::vector<ConversationFile>{}, Field::uploads);
+    assign(earlierDownloads_, std::vector<ConversationFile>{}, Field::earlierDownloads);
+    assign(session_, std::nullopt, Field::session);
+    assign(liveSession_, std::nullopt, Field::liveSession);
+    assign(liveIDs_, QSet<QString>{}, Field::liveIDs);
+    assign(liveArtifacts_, std::vector<ConversationFile>{}, Field::liveArtifacts);
+    assign(savedEarlierDownloads_, std::vector<ConversationFile>{}, Field::savedEarlierDownloads);
+    downloadsStale_ = true;
     clearActivity();
-    assign(m_environmentStatus, std::nullopt, Field::environmentStatus);
-    assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
-    assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
-    assign(m_interrupted, false, Field::interrupted);
-    assign(m_oldestID, std::nullopt, Field::oldestID);
-    assign(m_drafts, QHash<QUuid, ConversationMessage>{}, Field::drafts);
-    assign(m_confirmedDrafts, QSet<QUuid>{}, Field::confirmedDrafts);
-    assign(m_loaded, false, Field::loaded);
-    assign(m_loadedSessionID, std::nullopt, Field::loadedSessionID);
-    assign(m_bootstrapSessionID, std::nullopt, Field::bootstrapSessionID);
-    assign(m_reading, false, Field::reading);
-    assign(m_queued, false, Field::queued);
-    assign(m_resetNeeded, false, Field::resetNeeded);
-    assign(m_cancelAcknowledged, false, Field::cancelAcknowledged);
-    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-    assign(m_isLoadingOlder, false, Field::isLoadingOlder);
-    assign(m_hasMoreBefore, false, Field::hasMoreBefore);
-    assign(m_isSending, false, Field::isSending);
-    assign(m_isCancelling, false, Field::isCancelling);
-    assign(m_errorMessage, std::nullopt, Field::errorMessage);
-    assign(m_localNotice, std::nullopt, Field::localNotice);
-    assignAlways(m_recoveredRequest, std::nullopt, Field::recoveredRequest);
-    assign(m_pendingRequestInput, std::nullopt, Field::pendingRequestInput);
-    assign(m_liveRequestTurn, std::nullopt, Field::liveRequestTurn);
+    assign(environmentStatus_, std::nullopt, Field::environmentStatus);
+    assign(reconnectTerminals_, QHash<QString, QString>{}, Field::reconnectTerminals);
+    assign(waitingForReply_, std::nullopt, Field::waitingForReply);
+    assign(interrupted_, false, Field::interrupted);
+    assign(oldestID_, std::nullopt, Field::oldestID);
+    assign(drafts_, QHash<QUuid, ConversationMessage>{}, Field::drafts);
+    assign(confirmedDrafts_, QSet<QUuid>{}, Field::confirmedDrafts);
+    assign(loaded_, false, Field::loaded);
+    assign(loadedSessionID_, std::nullopt, Field::loadedSessionID);
+    assign(bootstrapSessionID_, std::nullopt, Field::bootstrapSessionID);
+    assign(reading_, false, Field::reading);
+    assign(queued_, false, Field::queued);
+    assign(resetNeeded_, false, Field::resetNeeded);
+    assign(cancelAcknowledged_, false, Field::cancelAcknowledged);
+    assign(isLoadingInitial_, false, Field::isLoadingInitial);
+    assign(isLoadingOlder_, false, Field::isLoadingOlder);
+    assign(hasMoreBefore_, false, Field::hasMoreBefore);
+    assign(isSending_, false, Field::isSending);
+    assign(isCancelling_, false, Field::isCancelling);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+    assign(localNotice_, std::nullopt, Field::localNotice);
+    assignAlways(recoveredRequest_, std::nullopt, Field::recoveredRequest);
+    assign(pendingRequestInput_, std::nullopt, Field::pendingRequestInput);
+    assign(liveRequestTurn_, std::nullopt, Field::liveRequestTurn);
 }
 
 QCoro::Task<> ConversationStore::startNewChat()
 {
-    if (!m_token || !m_session || m_session->status != u"failed" || m_isResetting)
+    if (!token_ || !session_ || session_->status != u"failed" || isResetting_)
         co_return;
-    const QString token = *m_token;
-    const QString sessionID = m_session->id;
-    assign(m_isResetting, true, Field::isResetting);
-    assign(m_errorMessage, std::nullopt, Field::errorMessage);
+    const QString token = *token_;
+    const QString sessionID = session_->id;
+    assign(isResetting_, true, Field::isResetting);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
 
     const GenerationGuard account = accountGuard();
-    auto request = m_client->resetConversation(token, sessionID);
+    auto request = client_->resetConversation(token, sessionID);
     auto answer = co_await guardedAwait(account, std::move(request));
     if (!answer.ownerAlive())
         co_return;
@@ -315,22 +315,22 @@ QCoro::Task<> ConversationStore::startNewChat()
             if (!account.ownerAlive())
                 co_return;
         }
-        assign(m_isResetting, false, Field::isResetting);
+        assign(isResetting_, false, Field::isResetting);
         co_return;
     }
     const std::optional<APIError> failure = caughtAPIError(answer.failure());
     if (failure && failure->kind() == APIError::Kind::httpError && failure->statusCode() == 409) {
-        assign(m_liveSession, std::nullopt, Field::liveSession);
-        assign(m_connectionRequested, true, Field::connectionRequested);
+        assign(liveSession_, std::nullopt, Field::liveSession);
+        assign(connectionRequested_, true, Field::connectionRequested);
         co_await refresh(true);
         if (!account.ownerAlive())
             co_return;
-        assign(m_isResetting, false, Field::isResetting);
+        assign(isResetting_, false, Field::isResetting);
         co_return;
     }
-    assign(m_errorMessage, std::optional<QString>(QStringLiteral("Could not start a new chat. Try again.")),
+    assign(errorMessage_, std::optional<QString>(QStringLiteral("Could not start a new chat. Try again.")),
            Field::errorMessage);
-    assign(m_isResetting, false, Field::isResetting);
+    assign(isResetting_, false, Field::isResetting);
 }
 
 } // namespace tessary

@@ -151,23 +151,23 @@ public:
     std::function<void()> onReplyArrival;
 
     // What others read.
-    const std::vector<ConversationMessage>& messages() const { return m_messages.items(); }
-    const std::vector<ConversationVoiceTranscript>& voiceCalls() const { return m_voiceCalls; }
-    const std::vector<ConversationBrowser>& browsers() const { return m_browsers; }
-    const std::vector<QString>& itemOrder() const { return m_itemOrder.ids(); }
-    const QSet<QString>& finishedBrowserTurns() const { return m_finishedBrowserTurns; }
-    const std::vector<ConversationFile>& uploads() const { return m_uploads; }
-    const std::vector<ConversationFile>& earlierDownloads() const { return m_earlierDownloads; }
-    const std::optional<ConversationSession>& session() const { return m_session; }
-    bool isLoadingInitial() const { return m_isLoadingInitial; }
-    bool isLoadingOlder() const { return m_isLoadingOlder; }
-    bool hasMoreBefore() const { return m_hasMoreBefore; }
-    bool isConnected() const { return m_isConnected; }
-    bool isSending() const { return m_isSending; }
-    bool isCancelling() const { return m_isCancelling; }
-    bool isResetting() const { return m_isResetting; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    const std::vector<ConversationActivity>& activities() const { return m_activities; }
+    const std::vector<ConversationMessage>& messages() const { return messages_.items(); }
+    const std::vector<ConversationVoiceTranscript>& voiceCalls() const { return voiceCalls_; }
+    const std::vector<ConversationBrowser>& browsers() const { return browsers_; }
+    const std::vector<QString>& itemOrder() const { return itemOrder_.ids(); }
+    const QSet<QString>& finishedBrowserTurns() const { return finishedBrowserTurns_; }
+    const std::vector<ConversationFile>& uploads() const { return uploads_; }
+    const std::vector<ConversationFile>& earlierDownloads() const { return earlierDownloads_; }
+    const std::optional<ConversationSession>& session() const { return session_; }
+    bool isLoadingInitial() const { return isLoadingInitial_; }
+    bool isLoadingOlder() const { return isLoadingOlder_; }
+    bool hasMoreBefore() const { return hasMoreBefore_; }
+    bool isConnected() const { return isConnected_; }
+    bool isSending() const { return isSending_; }
+    bool isCancelling() const { return isCancelling_; }
+    bool isResetting() const { return isResetting_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::vector<ConversationActivity>& activities() const { return activities_; }
 
     // Derived presentation, computed on every read.
     bool hasLoadedInitialHistory() const;
@@ -219,9 +219,9 @@ private:
 
     // Work of this account (a sign-out or another account moves the generation on), of the open
     // stream, and of the running history read.
-    GenerationGuard accountGuard() const { return GenerationGuard(this, {&m_generation}); }
-    GenerationGuard streamGuard() const { return GenerationGuard(this, {&m_generation, &m_streamGeneration}); }
-    GenerationGuard historyGuard() const { return GenerationGuard(this, {&m_generation, &m_historyGeneration}); }
+    GenerationGuard accountGuard() const { return GenerationGuard(this, {&generation_}); }
+    GenerationGuard streamGuard() const { return GenerationGuard(this, {&generation_, &streamGeneration_}); }
+    GenerationGuard historyGuard() const { return GenerationGuard(this, {&generation_, &historyGeneration_}); }
     std::optional<QString> currentSessionID() const;
 
     // Lifecycle and stream.
@@ -291,72 +291,72 @@ private:
     bool turnEnded() const;
 
     // Stored state, in declaration order.
-    ConversationMessageList m_messages;
-    std::vector<ConversationVoiceTranscript> m_voiceCalls;
-    std::vector<ConversationBrowser> m_browsers;
-    ConversationItemOrder m_itemOrder; // with itemIndices
-    QSet<QString> m_finishedBrowserTurns;
-    std::vector<ConversationFile> m_uploads;
-    std::vector<ConversationFile> m_earlierDownloads;
-    std::optional<ConversationSession> m_session;
-    bool m_isLoadingInitial = false;
-    bool m_isLoadingOlder = false;
-    bool m_hasMoreBefore = false;
-    bool m_isConnected = false;
-    bool m_isSending = false;
-    bool m_isCancelling = false;
-    bool m_isResetting = false;
-    std::optional<QString> m_errorMessage;
-    std::vector<ConversationActivity> m_activities;
-    std::vector<ConversationActivity> m_liveActivities;
-    std::optional<ConversationSession> m_liveSession;
-    std::optional<QString> m_activityTurnID;
-    std::optional<TurnResult> m_turnResult;
-    QHash<QString, QString> m_reconnectTerminals;
-    std::optional<ConversationRequest> m_recoveredRequest;
-    std::optional<QString> m_liveRequestTurn;
-    std::optional<QUuid> m_pendingRequestInput;
-    std::optional<QUuid> m_waitingForReply;
-    std::optional<ConversationProgress> m_progress;
-    std::optional<QString> m_environmentStatus;
-    bool m_requestAccepted = false;
-    bool m_interrupted = false;
-    bool m_cancelAcknowledged = false;
-    std::optional<QString> m_localNotice;
-    const std::shared_ptr<ConversationClient> m_client;
-    std::optional<QString> m_token;
-    StoreTask m_streamTask;
-    bool m_connectionRequested = false;
-    Generation m_generation;
-    Generation m_streamGeneration;
-    std::optional<QString> m_subscribedSessionID;
-    std::optional<QUuid> m_voiceActivityLease;
-    bool m_backgroundStopPending = false;
-    std::optional<QString> m_bootstrapSessionID;
-    std::optional<QString> m_oldestID;
-    bool m_loaded = false;
-    std::optional<QString> m_loadedSessionID;
-    bool m_reading = false;
-    Generation m_historyGeneration;
-    StoreTask m_historyTask;
-    StoreTask m_snapshotTask;
-    Generation m_historyRevision;
-    bool m_queued = false;
-    bool m_resetNeeded = false;
-    QSet<QString> m_liveIDs;
-    std::vector<ConversationFile> m_liveArtifacts;
-    std::vector<ConversationFile> m_savedEarlierDownloads;
-    QHash<QUuid, ConversationMessage> m_drafts;
-    QSet<QUuid> m_confirmedDrafts;
-    const Diagnostics m_diagnostics;
+    ConversationMessageList messages_;
+    std::vector<ConversationVoiceTranscript> voiceCalls_;
+    std::vector<ConversationBrowser> browsers_;
+    ConversationItemOrder itemOrder_; // with itemIndices
+    QSet<QString> finishedBrowserTurns_;
+    std::vector<ConversationFile> uploads_;
+    std::vector<ConversationFile> earlierDownloads_;
+    std::optional<ConversationSession> session_;
+    bool isLoadingInitial_ = false;
+    bool isLoadingOlder_ = false;
+    bool hasMoreBefore_ = false;
+    bool isConnected_ = false;
+    bool isSending_ = false;
+    bool isCancelling_ = false;
+    bool isResetting_ = false;
+    std::optional<QString> errorMessage_;
+    std::vector<ConversationActivity> activities_;
+    std::vector<ConversationActivity> liveActivities_;
+    std::optional<ConversationSession> liveSession_;
+    std::optional<QString> activityTurnID_;
+    std::optional<TurnResult> turnResult_;
+    QHash<QString, QString> reconnectTerminals_;
+    std::optional<ConversationRequest> recoveredRequest_;
+    std::optional<QString> liveRequestTurn_;
+    std::optional<QUuid> pendingRequestInput_;
+    std::optional<QUuid> waitingForReply_;
+    std::optional<ConversationProgress> progress_;
+    std::optional<QString> environmentStatus_;
+    bool requestAccepted_ = false;
+    bool interrupted_ = false;
+    bool cancelAcknowledged_ = false;
+    std::optional<QString> localNotice_;
+    const std::shared_ptr<ConversationClient> client_;
+    std::optional<QString> token_;
+    StoreTask streamTask_;
+    bool connectionRequested_ = false;
+    Generation generation_;
+    Generation streamGeneration_;
+    std::optional<QString> subscribedSessionID_;
+    std::optional<QUuid> voiceActivityLease_;
+    bool backgroundStopPending_ = false;
+    std::optional<QString> bootstrapSessionID_;
+    std::optional<QString> oldestID_;
+    bool loaded_ = false;
+    std::optional<QString> loadedSessionID_;
+    bool reading_ = false;
+    Generation historyGeneration_;
+    StoreTask historyTask_;
+    StoreTask snapshotTask_;
+    Generation historyRevision_;
+    bool queued_ = false;
+    bool resetNeeded_ = false;
+    QSet<QString> liveIDs_;
+    std::vector<ConversationFile> liveArtifacts_;
+    std::vector<ConversationFile> savedEarlierDownloads_;
+    QHash<QUuid, ConversationMessage> drafts_;
+    QSet<QUuid> confirmedDrafts_;
+    const Diagnostics diagnostics_;
 
-    Clock& m_clock;
+    Clock& clock_;
     // The connect check of the current opening; the stream task cancels it when its stream ends.
-    StoreTask m_connectCheck;
+    StoreTask connectCheck_;
     // What earlier downloads were last worked out from: whether saved downloads or live
     // artifacts changed since, and the message file keys' revision then.
-    bool m_downloadsStale = false;
-    quint64 m_downloadsFileKeys = 0;
+    bool downloadsStale_ = false;
+    quint64 downloadsFileKeys_ = 0;
 };
 
 } // namespace tessary

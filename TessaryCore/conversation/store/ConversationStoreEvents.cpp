@@ -53,43 +53,43 @@ void ConversationStore::receive(const ConversationEvent& event)
     }
     if (type == u"environment_state" && event.environment) {
         const QString& status = event.environment->status;
-        if (!(status == u"ready" && m_environmentStatus == u"connected"))
-            assign(m_environmentStatus, std::optional<QString>(status), Field::environmentStatus);
+        if (!(status == u"ready" && environmentStatus_ == u"connected"))
+            assign(environmentStatus_, std::optional<QString>(status), Field::environmentStatus);
         return;
     }
     if (type == u"request_snapshot") {
-        assignAlways(m_recoveredRequest, event.latestRequest, Field::recoveredRequest);
+        assignAlways(recoveredRequest_, event.latestRequest, Field::recoveredRequest);
         applyRecoveredRequest();
         return;
     }
     if (type == u"ready") {
-        assign(m_environmentStatus, std::nullopt, Field::environmentStatus);
-        assignAlways(m_recoveredRequest, std::nullopt, Field::recoveredRequest);
-        assign(m_liveRequestTurn, std::nullopt, Field::liveRequestTurn);
-        assign(m_progress, std::nullopt, Field::progress);
-        assign(m_interrupted, false, Field::interrupted);
-        assign(m_isConnected, true, Field::isConnected);
-        assign(m_liveActivities, std::vector<ConversationActivity>{}, Field::liveActivities);
-        assign(m_activityTurnID, m_pendingRequestInput ? std::optional<QString>(QString()) : std::nullopt,
+        assign(environmentStatus_, std::nullopt, Field::environmentStatus);
+        assignAlways(recoveredRequest_, std::nullopt, Field::recoveredRequest);
+        assign(liveRequestTurn_, std::nullopt, Field::liveRequestTurn);
+        assign(progress_, std::nullopt, Field::progress);
+        assign(interrupted_, false, Field::interrupted);
+        assign(isConnected_, true, Field::isConnected);
+        assign(liveActivities_, std::vector<ConversationActivity>{}, Field::liveActivities);
+        assign(activityTurnID_, pendingRequestInput_ ? std::optional<QString>(QString()) : std::nullopt,
                Field::activityTurnID);
-        assign(m_liveSession, std::nullopt, Field::liveSession);
+        assign(liveSession_, std::nullopt, Field::liveSession);
         scheduleRefresh(true);
         return;
     }
 
     // Turn created.
     if (type == kTurnCreated && event.turnID) {
-        assign(m_requestAccepted, true, Field::requestAccepted);
-        assign(m_liveRequestTurn, event.turnID, Field::liveRequestTurn);
-        assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
-        assign(m_activityTurnID, event.turnID, Field::activityTurnID);
-        assignAlways(m_turnResult, std::nullopt, Field::turnResult);
+        assign(requestAccepted_, true, Field::requestAccepted);
+        assign(liveRequestTurn_, event.turnID, Field::liveRequestTurn);
+        assign(reconnectTerminals_, QHash<QString, QString>{}, Field::reconnectTerminals);
+        assign(activityTurnID_, event.turnID, Field::activityTurnID);
+        assignAlways(turnResult_, std::nullopt, Field::turnResult);
     }
 
     // Browser.
     if (event.browser) {
         const ConversationBrowser& browser = *event.browser;
-        assign(m_browsers, ConversationBrowser::merge(m_browsers, std::vector{browser}, std::vector<QString>{}),
+        assign(browsers_, ConversationBrowser::merge(browsers_, std::vector{browser}, std::vector<QString>{}),
                Field::browsers);
         insertItem(browser.id, browser.turnID, event.outputIndex);
     }
@@ -97,11 +97,11 @@ void ConversationStore::receive(const ConversationEvent& event)
     // Activity.
     if (event.activity) {
         const ConversationActivity& activity = *event.activity;
-        if (m_activityTurnID && *m_activityTurnID == activity.turnID)
-            assign(m_progress, ConversationProgress::working, Field::progress);
-        assign(m_liveActivities, ConversationTimeline::mergeActivities(m_liveActivities, std::vector{activity}),
+        if (activityTurnID_ && *activityTurnID_ == activity.turnID)
+            assign(progress_, ConversationProgress::working, Field::progress);
+        assign(liveActivities_, ConversationTimeline::mergeActivities(liveActivities_, std::vector{activity}),
                Field::liveActivities);
-        assign(m_activities, ConversationTimeline::mergeActivities(m_activities, std::vector{activity}),
+        assign(activities_, ConversationTimeline::mergeActivities(activities_, std::vector{activity}),
                Field::activities);
     }
 
@@ -110,17 +110,17 @@ void ConversationStore::receive(const ConversationEvent& event)
         const ConversationSession& session = *event.session;
         const bool inProgress = session.status == u"in_progress";
         if (inProgress)
-            assign(m_progress, ConversationProgress::working, Field::progress);
-        assign(m_liveSession, std::optional(session), Field::liveSession);
-        if (m_loaded || session.status == u"failed")
-            assign(m_session, std::optional(session), Field::session);
+            assign(progress_, ConversationProgress::working, Field::progress);
+        assign(liveSession_, std::optional(session), Field::liveSession);
+        if (loaded_ || session.status == u"failed")
+            assign(session_, std::optional(session), Field::session);
         if (!inProgress) {
-            assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
+            assign(waitingForReply_, std::nullopt, Field::waitingForReply);
             settleCancellation();
         }
         if (session.status == u"idle" || session.status == u"failed") {
             bool finished = false;
-            for (const auto& browser : m_browsers)
+            for (const auto& browser : browsers_)
                 finished = insertFinishedTurn(browser.turnID) || finished;
             if (finished)
                 touch(Field::finishedBrowserTurns);
@@ -140,12 +140,12 @@ void ConversationStore::receive(const ConversationEvent& event)
         const QString& turn = *event.turnID;
         if (insertFinishedTurn(turn))
             touch(Field::finishedBrowserTurns);
-        if (m_reconnectTerminals.value(turn) != type || !m_reconnectTerminals.contains(turn)) {
-            m_reconnectTerminals.insert(turn, type);
+        if (reconnectTerminals_.value(turn) != type || !reconnectTerminals_.contains(turn)) {
+            reconnectTerminals_.insert(turn, type);
             touch(Field::reconnectTerminals);
         }
-        if (m_activityTurnID && *m_activityTurnID == turn)
-            assignAlways(m_turnResult, std::optional(TurnResult{turn, type}), Field::turnResult);
+        if (activityTurnID_ && *activityTurnID_ == turn)
+            assignAlways(turnResult_, std::optional(TurnResult{turn, type}), Field::turnResult);
     }
 
     // Published attachments.
@@ -153,7 +153,7 @@ void ConversationStore::receive(const ConversationEvent& event)
         receiveAttachments(event, *event.attachments);
 
     if (type == u"attachments_error")
-        assign(m_errorMessage,
+        assign(errorMessage_,
                std::optional<QString>(QStringLiteral("Files could not be loaded. Refresh to try again.")),
                Field::errorMessage);
 
@@ -168,54 +168,54 @@ void ConversationStore::receiveMessage(const ConversationEvent& event, const Con
     if (event.type == u"message")
         notifyReplyArrival(message);
 
-    if (message.clientTurnID == m_pendingRequestInput)
-        assign(m_pendingRequestInput, std::nullopt, Field::pendingRequestInput);
+    if (message.clientTurnID == pendingRequestInput_)
+        assign(pendingRequestInput_, std::nullopt, Field::pendingRequestInput);
 
     insertItem(message.id, message.turnID, event.outputIndex);
 
-    if (message.role == u"user" && (!m_activityTurnID || m_activityTurnID->isEmpty()) && !m_pendingRequestInput) {
-        assign(m_activityTurnID, message.turnID, Field::activityTurnID);
-        assign(m_liveRequestTurn, message.turnID, Field::liveRequestTurn);
+    if (message.role == u"user" && (!activityTurnID_ || activityTurnID_->isEmpty()) && !pendingRequestInput_) {
+        assign(activityTurnID_, message.turnID, Field::activityTurnID);
+        assign(liveRequestTurn_, message.turnID, Field::liveRequestTurn);
         if (message.turnID) {
             const QString& turn = *message.turnID;
-            if (auto entry = m_reconnectTerminals.constFind(turn); entry != m_reconnectTerminals.constEnd())
-                assignAlways(m_turnResult, std::optional(TurnResult{turn, entry.value()}), Field::turnResult);
-            if (m_reconnectTerminals.remove(turn))
+            if (auto entry = reconnectTerminals_.constFind(turn); entry != reconnectTerminals_.constEnd())
+                assignAlways(turnResult_, std::optional(TurnResult{turn, entry.value()}), Field::turnResult);
+            if (reconnectTerminals_.remove(turn))
                 touch(Field::reconnectTerminals);
         }
         applyRecoveredRequest();
     }
 
-    if (message.turnID == m_activityTurnID && message.role == u"assistant") {
-        assign(m_progress, ConversationProgress::working, Field::progress);
+    if (message.turnID == activityTurnID_ && message.role == u"assistant") {
+        assign(progress_, ConversationProgress::working, Field::progress);
         if (isFinishedFinalAnswer(message))
-            assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
+            assign(waitingForReply_, std::nullopt, Field::waitingForReply);
     }
 
     if (isFinishedFinalAnswer(message) && message.turnID && insertFinishedTurn(*message.turnID))
         touch(Field::finishedBrowserTurns);
 
-    if (!m_liveIDs.contains(message.id)) {
-        m_liveIDs.insert(message.id);
+    if (!liveIDs_.contains(message.id)) {
+        liveIDs_.insert(message.id);
         touch(Field::liveIDs);
     }
 
     if (message.clientTurnID) {
         const QUuid clientTurnID = *message.clientTurnID;
-        if (m_liveIDs.remove(uuidUpper(clientTurnID)))
+        if (liveIDs_.remove(uuidUpper(clientTurnID)))
             touch(Field::liveIDs);
-        auto draft = m_drafts.constFind(clientTurnID);
-        if (draft != m_drafts.constEnd() && attachmentPartCount(message) < draft->localAttachments.size()) {
-            if (!m_confirmedDrafts.contains(clientTurnID)) {
-                m_confirmedDrafts.insert(clientTurnID);
+        auto draft = drafts_.constFind(clientTurnID);
+        if (draft != drafts_.constEnd() && attachmentPartCount(message) < draft->localAttachments.size()) {
+            if (!confirmedDrafts_.contains(clientTurnID)) {
+                confirmedDrafts_.insert(clientTurnID);
                 touch(Field::confirmedDrafts);
             }
         } else {
-            if (m_drafts.remove(clientTurnID)) {
+            if (drafts_.remove(clientTurnID)) {
                 touch(Field::drafts);
                 presentClientTurn(clientTurnID);
             }
-            if (m_confirmedDrafts.remove(clientTurnID))
+            if (confirmedDrafts_.remove(clientTurnID))
                 touch(Field::confirmedDrafts);
         }
     }
@@ -225,8 +225,8 @@ void ConversationStore::receiveMessage(const ConversationEvent& event, const Con
 
 void ConversationStore::receiveAttachments(const ConversationEvent& event, const std::vector<ConversationFile>& files)
 {
-    assign(m_liveArtifacts, ConversationTimeline::mergeFiles(m_liveArtifacts, files), Field::liveArtifacts);
-    m_downloadsStale = true;
+    assign(liveArtifacts_, ConversationTimeline::mergeFiles(liveArtifacts_, files), Field::liveArtifacts);
+    downloadsStale_ = true;
 
     const std::vector<ConversationMessage> eventMessages = event.messages.value_or(std::vector<ConversationMessage>{});
     QHash<QString, ConversationMessage> incoming;
@@ -244,14 +244,14 @@ void ConversationStore::receiveAttachments(const ConversationEvent& event, const
         eventIDs.insert(message.id);
 
     for (const auto& message : std::as_const(incoming)) {
-        if (m_messages.firstWithID(message.id) >= 0 || eventIDs.contains(message.id))
+        if (messages_.firstWithID(message.id) >= 0 || eventIDs.contains(message.id))
             notifyReplyArrival(message);
     }
 
     bool liveChanged = false;
     for (const auto& id : std::as_const(eventIDs)) {
-        if (!m_liveIDs.contains(id)) {
-            m_liveIDs.insert(id);
+        if (!liveIDs_.contains(id)) {
+            liveIDs_.insert(id);
             liveChanged = true;
         }
     }
@@ -262,18 +262,18 @@ void ConversationStore::receiveAttachments(const ConversationEvent& event, const
     std::vector<RowChange> changes;
     for (auto update = incoming.cbegin(); update != incoming.cend(); ++update) {
         std::vector<qsizetype> positions;
-        m_messages.forEachWithID(update.key(), [&](qsizetype position) { positions.push_back(position); });
+        messages_.forEachWithID(update.key(), [&](qsizetype position) { positions.push_back(position); });
         for (const qsizetype position : positions) {
-            const auto rows = m_messages.replace(position, presented(update.value()));
+            const auto rows = messages_.replace(position, presented(update.value()));
             changes.insert(changes.end(), rows.begin(), rows.end());
         }
     }
     QSet<QString> appended;
     for (const auto& message : eventMessages) {
-        if (m_messages.firstWithID(message.id) >= 0 || appended.contains(message.id))
+        if (messages_.firstWithID(message.id) >= 0 || appended.contains(message.id))
             continue;
         appended.insert(message.id);
-        const auto rows = m_messages.append(presented(incoming.value(message.id)));
+        const auto rows = messages_.append(presented(incoming.value(message.id)));
         changes.insert(changes.end(), rows.begin(), rows.end());
     }
     announceRows(Field::messages, changes);
@@ -281,66 +281,66 @@ void ConversationStore::receiveAttachments(const ConversationEvent& event, const
 
 void ConversationStore::applyRecoveredRequest()
 {
-    if (!m_recoveredRequest || m_pendingRequestInput)
+    if (!recoveredRequest_ || pendingRequestInput_)
         return;
-    const ConversationRequest request = *m_recoveredRequest;
-    if (m_liveRequestTurn && *m_liveRequestTurn != request.turnID)
+    const ConversationRequest request = *recoveredRequest_;
+    if (liveRequestTurn_ && *liveRequestTurn_ != request.turnID)
         return;
-    assign(m_activityTurnID, std::optional(request.turnID), Field::activityTurnID);
+    assign(activityTurnID_, std::optional(request.turnID), Field::activityTurnID);
     const bool terminal = isTerminalRequestStatus(request.status);
-    auto entry = m_reconnectTerminals.constFind(request.turnID);
+    auto entry = reconnectTerminals_.constFind(request.turnID);
     bool finished = false;
-    if (entry != m_reconnectTerminals.constEnd()) {
-        assignAlways(m_turnResult, std::optional(TurnResult{request.turnID, entry.value()}), Field::turnResult);
+    if (entry != reconnectTerminals_.constEnd()) {
+        assignAlways(turnResult_, std::optional(TurnResult{request.turnID, entry.value()}), Field::turnResult);
         finished = true;
     } else {
-        if (!m_turnResult || m_turnResult->id != request.turnID) {
+        if (!turnResult_ || turnResult_->id != request.turnID) {
             std::optional<TurnResult> result;
             if (terminal)
                 result = TurnResult{request.turnID, QStringLiteral("agent.session.turn.") + request.status};
-            assignAlways(m_turnResult, result, Field::turnResult);
+            assignAlways(turnResult_, result, Field::turnResult);
         }
         finished = terminal;
     }
     if (finished && insertFinishedTurn(request.turnID))
         touch(Field::finishedBrowserTurns);
-    assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
+    assign(reconnectTerminals_, QHash<QString, QString>{}, Field::reconnectTerminals);
 }
 
 void ConversationStore::settleCancellation()
 {
-    if (!m_cancelAcknowledged || !m_session || m_session->status == u"in_progress")
+    if (!cancelAcknowledged_ || !session_ || session_->status == u"in_progress")
         return;
-    assign(m_isCancelling, false, Field::isCancelling);
-    assign(m_cancelAcknowledged, false, Field::cancelAcknowledged);
-    assign(m_localNotice, std::optional<QString>(QStringLiteral("Quibb is no longer working.")), Field::localNotice);
+    assign(isCancelling_, false, Field::isCancelling);
+    assign(cancelAcknowledged_, false, Field::cancelAcknowledged);
+    assign(localNotice_, std::optional<QString>(QStringLiteral("Quibb is no longer working.")), Field::localNotice);
 }
 
 void ConversationStore::stopFailedSession()
 {
-    assign(m_connectionRequested, false, Field::connectionRequested);
+    assign(connectionRequested_, false, Field::connectionRequested);
     closeStream();
-    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-    if (!m_loaded)
+    assign(isLoadingInitial_, false, Field::isLoadingInitial);
+    if (!loaded_)
         recoverInitialHistory();
-    assign(m_interrupted, false, Field::interrupted);
-    assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
-    assign(m_localNotice, std::nullopt, Field::localNotice);
-    assign(m_errorMessage, std::optional<QString>(QStringLiteral("This chat couldn\u2019t reconnect.")),
+    assign(interrupted_, false, Field::interrupted);
+    assign(waitingForReply_, std::nullopt, Field::waitingForReply);
+    assign(localNotice_, std::nullopt, Field::localNotice);
+    assign(errorMessage_, std::optional<QString>(QStringLiteral("This chat couldn\u2019t reconnect.")),
            Field::errorMessage);
 }
 
 void ConversationStore::notifyReplyArrival(const ConversationMessage& message)
 {
-    if (!m_loaded)
+    if (!loaded_)
         return;
     if (message.role != u"assistant" || message.status != u"completed")
         return;
     if (!hasContent(message))
         return;
     bool announced = false;
-    m_messages.forEachWithID(message.id, [&](qsizetype position) {
-        const ConversationMessage& stored = m_messages.at(position);
+    messages_.forEachWithID(message.id, [&](qsizetype position) {
+        const ConversationMessage& stored = messages_.at(position);
         announced = announced || (stored.status == u"completed" && hasContent(stored));
     });
     if (announced)

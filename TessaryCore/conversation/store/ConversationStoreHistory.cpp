@@ -39,36 +39,36 @@ QCoro::Task<GuardedAnswer<ConversationPage>> ConversationStore::requestPage(Gene
                                                                             std::optional<QString> after)
 {
     // The running page request; a stop cancels the handle and the counters drop the answer.
-    assign(m_historyTask, StoreTaskHandle::make(), Field::historyTask);
-    auto request = m_client->conversationPage(token, after);
+    assign(historyTask_, StoreTaskHandle::make(), Field::historyTask);
+    auto request = client_->conversationPage(token, after);
     co_return co_await guardedAwait(std::move(history), std::move(request));
 }
 
 QCoro::Task<> ConversationStore::refresh(bool reset)
 {
-    if (!m_token)
+    if (!token_)
         co_return;
     if (reset)
-        assign(m_resetNeeded, true, Field::resetNeeded);
-    assign(m_queued, true, Field::queued);
-    if (m_reading)
+        assign(resetNeeded_, true, Field::resetNeeded);
+    assign(queued_, true, Field::queued);
+    if (reading_)
         co_return;
 
-    assign(m_reading, true, Field::reading);
+    assign(reading_, true, Field::reading);
     const GenerationGuard history = historyGuard();
-    const QString T = *m_token;
+    const QString T = *token_;
 
-    while (m_queued && history.isCurrent()) {
-        assign(m_queued, false, Field::queued);
-        const bool resetPass = m_resetNeeded;
-        assign(m_resetNeeded, false, Field::resetNeeded);
-        const bool cancelWasAcknowledged = m_cancelAcknowledged;
+    while (queued_ && history.isCurrent()) {
+        assign(queued_, false, Field::queued);
+        const bool resetPass = resetNeeded_;
+        assign(resetNeeded_, false, Field::resetNeeded);
+        const bool cancelWasAcknowledged = cancelAcknowledged_;
 
         auto page = co_await requestPage(history, T, std::nullopt);
         if (!page.ownerAlive())
             co_return;
         if (page.failed())
-            assign(m_errorMessage,
+            assign(errorMessage_,
                    std::optional<QString>(QStringLiteral("Unable to refresh your assistant. Try again.")),
                    Field::errorMessage);
         if (!page || page.failed())
@@ -78,9 +78,9 @@ QCoro::Task<> ConversationStore::refresh(bool reset)
     }
 
     if (history.isCurrent()) {
-        assign(m_reading, false, Field::reading);
-        assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-        assign(m_historyTask, StoreTask{}, Field::historyTask);
+        assign(reading_, false, Field::reading);
+        assign(isLoadingInitial_, false, Field::isLoadingInitial);
+        assign(historyTask_, StoreTask{}, Field::historyTask);
     }
 }
 
@@ -90,29 +90,29 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     const GenerationGuard account = accountGuard();
     const std::optional<QString> pageSessionID = page.session ? std::optional<QString>(page.session->id) : std::nullopt;
 
-    advance(m_historyRevision, Field::historyRevision);
-    if (m_snapshotTask) {
-        m_snapshotTask->cancel();
-        assign(m_snapshotTask, StoreTask{}, Field::snapshotTask);
+    advance(historyRevision_, Field::historyRevision);
+    if (snapshotTask_) {
+        snapshotTask_->cancel();
+        assign(snapshotTask_, StoreTask{}, Field::snapshotTask);
     }
 
-    if (m_liveSession && pageSessionID && m_liveSession->id == *pageSessionID)
-        assign(m_session, m_liveSession, Field::session);
+    if (liveSession_ && pageSessionID && liveSession_->id == *pageSessionID)
+        assign(session_, liveSession_, Field::session);
     else
-        assign(m_session, page.session, Field::session);
-    if (m_session && m_session->status == u"in_progress")
-        assign(m_progress, ConversationProgress::working, Field::progress);
+        assign(session_, page.session, Field::session);
+    if (session_ && session_->status == u"in_progress")
+        assign(progress_, ConversationProgress::working, Field::progress);
 
-    assign(m_voiceCalls, page.voiceCalls.value_or(std::vector<ConversationVoiceTranscript>{}), Field::voiceCalls);
+    assign(voiceCalls_, page.voiceCalls.value_or(std::vector<ConversationVoiceTranscript>{}), Field::voiceCalls);
 
     // Reply arrival: a final answer newer than the awaited user message.
-    if (m_waitingForReply) {
+    if (waitingForReply_) {
         for (std::size_t i = 0; i < page.data.size(); ++i) {
-            if (page.data[i].clientTurnID != m_waitingForReply)
+            if (page.data[i].clientTurnID != waitingForReply_)
                 continue;
             const bool answered = std::any_of(page.data.cbegin(), page.data.cbegin() + i, isFinishedFinalAnswer);
             if (i > 0 && answered)
-                assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
+                assign(waitingForReply_, std::nullopt, Field::waitingForReply);
             break;
         }
     }
@@ -121,34 +121,34 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
         settleCancellation();
 
     bool sessionChanged = false;
-    if (m_loadedSessionID && m_loadedSessionID != pageSessionID) {
+    if (loadedSessionID_ && loadedSessionID_ != pageSessionID) {
         sessionChanged = true;
-        assign(m_liveRequestTurn, std::nullopt, Field::liveRequestTurn);
-        assign(m_pendingRequestInput, std::nullopt, Field::pendingRequestInput);
-        assignAlways(m_recoveredRequest, std::nullopt, Field::recoveredRequest);
-        assign(m_browsers, std::vector<ConversationBrowser>{}, Field::browsers);
+        assign(liveRequestTurn_, std::nullopt, Field::liveRequestTurn);
+        assign(pendingRequestInput_, std::nullopt, Field::pendingRequestInput);
+        assignAlways(recoveredRequest_, std::nullopt, Field::recoveredRequest);
+        assign(browsers_, std::vector<ConversationBrowser>{}, Field::browsers);
         clearItemOrder();
         clearItemIndices();
-        assign(m_finishedBrowserTurns, QSet<QString>{}, Field::finishedBrowserTurns);
+        assign(finishedBrowserTurns_, QSet<QString>{}, Field::finishedBrowserTurns);
         clearActivity();
-        assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
-        assign(m_liveIDs, QSet<QString>{}, Field::liveIDs);
-        assign(m_liveArtifacts, std::vector<ConversationFile>{}, Field::liveArtifacts);
-        m_downloadsStale = true;
-        assign(m_drafts, QHash<QUuid, ConversationMessage>{}, Field::drafts);
-        assign(m_confirmedDrafts, QSet<QUuid>{}, Field::confirmedDrafts);
-        assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
+        assign(reconnectTerminals_, QHash<QString, QString>{}, Field::reconnectTerminals);
+        assign(liveIDs_, QSet<QString>{}, Field::liveIDs);
+        assign(liveArtifacts_, std::vector<ConversationFile>{}, Field::liveArtifacts);
+        downloadsStale_ = true;
+        assign(drafts_, QHash<QUuid, ConversationMessage>{}, Field::drafts);
+        assign(confirmedDrafts_, QSet<QUuid>{}, Field::confirmedDrafts);
+        assign(waitingForReply_, std::nullopt, Field::waitingForReply);
     }
 
     // The pending input shows up in the page: adopt its turn.
-    if (m_pendingRequestInput) {
+    if (pendingRequestInput_) {
         for (const auto& message : page.data) {
-            if (message.clientTurnID != m_pendingRequestInput)
+            if (message.clientTurnID != pendingRequestInput_)
                 continue;
-            if (!m_liveRequestTurn || m_liveRequestTurn == message.turnID) {
-                assign(m_activityTurnID, message.turnID, Field::activityTurnID);
-                assign(m_liveRequestTurn, message.turnID, Field::liveRequestTurn);
-                assign(m_pendingRequestInput, std::nullopt, Field::pendingRequestInput);
+            if (!liveRequestTurn_ || liveRequestTurn_ == message.turnID) {
+                assign(activityTurnID_, message.turnID, Field::activityTurnID);
+                assign(liveRequestTurn_, message.turnID, Field::liveRequestTurn);
+                assign(pendingRequestInput_, std::nullopt, Field::pendingRequestInput);
             }
             break;
         }
@@ -156,85 +156,85 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
 
     applyRecoveredRequest();
 
-    if (!m_activityTurnID) {
+    if (!activityTurnID_) {
         std::optional<QString> turn;
         if (!page.data.empty())
             turn = page.data.front().turnID;
         if (!turn && page.activity && !page.activity->empty())
             turn = page.activity->back().turnID;
-        assign(m_activityTurnID, turn, Field::activityTurnID);
+        assign(activityTurnID_, turn, Field::activityTurnID);
     }
 
-    if (m_activityTurnID && !m_activityTurnID->isEmpty()) {
-        const QString turn = *m_activityTurnID;
-        if (auto entry = m_reconnectTerminals.constFind(turn); entry != m_reconnectTerminals.constEnd())
-            assignAlways(m_turnResult, std::optional(TurnResult{turn, entry.value()}), Field::turnResult);
-        if (m_reconnectTerminals.remove(turn))
+    if (activityTurnID_ && !activityTurnID_->isEmpty()) {
+        const QString turn = *activityTurnID_;
+        if (auto entry = reconnectTerminals_.constFind(turn); entry != reconnectTerminals_.constEnd())
+            assignAlways(turnResult_, std::optional(TurnResult{turn, entry.value()}), Field::turnResult);
+        if (reconnectTerminals_.remove(turn))
             touch(Field::reconnectTerminals);
     }
 
-    assign(m_activities,
+    assign(activities_,
            ConversationTimeline::mergeActivities(
-               m_activities, page.activity.value_or(std::vector<ConversationActivity>{}), m_liveActivities),
+               activities_, page.activity.value_or(std::vector<ConversationActivity>{}), liveActivities_),
            Field::activities);
 
-    assign(m_loadedSessionID, pageSessionID, Field::loadedSessionID);
+    assign(loadedSessionID_, pageSessionID, Field::loadedSessionID);
 
-    const QSet<QString> liveBefore = m_liveIDs;
-    QSet<QString> live = m_liveIDs;
+    const QSet<QString> liveBefore = liveIDs_;
+    QSet<QString> live = liveIDs_;
     for (const auto& message : page.data) {
         if (message.status == u"completed")
             live.remove(message.id);
         if (message.clientTurnID)
             live.remove(uuidUpper(*message.clientTurnID));
     }
-    assign(m_liveIDs, std::move(live), Field::liveIDs);
+    assign(liveIDs_, std::move(live), Field::liveIDs);
 
     // Older pages loaded before this one stay reachable from where they end, not from the newest
     // page again: a reset pass takes the page's cursor only when nothing older than the page is shown.
-    const bool keepsCursor = !sessionChanged && m_oldestID && showsOlderThan(m_messages, page);
+    const bool keepsCursor = !sessionChanged && oldestID_ && showsOlderThan(messages_, page);
 
     // The page reaches back only so far into the timeline; what lies before that stays as it is.
-    const qsizetype start = sessionChanged ? 0 : m_messages.mergeStart(page.data, liveBefore);
+    const qsizetype start = sessionChanged ? 0 : messages_.mergeStart(page.data, liveBefore);
     std::vector<ConversationMessage> reached =
         sessionChanged ? std::vector<ConversationMessage>{}
-                       : ConversationTimeline::copyForMerge(std::span(m_messages.items()).subspan(std::size_t(start)),
+                       : ConversationTimeline::copyForMerge(std::span(messages_.items()).subspan(std::size_t(start)),
                                                             page.data.size());
     std::vector<ConversationMessage> merged =
         ConversationTimeline::mergeMessages(std::move(reached), page.data, liveBefore);
 
     mergeBrowserHistory(page, false);
 
-    assign(m_uploads, page.uploads, Field::uploads);
-    assign(m_savedEarlierDownloads, page.earlierDownloads, Field::savedEarlierDownloads);
-    m_downloadsStale = true;
+    assign(uploads_, page.uploads, Field::uploads);
+    assign(savedEarlierDownloads_, page.earlierDownloads, Field::savedEarlierDownloads);
+    downloadsStale_ = true;
 
     reconcileDrafts(page);
     setMessagesFrom(start, std::move(merged));
     presentEarlierDownloads();
 
     if (resetPass && !keepsCursor) {
-        assign(m_oldestID, page.lastID, Field::oldestID);
-        assign(m_hasMoreBefore, page.hasMore, Field::hasMoreBefore);
+        assign(oldestID_, page.lastID, Field::oldestID);
+        assign(hasMoreBefore_, page.hasMore, Field::hasMoreBefore);
     }
 
-    assign(m_loaded, true, Field::loaded);
-    assign(m_errorMessage, std::nullopt, Field::errorMessage);
+    assign(loaded_, true, Field::loaded);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
 
-    if (m_session && m_session->status == u"failed") {
+    if (session_ && session_->status == u"failed") {
         stopFailedSession();
         return PageOutcome::sessionFailed;
     }
 
     // Keep the stream on the session the history shows.
-    const std::optional<QString> sessionID = m_session ? std::optional<QString>(m_session->id) : std::nullopt;
-    if (!m_subscribedSessionID || (sessionID && sessionID == m_subscribedSessionID)) {
-        if (sessionID && !m_streamTask && m_connectionRequested)
+    const std::optional<QString> sessionID = session_ ? std::optional<QString>(session_->id) : std::nullopt;
+    if (!subscribedSessionID_ || (sessionID && sessionID == subscribedSessionID_)) {
+        if (sessionID && !streamTask_ && connectionRequested_)
             restartStream(token, account);
     } else {
-        const bool requested = m_connectionRequested;
+        const bool requested = connectionRequested_;
         stop();
-        assign(m_connectionRequested, requested, Field::connectionRequested);
+        assign(connectionRequested_, requested, Field::connectionRequested);
         restartStream(token, account);
     }
     return PageOutcome::applied;
@@ -244,7 +244,7 @@ QCoro::Task<> ConversationStore::restartStream(QString token, GenerationGuard ac
 {
     // Runs as a task of its own, after the page that asked for it has been applied.
     co_await yieldToEventLoop();
-    if (!account.isCurrent() || !m_connectionRequested)
+    if (!account.isCurrent() || !connectionRequested_)
         co_return;
     co_await start(token);
 }
@@ -265,42 +265,42 @@ QCoro::Task<> ConversationStore::runScheduledRefresh(bool reset, GenerationGuard
     co_await yieldToEventLoop();
     if (!history.isCurrent())
         co_return;
-    if (onlyWhenNotLoaded && (m_loaded || m_reading))
+    if (onlyWhenNotLoaded && (loaded_ || reading_))
         co_return;
     co_await refresh(reset);
 }
 
 QCoro::Task<> ConversationStore::recover()
 {
-    if (!m_token)
+    if (!token_)
         co_return;
-    if (m_loaded)
+    if (loaded_)
         co_await refresh(false);
     else
-        co_await start(*m_token);
+        co_await start(*token_);
 }
 
 QCoro::Task<> ConversationStore::loadOlder()
 {
-    if (!m_token || !m_oldestID || !m_hasMoreBefore || m_reading)
+    if (!token_ || !oldestID_ || !hasMoreBefore_ || reading_)
         co_return;
 
     const GenerationGuard history = historyGuard();
-    assign(m_reading, true, Field::reading);
-    assign(m_isLoadingOlder, true, Field::isLoadingOlder);
+    assign(reading_, true, Field::reading);
+    assign(isLoadingOlder_, true, Field::isLoadingOlder);
 
-    auto page = co_await requestPage(history, *m_token, m_oldestID);
+    auto page = co_await requestPage(history, *token_, oldestID_);
     if (page.failed())
-        assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to load earlier messages.")),
+        assign(errorMessage_, std::optional<QString>(QStringLiteral("Unable to load earlier messages.")),
                Field::errorMessage);
     else if (page)
         applyOlderPage(*page);
 
     if (history.isCurrent()) {
-        assign(m_reading, false, Field::reading);
-        assign(m_isLoadingOlder, false, Field::isLoadingOlder);
-        assign(m_historyTask, StoreTask{}, Field::historyTask);
-        if (m_queued)
+        assign(reading_, false, Field::reading);
+        assign(isLoadingOlder_, false, Field::isLoadingOlder);
+        assign(historyTask_, StoreTask{}, Field::historyTask);
+        if (queued_)
             scheduleRefresh(false);
     }
 }
@@ -314,15 +314,15 @@ void ConversationStore::applyOlderPage(const ConversationPage& page)
     }
 
     mergeBrowserHistory(page, true);
-    assign(m_oldestID, page.lastID, Field::oldestID);
-    assign(m_hasMoreBefore, page.hasMore, Field::hasMoreBefore);
+    assign(oldestID_, page.lastID, Field::oldestID);
+    assign(hasMoreBefore_, page.hasMore, Field::hasMoreBefore);
     // Drafts it confirms belong to messages that the page's copies replace below.
     reconcileDrafts(page);
 
     // Stored messages of the page's client turns become the page's copies, in place.
     for (auto entry = byClientTurn.cbegin(); entry != byClientTurn.cend(); ++entry) {
         std::vector<qsizetype> positions;
-        m_messages.forEachWithClientTurn(entry.key(), [&](qsizetype position) { positions.push_back(position); });
+        messages_.forEachWithClientTurn(entry.key(), [&](qsizetype position) { positions.push_back(position); });
         for (const qsizetype position : positions)
             putMessage(position, entry.value());
     }
@@ -332,29 +332,29 @@ void ConversationStore::applyOlderPage(const ConversationPage& page)
     QSet<QString> taken;
     std::vector<ConversationMessage> front;
     for (auto it = page.data.crbegin(); it != page.data.crend(); ++it) {
-        if (m_messages.firstWithID(it->id) >= 0 || taken.contains(it->id))
+        if (messages_.firstWithID(it->id) >= 0 || taken.contains(it->id))
             continue;
         taken.insert(it->id);
         front.push_back(presented(*it));
     }
-    announceRows(Field::messages, m_messages.prepend(std::move(front)));
+    announceRows(Field::messages, messages_.prepend(std::move(front)));
     presentEarlierDownloads();
 }
 
 void ConversationStore::loadSnapshot(const QString& token)
 {
-    if (m_snapshotTask)
-        m_snapshotTask->cancel();
+    if (snapshotTask_)
+        snapshotTask_->cancel();
     auto task = StoreTaskHandle::make();
-    assign(m_snapshotTask, task, Field::snapshotTask);
-    runSnapshot(token, GenerationGuard(this, {&m_generation, &m_streamGeneration, &m_historyRevision}),
-                currentSessionID(), task);
+    assign(snapshotTask_, task, Field::snapshotTask);
+    runSnapshot(token, GenerationGuard(this, {&generation_, &streamGeneration_, &historyRevision_}), currentSessionID(),
+                task);
 }
 
 QCoro::Task<> ConversationStore::runSnapshot(QString token, GenerationGuard stream, std::optional<QString> sessionID,
                                              StoreTask task)
 {
-    auto request = m_client->conversationSnapshot(token);
+    auto request = client_->conversationSnapshot(token);
     auto answer = co_await guardedAwait(std::move(stream), std::move(request));
     if (!answer || answer.failed() || !*answer || task->isCancelled())
         co_return;
@@ -364,7 +364,7 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, GenerationGuard stre
 
     QHash<QString, const ConversationMessage*> byID;
     QSet<QUuid> localTurns;
-    for (const auto& message : m_messages.items()) {
+    for (const auto& message : messages_.items()) {
         byID.insert(message.id, &message);
         if (message.delivery != ConversationDeliveryState::canonical && message.clientTurnID)
             localTurns.insert(*message.clientTurnID);
@@ -379,8 +379,8 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, GenerationGuard stre
     }
     // Every message shown counts as live: those the snapshot lacks go back where they were.
     setMessagesFrom(0, ConversationTimeline::mergeMessages(
-                           ConversationTimeline::copyForMerge(m_messages.items(), kept.size()), kept));
-    assign(m_loadedSessionID, std::optional<QString>(snapshot->sessionID), Field::loadedSessionID);
+                           ConversationTimeline::copyForMerge(messages_.items(), kept.size()), kept));
+    assign(loadedSessionID_, std::optional<QString>(snapshot->sessionID), Field::loadedSessionID);
     presentEarlierDownloads();
 }
 
@@ -394,13 +394,13 @@ void ConversationStore::mergeBrowserHistory(const ConversationPage& page, bool o
             pageOrder.push_back(it->id);
     }
 
-    announceRows(Field::itemOrder, m_itemOrder.mergePage(pageOrder, older));
+    announceRows(Field::itemOrder, itemOrder_.mergePage(pageOrder, older));
 
     const std::vector<ConversationBrowser> pageBrowsers = page.browsers.value_or(std::vector<ConversationBrowser>{});
-    if (!m_browsers.empty() || !pageBrowsers.empty()) {
-        assign(m_browsers,
-               ConversationBrowser::merge(m_browsers, pageBrowsers,
-                                          [this](const QString& id) { return m_itemOrder.position(id); }),
+    if (!browsers_.empty() || !pageBrowsers.empty()) {
+        assign(browsers_,
+               ConversationBrowser::merge(browsers_, pageBrowsers,
+                                          [this](const QString& id) { return itemOrder_.position(id); }),
                Field::browsers);
     }
 
@@ -410,7 +410,7 @@ void ConversationStore::mergeBrowserHistory(const ConversationPage& page, bool o
             finished = insertFinishedTurn(*message.turnID) || finished;
     }
     if (page.session && (page.session->status == u"idle" || page.session->status == u"failed")) {
-        for (const auto& browser : std::as_const(m_browsers))
+        for (const auto& browser : std::as_const(browsers_))
             finished = insertFinishedTurn(browser.turnID) || finished;
     }
     if (finished)
@@ -419,15 +419,15 @@ void ConversationStore::mergeBrowserHistory(const ConversationPage& page, bool o
 
 bool ConversationStore::insertFinishedTurn(const QString& turnID)
 {
-    if (m_finishedBrowserTurns.contains(turnID))
+    if (finishedBrowserTurns_.contains(turnID))
         return false;
-    m_finishedBrowserTurns.insert(turnID);
+    finishedBrowserTurns_.insert(turnID);
     return true;
 }
 
 void ConversationStore::reconcileDrafts(const ConversationPage& page)
 {
-    const auto drafts = m_drafts;
+    const auto drafts = drafts_;
     for (auto it = drafts.cbegin(); it != drafts.cend(); ++it) {
         const QUuid clientTurnID = it.key();
         auto copy = std::find_if(page.data.cbegin(), page.data.cend(), [&](const ConversationMessage& message) {
@@ -435,23 +435,23 @@ void ConversationStore::reconcileDrafts(const ConversationPage& page)
         });
         if (copy == page.data.cend())
             continue;
-        if (!m_confirmedDrafts.contains(clientTurnID)) {
-            m_confirmedDrafts.insert(clientTurnID);
+        if (!confirmedDrafts_.contains(clientTurnID)) {
+            confirmedDrafts_.insert(clientTurnID);
             touch(Field::confirmedDrafts);
         }
         if (attachmentPartCount(*copy) < it.value().localAttachments.size())
             continue;
-        if (m_drafts.remove(clientTurnID))
+        if (drafts_.remove(clientTurnID))
             touch(Field::drafts);
-        if (m_confirmedDrafts.remove(clientTurnID))
+        if (confirmedDrafts_.remove(clientTurnID))
             touch(Field::confirmedDrafts);
     }
 }
 
 ConversationMessage ConversationStore::presented(ConversationMessage message) const
 {
-    const auto draft = message.clientTurnID ? m_drafts.constFind(*message.clientTurnID) : m_drafts.constEnd();
-    if (draft != m_drafts.constEnd())
+    const auto draft = message.clientTurnID ? drafts_.constFind(*message.clientTurnID) : drafts_.constEnd();
+    if (draft != drafts_.constEnd())
         message.localAttachments = draft->localAttachments;
     else
         message.localAttachments.clear();
@@ -471,71 +471,71 @@ void ConversationStore::setMessagesFrom(qsizetype start, std::vector<Conversatio
 {
     for (ConversationMessage& message : messages)
         message = presented(std::move(message));
-    announceRows(Field::messages, m_messages.replaceFrom(start, std::move(messages)));
+    announceRows(Field::messages, messages_.replaceFrom(start, std::move(messages)));
 }
 
 void ConversationStore::putMessage(qsizetype position, ConversationMessage message)
 {
-    announceRows(Field::messages, m_messages.replace(position, presented(std::move(message))));
+    announceRows(Field::messages, messages_.replace(position, presented(std::move(message))));
 }
 
 void ConversationStore::appendMessage(ConversationMessage message)
 {
-    announceRows(Field::messages, m_messages.append(presented(std::move(message))));
+    announceRows(Field::messages, messages_.append(presented(std::move(message))));
 }
 
 void ConversationStore::presentClientTurn(const QUuid& clientTurnID)
 {
     std::vector<qsizetype> positions;
-    m_messages.forEachWithClientTurn(clientTurnID, [&](qsizetype position) { positions.push_back(position); });
+    messages_.forEachWithClientTurn(clientTurnID, [&](qsizetype position) { positions.push_back(position); });
     for (const qsizetype position : positions)
-        putMessage(position, m_messages.at(position));
+        putMessage(position, messages_.at(position));
 }
 
 void ConversationStore::presentEarlierDownloads()
 {
-    if (!m_downloadsStale && m_downloadsFileKeys == m_messages.fileKeysRevision())
+    if (!downloadsStale_ && downloadsFileKeys_ == messages_.fileKeysRevision())
         return;
-    m_downloadsStale = false;
-    m_downloadsFileKeys = m_messages.fileKeysRevision();
+    downloadsStale_ = false;
+    downloadsFileKeys_ = messages_.fileKeysRevision();
 
     QSet<QString> liveKeys;
-    for (const auto& file : std::as_const(m_liveArtifacts))
+    for (const auto& file : std::as_const(liveArtifacts_))
         liveKeys.insert(file.id());
     std::vector<ConversationFile> downloads;
-    for (const auto& file : std::as_const(m_savedEarlierDownloads)) {
+    for (const auto& file : std::as_const(savedEarlierDownloads_)) {
         const QString key = file.id();
-        if (!m_messages.showsFile(key) && !liveKeys.contains(key))
+        if (!messages_.showsFile(key) && !liveKeys.contains(key))
             downloads.push_back(file);
     }
-    assign(m_earlierDownloads, std::move(downloads), Field::earlierDownloads);
+    assign(earlierDownloads_, std::move(downloads), Field::earlierDownloads);
 }
 
 void ConversationStore::insertItem(const QString& id, const std::optional<QString>& turn, std::optional<qint64> index)
 {
     if (turn && index) {
-        m_itemOrder.setIndex(id, *turn, *index);
+        itemOrder_.setIndex(id, *turn, *index);
         touch(Field::itemIndices);
     }
-    announceRows(Field::itemOrder, m_itemOrder.place(id));
+    announceRows(Field::itemOrder, itemOrder_.place(id));
 }
 
 void ConversationStore::clearItemOrder()
 {
-    announceRows(Field::itemOrder, m_itemOrder.assign({}));
+    announceRows(Field::itemOrder, itemOrder_.assign({}));
 }
 
 void ConversationStore::clearItemIndices()
 {
-    m_itemOrder.clearIndices();
+    itemOrder_.clearIndices();
     touch(Field::itemIndices);
 }
 
 void ConversationStore::replace(const ConversationMessage& message)
 {
-    qsizetype found = m_messages.firstWithID(message.id);
+    qsizetype found = messages_.firstWithID(message.id);
     if (message.clientTurnID) {
-        const qsizetype sameTurn = m_messages.firstWithClientTurn(*message.clientTurnID);
+        const qsizetype sameTurn = messages_.firstWithClientTurn(*message.clientTurnID);
         if (sameTurn >= 0 && (found < 0 || sameTurn < found))
             found = sameTurn;
     }
@@ -543,7 +543,7 @@ void ConversationStore::replace(const ConversationMessage& message)
         appendMessage(message);
         return;
     }
-    const ConversationMessage& stored = m_messages.at(found);
+    const ConversationMessage& stored = messages_.at(found);
     if (stored.id == message.id && stored.status == u"completed")
         return;
     putMessage(found, message);

@@ -21,29 +21,29 @@ bool isStartingEnvironmentStatus(const QString& status)
 
 bool ConversationStore::hasLoadedInitialHistory() const
 {
-    return m_loaded;
+    return loaded_;
 }
 
 bool ConversationStore::hasPresentedHistory() const
 {
-    return m_loaded || !m_messages.empty();
+    return loaded_ || !messages_.empty();
 }
 
 bool ConversationStore::canEdit() const
 {
-    return m_loaded && m_isConnected;
+    return loaded_ && isConnected_;
 }
 
 bool ConversationStore::canSend() const
 {
-    return m_loaded && m_isConnected && !m_isSending && !m_isCancelling;
+    return loaded_ && isConnected_ && !isSending_ && !isCancelling_;
 }
 
 bool ConversationStore::isCheckingDelivery() const
 {
-    if (m_isConnected && !m_reading)
+    if (isConnected_ && !reading_)
         return false;
-    return m_messages.hasUncertainDelivery();
+    return messages_.hasUncertainDelivery();
 }
 
 std::optional<QString> ConversationStore::voiceSessionID() const
@@ -53,51 +53,51 @@ std::optional<QString> ConversationStore::voiceSessionID() const
 
 std::optional<QString> ConversationStore::currentSessionID() const
 {
-    return m_session ? std::optional<QString>(m_session->id) : m_bootstrapSessionID;
+    return session_ ? std::optional<QString>(session_->id) : bootstrapSessionID_;
 }
 
 bool ConversationStore::canStartVoice(const std::optional<QString>& token) const
 {
-    return token && m_token && *m_token == *token && voiceSessionID() && (!m_session || m_session->status != u"failed")
-           && !m_isResetting;
+    return token && token_ && *token_ == *token && voiceSessionID() && (!session_ || session_->status != u"failed")
+           && !isResetting_;
 }
 
 bool ConversationStore::finalReply() const
 {
-    if (!m_activityTurnID || m_activityTurnID->isEmpty())
+    if (!activityTurnID_ || activityTurnID_->isEmpty())
         return false;
-    const qsizetype last = m_messages.lastInTurn(*m_activityTurnID);
-    return last >= 0 && isFinishedFinalAnswer(m_messages.at(last));
+    const qsizetype last = messages_.lastInTurn(*activityTurnID_);
+    return last >= 0 && isFinishedFinalAnswer(messages_.at(last));
 }
 
 bool ConversationStore::turnEnded() const
 {
-    return m_activityTurnID && m_turnResult && m_turnResult->id == *m_activityTurnID;
+    return activityTurnID_ && turnResult_ && turnResult_->id == *activityTurnID_;
 }
 
 bool ConversationStore::isWorking() const
 {
-    return m_session && m_session->status == u"in_progress" && !finalReply() && !turnEnded();
+    return session_ && session_->status == u"in_progress" && !finalReply() && !turnEnded();
 }
 
 bool ConversationStore::showsTyping() const
 {
-    if (!isWorking() && !m_waitingForReply)
+    if (!isWorking() && !waitingForReply_)
         return false;
-    if (!m_messages.empty() && isFinishedFinalAnswer(m_messages.at(m_messages.size() - 1)))
+    if (!messages_.empty() && isFinishedFinalAnswer(messages_.at(messages_.size() - 1)))
         return false;
     // A streaming reply of the current turn already shows its text.
-    return !m_messages.hasStreamingReply(m_activityTurnID) && !turnEnded();
+    return !messages_.hasStreamingReply(activityTurnID_) && !turnEnded();
 }
 
 std::optional<QString> ConversationStore::notice() const
 {
-    if (m_localNotice)
-        return m_localNotice;
-    if (m_turnResult && m_turnResult->id == m_activityTurnID) {
-        if (m_turnResult->type == u"agent.session.turn.failed")
+    if (localNotice_)
+        return localNotice_;
+    if (turnResult_ && turnResult_->id == activityTurnID_) {
+        if (turnResult_->type == u"agent.session.turn.failed")
             return QStringLiteral("Quibb could not finish this request.");
-        if (m_turnResult->type == u"agent.session.turn.cancelled")
+        if (turnResult_->type == u"agent.session.turn.cancelled")
             return QStringLiteral("This request was stopped.");
     }
     return std::nullopt;
@@ -110,26 +110,26 @@ QuibbActivityState ConversationStore::activityState() const
     const bool working = isWorking();
 
     QuibbActivityState::Inputs inputs;
-    inputs.connected = m_isConnected;
-    inputs.interrupted = m_interrupted;
-    inputs.busy = !reply && !ended && (working || m_waitingForReply);
-    inputs.cancelling = m_isCancelling;
-    inputs.failed = ended && m_turnResult->type == u"agent.session.turn.failed";
-    inputs.turnID = m_activityTurnID;
-    inputs.sessionID = m_session ? std::optional<QString>(m_session->id) : std::nullopt;
-    inputs.actions = m_activities;
+    inputs.connected = isConnected_;
+    inputs.interrupted = interrupted_;
+    inputs.busy = !reply && !ended && (working || waitingForReply_);
+    inputs.cancelling = isCancelling_;
+    inputs.failed = ended && turnResult_->type == u"agent.session.turn.failed";
+    inputs.turnID = activityTurnID_;
+    inputs.sessionID = session_ ? std::optional<QString>(session_->id) : std::nullopt;
+    inputs.actions = activities_;
     inputs.finalReply = reply;
-    inputs.sessionFailed = m_session && m_session->status == u"failed";
-    if (m_waitingForReply) {
-        if (m_progress)
-            inputs.progress = m_progress;
-        else if (working && m_activityTurnID && !m_activityTurnID->isEmpty())
+    inputs.sessionFailed = session_ && session_->status == u"failed";
+    if (waitingForReply_) {
+        if (progress_)
+            inputs.progress = progress_;
+        else if (working && activityTurnID_ && !activityTurnID_->isEmpty())
             inputs.progress = ConversationProgress::working;
         else
             inputs.progress = ConversationProgress::sending;
     }
-    inputs.starting = (m_requestAccepted || (working && m_progress != ConversationProgress::sending))
-                      && isStartingEnvironmentStatus(m_environmentStatus.value_or(QString()));
+    inputs.starting = (requestAccepted_ || (working && progress_ != ConversationProgress::sending))
+                      && isStartingEnvironmentStatus(environmentStatus_.value_or(QString()));
     return QuibbActivityState::resolve(inputs);
 }
 

@@ -16,15 +16,15 @@ class StoreTaskHandle {
 public:
     static std::shared_ptr<StoreTaskHandle> make() { return std::make_shared<StoreTaskHandle>(); }
 
-    bool isCancelled() const { return m_cancelled; }
+    bool isCancelled() const { return cancelled_; }
 
     void cancel()
     {
-        if (m_cancelled)
+        if (cancelled_)
             return;
-        m_cancelled = true;
-        auto hooks = std::move(m_hooks);
-        m_hooks.clear();
+        cancelled_ = true;
+        auto hooks = std::move(hooks_);
+        hooks_.clear();
         for (auto& hook : hooks)
             hook.second();
     }
@@ -33,23 +33,23 @@ public:
     // a waiter that finished first take its hook back, so long-lived work does not pile them up.
     quint64 onCancel(std::function<void()> hook)
     {
-        if (m_cancelled) {
+        if (cancelled_) {
             hook();
             return 0;
         }
-        m_hooks.emplace_back(++m_lastKey, std::move(hook));
-        return m_lastKey;
+        hooks_.emplace_back(++lastKey_, std::move(hook));
+        return lastKey_;
     }
 
     void forget(quint64 key)
     {
-        std::erase_if(m_hooks, [key](const auto& hook) { return hook.first == key; });
+        std::erase_if(hooks_, [key](const auto& hook) { return hook.first == key; });
     }
 
 private:
-    bool m_cancelled = false;
-    quint64 m_lastKey = 0;
-    std::vector<std::pair<quint64, std::function<void()>>> m_hooks;
+    bool cancelled_ = false;
+    quint64 lastKey_ = 0;
+    std::vector<std::pair<quint64, std::function<void()>>> hooks_;
 };
 
 using StoreTask = std::shared_ptr<StoreTaskHandle>;

@@ -147,34 +147,34 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
 // (with nothing after it on the wire), and that dropping the reader closes the connection.
 class SlowEventServer : public QObject {
 public:
-    explicit SlowEventServer(QByteArray events) : m_events(std::move(events))
+    explicit SlowEventServer(QByteArray events) : events_(std::move(events))
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            m_socket = m_server.nextPendingConnection();
-            connect(m_socket, &QTcpSocket::disconnected, this, [this] { disconnected = true; });
-            m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n");
-            m_timer.start(1);
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected = true; });
+            socket_->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n");
+            timer_.start(1);
         });
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!m_socket || written >= limit)
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (!socket_ || written >= limit)
                 return;
-            const QByteArray piece = m_events.mid(written, std::min<qsizetype>(3, limit - written));
-            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            const QByteArray piece = events_.mid(written, std::min<qsizetype>(3, limit - written));
+            socket_->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             written += piece.size();
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
 
     qsizetype limit = 0;
     qsizetype written = 0;
     bool disconnected = false;
 
 private:
-    QByteArray m_events;
-    QTcpServer m_server;
-    QPointer<QTcpSocket> m_socket;
-    QTimer m_timer;
+    QByteArray events_;
+    QTcpServer server_;
+    QPointer<QTcpSocket> socket_;
+    QTimer timer_;
 };
 
 TEST(APIClientEventStream, DeliversEachEventWhenItsBlankLineArrivesAndCancellationClosesTheSocket)

@@ -64,11 +64,11 @@ class RawServer : public QObject {
 public:
     using Script = std::function<void(QTcpSocket*)>;
 
-    explicit RawServer(Script script) : m_script(std::move(script))
+    explicit RawServer(Script script) : script_(std::move(script))
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 QTimer::singleShot(30000, socket, [socket] { socket->abort(); });
                 auto head = std::make_shared<QByteArray>();
@@ -77,20 +77,20 @@ public:
                     *head += socket->readAll();
                     if (!answered && head->contains("\r\n\r\n")) {
                         ++requests;
-                        m_script(socket);
+                        script_(socket);
                     }
                 });
             }
         });
     }
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
 
     int requests = 0;
 
 private:
-    Script m_script;
-    QTcpServer m_server;
+    Script script_;
+    QTcpServer server_;
 };
 
 // Writes `bytes` on the socket every `ms` until the connection goes.

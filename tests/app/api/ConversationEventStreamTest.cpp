@@ -12,28 +12,28 @@ namespace {
 // client reads them as one chunk, and then keeps the connection open.
 class OneChunkEventServer : public QObject {
 public:
-    explicit OneChunkEventServer(QByteArray events) : m_events(std::move(events))
+    explicit OneChunkEventServer(QByteArray events) : events_(std::move(events))
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            m_socket = m_server.nextPendingConnection();
-            connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-                if (std::exchange(m_answered, true))
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                if (std::exchange(answered_, true))
                     return;
-                m_socket->readAll();
-                m_socket->write(
+                socket_->readAll();
+                socket_->write(
                     "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
-                    + QByteArray::number(m_events.size(), 16) + "\r\n" + m_events + "\r\n");
+                    + QByteArray::number(events_.size(), 16) + "\r\n" + events_ + "\r\n");
             });
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
 
 private:
-    QByteArray m_events;
-    QTcpServer m_server;
-    QPointer<QTcpSocket> m_socket;
-    bool m_answered = false;
+    QByteArray events_;
+    QTcpServer server_;
+    QPointer<QTcpSocket> socket_;
+    bool answered_ = false;
 };
 
 struct Reading {

@@ -51,20 +51,20 @@ public:
 
     RawHttpServer()
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
                 connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     ++disconnects;
-                    m_buffers.remove(socket);
+                    buffers_.remove(socket);
                     socket->deleteLater();
                 });
             }
         });
     }
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
 
     // ---- answers ----
 
@@ -102,7 +102,7 @@ public:
 private:
     void readFrom(QTcpSocket* socket)
     {
-        QByteArray& buffer = m_buffers[socket];
+        QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
         for (;;) {
             const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -157,8 +157,8 @@ private:
     }
 
     // Declared first so it outlives the sockets, which report their disconnection as they go.
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QTcpServer server_;
 };
 
 } // namespace tessary::test

@@ -25,12 +25,12 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {})
     {
-        m_generation.advance();
+        generation_.advance();
         loading = true;
-        auto guard = GenerationGuard(this, {&m_generation}).account(token_).cancelledBy(std::move(cancel));
+        auto guard = GenerationGuard(this, {&generation_}).account(token_).cancelledBy(std::move(cancel));
         auto request = client_.fetch();
         auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-        if (answer.owns(&ListStore::m_generation))
+        if (answer.owns(&ListStore::generation_))
             loading = false;
         if (answer.failed()) {
             error = true;
@@ -42,7 +42,7 @@ public:
     }
     QCoro::Task<> save()
     {
-        auto guard = GenerationGuard(this, {&m_generation}).account(token_);
+        auto guard = GenerationGuard(this, {&generation_}).account(token_);
         auto request = client_.send();
         auto answer = co_await guardedAwait(std::move(guard), std::move(request));
         if (!answer)
@@ -50,7 +50,7 @@ public:
         answer.value();
         ++saved;
     }
-    void advance() { m_generation.advance(); }
+    void advance() { generation_.advance(); }
 
     QString value;
     bool loading = false;
@@ -61,7 +61,7 @@ public:
 private:
     HeldClient& client_;
     std::function<QString()> token_;
-    Generation m_generation;
+    Generation generation_;
 };
 
 struct Fixture {

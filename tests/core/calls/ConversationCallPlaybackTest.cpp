@@ -42,13 +42,13 @@ class Gate {
 public:
     QCoro::Task<> wait()
     {
-        const CancellableWake wake = m_wake;
+        const CancellableWake wake = wake_;
         co_await CancellableWake(wake);
     }
-    void open() { m_wake.fire(); }
+    void open() { wake_.fire(); }
 
 private:
-    CancellableWake m_wake;
+    CancellableWake wake_;
 };
 
 void settle()

@@ -30,33 +30,33 @@ Answer<T> failing(E error)
 template <typename T>
 class Pending {
 public:
-    bool settled() const { return m_answer.has_value(); }
+    bool settled() const { return answer_.has_value(); }
     void answer(Answer<T> value)
     {
         if (settled())
             throw std::logic_error("answered twice");
-        m_answer = std::move(value);
-        m_wake.fire();
+        answer_ = std::move(value);
+        wake_.fire();
     }
     QCoro::Task<T> wait(CancellationToken cancel, bool honorCancel)
     {
         quint64 hook = 0;
         if (honorCancel) {
-            const CancellableWake wake = m_wake;
+            const CancellableWake wake = wake_;
             hook = cancel.onCancel([wake] { wake.fire(); });
         }
-        co_await CancellableWake(m_wake);
+        co_await CancellableWake(wake_);
         cancel.removeCallback(hook);
-        if (!m_answer)
+        if (!answer_)
             throw std::runtime_error("cancelled");
-        if (auto* error = std::get_if<std::exception_ptr>(&*m_answer))
+        if (auto* error = std::get_if<std::exception_ptr>(&*answer_))
             std::rethrow_exception(*error);
-        co_return std::get<T>(*m_answer);
+        co_return std::get<T>(*answer_);
     }
 
 private:
-    std::optional<Answer<T>> m_answer;
-    CancellableWake m_wake;
+    std::optional<Answer<T>> answer_;
+    CancellableWake wake_;
 };
 
 // One opened stream: events the test pushes, then a normal end or a failure.
@@ -64,21 +64,21 @@ class ScriptedCallStream {
 public:
     void push(PhoneCallEvent event)
     {
-        m_events.push_back(std::move(event));
+        events_.push_back(std::move(event));
         wake();
     }
     void end()
     {
-        m_ended = true;
+        ended_ = true;
         wake();
     }
     template <typename E>
     void fail(E error)
     {
-        m_failure = std::make_exception_ptr(std::move(error));
+        failure_ = std::make_exception_ptr(std::move(error));
         wake();
     }
-    bool closed() const { return m_closed; }
+    bool closed() const { return closed_; }
 
 private:
     friend class ScriptedPhoneCallClient;
@@ -86,50 +86,50 @@ private:
 
     void wake()
     {
-        if (auto current = std::exchange(m_wake, {}))
+        if (auto current = std::exchange(wake_, {}))
             current->fire();
     }
 
-    std::deque<PhoneCallEvent> m_events;
-    bool m_ended = false;
-    bool m_closed = false;
-    std::exception_ptr m_failure;
-    std::shared_ptr<CancellableWake> m_wake;
+    std::deque<PhoneCallEvent> events_;
+    bool ended_ = false;
+    bool closed_ = false;
+    std::exception_ptr failure_;
+    std::shared_ptr<CancellableWake> wake_;
 };
 
 class ScriptedCallStream::Reader final : public PhoneCallEventStream {
 public:
     Reader(std::shared_ptr<ScriptedCallStream> script, CancellationToken cancel)
-        : m_script(std::move(script)), m_cancel(std::move(cancel))
+        : script_(std::move(script)), cancel_(std::move(cancel))
     {
     }
-    ~Reader() override { m_script->m_closed = true; }
+    ~Reader() override { script_->closed_ = true; }
 
     QCoro::Task<std::optional<PhoneCallEvent>> next() override
     {
         for (;;) {
-            if (m_cancel.isCancelled())
+            if (cancel_.isCancelled())
                 co_return std::nullopt;
-            if (!m_script->m_events.empty()) {
-                PhoneCallEvent event = std::move(m_script->m_events.front());
-                m_script->m_events.pop_front();
+            if (!script_->events_.empty()) {
+                PhoneCallEvent event = std::move(script_->events_.front());
+                script_->events_.pop_front();
                 co_return event;
             }
-            if (m_script->m_failure)
-                std::rethrow_exception(m_script->m_failure);
-            if (m_script->m_ended)
+            if (script_->failure_)
+                std::rethrow_exception(script_->failure_);
+            if (script_->ended_)
                 co_return std::nullopt;
             auto wake = std::make_shared<CancellableWake>();
-            m_script->m_wake = wake;
-            const quint64 hook = m_cancel.onCancel([wake] { wake->fire(); });
+            script_->wake_ = wake;
+            const quint64 hook = cancel_.onCancel([wake] { wake->fire(); });
             co_await CancellableWake(*wake);
-            m_cancel.removeCallback(hook);
+            cancel_.removeCallback(hook);
         }
     }
 
 private:
-    std::shared_ptr<ScriptedCallStream> m_script;
-    CancellationToken m_cancel;
+    std::shared_ptr<ScriptedCallStream> script_;
+    CancellationToken cancel_;
 };
 
 // A PhoneCallClient whose answers the test queues ahead or gives while a call waits.

@@ -15,20 +15,20 @@ class AppEnvironmentLocal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_wasSet = qEnvironmentVariableIsSet(AppEnvironment::localBaseURLVariable);
-        m_saved = qgetenv(AppEnvironment::localBaseURLVariable);
+        wasSet_ = qEnvironmentVariableIsSet(AppEnvironment::localBaseURLVariable);
+        saved_ = qgetenv(AppEnvironment::localBaseURLVariable);
     }
     void TearDown() override
     {
-        if (m_wasSet)
-            qputenv(AppEnvironment::localBaseURLVariable, m_saved);
+        if (wasSet_)
+            qputenv(AppEnvironment::localBaseURLVariable, saved_);
         else
             qunsetenv(AppEnvironment::localBaseURLVariable);
     }
 
 private:
-    bool m_wasSet = false;
-    QByteArray m_saved;
+    bool wasSet_ = false;
+    QByteArray saved_;
 };
 
 TEST(AppEnvironment, RawValuesAndNames)

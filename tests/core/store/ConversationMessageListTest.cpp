@@ -16,14 +16,11 @@ namespace {
 // Messages drawn from small pools, so that ids, client turns, turns and files repeat.
 class Messages {
 public:
-    explicit Messages(quint32 seed) : m_random(seed) { }
+    explicit Messages(quint32 seed) : random_(seed) { }
 
-    QString pick(const char* prefix, int pool)
-    {
-        return QStringLiteral("%1%2").arg(prefix).arg(m_random.bounded(pool));
-    }
-    bool chance(int inTen) { return int(m_random.bounded(10)) < inTen; }
-    int bounded(int lowest, int highest) { return int(m_random.bounded(lowest, highest)); }
+    QString pick(const char* prefix, int pool) { return QStringLiteral("%1%2").arg(prefix).arg(random_.bounded(pool)); }
+    bool chance(int inTen) { return int(random_.bounded(10)) < inTen; }
+    int bounded(int lowest, int highest) { return int(random_.bounded(lowest, highest)); }
 
     ConversationMessage make(int idPool = 8)
     {
@@ -31,7 +28,7 @@ public:
         m.id = pick("m", idPool);
         m.role = chance(5) ? QStringLiteral("assistant") : QStringLiteral("user");
         if (chance(3))
-            m.clientTurnID = QUuid(QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(m_random.bounded(4)));
+            m.clientTurnID = QUuid(QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(random_.bounded(4)));
         if (chance(7))
             m.turnID = pick("t", 4);
         if (chance(8))
@@ -53,7 +50,7 @@ public:
     }
 
 private:
-    QRandomGenerator m_random;
+    QRandomGenerator random_;
 };
 
 // Every lookup and count of the list against a search of its messages.

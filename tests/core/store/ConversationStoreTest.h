@@ -23,32 +23,32 @@ public:
     explicit ConversationStoreTestAccess(ConversationStore& store) : s(store) { }
     ConversationStore& s;
 
-    qint64 generation() const { return s.m_generation; }
-    qint64 streamGeneration() const { return s.m_streamGeneration; }
-    qint64 historyGeneration() const { return s.m_historyGeneration; }
-    qint64 historyRevision() const { return s.m_historyRevision; }
-    bool hasStreamTask() const { return bool(s.m_streamTask); }
-    bool connectionRequested() const { return s.m_connectionRequested; }
-    bool interrupted() const { return s.m_interrupted; }
-    bool loaded() const { return s.m_loaded; }
-    bool reading() const { return s.m_reading; }
-    const std::optional<QString>& token() const { return s.m_token; }
-    const std::optional<QString>& activityTurnID() const { return s.m_activityTurnID; }
-    const std::optional<ConversationStore::TurnResult>& turnResult() const { return s.m_turnResult; }
-    const QHash<QString, QString>& reconnectTerminals() const { return s.m_reconnectTerminals; }
-    const std::optional<QUuid>& pendingRequestInput() const { return s.m_pendingRequestInput; }
-    const std::optional<QUuid>& waitingForReply() const { return s.m_waitingForReply; }
-    const std::optional<QString>& environmentStatus() const { return s.m_environmentStatus; }
-    const std::optional<QString>& subscribedSessionID() const { return s.m_subscribedSessionID; }
-    const std::optional<QString>& oldestID() const { return s.m_oldestID; }
-    const std::optional<QString>& localNotice() const { return s.m_localNotice; }
-    const std::optional<QString>& loadedSessionID() const { return s.m_loadedSessionID; }
-    const QHash<QUuid, ConversationMessage>& drafts() const { return s.m_drafts; }
-    const QSet<QUuid>& confirmedDrafts() const { return s.m_confirmedDrafts; }
-    bool requestAccepted() const { return s.m_requestAccepted; }
-    bool backgroundStopPending() const { return s.m_backgroundStopPending; }
-    std::optional<ConversationProgress> progress() const { return s.m_progress; }
-    void setIsConnected(bool value) { s.m_isConnected = value; }
+    qint64 generation() const { return s.generation_; }
+    qint64 streamGeneration() const { return s.streamGeneration_; }
+    qint64 historyGeneration() const { return s.historyGeneration_; }
+    qint64 historyRevision() const { return s.historyRevision_; }
+    bool hasStreamTask() const { return bool(s.streamTask_); }
+    bool connectionRequested() const { return s.connectionRequested_; }
+    bool interrupted() const { return s.interrupted_; }
+    bool loaded() const { return s.loaded_; }
+    bool reading() const { return s.reading_; }
+    const std::optional<QString>& token() const { return s.token_; }
+    const std::optional<QString>& activityTurnID() const { return s.activityTurnID_; }
+    const std::optional<ConversationStore::TurnResult>& turnResult() const { return s.turnResult_; }
+    const QHash<QString, QString>& reconnectTerminals() const { return s.reconnectTerminals_; }
+    const std::optional<QUuid>& pendingRequestInput() const { return s.pendingRequestInput_; }
+    const std::optional<QUuid>& waitingForReply() const { return s.waitingForReply_; }
+    const std::optional<QString>& environmentStatus() const { return s.environmentStatus_; }
+    const std::optional<QString>& subscribedSessionID() const { return s.subscribedSessionID_; }
+    const std::optional<QString>& oldestID() const { return s.oldestID_; }
+    const std::optional<QString>& localNotice() const { return s.localNotice_; }
+    const std::optional<QString>& loadedSessionID() const { return s.loadedSessionID_; }
+    const QHash<QUuid, ConversationMessage>& drafts() const { return s.drafts_; }
+    const QSet<QUuid>& confirmedDrafts() const { return s.confirmedDrafts_; }
+    bool requestAccepted() const { return s.requestAccepted_; }
+    bool backgroundStopPending() const { return s.backgroundStopPending_; }
+    std::optional<ConversationProgress> progress() const { return s.progress_; }
+    void setIsConnected(bool value) { s.isConnected_ = value; }
 };
 
 namespace test {

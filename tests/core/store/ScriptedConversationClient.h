@@ -25,28 +25,28 @@ namespace tessary::test {
 template <typename T>
 class PendingCall {
 public:
-    bool isSettled() const { return m_result.index() != 0; }
+    bool isSettled() const { return result_.index() != 0; }
 
     void resolve(T value)
     {
         settle();
-        m_result = std::move(value);
-        m_wake->fire();
+        result_ = std::move(value);
+        wake_->fire();
     }
     template <typename E>
     void fail(E error)
     {
         settle();
-        m_result = std::make_exception_ptr(std::move(error));
-        m_wake->fire();
+        result_ = std::make_exception_ptr(std::move(error));
+        wake_->fire();
     }
 
     QCoro::Task<T> wait()
     {
-        co_await *m_wake;
-        if (auto* error = std::get_if<std::exception_ptr>(&m_result))
+        co_await *wake_;
+        if (auto* error = std::get_if<std::exception_ptr>(&result_))
             std::rethrow_exception(*error);
-        co_return std::get<T>(m_result);
+        co_return std::get<T>(result_);
     }
 
 private:
@@ -56,8 +56,8 @@ private:
             throw std::logic_error("call answered twice");
     }
 
-    std::variant<std::monostate, T, std::exception_ptr> m_result;
-    std::shared_ptr<CancellableWake> m_wake = std::make_shared<CancellableWake>();
+    std::variant<std::monostate, T, std::exception_ptr> result_;
+    std::shared_ptr<CancellableWake> wake_ = std::make_shared<CancellableWake>();
 };
 
 // One opening of the event stream. The test pushes events and then ends or fails it.
@@ -65,43 +65,43 @@ class ScriptedStream {
 public:
     void push(ConversationEvent event)
     {
-        m_events.push_back(std::move(event));
+        events_.push_back(std::move(event));
         wake();
     }
     void end()
     {
-        m_end = std::exception_ptr();
+        end_ = std::exception_ptr();
         wake();
     }
     template <typename E>
     void fail(E error)
     {
-        m_end = std::make_exception_ptr(std::move(error));
+        end_ = std::make_exception_ptr(std::move(error));
         wake();
     }
     // The reader let go of the stream (the connection would be closed now).
-    bool isReleased() const { return m_released; }
-    bool hasEnded() const { return m_end.has_value(); }
+    bool isReleased() const { return released_; }
+    bool hasEnded() const { return end_.has_value(); }
 
     QCoro::AsyncGenerator<ConversationEvent> events(std::shared_ptr<ScriptedStream> self)
     {
         struct Release {
             ScriptedStream* stream;
-            ~Release() { stream->m_released = true; }
+            ~Release() { stream->released_ = true; }
         } release{this};
         for (;;) {
-            while (!m_events.empty()) {
-                ConversationEvent event = std::move(m_events.front());
-                m_events.pop_front();
+            while (!events_.empty()) {
+                ConversationEvent event = std::move(events_.front());
+                events_.pop_front();
                 co_yield event;
             }
-            if (m_end) {
-                if (*m_end)
-                    std::rethrow_exception(*m_end);
+            if (end_) {
+                if (*end_)
+                    std::rethrow_exception(*end_);
                 co_return;
             }
             auto wake = std::make_shared<CancellableWake>();
-            m_wake = wake;
+            wake_ = wake;
             co_await *wake;
         }
         Q_UNUSED(self);
@@ -110,14 +110,14 @@ public:
 private:
     void wake()
     {
-        if (m_wake)
-            std::exchange(m_wake, {})->fire();
+        if (wake_)
+            std::exchange(wake_, {})->fire();
     }
 
-    std::deque<ConversationEvent> m_events;
-    std::optional<std::exception_ptr> m_end;
-    std::shared_ptr<CancellableWake> m_wake;
-    bool m_released = false;
+    std::deque<ConversationEvent> events_;
+    std::optional<std::exception_ptr> end_;
+    std::shared_ptr<CancellableWake> wake_;
+    bool released_ = false;
 };
 
 // A ConversationClient whose every call waits until the test answers it.

@@ -118,12 +118,12 @@ struct Desktop::X {
     }
 };
 
-Desktop::Desktop(QSize screen) : m_screen(screen), m_x(std::make_unique<X>()) { }
+Desktop::Desktop(QSize screen) : screen_(screen), x_(std::make_unique<X>()) { }
 
 Desktop::~Desktop()
 {
-    m_x.reset();
-    for (QProcess* p : {&m_keyring, &m_bus, &m_xvfb}) {
+    x_.reset();
+    for (QProcess* p : {&keyring_, &bus_, &xvfb_}) {
         if (p->state() != QProcess::NotRunning) {
             p->terminate();
             if (!p->waitForFinished(5000))
@@ -139,67 +139,66 @@ QString Desktop::start()
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             return QStringLiteral("needs %1").arg(QString::fromLatin1(program));
     }
-    if (!m_dir.isValid())
+    if (!dir_.isValid())
         return QStringLiteral("no temporary folder");
     for (const char* sub : {"home", "run", "data", "config", "cache", "bin"})
-        QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(dir_.path()).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QFile browser(m_dir.filePath(QStringLiteral("bin/xdg-open")));
+    QFile browser(dir_.filePath(QStringLiteral("bin/xdg-open")));
     if (!browser.open(QIODevice::WriteOnly) || browser.write(browserScript) < 0)
         return QStringLiteral("could not write the browser");
     browser.close();
     browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const std::optional<QString> display = test::startXvfb(m_xvfb, m_screen, {QStringLiteral("-noreset")});
+    const std::optional<QString> display = test::startXvfb(xvfb_, screen_, {QStringLiteral("-noreset")});
     if (!display)
         return QStringLiteral("Xvfb did not start");
-    m_display = *display;
-    m_x->display = XOpenDisplay(m_display.toLocal8Bit().constData());
-    if (!m_x->display)
-        return QStringLiteral("could not open ") + m_display;
+    display_ = *display;
+    x_->display = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!x_->display)
+        return QStringLiteral("could not open ") + display_;
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(m_x->display, &event, &error, &major, &minor))
+    if (!XTestQueryExtension(x_->display, &event, &error, &major, &minor))
         return QStringLiteral("the X server has no XTest");
 
     // The session bus starts the accessibility bus on demand, for this display.
     QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
-    busEnv.insert(QStringLiteral("DISPLAY"), m_display);
-    busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+    busEnv.insert(QStringLiteral("DISPLAY"), display_);
+    busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
     busEnv.insert(QStringLiteral("HOME"), homePath());
     busEnv.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    m_bus.setProcessEnvironment(busEnv);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    bus_.setProcessEnvironment(busEnv);
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QByteArray address;
     if (!waitFor(
             [&] {
-                address += m_bus.readAllStandardOutput();
-                return address.contains('\n') || m_bus.state() == QProcess::NotRunning;
+                address += bus_.readAllStandardOutput();
+                return address.contains('\n') || bus_.state() == QProcess::NotRunning;
             },
             20000)
         || !address.contains('\n'))
         return QStringLiteral("the session bus did not start");
-    m_busAddress = QString::fromLatin1(address.trimmed());
+    busAddress_ = QString::fromLatin1(address.trimmed());
 
     // This process reads the tree on the same buses as the application.
-    qputenv("DISPLAY", m_display.toLocal8Bit());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLocal8Bit());
+    qputenv("DISPLAY", display_.toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.toLocal8Bit());
 
     // An unlocked keyring, so the session outlives the application as the desktop's would. It stays in the
     // foreground, a child that ends with the desktop: one that put itself in the background would not.
-    m_keyring.setProcessEnvironment(environment());
-    m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_keyring.setStandardOutputFile(QProcess::nullDevice());
-    m_keyring.start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                                             QStringLiteral("--components=secrets")});
-    m_keyring.write("pw");
-    m_keyring.closeWriteChannel();
-    QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("e2e-desktop-keyring"));
+    keyring_.setProcessEnvironment(environment());
+    keyring_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keyring_.setStandardOutputFile(QProcess::nullDevice());
+    keyring_.start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                                            QStringLiteral("--components=secrets")});
+    keyring_.write("pw");
+    keyring_.closeWriteChannel();
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, QStringLiteral("e2e-desktop-keyring"));
     const bool keyringUp = waitFor(
         [&] {
-            return m_keyring.state() == QProcess::NotRunning
+            return keyring_.state() == QProcess::NotRunning
                    || (bus.isConnected()
                        && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")));
         },
@@ -215,7 +214,7 @@ QString Desktop::start()
 
 QString Desktop::homePath() const
 {
-    return m_dir.filePath(QStringLiteral("home"));
+    return dir_.filePath(QStringLiteral("home"));
 }
 
 QProcessEnvironment Desktop::environment() const
@@ -224,16 +223,15 @@ QProcessEnvironment Desktop::environment() const
     for (const char* drop : {"WAYLAND_DISPLAY", "BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
                              "GNOME_KEYRING_CONTROL", "TESSARY_SECRET_SERVICE_TEST", "QT_QPA_PLATFORMTHEME"})
         env.remove(QString::fromLatin1(drop));
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     env.insert(QStringLiteral("HOME"), homePath());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("PATH"),
-               m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("TESSARY_E2E_DIR"), m_dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("PATH"), dir_.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("TESSARY_E2E_DIR"), dir_.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
@@ -246,7 +244,7 @@ QProcessEnvironment Desktop::environment() const
 
 QStringList Desktop::openedLinks() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("opened.txt")));
+    QFile file(dir_.filePath(QStringLiteral("opened.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList links;
@@ -258,37 +256,37 @@ QStringList Desktop::openedLinks() const
 
 void Desktop::setBrowserChoice(const QString& linkID)
 {
-    QFile file(m_dir.filePath(QStringLiteral("choice")));
+    QFile file(dir_.filePath(QStringLiteral("choice")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(linkID.toUtf8());
 }
 
 void Desktop::setBrowserCertificate(const QString& pemPath)
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("ca.pem")));
-    QFile::copy(pemPath, m_dir.filePath(QStringLiteral("ca.pem")));
+    QFile::remove(dir_.filePath(QStringLiteral("ca.pem")));
+    QFile::copy(pemPath, dir_.filePath(QStringLiteral("ca.pem")));
 }
 
 void Desktop::moveTo(QPoint p)
 {
-    XTestFakeMotionEvent(m_x->display, -1, p.x(), p.y(), CurrentTime);
-    XFlush(m_x->display);
+    XTestFakeMotionEvent(x_->display, -1, p.x(), p.y(), CurrentTime);
+    XFlush(x_->display);
     settle(30);
 }
 
 void Desktop::press(QPoint p, int button)
 {
     moveTo(p);
-    XTestFakeButtonEvent(m_x->display, static_cast<unsigned>(button), True, CurrentTime);
-    XFlush(m_x->display);
+    XTestFakeButtonEvent(x_->display, static_cast<unsigned>(button), True, CurrentTime);
+    XFlush(x_->display);
     settle(30);
 }
 
 void Desktop::release(QPoint p, int button)
 {
     moveTo(p);
-    XTestFakeButtonEvent(m_x->display, static_cast<unsigned>(button), False, CurrentTime);
-    XFlush(m_x->display);
+    XTestFakeButtonEvent(x_->display, static_cast<unsigned>(button), False, CurrentTime);
+    XFlush(x_->display);
     settle(60);
 }
 
@@ -302,9 +300,9 @@ void Desktop::doubleClick(QPoint p)
 {
     moveTo(p);
     for (int i = 0; i < 2; ++i) {
-        XTestFakeButtonEvent(m_x->display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_x->display, 1, False, CurrentTime);
-        XFlush(m_x->display);
+        XTestFakeButtonEvent(x_->display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x_->display, 1, False, CurrentTime);
+        XFlush(x_->display);
         settle(40);
     }
 }
@@ -323,9 +321,9 @@ void Desktop::scroll(QPoint p, int clicks)
     moveTo(p);
     const unsigned button = clicks < 0 ? 4 : 5;
     for (int i = 0; i < std::abs(clicks); ++i) {
-        XTestFakeButtonEvent(m_x->display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_x->display, button, False, CurrentTime);
-        XFlush(m_x->display);
+        XTestFakeButtonEvent(x_->display, button, True, CurrentTime);
+        XTestFakeButtonEvent(x_->display, button, False, CurrentTime);
+        XFlush(x_->display);
         settle(15);
     }
     settle(60);
@@ -354,20 +352,20 @@ void sendKey(Display* display, KeyCode code, bool down)
 
 void Desktop::type(const QString& text)
 {
-    const KeyCode shift = XKeysymToKeycode(m_x->display, XK_Shift_L);
+    const KeyCode shift = XKeysymToKeycode(x_->display, XK_Shift_L);
     for (const QChar c : text) {
         KeySym sym = c == u'\n' ? XK_Return : c == u'\t' ? XK_Tab : static_cast<KeySym>(c.unicode());
         if (c.unicode() >= 0x80)
             continue; // the server's map has printable ASCII only
-        const auto [code, shifted] = keyFor(m_x->display, sym);
+        const auto [code, shifted] = keyFor(x_->display, sym);
         if (!code)
             continue;
         if (shifted)
-            sendKey(m_x->display, shift, true);
-        sendKey(m_x->display, code, true);
-        sendKey(m_x->display, code, false);
+            sendKey(x_->display, shift, true);
+        sendKey(x_->display, code, true);
+        sendKey(x_->display, code, false);
         if (shifted)
-            sendKey(m_x->display, shift, false);
+            sendKey(x_->display, shift, false);
         settle(8);
     }
     settle(40);
@@ -392,32 +390,32 @@ void Desktop::key(const QString& combo)
             if (sym == NoSymbol && part.size() == 1)
                 sym = static_cast<KeySym>(part.at(0).unicode());
         }
-        const auto [code, shifted] = keyFor(m_x->display, sym);
+        const auto [code, shifted] = keyFor(x_->display, sym);
         if (!code)
             continue;
         if (shifted && i + 1 == parts.size()) {
-            const KeyCode shift = XKeysymToKeycode(m_x->display, XK_Shift_L);
-            sendKey(m_x->display, shift, true);
+            const KeyCode shift = XKeysymToKeycode(x_->display, XK_Shift_L);
+            sendKey(x_->display, shift, true);
             held.prepend(shift);
         }
-        sendKey(m_x->display, code, true);
+        sendKey(x_->display, code, true);
         held.prepend(code);
     }
     for (const KeyCode code : held)
-        sendKey(m_x->display, code, false);
+        sendKey(x_->display, code, false);
     settle(80);
 }
 
 QImage Desktop::screenshot() const
 {
-    const Window root = DefaultRootWindow(m_x->display);
-    XImage* image = XGetImage(m_x->display, root, 0, 0, static_cast<unsigned>(m_screen.width()),
-                              static_cast<unsigned>(m_screen.height()), AllPlanes, ZPixmap);
+    const Window root = DefaultRootWindow(x_->display);
+    XImage* image = XGetImage(x_->display, root, 0, 0, static_cast<unsigned>(screen_.width()),
+                              static_cast<unsigned>(screen_.height()), AllPlanes, ZPixmap);
     if (!image)
         return {};
-    QImage out(m_screen, QImage::Format_RGB32);
-    for (int y = 0; y < m_screen.height(); ++y)
-        for (int x = 0; x < m_screen.width(); ++x)
+    QImage out(screen_, QImage::Format_RGB32);
+    for (int y = 0; y < screen_.height(); ++y)
+        for (int x = 0; x < screen_.width(); ++x)
             out.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
     XDestroyImage(image);
     return out;
@@ -425,7 +423,7 @@ QImage Desktop::screenshot() const
 
 std::optional<QString> Desktop::selection(const QString& name) const
 {
-    Display* display = m_x->display;
+    Display* display = x_->display;
     const Atom which = XInternAtom(display, name.toLatin1().constData(), False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom into = XInternAtom(display, "TESSARY_E2E_SELECTION", False);
@@ -471,12 +469,12 @@ struct App::Tree {
 };
 
 App::App(Desktop& desktop, QString program, QStringList arguments, QProcessEnvironment extra)
-    : m_desktop(desktop), m_program(std::move(program)), m_arguments(std::move(arguments)), m_extra(std::move(extra)),
-      m_tree(std::make_unique<Tree>())
+    : desktop_(desktop), program_(std::move(program)), arguments_(std::move(arguments)), extra_(std::move(extra)),
+      tree_(std::make_unique<Tree>())
 {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&m_process, &QProcess::readyRead, &m_process,
-                     [this] { m_output += QString::fromLocal8Bit(m_process.readAll()); });
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&process_, &QProcess::readyRead, &process_,
+                     [this] { output_ += QString::fromLocal8Bit(process_.readAll()); });
 }
 
 App::~App()
@@ -486,25 +484,25 @@ App::~App()
 
 QString App::start(int ms)
 {
-    QProcessEnvironment env = m_desktop.environment();
-    env.insert(QStringLiteral("TESSARY_E2E_SECOND_LAUNCH"), m_program);
-    for (const QString& key : m_extra.keys())
-        env.insert(key, m_extra.value(key));
-    m_process.setProcessEnvironment(env);
-    m_process.start(m_program, m_arguments);
-    if (!m_process.waitForStarted(20000))
-        return QStringLiteral("could not start ") + m_program;
-    const auto pid = static_cast<uint>(m_process.processId());
+    QProcessEnvironment env = desktop_.environment();
+    env.insert(QStringLiteral("TESSARY_E2E_SECOND_LAUNCH"), program_);
+    for (const QString& key : extra_.keys())
+        env.insert(key, extra_.value(key));
+    process_.setProcessEnvironment(env);
+    process_.start(program_, arguments_);
+    if (!process_.waitForStarted(20000))
+        return QStringLiteral("could not start ") + program_;
+    const auto pid = static_cast<uint>(process_.processId());
     const bool found = findOnBus(
         [&](const QString& service) {
-            const QDBusReply<uint> owner = m_tree->bus->interface()->servicePid(service);
+            const QDBusReply<uint> owner = tree_->bus->interface()->servicePid(service);
             return owner.isValid() && owner.value() == pid;
         },
         ms);
     if (!found)
-        return QStringLiteral("%1 never showed in the accessibility tree:\n%2").arg(m_program, output());
+        return QStringLiteral("%1 never showed in the accessibility tree:\n%2").arg(program_, output());
     if (!waitUntil([&] { return find(Match::named({}, QStringLiteral("frame"))).has_value(); }, ms))
-        return QStringLiteral("%1 showed no window:\n%2").arg(m_program, output());
+        return QStringLiteral("%1 showed no window:\n%2").arg(program_, output());
     return {};
 }
 
@@ -512,14 +510,14 @@ bool App::findOnBus(const std::function<bool(const QString& service)>& accept, i
 {
     return waitUntil(
         [&] {
-            if (!m_tree->bus) {
+            if (!tree_->bus) {
                 QDBusMessage ask =
                     QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
                 // This desktop's own session bus, whatever bus the test process started with.
                 static int sessions = 0;
                 QDBusConnection session = QDBusConnection::connectToBus(
-                    m_desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
+                    desktop_.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
                     QStringLiteral("e2e-session-%1").arg(++sessions));
                 const QDBusMessage answer = session.call(ask, QDBus::Block, 5000);
                 QDBusConnection::disconnectFromBus(session.name());
@@ -530,12 +528,12 @@ bool App::findOnBus(const std::function<bool(const QString& service)>& accept, i
                 QDBusConnection bus = QDBusConnection::connectToBus(answer.arguments().first().toString(), name);
                 if (!bus.isConnected())
                     return false;
-                m_tree->bus = bus;
+                tree_->bus = bus;
             }
-            const QDBusReply<QStringList> names = m_tree->bus->interface()->registeredServiceNames();
+            const QDBusReply<QStringList> names = tree_->bus->interface()->registeredServiceNames();
             for (const QString& name : names.value()) {
                 if (name.startsWith(u':') && accept(name)) {
-                    m_tree->service = name;
+                    tree_->service = name;
                     return true;
                 }
             }
@@ -549,7 +547,7 @@ QString App::attach(const QString& applicationName, int ms)
     QStringList seen;
     const bool found = findOnBus(
         [&](const QString& service) {
-            const QDBusMessage answer = m_tree->bus->call(
+            const QDBusMessage answer = tree_->bus->call(
                 callOn(service, QStringLiteral("/org/a11y/atspi/accessible/root"), "org.freedesktop.DBus.Properties",
                        "Get", {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")}),
                 QDBus::Block, 2000);
@@ -570,35 +568,35 @@ QString App::attach(const QString& applicationName, int ms)
 
 void App::quit()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (process_.state() == QProcess::NotRunning)
         return;
-    m_process.terminate();
-    if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 20000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    process_.terminate();
+    if (!waitUntil([&] { return process_.state() == QProcess::NotRunning; }, 20000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
     }
-    m_tree->service.clear();
+    tree_->service.clear();
 }
 
 bool App::running() const
 {
-    return m_process.state() != QProcess::NotRunning;
+    return process_.state() != QProcess::NotRunning;
 }
 
 qint64 App::pid() const
 {
-    return m_process.processId();
+    return process_.processId();
 }
 
 int App::exitCode() const
 {
-    return m_process.exitStatus() == QProcess::CrashExit ? -1 : m_process.exitCode();
+    return process_.exitStatus() == QProcess::CrashExit ? -1 : process_.exitCode();
 }
 
 QString App::output()
 {
     QCoreApplication::processEvents();
-    return m_output;
+    return output_;
 }
 
 namespace {
@@ -640,10 +638,10 @@ bool textual(const QString& role)
 std::vector<Element> App::elements()
 {
     std::vector<Element> out;
-    if (!m_tree->bus || m_tree->service.isEmpty())
+    if (!tree_->bus || tree_->service.isEmpty())
         return out;
-    QDBusConnection& bus = *m_tree->bus;
-    const QString& service = m_tree->service;
+    QDBusConnection& bus = *tree_->bus;
+    const QString& service = tree_->service;
     struct Node {
         QString path;
         int parent;
@@ -820,7 +818,7 @@ QRect visibleArea(const std::vector<Element>& all, const Element& e, const QRect
 
 std::optional<Element> App::find(const Match& match)
 {
-    const QRect screen(QPoint(0, 0), m_desktop.screenSize());
+    const QRect screen(QPoint(0, 0), desktop_.screenSize());
     const std::vector<Element> all = elements();
     int seen = 0;
     for (const Element& e : all) {
@@ -844,7 +842,7 @@ std::optional<Element> App::findAnywhere(const Match& match)
 
 bool App::reveal(const Match& match, int ms)
 {
-    const QRect screen(QPoint(0, 0), m_desktop.screenSize());
+    const QRect screen(QPoint(0, 0), desktop_.screenSize());
     if (!waitUntil([&] { return findAnywhere(match).has_value(); }, ms))
         return false;
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -876,7 +874,7 @@ bool App::reveal(const Match& match, int ms)
                 break;
             }
         }
-        m_desktop.scroll(at, e->rect.center().y() > area.center().y() ? 1 : -1);
+        desktop_.scroll(at, e->rect.center().y() > area.center().y() ? 1 : -1);
     }
     return false;
 }
@@ -976,14 +974,14 @@ bool App::click(const Match& wanted, int ms)
     if (!e)
         return false;
     const std::vector<Element> all = elements();
-    QRect visible = e->rect.intersected(QRect(QPoint(0, 0), m_desktop.screenSize()));
+    QRect visible = e->rect.intersected(QRect(QPoint(0, 0), desktop_.screenSize()));
     for (const Element& candidate : all) {
         if (candidate.rect == e->rect && candidate.role == e->role && candidate.name == e->name) {
-            visible = visibleArea(all, candidate, QRect(QPoint(0, 0), m_desktop.screenSize())).intersected(e->rect);
+            visible = visibleArea(all, candidate, QRect(QPoint(0, 0), desktop_.screenSize())).intersected(e->rect);
             break;
         }
     }
-    m_desktop.click(visible.center());
+    desktop_.click(visible.center());
     return true;
 }
 
@@ -1014,8 +1012,8 @@ bool App::typeInto(const Match& field, const QString& text, int ms)
     // A field shown while its page still opens takes no click yet: the keys would go elsewhere.
     if (!click(field.enabled(), ms))
         return false;
-    m_desktop.key(QStringLiteral("ctrl+a"));
-    m_desktop.type(text);
+    desktop_.key(QStringLiteral("ctrl+a"));
+    desktop_.type(text);
     return true;
 }
 

@@ -80,7 +80,7 @@ public:
     // Empty when the desktop runs; else why it could not start (the road is then skipped).
     QString start();
 
-    QSize screenSize() const { return m_screen; }
+    QSize screenSize() const { return screen_; }
     // What every program of this desktop runs with.
     QProcessEnvironment environment() const;
     QString homePath() const;
@@ -115,14 +115,14 @@ public:
 
 private:
     struct X;
-    QSize m_screen;
-    QTemporaryDir m_dir;
-    QProcess m_xvfb;
-    QProcess m_bus;
-    QProcess m_keyring;
-    QString m_display;
-    QString m_busAddress;
-    std::unique_ptr<X> m_x;
+    QSize screen_;
+    QTemporaryDir dir_;
+    QProcess xvfb_;
+    QProcess bus_;
+    QProcess keyring_;
+    QString display_;
+    QString busAddress_;
+    std::unique_ptr<X> x_;
 };
 
 // The built application (or another program of ours) on a desktop: started with the desktop's
@@ -174,19 +174,19 @@ public:
     // Clicks the field, selects what it holds and types the text.
     bool typeInto(const Match& field, const QString& text, int ms = 60000);
 
-    Desktop& desktop() { return m_desktop; }
+    Desktop& desktop() { return desktop_; }
 
 private:
     struct Tree;
     // Connects to the accessibility bus and finds the first application the test accepts.
     bool findOnBus(const std::function<bool(const QString& service)>& accept, int ms);
-    Desktop& m_desktop;
-    QString m_program;
-    QStringList m_arguments;
-    QProcessEnvironment m_extra;
-    QProcess m_process;
-    QString m_output;
-    std::unique_ptr<Tree> m_tree;
+    Desktop& desktop_;
+    QString program_;
+    QStringList arguments_;
+    QProcessEnvironment extra_;
+    QProcess process_;
+    QString output_;
+    std::unique_ptr<Tree> tree_;
 };
 
 // Runs the test's event loop for a while: the stand-in in this process answers meanwhile.

@@ -18,8 +18,8 @@ const QString appearance = QStringLiteral("org.freedesktop.appearance");
 void SettingsPortalService::setValue(const QString& ns, const QString& key, uint value)
 {
     {
-        QMutexLocker lock(&m_lock);
-        m_values[ns].insert(key, value);
+        QMutexLocker lock(&lock_);
+        values_[ns].insert(key, value);
     }
     QDBusMessage changed =
         QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
@@ -30,11 +30,11 @@ void SettingsPortalService::setValue(const QString& ns, const QString& key, uint
 
 QMap<QString, QVariantMap> SettingsPortalService::ReadAll(const QStringList& namespaces)
 {
-    QMutexLocker lock(&m_lock);
+    QMutexLocker lock(&lock_);
     QMap<QString, QVariantMap> answer;
     for (const QString& ns : namespaces)
-        if (m_values.contains(ns))
-            answer.insert(ns, m_values.value(ns));
+        if (values_.contains(ns))
+            answer.insert(ns, values_.value(ns));
     return answer;
 }
 
@@ -42,27 +42,27 @@ SettingsPortal::SettingsPortal() = default;
 
 SettingsPortal::~SettingsPortal()
 {
-    if (!m_service)
+    if (!service_)
         return;
     QDBusConnection::disconnectFromBus(connectionName);
-    QMetaObject::invokeMethod(m_service, &QObject::deleteLater);
-    m_thread.quit();
-    m_thread.wait();
+    QMetaObject::invokeMethod(service_, &QObject::deleteLater);
+    thread_.quit();
+    thread_.wait();
 }
 
 QString SettingsPortal::start()
 {
     qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
-    m_service = new SettingsPortalService;
-    m_service->setValue(appearance, QStringLiteral("color-scheme"), uint(Scheme::light));
-    m_service->setValue(appearance, QStringLiteral("contrast"), 0);
-    m_service->moveToThread(&m_thread);
-    m_thread.start();
+    service_ = new SettingsPortalService;
+    service_->setValue(appearance, QStringLiteral("color-scheme"), uint(Scheme::light));
+    service_->setValue(appearance, QStringLiteral("contrast"), 0);
+    service_->moveToThread(&thread_);
+    thread_.start();
     QDBusConnection bus =
         QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), connectionName);
     if (!bus.isConnected())
         return QStringLiteral("no session bus for the settings portal");
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_service,
+    if (!bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), service_,
                             QDBusConnection::ExportAllSlots))
         return QStringLiteral("the settings portal could not be served");
     if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
@@ -72,8 +72,8 @@ QString SettingsPortal::start()
 
 void SettingsPortal::set(Scheme scheme, bool highContrast)
 {
-    m_service->setValue(appearance, QStringLiteral("color-scheme"), uint(scheme));
-    m_service->setValue(appearance, QStringLiteral("contrast"), highContrast ? 1 : 0);
+    service_->setValue(appearance, QStringLiteral("color-scheme"), uint(scheme));
+    service_->setValue(appearance, QStringLiteral("contrast"), highContrast ? 1 : 0);
 }
 
 } // namespace tessary::e2e

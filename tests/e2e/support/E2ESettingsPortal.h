@@ -32,8 +32,8 @@ public:
     void set(Scheme scheme, bool highContrast);
 
 private:
-    QThread m_thread;
-    SettingsPortalService* m_service = nullptr;
+    QThread thread_;
+    SettingsPortalService* service_ = nullptr;
 };
 
 // The object on the bus; the road only talks to SettingsPortal.
@@ -47,8 +47,8 @@ public slots:
     QMap<QString, QVariantMap> ReadAll(const QStringList& namespaces);
 
 private:
-    QMutex m_lock;
-    QMap<QString, QVariantMap> m_values;
+    QMutex lock_;
+    QMap<QString, QVariantMap> values_;
 };
 
 } // namespace tessary::e2e

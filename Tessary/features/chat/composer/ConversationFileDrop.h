@@ -35,14 +35,14 @@ struct ConversationDropItem {
 class ConversationFileDropError : public std::exception {
 public:
     enum class Kind { unsupportedScheme, unknown, fileSystem };
-    ConversationFileDropError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) { }
-    Kind kind() const { return m_kind; }
-    const QString& detail() const { return m_detail; }
+    ConversationFileDropError(Kind kind, QString detail) : kind_(kind), detail_(std::move(detail)) { }
+    Kind kind() const { return kind_; }
+    const QString& detail() const { return detail_; }
     const char* what() const noexcept override { return "The dropped file could not be read."; }
 
 private:
-    Kind m_kind;
-    QString m_detail;
+    Kind kind_;
+    QString detail_;
 };
 
 // Turns the items of one drop into files the chat can read and attach: files of the computer by

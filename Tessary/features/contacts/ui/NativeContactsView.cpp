@@ -44,10 +44,10 @@ std::optional<QImage> ContactPhotos::photo(const NativeContact& contact)
     if (!contact.photo || contact.photo->isEmpty())
         return std::nullopt;
     const QString key = contact.key() + u':' + QString::number(qHash(*contact.photo));
-    const auto found = m_photos.constFind(key);
-    if (found != m_photos.constEnd())
+    const auto found = photos_.constFind(key);
+    if (found != photos_.constEnd())
         return *found;
-    m_photos.insert(key, std::nullopt);
+    photos_.insert(key, std::nullopt);
     auto future = DecodingService::shared().run(
         [text = *contact.photo]() -> Picture {
             const auto raw = bytes(text);
@@ -60,7 +60,7 @@ std::optional<QImage> ContactPhotos::photo(const NativeContact& contact)
     DecodingService::deliver(future, this, [this, key](const Picture& picture) {
         if (!picture.ok())
             return;
-        m_photos.insert(key, picture.image);
+        photos_.insert(key, picture.image);
         emit decoded();
     });
     return std::nullopt;

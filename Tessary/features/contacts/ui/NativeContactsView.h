@@ -54,7 +54,7 @@ signals:
     void decoded();
 
 private:
-    QHash<QString, std::optional<QImage>> m_photos; // by the photo text's hash key
+    QHash<QString, std::optional<QImage>> photos_; // by the photo text's hash key
 };
 
 // The contacts list: the search field, the source picker and own card when the source is not fixed,

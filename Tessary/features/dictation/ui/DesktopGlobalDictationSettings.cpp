@@ -56,31 +56,31 @@ DesktopGlobalDictationPresentation DesktopGlobalDictationPresentation::make(bool
 
 DesktopGlobalDictationSettings::DesktopGlobalDictationSettings(QuilletModel* quillet, DesktopGlobalDictation* dictation,
                                                                QWidget* parent)
-    : QWidget(parent), m_quillet(quillet), m_dictation(dictation)
+    : QWidget(parent), quillet_(quillet), dictation_(dictation)
 {
-    m_column = flatColumn(this, 20);
-    m_login = m_dictation && m_dictation->loginItemEnabled();
-    if (m_dictation)
-        connect(m_dictation, &DesktopGlobalDictation::changed, this, &DesktopGlobalDictationSettings::refresh);
-    if (m_quillet)
-        connect(m_quillet, &QuilletModel::changed, this, &DesktopGlobalDictationSettings::refresh);
+    column_ = flatColumn(this, 20);
+    login_ = dictation_ && dictation_->loginItemEnabled();
+    if (dictation_)
+        connect(dictation_, &DesktopGlobalDictation::changed, this, &DesktopGlobalDictationSettings::refresh);
+    if (quillet_)
+        connect(quillet_, &QuilletModel::changed, this, &DesktopGlobalDictationSettings::refresh);
     refresh();
 }
 
 DesktopGlobalDictationPresentation DesktopGlobalDictationSettings::presentation() const
 {
-    if (!m_dictation)
+    if (!dictation_)
         return {};
-    return DesktopGlobalDictationPresentation::make(m_dictation->enabled(), m_dictation->setupComplete(),
-                                                    m_dictation->setupStarted(), m_dictation->openingSettings(),
-                                                    m_dictation->notice(), m_quillet && m_quillet->hasVoiceConsent());
+    return DesktopGlobalDictationPresentation::make(dictation_->enabled(), dictation_->setupComplete(),
+                                                    dictation_->setupStarted(), dictation_->openingSettings(),
+                                                    dictation_->notice(), quillet_ && quillet_->hasVoiceConsent());
 }
 
 bool DesktopGlobalDictationSettings::event(QEvent* event)
 {
     // Back in the application: a login item changed elsewhere shows now.
-    if (event->type() == QEvent::WindowActivate && m_dictation) {
-        m_login = m_dictation->loginItemEnabled();
+    if (event->type() == QEvent::WindowActivate && dictation_) {
+        login_ = dictation_->loginItemEnabled();
         refresh();
     }
     return QWidget::event(event);
@@ -88,22 +88,22 @@ bool DesktopGlobalDictationSettings::event(QEvent* event)
 
 void DesktopGlobalDictationSettings::refresh()
 {
-    emptyLayout(m_column);
+    emptyLayout(column_);
     const DesktopGlobalDictationPresentation p = presentation();
-    QPointer<DesktopGlobalDictation> dictation = m_dictation;
+    QPointer<DesktopGlobalDictation> dictation = dictation_;
     const auto setup = [dictation] {
         if (dictation)
             dictation->startSetup();
     };
 
     if (p.consentNotice) {
-        m_column->addWidget(
+        column_->addWidget(
             new MiniDesignNotice(QStringLiteral("Enable Dictation"),
                                  QStringLiteral("Enable voice processing to use dictation on this Desktop."),
                                  QStringLiteral("info.circle")));
-        m_column->addWidget(new MiniDesignAction(QStringLiteral("Enable Dictation"), std::nullopt,
-                                                 MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                                 setup));
+        column_->addWidget(new MiniDesignAction(QStringLiteral("Enable Dictation"), std::nullopt,
+                                                MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+                                                setup));
     }
     if (p.introduction) {
         auto* title = new QLabel(QStringLiteral("Speak instead of type"));
@@ -111,15 +111,15 @@ void DesktopGlobalDictationSettings::refresh()
         font.setPointSizeF(font.pointSizeF() * 1.4);
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
-        m_column->addWidget(title);
-        m_column->addWidget(secondary(
+        column_->addWidget(title);
+        column_->addWidget(secondary(
             QStringLiteral("Hold a key, speak naturally, and Quibb puts your words into the app you’re using."),
             false));
         auto* button = new MiniDesignAction(p.setupTitle, std::nullopt, MiniDesignActionKind::primary, false,
                                             std::nullopt, std::nullopt, setup);
         button->setEnabled(p.buttonsEnabled);
-        m_column->addWidget(button);
-        m_column->addWidget(secondary(
+        column_->addWidget(button);
+        column_->addWidget(secondary(
             QStringLiteral("We’ll guide you through microphone access, Accessibility, and a quick practice."), true));
     }
     if (p.controls) {
@@ -130,12 +130,12 @@ void DesktopGlobalDictationSettings::refresh()
                 dictation->setEnabled(on);
             refresh();
         });
-        m_column->addWidget(toggle);
+        column_->addWidget(toggle);
         for (const QString& title : {QStringLiteral("Change Shortcut…"), QStringLiteral("Permissions & Practice…")}) {
             auto* button = new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false,
                                                 std::nullopt, std::nullopt, setup);
             button->setEnabled(p.buttonsEnabled);
-            m_column->addWidget(button);
+            column_->addWidget(button);
         }
     }
     if (p.progress) {
@@ -145,48 +145,48 @@ void DesktopGlobalDictationSettings::refresh()
         layout->addWidget(new ProgressSpinner(18, Palette::secondaryText()));
         layout->addWidget(new QLabel(QStringLiteral("Opening Dictation…")));
         layout->addStretch();
-        m_column->addWidget(row);
+        column_->addWidget(row);
     }
     auto* login = new QCheckBox(QStringLiteral("Launch Quibb at login"));
-    login->setChecked(m_login);
+    login->setChecked(login_);
     connect(login, &QCheckBox::clicked, this, [this, dictation](bool on) {
         if (!dictation)
             return;
         dictation->setLaunchAtLogin(on);
-        m_login = dictation->loginItemEnabled();
+        login_ = dictation->loginItemEnabled();
         refresh();
     });
-    m_column->addWidget(login);
+    column_->addWidget(login);
     if (p.notice)
-        m_column->addWidget(secondary(*p.notice, false));
-    m_column->addWidget(secondary(
+        column_->addWidget(secondary(*p.notice, false));
+    column_->addWidget(secondary(
         QStringLiteral(
             "Uses Quibb’s cloud transcription service. Dictations stay out of chat. The service stores "
             "transcription job results; recent dictations are saved on this Desktop for copying later. Text is "
             "never sent automatically."),
         true));
 
-    if (m_quillet && m_quillet->showVoiceConsent() && m_quillet->resumeMacSetup() && !m_consent)
+    if (quillet_ && quillet_->showVoiceConsent() && quillet_->resumeMacSetup() && !consent_)
         QMetaObject::invokeMethod(this, &DesktopGlobalDictationSettings::showConsent, Qt::QueuedConnection);
 }
 
 void DesktopGlobalDictationSettings::showConsent()
 {
-    if (m_consent || !m_quillet || !m_quillet->showVoiceConsent() || !m_quillet->resumeMacSetup())
+    if (consent_ || !quillet_ || !quillet_->showVoiceConsent() || !quillet_->resumeMacSetup())
         return;
-    m_consent = new KitAlert(QStringLiteral("Enable Dictation?"),
-                             QStringLiteral("Quibb sends your dictation audio, text, and personal vocabulary to "
-                                            "Tessary and OpenAI to transcribe speech and apply writing styles."),
-                             this);
-    QAbstractButton* go = m_consent->addButton(QStringLiteral("Continue"), KitAlert::Role::confirm);
-    m_consent->addButton(QStringLiteral("Not Now"), KitAlert::Role::cancel);
-    QPointer<QuilletModel> quillet = m_quillet;
-    QPointer<DesktopGlobalDictation> dictation = m_dictation;
-    connect(m_consent, &KitAlert::finished, this, [this, go, quillet, dictation] {
-        const bool accepted = m_consent && m_consent->clickedButton() == go;
-        if (m_consent)
-            m_consent->deleteLater();
-        m_consent = nullptr;
+    consent_ = new KitAlert(QStringLiteral("Enable Dictation?"),
+                            QStringLiteral("Quibb sends your dictation audio, text, and personal vocabulary to "
+                                           "Tessary and OpenAI to transcribe speech and apply writing styles."),
+                            this);
+    QAbstractButton* go = consent_->addButton(QStringLiteral("Continue"), KitAlert::Role::confirm);
+    consent_->addButton(QStringLiteral("Not Now"), KitAlert::Role::cancel);
+    QPointer<QuilletModel> quillet = quillet_;
+    QPointer<DesktopGlobalDictation> dictation = dictation_;
+    connect(consent_, &KitAlert::finished, this, [this, go, quillet, dictation] {
+        const bool accepted = consent_ && consent_->clickedButton() == go;
+        if (consent_)
+            consent_->deleteLater();
+        consent_ = nullptr;
         if (!quillet)
             return;
         if (accepted) {
@@ -200,7 +200,7 @@ void DesktopGlobalDictationSettings::showConsent()
             quillet->setShowVoiceConsent(false);
         }
     });
-    m_consent->open();
+    consent_->open();
 }
 
 } // namespace tessary

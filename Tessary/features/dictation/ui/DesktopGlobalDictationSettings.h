@@ -43,7 +43,7 @@ public:
 
     DesktopGlobalDictationPresentation presentation() const;
     // The consent dialog while it is open.
-    KitAlert* consentDialog() const { return m_consent; }
+    KitAlert* consentDialog() const { return consent_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -52,11 +52,11 @@ private:
     void refresh();
     void showConsent();
 
-    QPointer<QuilletModel> m_quillet;
-    QPointer<DesktopGlobalDictation> m_dictation;
-    bool m_login = false;
-    QVBoxLayout* m_column = nullptr;
-    QPointer<KitAlert> m_consent;
+    QPointer<QuilletModel> quillet_;
+    QPointer<DesktopGlobalDictation> dictation_;
+    bool login_ = false;
+    QVBoxLayout* column_ = nullptr;
+    QPointer<KitAlert> consent_;
 };
 
 } // namespace tessary

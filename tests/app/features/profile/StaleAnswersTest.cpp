@@ -32,7 +32,7 @@ public:
     std::vector<HeldRequest<AuthSendCodeResponse, AuthSendCodeResponse>> codes;
     std::vector<HeldRequest<AuthVerifyResponse, AuthVerifyResponse>> verifications;
     std::vector<HeldRequest<DeleteAccountResponse, DeleteAccountResponse>> deletions;
-    int settled() const { return m_settled; }
+    int settled() const { return settled_; }
 
     QCoro::Task<AuthSendCodeResponse> sendCode(AuthSendCodeRequest request) override
     {
@@ -66,14 +66,14 @@ private:
         const bool holding = holdNext > 0;
         holdNext -= holding ? 1 : 0;
         // Counted however the call ends, so that a test knows the store has had its answer.
-        const auto settle = qScopeGuard([this] { ++m_settled; });
+        const auto settle = qScopeGuard([this] { ++settled_; });
         T answer = co_await std::move(call);
         if (holding)
             answer = co_await hold(into, std::move(answer));
         co_return answer;
     }
 
-    int m_settled = 0;
+    int settled_ = 0;
 };
 
 // What every case needs: the stand-in, a session, the holding client and the state the stores read.

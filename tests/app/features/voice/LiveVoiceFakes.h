@@ -43,41 +43,41 @@ public:
         }
     };
 
-    FakeVoiceStream(std::shared_ptr<Feed> feed, CancellationToken cancel) : m_feed(std::move(feed)), m_cancel(cancel)
+    FakeVoiceStream(std::shared_ptr<Feed> feed, CancellationToken cancel) : feed_(std::move(feed)), cancel_(cancel)
     {
-        m_hook = m_cancel.onCancel([feed = m_feed] {
+        hook_ = cancel_.onCancel([feed = feed_] {
             if (feed->waiting)
                 std::exchange(feed->waiting, std::nullopt)->resolve(true);
         });
     }
-    ~FakeVoiceStream() override { m_cancel.removeCallback(m_hook); }
+    ~FakeVoiceStream() override { cancel_.removeCallback(hook_); }
 
     QCoro::Task<std::optional<ConversationEvent>> next() override
     {
         for (;;) {
-            if (m_cancel.isCancelled())
+            if (cancel_.isCancelled())
                 co_return std::nullopt;
             // What arrived before the break is read first.
-            if (!m_feed->queued.empty()) {
-                auto event = std::move(m_feed->queued.front());
-                m_feed->queued.pop_front();
-                ++m_feed->reads;
+            if (!feed_->queued.empty()) {
+                auto event = std::move(feed_->queued.front());
+                feed_->queued.pop_front();
+                ++feed_->reads;
                 co_return event;
             }
-            if (m_feed->failNext) {
-                m_feed->failNext = false;
+            if (feed_->failNext) {
+                feed_->failNext = false;
                 throw APIError::networkError(ErrorValue{});
             }
-            m_feed->waiting.emplace();
-            const Completion<bool> waiting = *m_feed->waiting;
+            feed_->waiting.emplace();
+            const Completion<bool> waiting = *feed_->waiting;
             co_await waiting;
         }
     }
 
 private:
-    std::shared_ptr<Feed> m_feed;
-    CancellationToken m_cancel;
-    quint64 m_hook = 0;
+    std::shared_ptr<Feed> feed_;
+    CancellationToken cancel_;
+    quint64 hook_ = 0;
 };
 
 // A client whose session and close requests wait until the test answers them.

@@ -70,35 +70,35 @@ public:
 // only after its last request came back.
 class CountingClient : public LiveVoiceClient {
 public:
-    explicit CountingClient(LiveVoiceClient& inner) : m_inner(inner) { }
+    explicit CountingClient(LiveVoiceClient& inner) : inner_(inner) { }
 
     QCoro::Task<LiveVoiceAnswer> createSession(QUuid id, QString sessionID, QString sdp, QString token) override
     {
-        const Running running(m_running);
-        auto pending = m_inner.createSession(id, std::move(sessionID), std::move(sdp), std::move(token));
+        const Running running(running_);
+        auto pending = inner_.createSession(id, std::move(sessionID), std::move(sdp), std::move(token));
         co_return co_await std::move(pending);
     }
     QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token,
                                                               CancellationToken cancel) override
     {
-        const Running running(m_running);
-        auto pending = m_inner.events(id, std::move(token), std::move(cancel));
+        const Running running(running_);
+        auto pending = inner_.events(id, std::move(token), std::move(cancel));
         co_return co_await std::move(pending);
     }
     QCoro::Task<> close(QUuid id, QString token) override
     {
-        const Running running(m_running);
-        auto pending = m_inner.close(id, std::move(token));
+        const Running running(running_);
+        auto pending = inner_.close(id, std::move(token));
         co_await std::move(pending);
     }
     QCoro::Task<> uploadDiagnostics(QUuid id, std::vector<VoiceDiagnosticEvent> events, QString token) override
     {
-        const Running running(m_running);
-        auto pending = m_inner.uploadDiagnostics(id, std::move(events), std::move(token));
+        const Running running(running_);
+        auto pending = inner_.uploadDiagnostics(id, std::move(events), std::move(token));
         co_await std::move(pending);
     }
 
-    int running() const { return m_running; }
+    int running() const { return running_; }
 
 private:
     struct Running {
@@ -107,8 +107,8 @@ private:
         int& count;
     };
 
-    LiveVoiceClient& m_inner;
-    int m_running = 0;
+    LiveVoiceClient& inner_;
+    int running_ = 0;
 };
 
 class LiveVoiceOverWebRTC : public APIClientFixture {
