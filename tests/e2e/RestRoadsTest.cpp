@@ -13,7 +13,8 @@ namespace {
 
 class RestRoads : public Road { };
 
-// Each thread's wake-ups so far (each time it was switched in), by thread id, with its name.
+// Each thread's wake-ups so far (each time it went to sleep, to be woken again), by thread id, with its
+// name. Preemptions are left out: they count how loaded the machine is, not what the thread does.
 struct Switches {
     std::map<QString, std::pair<QString, long long>> threads;
 
@@ -30,7 +31,7 @@ struct Switches {
             for (const QByteArray& line : status.readAll().split('\n')) {
                 if (line.startsWith("Name:"))
                     name = QString::fromUtf8(line.mid(5).trimmed());
-                if (line.contains("ctxt_switches:"))
+                if (line.startsWith("voluntary_ctxt_switches:"))
                     count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
             }
             s.threads[task] = {name, count};
