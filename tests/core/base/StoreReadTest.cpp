@@ -233,8 +233,9 @@ TEST(StoreRead, AChangeOutlivesANewerReadButNotAnotherAccountAResetOrItsOwner)
         whileWaiting(f);
         f.client.answer(0, QStringLiteral("renamed"));
         EXPECT_EQ(test::runTask(std::move(renaming)), StoreRead::Outcome::stale) << name;
-        if (f.store)
+        if (f.store) {
             EXPECT_TRUE(f.store->value().isEmpty()) << name;
+        }
     }
 }
 

@@ -90,8 +90,9 @@ TEST(SafeLink, Rule)
         const QUrl url(QString::fromUtf8(c.url));
         EXPECT_EQ(isSafeLink(url), c.safe) << c.url;
         EXPECT_EQ(ConversationActionPresentation::isSafe(url), c.safe) << c.url;
-        if (c.safe)
+        if (c.safe) {
             EXPECT_EQ(QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode), url) << c.url;
+        }
     }
     EXPECT_FALSE(isSafeLink(QUrl()));
 }
