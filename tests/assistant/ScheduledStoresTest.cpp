@@ -283,8 +283,9 @@ TEST_F(ScheduleDetail, AFailedStatusCheckIsSaidWhoeverIsSignedInAndAStaleOneChan
         EXPECT_EQ(detail->state(), c.state);
         EXPECT_FALSE(detail->busy());
         EXPECT_EQ(detail->job().status, QString::fromUtf8(c.status));
-        if (c.state == State::checkFailed)
+        if (c.state == State::checkFailed) {
             EXPECT_EQ(detail->error(), QString::fromUtf8(ScheduledDetailStore::checkFailedText));
+        }
         if (c.then != Then::switched)
             continue;
         // A newer check runs for the account signed in now, and what it finds is shown.

@@ -369,8 +369,9 @@ TEST_F(HealthSync, ABackgroundPassWhoseStepRunsPastTheLimitStopsThereBeforeTheWa
         EXPECT_FALSE(sync->error());
         EXPECT_FALSE(sync->lastCompletedSync());
         EXPECT_EQ(clock.pendingSleepers(), 0) << "the watchdog went with the pass";
-        if (c.step == Step::records)
+        if (c.step == Step::records) {
             EXPECT_FALSE(sync->progressState().anchors.count(workouts)) << "the page is read again next time";
+        }
     }
     store.onRead = nullptr;
 }

@@ -60,8 +60,9 @@ TEST(KitSheet, ASheetFitsItsWindowWithItsBarAndFooterInView)
         expectOnePresentation(sheet, window, QStringLiteral("Cancel"));
         EXPECT_TRUE(inView(sheet, *primary));
         EXPECT_EQ(sheet.scrollArea()->verticalScrollBar()->maximum() > 0, c.scrolls);
-        if (!c.scrolls)
+        if (!c.scrolls) {
             EXPECT_LT(sheet.height(), 720) << "a short sheet is as tall as what it holds";
+        }
     }
 }
 
