@@ -298,38 +298,37 @@ QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
     const qint64 offset = more ? consumed_ : 0;
     const QString cursor = more ? page_->next : QString();
     auto request = client_.contactPage(source_, query(), offset, cursor, token_);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, more, key, offset, cursor](NativeContactPage& answer) {
-            const qint64 received = qint64(answer.contacts.size());
-            if (more) {
-                bool next = answer.more;
-                if (answer.contacts.empty())
-                    next = false;
-                else if (source_ == NativeContactSource::google)
-                    next = answer.more && answer.next != cursor;
-                if (!page_)
-                    page_ = Page{};
-                // The rows shown so far stay where they are in the page's contacts.
-                mergePage(page_->contacts, keys_, sections_, answer.contacts);
-                announceRows();
-                page_->more = next;
-            } else {
-                if (!page_)
-                    page_ = Page{};
-                replaceContacts(std::move(answer.contacts));
-                page_->more = answer.more;
-            }
-            page_->connected = answer.connected;
-            page_->next = answer.next;
-            consumed_ = offset + received;
-            lastCompletedLoadKey_ = key;
-        },
-        [this](const std::exception_ptr& failure) {
-            if (contactsAccessLost(failure))
-                clearPage();
-            return QString();
-        });
+    auto apply = [this, more, key, offset, cursor](NativeContactPage& answer) {
+        const qint64 received = qint64(answer.contacts.size());
+        if (more) {
+            bool next = answer.more;
+            if (answer.contacts.empty())
+                next = false;
+            else if (source_ == NativeContactSource::google)
+                next = answer.more && answer.next != cursor;
+            if (!page_)
+                page_ = Page{};
+            // The rows shown so far stay where they are in the page's contacts.
+            mergePage(page_->contacts, keys_, sections_, answer.contacts);
+            announceRows();
+            page_->more = next;
+        } else {
+            if (!page_)
+                page_ = Page{};
+            replaceContacts(std::move(answer.contacts));
+            page_->more = answer.more;
+        }
+        page_->connected = answer.connected;
+        page_->next = answer.next;
+        consumed_ = offset + received;
+        lastCompletedLoadKey_ = key;
+    };
+    auto fail = [this](const std::exception_ptr& failure) {
+        if (contactsAccessLost(failure))
+            clearPage();
+        return QString();
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 void ListStore::loadMore()

@@ -46,40 +46,39 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
         offset = *nextOffset_;
     }
     auto request = api.granolaTranscript(id, offset, token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, more, offset](NativeGranolaTranscriptPage& page) {
-            const bool usableNext =
-                page.truncated && !page.transcript.isEmpty() && page.next_offset && *page.next_offset > offset;
-            if (more && text_) {
-                text_->append(page.transcript);
-            } else {
-                text_ = std::move(page.transcript);
-                ++textEpoch_;
+    auto step0 = [this, more, offset](NativeGranolaTranscriptPage& page) {
+        const bool usableNext =
+            page.truncated && !page.transcript.isEmpty() && page.next_offset && *page.next_offset > offset;
+        if (more && text_) {
+            text_->append(page.transcript);
+        } else {
+            text_ = std::move(page.transcript);
+            ++textEpoch_;
+        }
+        if (text_->size() > maxTextUnits_ || (usableNext && text_->size() >= maxTextUnits_)) {
+            // The bound: what is kept ends at a whole character and the rest is not asked for.
+            if (text_->size() > maxTextUnits_) {
+                qsizetype cut = maxTextUnits_;
+                if (cut > 0 && text_->at(cut).isLowSurrogate())
+                    --cut;
+                text_->truncate(cut);
             }
-            if (text_->size() > maxTextUnits_ || (usableNext && text_->size() >= maxTextUnits_)) {
-                // The bound: what is kept ends at a whole character and the rest is not asked for.
-                if (text_->size() > maxTextUnits_) {
-                    qsizetype cut = maxTextUnits_;
-                    if (cut > 0 && text_->at(cut).isLowSurrogate())
-                        --cut;
-                    text_->truncate(cut);
-                }
-                nextOffset_.reset();
-                limited_ = true;
-            } else if (usableNext) {
-                nextOffset_ = page.next_offset;
-                limited_ = false;
-            } else {
-                nextOffset_.reset();
-                limited_ = page.truncated;
-            }
-        },
-        failureOrLostAccess(
-            [](const std::exception_ptr& failure) {
-                return readerFailureMessage(failure, QStringLiteral("transcript"));
-            },
-            [this] { requireReconnect(); }));
+            nextOffset_.reset();
+            limited_ = true;
+        } else if (usableNext) {
+            nextOffset_ = page.next_offset;
+            limited_ = false;
+        } else {
+            nextOffset_.reset();
+            limited_ = page.truncated;
+        }
+    };
+    auto step1 = [](const std::exception_ptr& failure) {
+        return readerFailureMessage(failure, QStringLiteral("transcript"));
+    };
+    auto step2 = [this] { requireReconnect(); };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(step0),
+                       failureOrLostAccess(std::move(step1), std::move(step2)));
 }
 
 } // namespace tessary

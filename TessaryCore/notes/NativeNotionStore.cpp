@@ -90,22 +90,18 @@ QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionS
     };
     if (key == u"home") {
         auto request = api.notionHome(homeSection, token);
-        co_await read_.run(
-            std::move(request), std::move(cancel),
-            [this, homeSection, key](NativeNotionHome& home) {
-                applyHome(std::move(home), homeSection);
-                loadedKey_ = key;
-            },
-            failed);
+        auto apply = [this, homeSection, key](NativeNotionHome& home) {
+            applyHome(std::move(home), homeSection);
+            loadedKey_ = key;
+        };
+        co_await read_.run(std::move(request), std::move(cancel), std::move(apply), failed);
     } else {
         auto request = api.notionPages(query, query.isEmpty() ? section : std::nullopt, cursor, token);
-        co_await read_.run(
-            std::move(request), std::move(cancel),
-            [this, more, cursor, key](NativeNotionCollection& page) {
-                applyList(std::move(page), more, cursor);
-                loadedKey_ = key;
-            },
-            failed);
+        auto apply = [this, more, cursor, key](NativeNotionCollection& page) {
+            applyList(std::move(page), more, cursor);
+            loadedKey_ = key;
+        };
+        co_await read_.run(std::move(request), std::move(cancel), std::move(apply), failed);
     }
 }
 

@@ -32,17 +32,16 @@ QCoro::Task<> NativeTodoistDetailStore::load(QString id, QString token, TodoistC
     // The account is the store's own: a reset binds it to another and stales what is under way.
     const bool wasUncertain = uncertain_;
     auto request = api.todoistTask(id, token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, id, wasUncertain](NativeTodoistDetail& detail) {
-            // An answer about another task is no answer about this one.
-            if (detail.object.id != id)
-                throw APIError::invalidURL();
-            detail_ = std::move(detail);
-            uncertain_ = false;
-            notice_ = wasUncertain ? std::optional<QString>(QString::fromUtf8(refreshedNotice)) : std::nullopt;
-        },
-        [](const std::exception_ptr& failure) { return readerFailureMessage(failure, QStringLiteral("task")); });
+    auto apply = [this, id, wasUncertain](NativeTodoistDetail& detail) {
+        // An answer about another task is no answer about this one.
+        if (detail.object.id != id)
+            throw APIError::invalidURL();
+        detail_ = std::move(detail);
+        uncertain_ = false;
+        notice_ = wasUncertain ? std::optional<QString>(QString::fromUtf8(refreshedNotice)) : std::nullopt;
+    };
+    auto fail = [](const std::exception_ptr& failure) { return readerFailureMessage(failure, QStringLiteral("task")); };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 QCoro::Task<bool> NativeTodoistDetailStore::submit(std::optional<NativeTodoistEdit> edit, QString token,

@@ -27,7 +27,7 @@ QCoro::Task<> ScheduledHistoryStore::load(CancellationToken cancel)
     const std::optional<QString> sent = next_;
     // Busy ends whatever became of the page; only the same account, not cancelled, takes it.
     auto asked = client_.scheduledRuns(id_, sent, *token);
-    co_await read_.run(std::move(asked), std::move(cancel), [this, sent](NativeScheduledRuns& page) {
+    auto apply = [this, sent](NativeScheduledRuns& page) {
         for (NativeScheduledRun& run : page.items) {
             if (ids_.contains(run.id))
                 continue;
@@ -36,7 +36,8 @@ QCoro::Task<> ScheduledHistoryStore::load(CancellationToken cancel)
         }
         next_ = page.next_cursor == sent ? std::nullopt : page.next_cursor;
         loaded_ = true;
-    });
+    };
+    co_await read_.run(std::move(asked), std::move(cancel), std::move(apply));
 }
 
 QString ScheduledHistoryStore::runTime(double scheduledAt) const

@@ -50,42 +50,41 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
         co_return;
     const qint64 requestPage = more ? page_ + 1 : 1;
     auto request = client_.gitHubCollection(kind, scope, state, requestPage, token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, more, requestPage, key](NativeGitHubCollection& page) {
-            if (!more) {
-                items_.clear();
-                ids_.clear();
-            }
-            const size_t before = items_.size();
-            for (NativeGitHubItem& item : page.items) {
-                if (ids_.contains(item.id))
-                    continue;
-                ids_.insert(item.id);
-                items_.push_back(std::move(item));
-            }
-            const size_t kept = items_.size() - before;
-            if (!more)
-                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(items_.size())}});
-            else if (kept > 0)
-                emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
-            hasMore_ = page.has_more && kept > 0;
-            page_ = requestPage;
-            loadedKey_ = key;
-        },
-        [this](const std::exception_ptr& failure) -> std::optional<QString> {
-            if (tessary::accessRevoked(failure)) {
-                revokeAccess();
-                return std::nullopt;
-            }
-            // A 403 clears the list without counting as lost access.
-            if (httpStatusOf(failure) == 403) {
-                reset();
-                read_.setError(gitHubFailureMessage(failure));
-                return std::nullopt;
-            }
-            return gitHubFailureMessage(failure);
-        });
+    auto apply = [this, more, requestPage, key](NativeGitHubCollection& page) {
+        if (!more) {
+            items_.clear();
+            ids_.clear();
+        }
+        const size_t before = items_.size();
+        for (NativeGitHubItem& item : page.items) {
+            if (ids_.contains(item.id))
+                continue;
+            ids_.insert(item.id);
+            items_.push_back(std::move(item));
+        }
+        const size_t kept = items_.size() - before;
+        if (!more)
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(items_.size())}});
+        else if (kept > 0)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
+        hasMore_ = page.has_more && kept > 0;
+        page_ = requestPage;
+        loadedKey_ = key;
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (tessary::accessRevoked(failure)) {
+            revokeAccess();
+            return std::nullopt;
+        }
+        // A 403 clears the list without counting as lost access.
+        if (httpStatusOf(failure) == 403) {
+            reset();
+            read_.setError(gitHubFailureMessage(failure));
+            return std::nullopt;
+        }
+        return gitHubFailureMessage(failure);
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 // ---- one entry ----

@@ -51,34 +51,33 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
         co_return;
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
     auto request = client_.linearIssues(sent, project, status, token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, more, sent, key](NativeLinearCollection& page) {
-            if (!more) {
-                issues_.clear();
-                index_.clear();
-            }
-            const size_t before = issues_.size();
-            for (NativeLinearIssue& issue : page.issues.nodes) {
-                if (index_.contains(issue.id))
-                    continue;
-                index_.insert(issue.id, issues_.size());
-                issues_.push_back(std::move(issue));
-            }
-            const size_t kept = issues_.size() - before;
-            if (!more)
-                emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(issues_.size())}});
-            else if (kept > 0)
-                emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
-            projects_ = std::move(page.projects.nodes);
-            ++projectsRevision_;
-            projectsTruncated_ = page.projects.pageInfo.hasNextPage;
-            loadedKey_ = key;
-            cursor_ = page.issues.pageInfo.endCursor;
-            hasMore_ =
-                page.issues.pageInfo.hasNextPage && kept > 0 && cursor_ && !cursor_->isEmpty() && cursor_ != sent;
-        },
-        failureOrLostAccess(linearFailureMessage, [this] { loseAccess(); }));
+    auto apply = [this, more, sent, key](NativeLinearCollection& page) {
+        if (!more) {
+            issues_.clear();
+            index_.clear();
+        }
+        const size_t before = issues_.size();
+        for (NativeLinearIssue& issue : page.issues.nodes) {
+            if (index_.contains(issue.id))
+                continue;
+            index_.insert(issue.id, issues_.size());
+            issues_.push_back(std::move(issue));
+        }
+        const size_t kept = issues_.size() - before;
+        if (!more)
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(issues_.size())}});
+        else if (kept > 0)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
+        projects_ = std::move(page.projects.nodes);
+        ++projectsRevision_;
+        projectsTruncated_ = page.projects.pageInfo.hasNextPage;
+        loadedKey_ = key;
+        cursor_ = page.issues.pageInfo.endCursor;
+        hasMore_ = page.issues.pageInfo.hasNextPage && kept > 0 && cursor_ && !cursor_->isEmpty() && cursor_ != sent;
+    };
+    auto lose = [this] { loseAccess(); };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply),
+                       failureOrLostAccess(linearFailureMessage, std::move(lose)));
 }
 
 void NativeLinearStore::reindexFrom(size_t first)
@@ -171,34 +170,33 @@ QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToke
     emit changed();
     // A change leaves the read alone: only a reset makes it stale. Cancelled, it only ends saving.
     auto request = client_.updateLinearIssue(issue_->id, requested, token);
-    co_await read_.act(
-        std::move(request), {},
-        [this, requested, cancel](NativeLinearIssueResponse& answer) {
-            saving_ = false;
-            if (cancel.isCancelled())
-                return;
-            NativeLinearIssue updated = std::move(answer.issue);
-            updated.team = issue_->team;
-            updated.comments = issue_->comments;
-            issue_ = std::move(updated);
-            selectedState_ = issue_->state.id;
-            // An answer in another state than the one asked for is no success.
-            if (issue_->state.id == requested)
-                notice_ = QString::fromLatin1(statusUpdated);
-            else
-                read_.setError(QString::fromLatin1(notApplied));
-        },
-        [this, cancel](const std::exception_ptr& failure) -> std::optional<QString> {
-            saving_ = false;
-            if (cancel.isCancelled())
-                return std::nullopt;
-            if (tessary::accessRevoked(failure)) {
-                loseAccess();
-                return std::nullopt;
-            }
-            needsReadback_ = true;
-            return QString::fromLatin1(unconfirmed);
-        });
+    auto apply = [this, requested, cancel](NativeLinearIssueResponse& answer) {
+        saving_ = false;
+        if (cancel.isCancelled())
+            return;
+        NativeLinearIssue updated = std::move(answer.issue);
+        updated.team = issue_->team;
+        updated.comments = issue_->comments;
+        issue_ = std::move(updated);
+        selectedState_ = issue_->state.id;
+        // An answer in another state than the one asked for is no success.
+        if (issue_->state.id == requested)
+            notice_ = QString::fromLatin1(statusUpdated);
+        else
+            read_.setError(QString::fromLatin1(notApplied));
+    };
+    auto fail = [this, cancel](const std::exception_ptr& failure) -> std::optional<QString> {
+        saving_ = false;
+        if (cancel.isCancelled())
+            return std::nullopt;
+        if (tessary::accessRevoked(failure)) {
+            loseAccess();
+            return std::nullopt;
+        }
+        needsReadback_ = true;
+        return QString::fromLatin1(unconfirmed);
+    };
+    co_await read_.act(std::move(request), {}, std::move(apply), std::move(fail));
 }
 
 } // namespace tessary

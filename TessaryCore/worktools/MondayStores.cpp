@@ -97,18 +97,18 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
     if (!nextPage(more, read_.busy(), cursor_, consumedCursors_, sent))
         co_return;
     auto request = client_.mondayBoards(query, sent, token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, more, sent, query, key](NativeMondayBoards& page) {
-            size_t kept = 0;
-            emit rowsChanged(mergePage(boards_, ids_, std::move(page.boards), more, kept));
-            if (sent)
-                consumedCursors_.insert(*sent);
-            cursor_ = (kept > 0 || !query.isEmpty()) && usableCursor(page.cursor, consumedCursors_) ? page.cursor
-                                                                                                    : std::nullopt;
-            loadedKey_ = key;
-        },
-        failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
+    auto apply = [this, more, sent, query, key](NativeMondayBoards& page) {
+        size_t kept = 0;
+        emit rowsChanged(mergePage(boards_, ids_, std::move(page.boards), more, kept));
+        if (sent)
+            consumedCursors_.insert(*sent);
+        cursor_ =
+            (kept > 0 || !query.isEmpty()) && usableCursor(page.cursor, consumedCursors_) ? page.cursor : std::nullopt;
+        loadedKey_ = key;
+    };
+    auto lose = [this] { loseAccess(); };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply),
+                       failureOrLostAccess(mondayFailureMessage, std::move(lose)));
 }
 
 // ---- one board ----
@@ -167,20 +167,20 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
     if (!nextPage(more, read_.busy(), cursor_, consumedCursors_, sent))
         co_return;
     auto request = client_.mondayBoard(boardID, query, status, sent, token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, more, sent, key](NativeMondayPage& page) {
-            board_ = std::move(page.board);
-            statuses_ = page.statuses.value_or(std::vector<QString>{});
-            size_t kept = 0;
-            emit rowsChanged(mergePage(items_, ids_, std::move(page.items), more, kept));
-            if (sent)
-                consumedCursors_.insert(*sent);
-            // Unlike the boards list, a search does not keep paging alive past a page of known items.
-            cursor_ = kept > 0 && usableCursor(page.cursor, consumedCursors_) ? page.cursor : std::nullopt;
-            loadedKey_ = key;
-        },
-        failureOrLostAccess(mondayFailureMessage, [this] { loseAccess(); }));
+    auto apply = [this, more, sent, key](NativeMondayPage& page) {
+        board_ = std::move(page.board);
+        statuses_ = page.statuses.value_or(std::vector<QString>{});
+        size_t kept = 0;
+        emit rowsChanged(mergePage(items_, ids_, std::move(page.items), more, kept));
+        if (sent)
+            consumedCursors_.insert(*sent);
+        // Unlike the boards list, a search does not keep paging alive past a page of known items.
+        cursor_ = kept > 0 && usableCursor(page.cursor, consumedCursors_) ? page.cursor : std::nullopt;
+        loadedKey_ = key;
+    };
+    auto lose = [this] { loseAccess(); };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply),
+                       failureOrLostAccess(mondayFailureMessage, std::move(lose)));
 }
 
 // ---- one item ----

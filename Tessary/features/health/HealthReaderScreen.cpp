@@ -63,17 +63,16 @@ QCoro::Task<> HealthReaderScreen::loadStatus(CancellationToken cancel)
 {
     const std::optional<QString> token = services_.token();
     auto request = services_.client->status(token.value_or(QString()));
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, token](NativeHealthStatus& status) {
-            status_ = std::move(status);
-            loadedStatusOwner_ = token;
-            error_.reset();
-        },
-        [this](const std::exception_ptr&) -> std::optional<QString> {
-            error_ = statusFailure(bool(status_));
-            return std::nullopt;
-        });
+    auto apply = [this, token](NativeHealthStatus& status) {
+        status_ = std::move(status);
+        loadedStatusOwner_ = token;
+        error_.reset();
+    };
+    auto fail = [this](const std::exception_ptr&) -> std::optional<QString> {
+        error_ = statusFailure(bool(status_));
+        return std::nullopt;
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 QCoro::Task<> HealthReaderScreen::reloadAll()

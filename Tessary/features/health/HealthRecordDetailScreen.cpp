@@ -46,18 +46,17 @@ QCoro::Task<> HealthRecordDetailScreen::loadDetail(CancellationToken cancel)
     const QString key = readKey();
     auto request = services_.client->record(*record_.id, services_.token().value_or(QString()));
     // Answered, either way: shown again, the page asks nothing more.
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this, key](AppleHealthRecord& record) {
-            readKey_ = key;
-            detail_ = std::move(record);
-            error_.reset();
-        },
-        [this, key](const std::exception_ptr&) -> std::optional<QString> {
-            readKey_ = key;
-            error_ = recordRefreshFailure();
-            return std::nullopt;
-        });
+    auto apply = [this, key](AppleHealthRecord& record) {
+        readKey_ = key;
+        detail_ = std::move(record);
+        error_.reset();
+    };
+    auto fail = [this, key](const std::exception_ptr&) -> std::optional<QString> {
+        readKey_ = key;
+        error_ = recordRefreshFailure();
+        return std::nullopt;
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 void HealthRecordDetailScreen::ask()

@@ -36,17 +36,17 @@ QCoro::Task<> InvitesStore::exchange(Call call, std::optional<T> InvitesStore::*
     if (busy() || !appState_ || !appState_->token() || !api_)
         co_return;
     auto asking = call(*appState_->token());
-    co_await read_.run(
-        std::move(asking), {}, [this, into](auto& answer) { this->*into = std::move(answer); },
-        [failureText](const std::exception_ptr& failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                return std::optional<QString>(failureText(error));
-            } catch (...) {
-                return std::optional<QString>(failureText(std::runtime_error("unknown failure")));
-            }
-        });
+    auto apply = [this, into](auto& answer) { this->*into = std::move(answer); };
+    auto fail = [failureText](const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return std::optional<QString>(failureText(error));
+        } catch (...) {
+            return std::optional<QString>(failureText(std::runtime_error("unknown failure")));
+        }
+    };
+    co_await read_.run(std::move(asking), {}, std::move(apply), std::move(fail));
 }
 
 QCoro::Task<> InvitesStore::load()

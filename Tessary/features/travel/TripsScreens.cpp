@@ -104,22 +104,22 @@ QCoro::Task<> TripScreen::run(bool checkEligibility, CancellationToken cancel)
         co_return;
     eligibilityError_.reset();
     auto request = session().services().client->tripDetail(reference_.id, *token, checkEligibility);
-    co_await read_.run(
-        std::move(request), std::move(cancel), [this](NativeTripDetail& detail) { data_ = std::move(detail); },
-        [this, checkEligibility](const std::exception_ptr& failure) -> std::optional<QString> {
-            if (tripUnavailable(failure)) {
-                data_.reset();
-                if (onUnavailable_)
-                    onUnavailable_(failure);
-            }
-            if (checkEligibility && data_) {
-                eligibilityError_ = QStringLiteral(
-                    "Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
-                return std::nullopt;
-            }
-            return data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
-                         : QStringLiteral("Could not load this booking.");
-        });
+    auto apply = [this](NativeTripDetail& detail) { data_ = std::move(detail); };
+    auto fail = [this, checkEligibility](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (tripUnavailable(failure)) {
+            data_.reset();
+            if (onUnavailable_)
+                onUnavailable_(failure);
+        }
+        if (checkEligibility && data_) {
+            eligibilityError_ = QStringLiteral(
+                "Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
+            return std::nullopt;
+        }
+        return data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
+                     : QStringLiteral("Could not load this booking.");
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 } // namespace tessary
