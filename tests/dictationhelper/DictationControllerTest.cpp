@@ -389,7 +389,11 @@ TEST_F(DictationControllerTest, DiscardOfTheCurrentTakeForgetsItsTranscript)
     ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
     release();
     ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::ready; }));
-    EXPECT_EQ(peer().metrics().back(), QStringLiteral("insertion_blocked"));
+    // The metric is a message of its own: on a loaded machine it may come after the phase.
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<QString> metrics = peer().metrics();
+        return !metrics.empty() && metrics.back() == QStringLiteral("insertion_blocked");
+    }));
     DictationMessage discard;
     discard.operation = Op::discardResult;
     discard.id = QStringLiteral("00000000-0000-0000-0000-000000000000");
