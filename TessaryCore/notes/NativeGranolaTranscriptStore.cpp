@@ -46,7 +46,7 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
         offset = *nextOffset_;
     }
     auto request = api.granolaTranscript(id, offset, token);
-    auto step0 = [this, more, offset](NativeGranolaTranscriptPage& page) {
+    auto apply = [this, more, offset](NativeGranolaTranscriptPage& page) {
         const bool usableNext =
             page.truncated && !page.transcript.isEmpty() && page.next_offset && *page.next_offset > offset;
         if (more && text_) {
@@ -73,12 +73,12 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
             limited_ = page.truncated;
         }
     };
-    auto step1 = [](const std::exception_ptr& failure) {
+    auto message = [](const std::exception_ptr& failure) {
         return readerFailureMessage(failure, QStringLiteral("transcript"));
     };
-    auto step2 = [this] { requireReconnect(); };
-    co_await read_.run(std::move(request), std::move(cancel), std::move(step0),
-                       failureOrLostAccess(std::move(step1), std::move(step2)));
+    auto lose = [this] { requireReconnect(); };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply),
+                       failureOrLostAccess(std::move(message), std::move(lose)));
 }
 
 } // namespace tessary
