@@ -216,6 +216,20 @@ public:
         co_return outcome;
     }
 
+    // A read as `run`'s of what `call(token)` asks for the account's token now; signed out, nothing
+    // is asked and nothing changes.
+    template <typename Call, typename Apply, typename Fail = FailureStep>
+    requires std::invocable<Call&, const QString&> && std::invocable<Fail&, const std::exception_ptr&>
+        QCoro::Task<Outcome> runSignedIn(Call call, CancellationToken cancel, Apply apply, Fail fail = Fail())
+    {
+        const std::optional<QString> now = token();
+        if (!now)
+            co_return Outcome::stale;
+        auto request = call(*now);
+        auto reading = run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
+        co_return co_await std::move(reading);
+    }
+
     // A change the store makes under its account (a save, a completion): it leaves the read under way
     // alone, and its answer goes stale once the account changes, the store resets, `cancel` fires or
     // the owner goes. A current answer goes to `apply` or `fail` as a read's does (a failure step that

@@ -52,6 +52,16 @@ public:
         };
         co_return co_await read_.run(std::move(steps), std::move(cancel), std::move(apply));
     }
+    // A read of the account's token, as a reader's detail is.
+    QCoro::Task<StoreRead::Outcome> loadSignedIn()
+    {
+        auto request = [this](const QString& token) {
+            asked.push_back(token);
+            return client_.fetch();
+        };
+        auto apply = [this](QString& value) { value_ = value; };
+        co_return co_await read_.runSignedIn(std::move(request), CancellationToken(), std::move(apply));
+    }
     // A read with a failure step of its own: lost access clears what was shown and shows no error.
     QCoro::Task<StoreRead::Outcome> loadKeepingAccess()
     {
@@ -90,6 +100,7 @@ public:
     const QString& value() const { return value_; }
     int applied = 0;
     int saved = 0;
+    std::vector<QString> asked;
 
 private:
     HeldClient& client_;
@@ -145,6 +156,21 @@ TEST(StoreRead, AppliesAValueShowsAFailureAndAnnouncesTheStartAndTheEndOnce)
     f.client.confirm(0);
     EXPECT_EQ(f.store->saved, 1);
     EXPECT_EQ(test::runTask(std::move(saving)), StoreRead::Outcome::applied);
+}
+
+TEST(StoreRead, AReadOfTheAccountsTokenAsksNothingSignedOut)
+{
+    Fixture f;
+    auto reading = f.store->loadSignedIn();
+    f.client.answer(0, QStringLiteral("detail"));
+    EXPECT_EQ(test::runTask(std::move(reading)), StoreRead::Outcome::applied);
+    EXPECT_EQ(f.store->asked, std::vector<QString>{QStringLiteral("token-a")});
+    f.token.reset();
+    const int announced = f.announced;
+    EXPECT_EQ(test::runTask(f.store->loadSignedIn()), StoreRead::Outcome::stale);
+    EXPECT_EQ(f.client.pending(), 0);
+    EXPECT_EQ(f.announced, announced);
+    EXPECT_FALSE(f.store->read().busy());
 }
 
 TEST(StoreRead, ARunsOwnFailureStepDecidesWhatShows)
