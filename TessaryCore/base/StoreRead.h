@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationError.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
@@ -27,6 +28,16 @@ namespace tessary {
 // A current value goes to the apply step, a current failure to the failure step (by default the
 // store's failure text becomes the error); then busy ends and the owner announces the change once.
 // A stale answer (a newer read, another account, cancelled, the owner gone) reaches neither step.
+// A read of several requests names its steps instead of its call; they ask between requests
+// whether the read is still wanted, so a stale read sends nothing more:
+//
+//     auto steps = [this, token](StoreRead::Wanted wanted) -> QCoro::Task<Page> {
+//         auto checking = client_.connection(token, wanted.cancel());
+//         auto connection = co_await std::move(checking);
+//         wanted.orStop();
+//         …
+//     };
+//     co_await read_.run(std::move(steps), std::move(cancel), std::move(apply));
 class StoreRead {
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -35,9 +46,43 @@ public:
 
     enum class Outcome { applied, failed, stale };
 
+    // What the steps of a read ask between their requests.
+    class Wanted {
+    public:
+        // The read is still the newest, for the same account, not cancelled, and its owner lives.
+        bool operator()() const { return !cancel_.isCancelled() && guard_.isCurrent(); }
+        explicit operator bool() const { return (*this)(); }
+        // Ends the steps as a cancelled read once the read is no longer wanted: asked before each
+        // further request.
+        void orStop() const
+        {
+            if (!(*this)())
+                throw CancellationError();
+        }
+        // Fires once a newer read begins, the store resets, the caller cancels or the owner goes (another
+        // account is seen only by asking): for the requests themselves to stop.
+        const CancellationToken& cancel() const { return cancel_; }
+
+    private:
+        friend class StoreRead;
+        Wanted(GenerationGuard guard, CancellationToken cancel) : guard_(std::move(guard)), cancel_(std::move(cancel))
+        {
+        }
+        GenerationGuard guard_;
+        CancellationToken cancel_;
+    };
+
     explicit StoreRead(ChangeNotifier* owner) : owner_(owner) { }
     StoreRead(const StoreRead&) = delete;
     StoreRead& operator=(const StoreRead&) = delete;
+    // The steps of the read under way stop: nothing of the store is asked for again.
+    ~StoreRead()
+    {
+        gone_ = true;
+        generation_.advance();
+        resets_.advance();
+        cancel_.cancel();
+    }
 
     // The account the store reads for: a read begun under one token is stale once `tokens` reads
     // another. The token is read only while the owner lives.
@@ -55,6 +100,25 @@ public:
     StoreRead& onFailure(QString text)
     {
         failure_ = [text = std::move(text)](const std::exception_ptr&) { return std::optional<QString>(text); };
+        return *this;
+    }
+    // Busy ends with the first answer that comes back, even one a newer read made stale, rather than
+    // with the newest read's.
+    StoreRead& endBusyOnFirstAnswer()
+    {
+        firstAnswerEndsBusy_ = true;
+        return *this;
+    }
+    // The error shown stays through a refresh until the refresh answers, rather than going as it begins.
+    StoreRead& keepErrorUntilAnswered()
+    {
+        keepError_ = true;
+        return *this;
+    }
+    // Told each time busy begins or ends (a notice that follows the read), before the owner announces it.
+    StoreRead& onBusy(std::function<void(bool)> busy)
+    {
+        onBusy_ = std::move(busy);
         return *this;
     }
 
@@ -81,7 +145,7 @@ public:
         resets_.advance();
         cancel_.cancel();
         cancel_ = CancellationToken();
-        busy_ = false;
+        setBusy(false);
         error_.reset();
     }
 
@@ -99,11 +163,25 @@ public:
     requires std::invocable<Fail&, const std::exception_ptr&> QCoro::Task<Outcome>
     run(QCoro::Task<T> call, CancellationToken cancel, Apply apply, Fail fail)
     {
+        auto steps = [call = std::move(call)](const Wanted&) mutable { return std::move(call); };
+        return run(std::move(steps), std::move(cancel), std::move(apply), std::move(fail));
+    }
+    // The same for a read of several requests: `steps(wanted)` makes its call once the read began.
+    template <typename Steps, typename Apply>
+    requires std::invocable<Steps&, Wanted> QCoro::Task<Outcome> run(Steps steps, CancellationToken cancel, Apply apply)
+    {
+        return run(std::move(steps), std::move(cancel), std::move(apply), FailureStep());
+    }
+    template <typename Steps, typename Apply, typename Fail>
+    requires std::invocable<Steps&, Wanted> && std::invocable<Fail&, const std::exception_ptr&> QCoro::Task<Outcome>
+    run(Steps steps, CancellationToken cancel, Apply apply, Fail fail)
+    {
         cancel_.cancel();
         cancel_ = CancellationToken();
         const qint64 own = generation_.advance();
-        busy_ = true;
-        error_.reset();
+        setBusy(true);
+        if (!keepError_)
+            error_.reset();
         emit owner_->changed();
 
         // Cancelling the store's own token or the caller's stales the answer.
@@ -112,18 +190,44 @@ public:
         auto guard = GenerationGuard(owner_, {&generation_}).cancelledBy(mine);
         if (tokens_)
             guard.account(tokens_);
+        auto call = steps(Wanted(guard, mine));
         auto answer = co_await guardedAwait(std::move(guard), std::move(call));
         cancel.removeCallback(forward);
-        // Nothing of the owner is read once it is gone; a newer read owns busy and the error.
-        if (!answer.ownerAlive() || !generation_.isCurrent(own))
+        // Nothing of the owner is read once it is gone, or going (its read stopped as it went); a newer
+        // read owns busy and the error.
+        if (!answer.ownerAlive() || gone_)
             co_return Outcome::stale;
+        if (!generation_.isCurrent(own)) {
+            if (firstAnswerEndsBusy_ && busy_) {
+                setBusy(false);
+                emit owner_->changed();
+            }
+            co_return Outcome::stale;
+        }
+        // An answer replaces an error kept through the refresh; the apply step may show one again.
+        if (keepError_ && !answer.stale())
+            error_.reset();
         const Outcome outcome = settle(answer, apply, fail, [this, own] { return generation_.isCurrent(own); });
         // The apply step may have begun a read of its own or reset the store: that one owns busy.
         if (generation_.isCurrent(own)) {
-            busy_ = false;
+            setBusy(false);
             emit owner_->changed();
         }
         co_return outcome;
+    }
+
+    // A read as `run`'s of what `call(token)` asks for the account's token now; signed out, nothing
+    // is asked and nothing changes.
+    template <typename Call, typename Apply, typename Fail = FailureStep>
+    requires std::invocable<Call&, const QString&> && std::invocable<Fail&, const std::exception_ptr&>
+        QCoro::Task<Outcome> runSignedIn(Call call, CancellationToken cancel, Apply apply, Fail fail = Fail())
+    {
+        const std::optional<QString> now = token();
+        if (!now)
+            co_return Outcome::stale;
+        auto request = call(*now);
+        auto reading = run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
+        co_return co_await std::move(reading);
     }
 
     // A change the store makes under its account (a save, a completion): it leaves the read under way
@@ -152,6 +256,15 @@ public:
     }
 
 private:
+    void setBusy(bool busy)
+    {
+        if (busy == busy_)
+            return;
+        busy_ = busy;
+        if (onBusy_)
+            onBusy_(busy);
+    }
+
     // Hands a current answer to the store's steps: its value to `apply` (what `apply` throws fails it),
     // its failure to `fail` while `mine` still holds.
     template <typename Answer, typename Apply, typename Fail, typename Mine>
@@ -196,6 +309,10 @@ private:
     CancellationToken cancel_;
     bool busy_ = false;
     std::optional<QString> error_;
+    bool firstAnswerEndsBusy_ = false;
+    bool keepError_ = false;
+    std::function<void(bool)> onBusy_;
+    bool gone_ = false;
 };
 
 } // namespace tessary

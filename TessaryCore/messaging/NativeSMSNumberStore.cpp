@@ -6,18 +6,40 @@
 
 namespace tessary {
 
+namespace {
+
+// What an activation came to: whether it was posted, and the number read again.
+struct Confirmation {
+    bool posted = true;
+    AssistantNumber number;
+};
+
+// An activation that failed to post and was not seen connected afterwards.
+struct NotConfirmed { };
+
+} // namespace
+
 NativeSMSNumberStore::NativeSMSNumberStore(AssistantNumberClient& client, QObject* parent)
-    : QObject(parent), client_(client)
+    : ChangeNotifier(parent), client_(client)
 {
+    // A failed load keeps what was shown and says so until a load answers.
+    read_.account([this] { return session(); }).onFailure(QString::fromLatin1(loadFailedText)).keepErrorUntilAnswered();
+}
+
+std::optional<QString> NativeSMSNumberStore::session() const
+{
+    const std::optional<QString> now = tokens_ ? tokens_() : account_;
+    if (!account_ && !now)
+        return std::nullopt;
+    return account_.value_or(QString()) + u'\n' + now.value_or(QString());
 }
 
 void NativeSMSNumberStore::reset()
 {
-    revisions_.advance();
+    read_.reset();
     account_.reset();
     summary_.reset();
     busy_ = false;
-    error_.reset();
     emit changed();
 }
 
@@ -32,57 +54,53 @@ QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, Cancellat
     }
     if (!token || busy_)
         co_return;
-    revisions_.advance();
-    auto guard = GenerationGuard(this, {&revisions_}).account(session()).cancelledBy(std::move(cancel));
     auto pending = client_.assistantNumber(*token);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!loaded)
-        co_return;
-    if (loaded.failed()) {
-        error_ = QString::fromLatin1(loadFailedText);
-    } else {
-        summary_ = std::move(*loaded);
-        error_.reset();
-    }
-    emit changed();
+    auto apply = [this](AssistantNumber& loaded) { summary_ = std::move(loaded); };
+    co_await read_.run(std::move(pending), std::move(cancel), std::move(apply));
 }
 
 QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, CancellationToken cancel)
 {
-    if (!token || token != account_ || busy_ || error_)
+    if (!token || token != account_ || busy_ || error())
         co_return;
     if (!summary_ || !summary_->available || !summary_->canEnable())
         co_return;
     if (isConnected(summary_->status) || summary_->status == QLatin1String("disable_pending"))
         co_return;
-    revisions_.advance();
     busy_ = true;
-    emit changed();
-    // The activation is confirmed by reading the number again; a cancel only keeps that reading from
-    // being shown.
-    const auto guard = GenerationGuard(this, {&revisions_}).account(session());
-    auto posting = client_.enableNumber(*token);
-    const auto posted = co_await guardedAwait(guard, std::move(posting));
-    if (!posted.ownerAlive())
-        co_return;
-    if (posted) {
-        if (posted.failed())
-            error_ = QString::fromLatin1(confirmFailedText);
-        auto pending = client_.assistantNumber(*token);
-        auto confirmed = co_await guardedAwait(guard, std::move(pending));
-        if (!confirmed.ownerAlive())
-            co_return;
-        if (confirmed.failed()) {
-            error_ = QString::fromLatin1(confirmFailedText);
-        } else if (confirmed && !cancel.isCancelled()) {
-            if (isConnected(confirmed->status))
-                error_.reset();
-            summary_ = std::move(*confirmed);
+    // The activation is confirmed by reading the number again while it is still wanted; a cancel only
+    // keeps that reading from being shown.
+    auto steps = [this, token = *token](StoreRead::Wanted wanted) -> QCoro::Task<Confirmation> {
+        Confirmation confirmation;
+        auto posting = client_.enableNumber(token);
+        try {
+            co_await std::move(posting);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            confirmation.posted = false;
         }
-    }
-    if (guard)
+        wanted.orStop();
+        auto confirming = client_.assistantNumber(token);
+        confirmation.number = co_await std::move(confirming);
+        co_return confirmation;
+    };
+    auto apply = [this, cancel](Confirmation& confirmation) {
         busy_ = false;
-    emit changed();
+        if (!cancel.isCancelled()) {
+            const bool connected = isConnected(confirmation.number.status);
+            summary_ = std::move(confirmation.number);
+            if (connected)
+                return;
+        }
+        if (!confirmation.posted)
+            throw NotConfirmed();
+    };
+    auto fail = [this](const std::exception_ptr&) {
+        busy_ = false;
+        return std::optional<QString>(QString::fromLatin1(confirmFailedText));
+    };
+    co_await read_.run(std::move(steps), CancellationToken(), std::move(apply), std::move(fail));
 }
 
 } // namespace tessary

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
-#include <QObject>
 
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@ class AssistantNumberClient;
 // The assistant's number for the signed-in account: loads its summary, activates it and confirms
 // the outcome. Results for another session token (the one asked with, and the session's own when
 // the owner gives its source), or older than the newest operation, are dropped.
-class NativeSMSNumberStore : public QObject {
+class NativeSMSNumberStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Could not load your number.";
@@ -36,28 +36,21 @@ public:
 
     const std::optional<AssistantNumber>& summary() const { return summary_; }
     bool busy() const { return busy_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<QString>& account() const { return account_; }
-    qint64 revision() const { return revisions_.value(); }
-
-signals:
-    void changed();
+    qint64 revision() const { return read_.generation().value(); }
 
 private:
-    // What an answer belongs to: the account the store holds and the session's token, read as the
-    // work begins; an answer is dropped once either reads otherwise.
-    auto session() const
-    {
-        return [this] { return std::pair(account_, tokens_ ? tokens_() : account_); };
-    }
+    // What an answer belongs to: the account the store holds and the session's token, as one key read
+    // as the work begins; an answer is dropped once it reads otherwise.
+    std::optional<QString> session() const;
 
     AssistantNumberClient& client_;
     std::function<std::optional<QString>()> tokens_;
     std::optional<AssistantNumber> summary_;
     bool busy_ = false;
-    std::optional<QString> error_;
     std::optional<QString> account_;
-    Generation revisions_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

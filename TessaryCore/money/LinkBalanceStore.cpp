@@ -17,6 +17,9 @@ struct BalanceFailure {
     static constexpr auto jsonFields() { return std::tuple{json::field("detail", &BalanceFailure::detail)}; }
 };
 
+// A balance of another connection than the card's: it fails the read.
+struct OtherConnection { };
+
 } // namespace
 
 QString setupModeName(NativeLinkBalanceSetupMode mode)
@@ -41,12 +44,19 @@ std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name)
 LinkBalanceStore::LinkBalanceStore(Services services, bool embedded, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services)), embedded_(embedded)
 {
+    // What was shown stays through a refresh until it answers.
+    read_.account([this] { return token_; }).keepErrorUntilAnswered().onBusy([this](bool loading) {
+        announce();
+        if (!loading)
+            syncWatch();
+    });
 }
 
 LinkBalanceStore::~LinkBalanceStore()
 {
     closing_ = true;
     blockSignals(true);
+    read_.reset();
     loadTask_.stop();
     watch_.cancel();
 }
@@ -73,9 +83,9 @@ QString LinkBalanceStore::loadKey() const
 
 NativeLinkReadState LinkBalanceStore::readState() const
 {
-    if (loading_ || (!snapshot_ && !error_))
+    if (loading() || (!snapshot_ && !error()))
         return NativeLinkReadState::loading;
-    return error_ ? NativeLinkReadState::failed : NativeLinkReadState::ready;
+    return error() ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
 std::optional<NativeLinkBalanceSetupMode> LinkBalanceStore::setup() const
@@ -104,7 +114,7 @@ void LinkBalanceStore::clearSnapshot()
     snapshot_.reset();
     setup_.reset();
     waiting_ = false;
-    error_ = false;
+    read_.setError(std::nullopt);
     emit changed();
     announce();
 }
@@ -194,46 +204,35 @@ QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
 {
     if (!token_ || !services_.client)
         co_return;
-    attempt_.advance();
     const std::optional<QString> generation = generation_;
-    const QString token = *token_;
-    loading_ = true;
-    emit changed();
-    announce();
-
-    auto guard = GenerationGuard(this, {&attempt_}).account([this] { return token_; }).cancelledBy(cancel);
-    auto request = services_.client->linkBalance(token, cancel);
-    auto record = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!record.ownerAlive() || closing_)
-        co_return;
-    if (record && !record.failed()) {
-        if (generation && *generation == record->generation) {
-            if (waiting_ && snapshot_ && *snapshot_ != *record)
-                waiting_ = false;
-            snapshot_ = std::move(*record);
-            error_ = false;
-            loadedKey_ = loadKey();
-        } else {
-            // Another connection's balance is never shown.
-            snapshot_.reset();
-            setup_.reset();
+    auto request = services_.client->linkBalance(*token_, cancel);
+    auto apply = [this, &generation](NativeLinkBalance& record) {
+        // Another connection's balance is never shown.
+        if (!generation || *generation != record.generation)
+            throw OtherConnection();
+        if (waiting_ && snapshot_ && *snapshot_ != record)
             waiting_ = false;
-            error_ = true;
-        }
-    } else if (record.failed()) {
-        if (accessLost(record.failure())) {
-            snapshot_.reset();
-            setup_.reset();
-            waiting_ = false;
-        }
-        error_ = true;
+        snapshot_ = std::move(record);
         loadedKey_ = loadKey();
-    }
-    if (record.owns(&LinkBalanceStore::attempt_))
-        loading_ = false;
-    emit changed();
-    announce();
-    syncWatch();
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        bool other = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const OtherConnection&) {
+            other = true;
+        } catch (...) {
+        }
+        if (other || accessLost(failure)) {
+            snapshot_.reset();
+            setup_.reset();
+            waiting_ = false;
+        }
+        if (!other)
+            loadedKey_ = loadKey();
+        return QStringLiteral("Link balance unavailable");
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 QCoro::Task<> LinkBalanceStore::watch(CancellationToken cancel)

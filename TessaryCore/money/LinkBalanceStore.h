@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/money/LinkClient.h"
@@ -58,8 +58,8 @@ public:
 
     // ---- state ----
     const std::optional<NativeLinkBalance>& snapshot() const { return snapshot_; }
-    bool error() const { return error_; }
-    bool loading() const { return loading_; }
+    bool error() const { return read_.error().has_value(); }
+    bool loading() const { return read_.busy(); }
     bool waiting() const { return waiting_; }
     // The sheet to show: none while the mini app is hidden.
     std::optional<NativeLinkBalanceSetupMode> setup() const;
@@ -111,14 +111,12 @@ private:
 
     QString loadedKey_;
     std::optional<NativeLinkBalance> snapshot_;
-    bool error_ = false;
-    bool loading_ = false;
-    Generation attempt_;
     bool waiting_ = false;
     std::optional<NativeLinkBalanceSetupMode> setup_;
 
-    // Set while the store goes: a load its cancellation resumes then touches nothing.
+    // Set while the store goes: a watch its cancellation resumes then touches nothing.
     bool closing_ = false;
+    StoreRead read_{this};
     KeyedTask loadTask_;
     bool watching_ = false;
     CancellationToken watch_;

@@ -34,12 +34,21 @@ bool NativeMoneyFilters::matches(const NativeMoneyTransaction& t) const
 LinkMoneyStore::LinkMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent)
     : ChangeNotifier(parent), api_(api), timezone_(std::move(timezone))
 {
+    // What is shown (the account, month and currency, a refresh) must still be what was asked for.
+    read_
+        .account([this]() -> std::optional<QString> {
+            if (!token_)
+                return std::nullopt;
+            return *token_ + u'\n' + loadKey();
+        })
+        .onBusy([this](bool) { announce(); });
 }
 
 LinkMoneyStore::~LinkMoneyStore()
 {
-    closing_ = true;
     blockSignals(true);
+    // The load its cancellation resumes then touches nothing.
+    read_.reset();
     task_.stop();
 }
 
@@ -62,11 +71,11 @@ QString LinkMoneyStore::loadKey() const
 
 NativeLinkReadState LinkMoneyStore::readState() const
 {
-    if (loading_)
+    if (loading())
         return NativeLinkReadState::loading;
-    if (!data_ && !error_ && !needsAccess_)
+    if (!data_ && !error() && !needsAccess_)
         return NativeLinkReadState::loading;
-    return error_ ? NativeLinkReadState::failed : NativeLinkReadState::ready;
+    return error() ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
 void LinkMoneyStore::announce()
@@ -132,7 +141,7 @@ const NativeMoneyAccount* LinkMoneyStore::account(const QString& id) const
 
 const NativeMoneyTransaction* LinkMoneyStore::detail(const QString& transactionID) const
 {
-    if (!periodMatches() || error_)
+    if (!periodMatches() || error())
         return nullptr;
     for (const NativeMoneyTransaction& t : data_->transactions)
         if (t.id == transactionID)
@@ -179,15 +188,13 @@ void LinkMoneyStore::setToken(std::optional<QString> token)
     if (token == token_)
         return;
     token_ = std::move(token);
-    attempt_.advance();
+    read_.reset();
     data_.reset();
     selectedAccount_.reset();
     showingTransactions_ = false;
     month_.clear();
     currency_.clear();
-    error_.reset();
     needsAccess_ = false;
-    loading_ = false;
     loadedKey_.clear();
     loadedPeriod_.clear();
     filters_ = {};
@@ -235,32 +242,31 @@ void LinkMoneyStore::setCurrency(const QString& currency)
     sync();
 }
 
-void LinkMoneyStore::setQuery(const QString& query)
+void LinkMoneyStore::setFilter(QString NativeMoneyFilters::*field, const QString& value)
 {
     NativeMoneyFilters next = filters_;
-    next.query = query;
+    next.*field = value;
     assign(filters_, next);
+}
+
+void LinkMoneyStore::setQuery(const QString& query)
+{
+    setFilter(&NativeMoneyFilters::query, query);
 }
 
 void LinkMoneyStore::setAccountFilter(const QString& account)
 {
-    NativeMoneyFilters next = filters_;
-    next.account = account;
-    assign(filters_, next);
+    setFilter(&NativeMoneyFilters::account, account);
 }
 
 void LinkMoneyStore::setCategoryFilter(const QString& category)
 {
-    NativeMoneyFilters next = filters_;
-    next.category = category;
-    assign(filters_, next);
+    setFilter(&NativeMoneyFilters::category, category);
 }
 
 void LinkMoneyStore::setDirection(const QString& direction)
 {
-    NativeMoneyFilters next = filters_;
-    next.direction = direction;
-    assign(filters_, next);
+    setFilter(&NativeMoneyFilters::direction, direction);
 }
 
 void LinkMoneyStore::clearFilters()
@@ -314,42 +320,26 @@ QCoro::Task<> LinkMoneyStore::load(CancellationToken cancel)
 {
     if (!token_)
         co_return;
-    const QString token = *token_;
-    attempt_.advance();
-    // What is shown (the account, month and currency, a refresh) must still be what was asked for.
-    auto guard =
-        GenerationGuard(this, {&attempt_}).account([this] { return std::pair(token_, loadKey()); }).cancelledBy(cancel);
-    loading_ = true;
-    error_.reset();
-    emit changed();
-    announce();
-
     const QString zone = timezone_ ? timezone_() : QString();
-    auto request = api_.fetchSnapshot(month_, currency_, zone, token, cancel);
-    auto snapshot = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!snapshot.ownerAlive() || closing_)
-        co_return;
-    if (snapshot.failed()) {
-        loadedKey_ = loadKey();
-        if (NativeWalletConnection::accessLost(snapshot.failure())) {
-            data_.reset();
-            selectedAccount_.reset();
-            showingTransactions_ = false;
-            loadedPeriod_.clear();
-            needsAccess_ = true;
-        } else {
-            error_ = QString::fromUtf8(errorText);
-        }
-    } else if (snapshot) {
-        data_ = std::move(*snapshot);
+    auto request = api_.fetchSnapshot(month_, currency_, zone, *token_, cancel);
+    auto apply = [this](NativeMoneySnapshot& snapshot) {
+        data_ = std::move(snapshot);
         loadedKey_ = loadKey();
         loadedPeriod_ = periodKey();
         needsAccess_ = false;
-    }
-    if (snapshot.owns(&LinkMoneyStore::attempt_))
-        loading_ = false;
-    emit changed();
-    announce();
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        loadedKey_ = loadKey();
+        if (!NativeWalletConnection::accessLost(failure))
+            return QString::fromUtf8(errorText);
+        data_.reset();
+        selectedAccount_.reset();
+        showingTransactions_ = false;
+        loadedPeriod_.clear();
+        needsAccess_ = true;
+        return std::nullopt;
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 } // namespace tessary

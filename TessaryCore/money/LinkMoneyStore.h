@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/money/LinkClient.h"
 #include "TessaryCore/money/NativeWalletStore.h"
@@ -53,10 +53,10 @@ public:
     const NativeMoneyFilters& filters() const { return filters_; }
     const std::optional<QString>& selectedAccount() const { return selectedAccount_; }
     bool showingTransactions() const { return showingTransactions_; }
-    bool loading() const { return loading_; }
+    bool loading() const { return read_.busy(); }
     const QString& loadedKey() const { return loadedKey_; }
     const QString& loadedPeriod() const { return loadedPeriod_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     bool needsAccess() const { return needsAccess_; }
     const std::optional<QString>& token() const { return token_; }
     bool active() const { return active_; }
@@ -118,6 +118,7 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     QString periodKeyFor(const std::optional<QString>& token) const;
     void announce();
+    void setFilter(QString NativeMoneyFilters::*field, const QString& value);
 
     LinkClient& api_;
     std::function<QString()> timezone_;
@@ -127,19 +128,15 @@ private:
     NativeMoneyFilters filters_;
     std::optional<QString> selectedAccount_;
     bool showingTransactions_ = false;
-    bool loading_ = false;
     QString loadedKey_;
     QString loadedPeriod_;
-    Generation attempt_;
-    std::optional<QString> error_;
     bool needsAccess_ = false;
     std::optional<QString> token_;
     bool active_ = false;
     qint64 refresh_ = 0;
-    // Set while the store goes: a load its cancellation resumes then touches nothing.
-    bool closing_ = false;
-    KeyedTask task_;
     NativeLinkReadState announced_ = NativeLinkReadState::loading;
+    StoreRead read_{this};
+    KeyedTask task_;
 };
 
 } // namespace tessary

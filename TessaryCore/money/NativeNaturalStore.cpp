@@ -24,14 +24,13 @@ bool NativeNaturalStore::accessLost(const std::exception_ptr& error)
 
 void NativeNaturalStore::reset()
 {
-    epoch_.advance();
+    read_.reset();
+    page_.reset();
     loadedToken_.reset();
     account_.reset();
     connection_.reset();
     wallets_.reset();
     cursor_.reset();
-    loading_ = false;
-    paging_ = false;
     connectionError_ = false;
     walletError_ = false;
     activityError_ = false;
@@ -59,22 +58,6 @@ void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> r
     emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(transactions_.size())}});
 }
 
-void NativeNaturalStore::finishLoad(qint64 epoch)
-{
-    if (epoch_.isCurrent(epoch) && loading_) {
-        loading_ = false;
-        emit changed();
-    }
-}
-
-void NativeNaturalStore::finishPaging(qint64 epoch)
-{
-    if (epoch_.isCurrent(epoch) && paging_) {
-        paging_ = false;
-        emit changed();
-    }
-}
-
 QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, CancellationToken cancel)
 {
     if (ifNeeded && loadedToken_ == token)
@@ -82,58 +65,53 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
     if (account_ && *account_ != token)
         reset();
     account_ = token;
-    const qint64 own = epoch_.advance();
-    loading_ = true;
-    paging_ = false;
+    page_.reset();
     connectionError_ = false;
     walletError_ = false;
     activityError_ = false;
     pageError_ = false;
-    emit changed();
 
-    const auto guard = GenerationGuard(this, {&epoch_}).cancelledBy(std::move(cancel));
-    auto statusRequest = client_.naturalConnection(token);
-    auto status = co_await guardedAwait(guard, std::move(statusRequest));
-    if (!status.ownerAlive())
-        co_return;
-    if (!status) {
-        finishLoad(own);
-        co_return;
-    }
-    if (status.failed()) {
-        if (accessLost(status.failure()))
+    // The status first; the content only while the load is still wanted.
+    auto steps = [this, token](StoreRead::Wanted wanted) -> QCoro::Task<> {
+        auto statusRequest = client_.naturalConnection(token);
+        ServiceConnection status = co_await std::move(statusRequest);
+        wanted.orStop();
+        connection_ = std::move(status);
+        if (!connection_->isConnected()) {
+            wallets_.reset();
+            cursor_.reset();
+            loadedToken_ = token;
+            replaceActivity({});
+            co_return;
+        }
+        emit changed();
+        auto content = loadContent(token, std::move(wanted));
+        co_await std::move(content);
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (accessLost(failure))
             loseAccess();
         else
             connectionError_ = true;
-        finishLoad(own);
-        emit changed();
-        co_return;
-    }
-    connection_ = std::move(*status);
-    if (!connection_->isConnected()) {
-        wallets_.reset();
-        cursor_.reset();
-        loadedToken_ = token;
-        replaceActivity({});
-        finishLoad(own);
-        emit changed();
-        co_return;
-    }
-    emit changed();
+        return std::nullopt;
+    };
+    co_await read_.run(
+        std::move(steps), std::move(cancel), [] {}, std::move(fail));
+}
 
+QCoro::Task<> NativeNaturalStore::loadContent(QString token, StoreRead::Wanted wanted)
+{
     // Both start before either is awaited.
     auto walletsCall = client_.naturalWallets(token);
     auto activityCall = client_.naturalTransactions(std::nullopt, token);
-    auto walletsRequest = guardedAwait(guard, std::move(walletsCall));
-    auto activityRequest = guardedAwait(guard, std::move(activityCall));
+    auto walletsRequest = guardedAwait(this, std::move(walletsCall));
+    auto activityRequest = guardedAwait(this, std::move(activityCall));
     auto wallets = co_await std::move(walletsRequest);
     auto activity = co_await std::move(activityRequest);
-    if (!activity.ownerAlive())
-        co_return;
-    if (!wallets || !activity) {
-        finishLoad(own);
-        co_return;
-    }
+    wanted.orStop();
+    // A part that stopped as cancelled ends the load as a cancelled one.
+    if (!wallets || !activity)
+        throw CancellationError();
     if (accessLost(wallets.failure()) || accessLost(activity.failure())) {
         loseAccess();
         co_return;
@@ -150,62 +128,46 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
         cursor_ = more ? activity->nextCursor : std::nullopt;
         replaceActivity(std::move(activity->transactions));
     }
-    finishLoad(own);
-    emit changed();
 }
 
 QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken cancel)
 {
-    if (!cursor_ || loading_ || paging_)
+    if (!cursor_ || loading() || paging())
         co_return;
-    const qint64 own = epoch_.value();
     const QString sent = *cursor_;
-    paging_ = true;
     pageError_ = false;
-    emit changed();
-
-    auto guard = GenerationGuard(this, {&epoch_}).cancelledBy(std::move(cancel));
     auto request = client_.naturalTransactions(sent, std::move(token));
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    if (!page) {
-        finishPaging(own);
-        co_return;
-    }
-    if (page.failed()) {
-        if (accessLost(page.failure())) {
+    auto apply = [this, &sent](NativeNaturalTransactionPage& page) {
+        const qsizetype before = qsizetype(transactions_.size());
+        std::vector<RowChange> changes;
+        for (NativeNaturalTransaction& row : page.transactions) {
+            const auto held = rowOf_.constFind(row.transactionId);
+            if (held != rowOf_.cend()) {
+                transactions_[size_t(*held)] = std::move(row);
+                // A row this page added is announced with the rows it adds.
+                if (*held < before)
+                    changes.push_back({RowChange::Kind::changed, *held, 1});
+            } else {
+                rowOf_.insert(row.transactionId, qsizetype(transactions_.size()));
+                transactions_.push_back(std::move(row));
+            }
+        }
+        const qsizetype added = qsizetype(transactions_.size()) - before;
+        if (added > 0)
+            changes.push_back({RowChange::Kind::inserted, before, added});
+        const auto& next = page.nextCursor;
+        cursor_ = page.hasMore && added > 0 && next && *next != sent ? next : std::nullopt;
+        if (!changes.empty())
+            emit rowsChanged(changes);
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (accessLost(failure))
             loseAccess();
-            co_return;
-        }
-        pageError_ = true;
-        finishPaging(own);
-        emit changed();
-        co_return;
-    }
-    const qsizetype before = qsizetype(transactions_.size());
-    std::vector<RowChange> changes;
-    for (NativeNaturalTransaction& row : page->transactions) {
-        const auto held = rowOf_.constFind(row.transactionId);
-        if (held != rowOf_.cend()) {
-            transactions_[size_t(*held)] = std::move(row);
-            // A row this page added is announced with the rows it adds.
-            if (*held < before)
-                changes.push_back({RowChange::Kind::changed, *held, 1});
-        } else {
-            rowOf_.insert(row.transactionId, qsizetype(transactions_.size()));
-            transactions_.push_back(std::move(row));
-        }
-    }
-    const qsizetype added = qsizetype(transactions_.size()) - before;
-    if (added > 0)
-        changes.push_back({RowChange::Kind::inserted, before, added});
-    const auto& next = page->nextCursor;
-    cursor_ = page->hasMore && added > 0 && next && *next != sent ? next : std::nullopt;
-    if (!changes.empty())
-        emit rowsChanged(changes);
-    finishPaging(own);
-    emit changed();
+        else
+            pageError_ = true;
+        return std::nullopt;
+    };
+    co_await page_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 } // namespace tessary

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/money/NaturalClient.h"
 
 #include <QCoroTask>
@@ -29,13 +29,13 @@ public:
     // A deque: a further page adds its rows without moving the ones already held.
     const std::deque<NativeNaturalTransaction>& transactions() const { return transactions_; }
     const std::optional<QString>& cursor() const { return cursor_; }
-    bool loading() const { return loading_; }
-    bool paging() const { return paging_; }
+    bool loading() const { return read_.busy(); }
+    bool paging() const { return page_.busy(); }
     bool connectionError() const { return connectionError_; }
     bool walletError() const { return walletError_; }
     bool activityError() const { return activityError_; }
     bool pageError() const { return pageError_; }
-    qint64 epoch() const { return epoch_.value(); }
+    qint64 epoch() const { return read_.generation().value(); }
     const std::optional<QString>& loadedToken() const { return loadedToken_; }
     const std::optional<QString>& account() const { return account_; }
 
@@ -53,8 +53,8 @@ public:
 private:
     void loseAccess();
     void replaceActivity(std::vector<NativeNaturalTransaction> rows);
-    void finishLoad(qint64 epoch);
-    void finishPaging(qint64 epoch);
+    // The wallets and the first activity page, asked together once the status says connected.
+    QCoro::Task<> loadContent(QString token, StoreRead::Wanted wanted);
 
     NaturalClient& client_;
     std::optional<ServiceConnection> connection_;
@@ -63,15 +63,15 @@ private:
     // The first row of each transaction id.
     QHash<QString, qsizetype> rowOf_;
     std::optional<QString> cursor_;
-    bool loading_ = false;
-    bool paging_ = false;
     bool connectionError_ = false;
     bool walletError_ = false;
     bool activityError_ = false;
     bool pageError_ = false;
-    Generation epoch_;
     std::optional<QString> loadedToken_;
     std::optional<QString> account_;
+    StoreRead read_{this};
+    // A further page: a load makes it stale.
+    StoreRead page_{this};
 };
 
 } // namespace tessary

@@ -11,11 +11,11 @@ namespace tessary {
 
 namespace {
 
-// One part request's outcome: its page or its failure, and whether the load still wants it.
+// One part request's outcome: its page or its failure, or that it stopped as cancelled.
 struct Loaded {
     enum class Part { purchases, methods };
     Part part = Part::purchases;
-    bool current = false;
+    bool cancelled = false;
     std::optional<NativeWalletPage> purchases;
     std::optional<NativeWalletMethodsPage> methods;
     std::exception_ptr failure;
@@ -28,29 +28,30 @@ struct Arrivals {
 };
 
 template <typename Page>
-QCoro::Task<Loaded> fetched(Loaded::Part part, GenerationGuard guard, QCoro::Task<Page> call,
-                            std::optional<Page> Loaded::*page)
+QCoro::Task<Loaded> fetched(Loaded::Part part, QCoro::Task<Page> call, std::optional<Page> Loaded::*page)
 {
-    auto answer = co_await guardedAwait(std::move(guard), std::move(call));
     Loaded out;
     out.part = part;
-    out.current = bool(answer);
-    out.failure = answer.failure();
-    if (answer && !answer.failed())
-        out.*page = std::move(*answer);
+    try {
+        out.*page = co_await std::move(call);
+    } catch (const CancellationError&) {
+        out.cancelled = true;
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
     co_return out;
 }
 
 QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, LinkClient& api, QString token,
-                        GenerationGuard guard, CancellationToken cancel)
+                        CancellationToken cancel)
 {
     std::optional<Loaded> out;
     if (part == Loaded::Part::purchases) {
         auto call = api.linkPurchases(std::move(token), cancel);
-        out = co_await fetched(part, std::move(guard), std::move(call), &Loaded::purchases);
+        out = co_await fetched(part, std::move(call), &Loaded::purchases);
     } else {
         auto call = api.linkPaymentMethods(std::move(token), cancel);
-        out = co_await fetched(part, std::move(guard), std::move(call), &Loaded::methods);
+        out = co_await fetched(part, std::move(call), &Loaded::methods);
     }
     arrivals->arrived.push_back(std::move(*out));
     arrivals->next.resolve(true);
@@ -58,22 +59,28 @@ QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, L
 
 } // namespace
 
+NativeWalletStore::NativeWalletStore(QObject* parent) : ChangeNotifier(parent)
+{
+    // The methods' own flag ends with the load that owns it.
+    read_.onBusy([this](bool loading) {
+        if (!loading)
+            methodsLoading_ = false;
+    });
+    purchaseRead_.account([this] { return owner_; });
+}
+
 void NativeWalletStore::reset()
 {
-    attempt_.advance();
-    purchaseAttempt_.advance();
+    read_.reset();
+    purchaseRead_.reset();
     purchase_.reset();
-    purchaseLoading_ = false;
-    purchaseDetailError_.reset();
     connection_.reset();
     purchases_.clear();
     methods_.clear();
     purchasesLoaded_ = false;
     methodsLoaded_ = false;
     owner_.reset();
-    loading_ = false;
     methodsLoading_ = false;
-    error_.reset();
     purchaseError_.reset();
     methodError_.reset();
     emit changed();
@@ -83,16 +90,7 @@ void NativeWalletStore::markAccessLost()
 {
     reset();
     connection_ = NativeWalletConnection{QStringLiteral("reconnect_required"), false, std::nullopt};
-    error_ = QString::fromUtf8(reconnectText);
-    emit changed();
-}
-
-void NativeWalletStore::finish(bool ownsAttempt)
-{
-    if (!ownsAttempt)
-        return;
-    set(loading_, false);
-    set(methodsLoading_, false);
+    read_.setError(QString::fromUtf8(reconnectText));
 }
 
 QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool methods, bool purchases, bool onlyIfNeeded,
@@ -103,33 +101,42 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     owner_ = token;
     if (onlyIfNeeded && connection_ && (!purchases || purchasesLoaded_) && (!methods || methodsLoaded_))
         co_return;
-    attempt_.advance();
-    set(loading_, true);
-    set(error_, std::optional<QString>());
+    // The connection first; the lists only while the load is still wanted.
+    auto steps = [this, token, &api, methods, purchases, cancel](StoreRead::Wanted wanted) -> QCoro::Task<> {
+        auto request = api.linkConnection(token, cancel);
+        NativeWalletConnection next = co_await std::move(request);
+        wanted.orStop();
+        showConnection(std::move(next));
+        if (!connection_->connected())
+            co_return;
+        set(methodsLoading_, methods);
+        if (purchases)
+            set(purchaseError_, std::optional<QString>());
+        if (methods)
+            set(methodError_, std::optional<QString>());
+        auto parts = loadParts(token, api, methods, purchases, std::move(wanted), cancel);
+        co_await std::move(parts);
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (!NativeWalletConnection::accessLost(failure))
+            return QString::fromUtf8(linkErrorText);
+        markAccessLost();
+        return std::nullopt;
+    };
+    co_await read_.run(
+        std::move(steps), std::move(cancel), [] {}, std::move(fail));
+}
 
-    const auto guard = GenerationGuard(this, {&attempt_}).cancelledBy(cancel);
-    auto request = api.linkConnection(token, cancel);
-    auto next = co_await guardedAwait(guard, std::move(request));
-    if (!next.ownerAlive())
-        co_return;
-    if (next.failed()) {
-        if (NativeWalletConnection::accessLost(next.failure()))
-            markAccessLost();
-        else
-            set(error_, std::optional<QString>(QString::fromUtf8(linkErrorText)));
-    }
-    if (!next || next.failed()) {
-        finish(next.owns(&NativeWalletStore::attempt_));
-        co_return;
-    }
+void NativeWalletStore::showConnection(NativeWalletConnection next)
+{
     const std::optional<QString> held = connection_ ? connection_->generation : std::nullopt;
-    if (held != next->generation) {
+    if (held != next.generation) {
         purchases_.clear();
         methods_.clear();
         purchasesLoaded_ = false;
         methodsLoaded_ = false;
     }
-    connection_ = std::move(*next);
+    connection_ = std::move(next);
     emit changed();
     if (!connection_->connected()) {
         purchases_.clear();
@@ -137,26 +144,22 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         purchaseError_.reset();
         methodError_.reset();
         emit changed();
-        finish(next.owns(&NativeWalletStore::attempt_));
-        co_return;
     }
+}
 
-    set(methodsLoading_, methods);
-    if (purchases)
-        set(purchaseError_, std::optional<QString>());
-    if (methods)
-        set(methodError_, std::optional<QString>());
-
-    // Both parts run at once; cancelling the group (a newer load, access lost, the caller gone)
-    // ends whichever is still in flight.
+QCoro::Task<> NativeWalletStore::loadParts(QString token, LinkClient& api, bool methods, bool purchases,
+                                           StoreRead::Wanted wanted, CancellationToken cancel)
+{
+    // Both parts run at once; cancelling the group (access lost, the caller gone) ends whichever is
+    // still in flight. A newer load lets them answer and drops what they bring.
     CancellationToken group;
     const quint64 hook = cancel.onCancel([group] { group.cancel(); });
     auto arrivals = std::make_shared<Arrivals>();
     std::vector<QCoro::Task<>> parts;
     if (purchases)
-        parts.push_back(fetchPart(arrivals, Loaded::Part::purchases, api, token, guard, group));
+        parts.push_back(fetchPart(arrivals, Loaded::Part::purchases, api, token, group));
     if (methods)
-        parts.push_back(fetchPart(arrivals, Loaded::Part::methods, api, token, guard, group));
+        parts.push_back(fetchPart(arrivals, Loaded::Part::methods, api, token, group));
 
     size_t taken = 0;
     bool stopped = false;
@@ -168,7 +171,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         Loaded part = std::move(arrivals->arrived.front());
         arrivals->arrived.pop_front();
         ++taken;
-        if (!part.current) {
+        if (part.cancelled || !wanted()) {
             stopped = true;
             break;
         }
@@ -203,16 +206,12 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     // The parts still running end now that they are cancelled; nothing of theirs applies.
     for (QCoro::Task<>& part : parts)
         co_await std::move(part);
-    if (next.ownerAlive())
-        finish(next.owns(&NativeWalletStore::attempt_));
 }
 
 void NativeWalletStore::openPurchase(const QString& id)
 {
-    purchaseAttempt_.advance();
+    purchaseRead_.reset();
     purchase_.reset();
-    purchaseLoading_ = false;
-    purchaseDetailError_.reset();
     for (const NativeWalletPurchase& p : purchases_)
         if (p.id == id)
             purchase_ = p;
@@ -221,26 +220,17 @@ void NativeWalletStore::openPurchase(const QString& id)
 
 QCoro::Task<> NativeWalletStore::loadPurchase(QString id, QString token, LinkClient& api, CancellationToken cancel)
 {
-    purchaseAttempt_.advance();
-    purchaseLoading_ = true;
-    purchaseDetailError_.reset();
-    auto guard = GenerationGuard(this, {&purchaseAttempt_}).account([this] { return owner_; }).cancelledBy(cancel);
     auto request = api.linkPurchase(std::move(id), std::move(token), cancel);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!loaded)
-        co_return;
-    purchaseLoading_ = false;
-    if (!loaded.failed()) {
-        purchase_ = std::move(*loaded);
-    } else if (NativeWalletConnection::accessLost(loaded.failure())) {
+    auto apply = [this](NativeWalletPurchase& purchase) { purchase_ = std::move(purchase); };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (!NativeWalletConnection::accessLost(failure))
+            return purchase_ ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
+                             : QStringLiteral("Could not load this purchase.");
         markAccessLost();
-        purchaseDetailError_ = QStringLiteral("Reconnect Link to view this purchase.");
-    } else {
-        purchaseDetailError_ =
-            purchase_ ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
-                      : QStringLiteral("Could not load this purchase.");
-    }
-    emit changed();
+        purchaseRead_.setError(QStringLiteral("Reconnect Link to view this purchase."));
+        return std::nullopt;
+    };
+    co_await purchaseRead_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 } // namespace tessary

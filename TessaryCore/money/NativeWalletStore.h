@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/money/LinkClient.h"
 
 #include <QCoroTask>
@@ -27,14 +27,14 @@ public:
     static constexpr const char* purchasesErrorText = "Could not refresh purchases. Try again.";
     static constexpr const char* methodsErrorText = "Could not refresh payment methods. Try again.";
 
-    using ChangeNotifier::ChangeNotifier;
+    explicit NativeWalletStore(QObject* parent = nullptr);
 
     const std::optional<NativeWalletConnection>& connection() const { return connection_; }
     const std::vector<NativeWalletPurchase>& purchases() const { return purchases_; }
     const std::vector<NativeWalletMethod>& methods() const { return methods_; }
-    bool loading() const { return loading_; }
+    bool loading() const { return read_.busy(); }
     bool methodsLoading() const { return methodsLoading_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<QString>& purchaseError() const { return purchaseError_; }
     const std::optional<QString>& methodError() const { return methodError_; }
     bool purchasesLoaded() const { return purchasesLoaded_; }
@@ -42,8 +42,8 @@ public:
     const std::optional<QString>& owner() const { return owner_; }
     // The open purchase's page: the list's record until its own read answers.
     const std::optional<NativeWalletPurchase>& purchase() const { return purchase_; }
-    bool purchaseLoading() const { return purchaseLoading_; }
-    const std::optional<QString>& purchaseDetailError() const { return purchaseDetailError_; }
+    bool purchaseLoading() const { return purchaseRead_.busy(); }
+    const std::optional<QString>& purchaseDetailError() const { return purchaseRead_.error(); }
 
     // The connection, then the lists asked for at the same time, applied as they arrive. With
     // `onlyIfNeeded` nothing is sent while the connection and the wanted lists are loaded.
@@ -59,8 +59,10 @@ public:
     void markAccessLost();
 
 private:
-    // Ends the busy state of the load that still owns the attempt.
-    void finish(bool ownsAttempt);
+    // A connection that came: a new generation empties the lists, a lost one clears them.
+    void showConnection(NativeWalletConnection next);
+    QCoro::Task<> loadParts(QString token, LinkClient& api, bool methods, bool purchases, StoreRead::Wanted wanted,
+                            CancellationToken cancel);
     template <typename T>
     void set(T& slot, T value)
     {
@@ -70,19 +72,15 @@ private:
     std::optional<NativeWalletConnection> connection_;
     std::vector<NativeWalletPurchase> purchases_;
     std::vector<NativeWalletMethod> methods_;
-    bool loading_ = false;
     bool methodsLoading_ = false;
-    std::optional<QString> error_;
     std::optional<QString> purchaseError_;
     std::optional<QString> methodError_;
-    Generation attempt_;
     bool purchasesLoaded_ = false;
     bool methodsLoaded_ = false;
     std::optional<QString> owner_;
     std::optional<NativeWalletPurchase> purchase_;
-    bool purchaseLoading_ = false;
-    std::optional<QString> purchaseDetailError_;
-    Generation purchaseAttempt_;
+    StoreRead read_{this};
+    StoreRead purchaseRead_{this};
 };
 
 } // namespace tessary

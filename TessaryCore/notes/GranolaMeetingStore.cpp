@@ -55,29 +55,25 @@ QCoro::Task<> GranolaMeetingStore::run(CancellationToken cancel)
 
 QCoro::Task<> GranolaMeetingStore::loadDetail(CancellationToken cancel)
 {
-    const std::optional<QString> token = tokens_();
-    if (!token)
-        co_return;
-    auto request = granola_.granolaMeeting(id_, *token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this](NativeGranolaDetail& meeting) {
-            if (transcript_->needsReconnect())
-                return;
-            // Another meeting than the one asked for is refused.
-            if (meeting.id != id_)
-                throw APIError::invalidURL();
-            data_ = std::move(meeting);
-            ++dataRevision_;
-        },
-        [this](const std::exception_ptr& failure) -> std::optional<QString> {
-            if (!accessRevoked(failure))
-                return readerFailureMessage(failure, QStringLiteral("meeting"));
-            data_.reset();
-            ++dataRevision_;
-            transcript_->requireReconnect();
-            return std::nullopt;
-        });
+    auto request = [this](const QString& token) { return granola_.granolaMeeting(id_, token); };
+    auto apply = [this](NativeGranolaDetail& meeting) {
+        if (transcript_->needsReconnect())
+            return;
+        // Another meeting than the one asked for is refused.
+        if (meeting.id != id_)
+            throw APIError::invalidURL();
+        data_ = std::move(meeting);
+        ++dataRevision_;
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (!accessRevoked(failure))
+            return readerFailureMessage(failure, QStringLiteral("meeting"));
+        data_.reset();
+        ++dataRevision_;
+        transcript_->requireReconnect();
+        return std::nullopt;
+    };
+    co_await read_.runSignedIn(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 void GranolaMeetingStore::loadTranscript(bool more)

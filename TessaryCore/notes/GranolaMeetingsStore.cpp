@@ -1,6 +1,6 @@
 #include "TessaryCore/notes/GranolaMeetingsStore.h"
 
-#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectedRead.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/notes/NotesRules.h"
@@ -17,6 +17,7 @@ GranolaMeetingsStore::GranolaMeetingsStore(ConnectionsClient& connections, Grano
                                            NotesTokenSource tokens, Clock& clock, QObject* parent)
     : RowsNotifier(parent), connections_(connections), granola_(granola), tokens_(std::move(tokens)), clock_(clock)
 {
+    read_.account(tokens_);
 }
 
 void GranolaMeetingsStore::setQuery(const QString& query)
@@ -100,11 +101,11 @@ std::vector<int> GranolaMeetingsStore::visibleMeetings() const
 std::optional<MiniAppLoadVisit::Outcome> GranolaMeetingsStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (loading_)
+    if (loading())
         return std::nullopt;
     if (showsNotice())
         return O::accessRequired;
-    if (error_)
+    if (error())
         return data_ ? O::partial : O::error;
     if (data_)
         return data_->meetings.empty() ? O::empty : O::ready;
@@ -116,46 +117,37 @@ QCoro::Task<> GranolaMeetingsStore::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    requestID_.advance();
-    // A later load, another account or a cancelled task drops every answer of this one.
-    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
-    loading_ = true;
-    error_.reset();
-    emit changed();
-
-    auto checking = connections_.serviceConnection(QStringLiteral("granola"), *token);
-    auto connection = co_await guardedAwait(guard, std::move(checking));
-    std::exception_ptr failure = connection.failure();
-    if (connection && !failure) {
-        const bool usable = connection->isConnected();
-        connection_ = std::move(*connection);
+    // A later load, another account or a cancelled task drops every answer of this one; the
+    // meetings are asked for only while the connection is usable and the load still wanted.
+    auto steps = [this, token = *token](StoreRead::Wanted wanted) {
+        auto checking = connections_.serviceConnection(QStringLiteral("granola"), token);
+        auto listing = [this, token] { return granola_.granolaMeetings(token); };
+        return readBehindConnection<NativeGranolaPage>(this, std::move(checking), std::move(listing), wanted,
+                                                       wanted.cancel());
+    };
+    auto apply = [this, &token](ConnectedRead<NativeGranolaPage>& read) {
+        const bool usable = read.connection.isConnected();
+        connection_ = std::move(read.connection);
         connectionOwner_ = token;
         if (!usable) {
             data_.reset();
             prepare();
-        } else {
-            auto listing = granola_.granolaMeetings(*token);
-            auto page = co_await guardedAwait(guard, std::move(listing));
-            failure = page.failure();
-            if (page && !failure) {
-                data_ = std::move(*page);
-                prepare();
-            }
+        } else if (read.content) {
+            data_ = std::move(*read.content);
+            prepare();
         }
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (failure) {
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+    };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
         if (accessRevoked(failure)) {
             data_.reset();
             prepare();
             connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
         }
-        error_ = readerFailureMessage(failure, QStringLiteral("meetings"));
-    }
-    if (guard.owns())
-        loading_ = false;
-    emit changed();
+        return readerFailureMessage(failure, QStringLiteral("meetings"));
+    };
+    co_await read_.run(std::move(steps), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 QCoro::Task<> GranolaMeetingsStore::keyedLoad(CancellationToken cancel)
@@ -168,12 +160,11 @@ QCoro::Task<> GranolaMeetingsStore::keyedLoad(CancellationToken cancel)
 
 void GranolaMeetingsStore::resetForAccountChange()
 {
-    requestID_.advance();
+    read_.reset();
     connectionOwner_.reset();
     data_.reset();
     prepare();
     connection_.reset();
-    error_.reset();
     query_.clear();
     foldedQuery_.clear();
     showVisible(false);

@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/notes/NotesClients.h"
 
@@ -31,8 +31,8 @@ public:
     const std::optional<NativeGranolaPage>& data() const { return data_; }
     const QString& query() const { return query_; }
     bool recent() const { return recent_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     // A connection is known and is not usable: the notice stands in for the meetings.
     bool showsNotice() const { return connection_ && !connection_->isConnected(); }
     // Raised whenever `data` is replaced.
@@ -83,12 +83,10 @@ private:
     QString query_;
     QString foldedQuery_;
     bool recent_ = false;
-    bool loading_ = false;
-    std::optional<QString> error_;
-    Generation requestID_;
     std::vector<Prepared> sorted_;
     std::vector<int> visible_;
     qint64 dataRevision_ = 0;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -130,26 +130,22 @@ QCoro::Task<> NotionPageStore::keyed(CancellationToken cancel)
 
 QCoro::Task<> NotionPageStore::loadPage(CancellationToken cancel)
 {
-    const std::optional<QString> token = tokens_();
-    if (!token)
-        co_return;
-    auto request = notion_.notionPage(id_, *token);
-    co_await read_.run(
-        std::move(request), std::move(cancel),
-        [this](NativeNotionContent& content) {
-            // Another page than the one asked for is refused.
-            if (content.page.id != id_)
-                throw APIError::invalidURL();
-            data_ = std::move(content);
+    auto request = [this](const QString& token) { return notion_.notionPage(id_, token); };
+    auto apply = [this](NativeNotionContent& content) {
+        // Another page than the one asked for is refused.
+        if (content.page.id != id_)
+            throw APIError::invalidURL();
+        data_ = std::move(content);
+        ++dataRevision_;
+    };
+    auto fail = [this](const std::exception_ptr& failure) {
+        if (accessRevoked(failure)) {
+            data_.reset();
             ++dataRevision_;
-        },
-        [this](const std::exception_ptr& failure) {
-            if (accessRevoked(failure)) {
-                data_.reset();
-                ++dataRevision_;
-            }
-            return readerFailureMessage(failure, QStringLiteral("page"));
-        });
+        }
+        return readerFailureMessage(failure, QStringLiteral("page"));
+    };
+    co_await read_.runSignedIn(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 void NotionPageStore::tokenChanged()

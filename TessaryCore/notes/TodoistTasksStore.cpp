@@ -10,6 +10,17 @@ TodoistTasksStore::TodoistTasksStore(ConnectionsClient& connections, TodoistClie
                                      Clock& clock, QObject* parent)
     : RowsNotifier(parent), connections_(connections), todoist_(todoist), tokens_(std::move(tokens)), clock_(clock)
 {
+    read_.account(tokens_);
+    connectionRead_.account(tokens_);
+    // The catalog belongs to the connection load it followed; its failure stays shown until it answers.
+    catalogRead_
+        .account([this]() -> std::optional<QString> {
+            const std::optional<QString> token = tokens_();
+            if (!token)
+                return std::nullopt;
+            return *token + u'\n' + QString::number(connectionRead_.generation().value());
+        })
+        .keepErrorUntilAnswered();
 }
 
 QString TodoistTasksStore::loadKey() const
@@ -44,14 +55,14 @@ QString TodoistTasksStore::viewTitle() const
 std::optional<MiniAppLoadVisit::Outcome> TodoistTasksStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
-    if (loading_)
+    if (loading())
         return std::nullopt;
     if (connection_ && !connection_->isConnected())
         return O::accessRequired;
     const bool isLoaded = loaded();
-    if (error_)
+    if (error())
         return isLoaded ? O::partial : O::error;
-    if (catalogError_)
+    if (catalogError())
         return isLoaded ? std::optional(O::partial) : std::nullopt;
     if (isLoaded)
         return tasks_.empty() ? O::empty : O::ready;
@@ -101,40 +112,31 @@ QCoro::Task<> TodoistTasksStore::loadConnection(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    const qint64 c = connectionRequestID_.advance();
-    const qint64 r = requestID_.advance();
-    catalogRequestID_.advance();
-    auto guard = GenerationGuard(this, {&connectionRequestID_}).account(tokens_).cancelledBy(cancel);
-    loading_ = true;
-    error_.reset();
-    emit changed();
-
-    auto checking = connections_.serviceConnection(QStringLiteral("todoist"), *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(checking));
-    if (!answer.ownerAlive())
-        co_return;
-    if (answer.failed()) {
-        error_ = readerFailureMessage(answer.failure(), QStringLiteral("Todoist"));
-    } else if (answer) {
-        const bool usable = answer->isConnected();
-        connection_ = std::move(*answer);
+    read_.reset();
+    // With a usable connection, the catalog and the first page follow side by side.
+    auto steps = [this, token = *token, cancel](StoreRead::Wanted wanted) -> QCoro::Task<> {
+        auto checking = connections_.serviceConnection(QStringLiteral("todoist"), token);
+        ServiceConnection connection = co_await std::move(checking);
+        wanted.orStop();
+        const bool usable = connection.isConnected();
+        connection_ = std::move(connection);
         connectionOwner_ = token;
         emit changed();
-        if (usable) {
-            auto catalog = loadCatalog(c, cancel);
-            auto first = loadTasks(false, cancel);
-            co_await guardedAwait(this, std::move(first));
-            auto both = co_await guardedAwait(this, std::move(catalog));
-            if (!both.ownerAlive())
-                co_return;
-        } else {
+        if (!usable) {
             clearTasks();
             catalog_.reset();
+            co_return;
         }
-    }
-    if (connectionRequestID_.isCurrent(c) && requestID_.isCurrent(r))
-        loading_ = false;
-    emit changed();
+        auto catalog = loadCatalog(connectionRead_.generation().value(), cancel);
+        auto first = loadTasks(false, cancel);
+        co_await std::move(first);
+        co_await std::move(catalog);
+    };
+    auto fail = [](const std::exception_ptr& failure) {
+        return readerFailureMessage(failure, QStringLiteral("Todoist"));
+    };
+    co_await connectionRead_.run(
+        std::move(steps), std::move(cancel), [] {}, std::move(fail));
 }
 
 QCoro::Task<> TodoistTasksStore::loadCatalog(std::optional<qint64> expectedConnection, CancellationToken cancel)
@@ -142,24 +144,21 @@ QCoro::Task<> TodoistTasksStore::loadCatalog(std::optional<qint64> expectedConne
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    const qint64 e = expectedConnection.value_or(connectionRequestID_.value());
-    if (!connectionRequestID_.isCurrent(e) || cancel.isCancelled())
+    const qint64 e = expectedConnection.value_or(connectionRead_.generation().value());
+    if (!connectionRead_.generation().isCurrent(e) || cancel.isCancelled())
         co_return;
-    catalogRequestID_.advance();
-    auto guard = GenerationGuard(this, {&catalogRequestID_, &connectionRequestID_})
-                     .account(tokens_)
-                     .cancelledBy(std::move(cancel));
     auto request = todoist_.todoistCatalog(*token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer || !connected())
-        co_return;
-    if (answer.failed()) {
-        catalogError_ = QString::fromUtf8(catalogFailed);
-    } else {
-        catalog_ = std::move(*answer);
-        catalogError_.reset();
-    }
-    emit changed();
+    // Nothing of the catalog is shown without a usable connection.
+    auto apply = [this](NativeTodoistCatalog& catalog) {
+        if (connected())
+            catalog_ = std::move(catalog);
+    };
+    auto fail = [this](const std::exception_ptr&) -> std::optional<QString> {
+        if (!connected())
+            return std::nullopt;
+        return QString::fromUtf8(catalogFailed);
+    };
+    co_await catalogRead_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 QCoro::Task<> TodoistTasksStore::loadTasks(bool more, CancellationToken cancel)
@@ -168,73 +167,71 @@ QCoro::Task<> TodoistTasksStore::loadTasks(bool more, CancellationToken cancel)
     if (!token || connectionOwner_ != token || !connected() || cancel.isCancelled())
         co_return;
     if (more) {
-        if (loading_ || !more_ || loadedKey_ != loadKey() || (cursor_ && consumedCursors_.contains(*cursor_)))
+        if (loading() || !more_ || loadedKey_ != loadKey() || (cursor_ && consumedCursors_.contains(*cursor_)))
             co_return;
     } else {
         consumedCursors_.clear();
     }
-    requestID_.advance();
     const QString key = loadKey();
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
-    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
-    loading_ = true;
-    error_.reset();
-    emit changed();
-
+    // The tasks read again stand in for what the connection's failure said.
+    connectionRead_.setError(std::nullopt);
     auto request = todoist_.todoistTasks(view_, search_, sent, *token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page.ownerAlive())
-        co_return;
     // A view or a search chosen while the page was on its way makes it another list's.
-    if (page && loadKey() == key) {
-        if (!page.failed()) {
-            if (!more) {
-                tasks_.clear();
-                positions_.clear();
-            }
-            const size_t before = tasks_.size();
-            std::vector<int> replaced;
-            for (NativeTodoistTask& task : page->tasks) {
-                const auto found = positions_.constFind(task.id);
-                if (found != positions_.cend()) {
-                    tasks_[size_t(*found)] = std::move(task);
-                    if (*found < int(before))
-                        replaced.push_back(*found);
-                } else {
-                    positions_.insert(task.id, int(tasks_.size()));
-                    tasks_.push_back(std::move(task));
-                }
-            }
-            if (sent)
-                consumedCursors_.insert(*sent);
-            cursor_ = page->nextCursor;
-            more_ = page->hasMore && tasks_.size() > before && cursor_ && !cursor_->isEmpty()
-                    && !consumedCursors_.contains(*cursor_);
-            loadedKey_ = key;
-            std::vector<RowChange> changes;
-            if (!more) {
-                changes.push_back({RowChange::Kind::reset, 0, qsizetype(tasks_.size())});
-            } else {
-                for (const int index : replaced)
-                    changes.push_back({RowChange::Kind::changed, index, 1});
-                if (tasks_.size() > before)
-                    changes.push_back(
-                        {RowChange::Kind::inserted, qsizetype(before), qsizetype(tasks_.size() - before)});
-            }
-            if (!changes.empty())
-                emit rowsChanged(changes);
+    auto apply = [this, more, &sent, &key](NativeTodoistPage& page) {
+        if (loadKey() == key)
+            showPage(page, more, sent, key);
+    };
+    auto fail = [this, &key](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (loadKey() != key)
+            return std::nullopt;
+        if (accessRevoked(failure)) {
+            clearTasks();
+            catalog_.reset();
+            connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
+        }
+        return readerFailureMessage(failure, QStringLiteral("tasks"));
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
+}
+
+void TodoistTasksStore::showPage(NativeTodoistPage& page, bool more, const std::optional<QString>& sent,
+                                 const QString& key)
+{
+    if (!more) {
+        tasks_.clear();
+        positions_.clear();
+    }
+    const size_t before = tasks_.size();
+    std::vector<int> replaced;
+    for (NativeTodoistTask& task : page.tasks) {
+        const auto found = positions_.constFind(task.id);
+        if (found != positions_.cend()) {
+            tasks_[size_t(*found)] = std::move(task);
+            if (*found < int(before))
+                replaced.push_back(*found);
         } else {
-            if (accessRevoked(page.failure())) {
-                clearTasks();
-                catalog_.reset();
-                connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
-            }
-            error_ = readerFailureMessage(page.failure(), QStringLiteral("tasks"));
+            positions_.insert(task.id, int(tasks_.size()));
+            tasks_.push_back(std::move(task));
         }
     }
-    if (page.owns())
-        loading_ = false;
-    emit changed();
+    if (sent)
+        consumedCursors_.insert(*sent);
+    cursor_ = page.nextCursor;
+    more_ = page.hasMore && tasks_.size() > before && cursor_ && !cursor_->isEmpty()
+            && !consumedCursors_.contains(*cursor_);
+    loadedKey_ = key;
+    std::vector<RowChange> changes;
+    if (!more) {
+        changes.push_back({RowChange::Kind::reset, 0, qsizetype(tasks_.size())});
+    } else {
+        for (const int index : replaced)
+            changes.push_back({RowChange::Kind::changed, index, 1});
+        if (tasks_.size() > before)
+            changes.push_back({RowChange::Kind::inserted, qsizetype(before), qsizetype(tasks_.size() - before)});
+    }
+    if (!changes.empty())
+        emit rowsChanged(changes);
 }
 
 QCoro::Task<> TodoistTasksStore::retryLoad()
@@ -250,20 +247,17 @@ QCoro::Task<> TodoistTasksStore::retryLoad()
 
 void TodoistTasksStore::resetForAccountChange()
 {
-    requestID_.advance();
-    connectionRequestID_.advance();
-    catalogRequestID_.advance();
+    read_.reset();
+    connectionRead_.reset();
+    catalogRead_.reset();
     connection_.reset();
     connectionOwner_.reset();
     catalog_.reset();
     cursor_.reset();
-    error_.reset();
-    catalogError_.reset();
     loadedKey_.clear();
     search_.clear();
     view_ = QStringLiteral("today");
     more_ = false;
-    loading_ = false;
     clearTasks();
     emit changed();
 }

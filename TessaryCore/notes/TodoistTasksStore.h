@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/notes/NotesClients.h"
 
@@ -38,11 +38,12 @@ public:
     const std::optional<QString>& cursor() const { return cursor_; }
     const QSet<QString>& consumedCursors() const { return consumedCursors_; }
     bool more() const { return more_; }
-    bool loading() const { return loading_; }
+    bool loading() const { return connectionRead_.busy() || read_.busy(); }
     const QString& loadedKey() const { return loadedKey_; }
-    const std::optional<QString>& error() const { return error_; }
-    const std::optional<QString>& catalogError() const { return catalogError_; }
-    qint64 connectionRequestID() const { return connectionRequestID_.value(); }
+    // The tasks' failure, else the connection's.
+    const std::optional<QString>& error() const { return read_.error() ? read_.error() : connectionRead_.error(); }
+    const std::optional<QString>& catalogError() const { return catalogRead_.error(); }
+    qint64 connectionRequestID() const { return connectionRead_.generation().value(); }
 
     // The token (or nothing), ":", the view, ":" and the whole search text.
     QString loadKey() const;
@@ -72,6 +73,8 @@ public:
 
 private:
     void clearTasks();
+    // A page that came for `key`, the first (`more` false) or a further one sent with the cursor `sent`.
+    void showPage(NativeTodoistPage& page, bool more, const std::optional<QString>& sent, const QString& key);
 
     ConnectionsClient& connections_;
     TodoistClient& todoist_;
@@ -87,13 +90,12 @@ private:
     std::optional<QString> cursor_;
     QSet<QString> consumedCursors_;
     bool more_ = false;
-    bool loading_ = false;
     QString loadedKey_;
-    Generation requestID_;
-    Generation connectionRequestID_;
-    Generation catalogRequestID_;
-    std::optional<QString> error_;
-    std::optional<QString> catalogError_;
+    // The tasks, the connection and the catalog are read each on their own; a connection load makes
+    // the other two stale.
+    StoreRead read_{this};
+    StoreRead connectionRead_{this};
+    StoreRead catalogRead_{this};
 };
 
 } // namespace tessary

@@ -126,7 +126,6 @@ QCoro::Task<> ScheduledDetailStore::refreshStatus()
     emit changed();
     // What the check found belongs to the account that asked; that it failed is said whoever is signed
     // in now, since the notice is all it changes.
-    const auto sameAccount = GenerationGuard(this, {}).account(tokens_);
     auto asking = client_.scheduledTask(job().id, *token);
     auto fetched = co_await guardedAwait(this, std::move(asking));
     if (!fetched) {
@@ -135,7 +134,7 @@ QCoro::Task<> ScheduledDetailStore::refreshStatus()
         emit changed();
         co_return;
     }
-    const bool current = sameAccount.isCurrent();
+    const bool current = tokens_() == token;
     if (!fetched.failed()) {
         if (current) {
             if (onChange_)

@@ -8,6 +8,11 @@ ScheduledListStore::ScheduledListStore(ScheduledClient& client, bool allChats, T
                                        QObject* parent)
     : ChangeNotifier(parent), client_(client), allChats_(allChats), tokens_(std::move(tokens)), clock_(clock)
 {
+    // The newest load's answer stands, whichever comes back last; the first to finish ends the loading.
+    read_.account(tokens_)
+        .onFailure(QString::fromUtf8(failureText))
+        .endBusyOnFirstAnswer()
+        .onBusy([this](bool loading) { followLoading(loading); });
 }
 
 ScheduledListStore::~ScheduledListStore()
@@ -20,25 +25,20 @@ QString ScheduledListStore::loadKey() const
     return tokens_().value_or(QString()) + u'-' + QString::number(revision_);
 }
 
-void ScheduledListStore::setLoading(bool loading)
+void ScheduledListStore::followLoading(bool loading)
 {
-    if (loading == loading_)
-        return;
-    loading_ = loading;
-    // The slow notice follows each change of the flag: a new wait while loading, none otherwise.
     slowWatch_.cancel();
     slowWatch_ = CancellationToken();
     slow_ = false;
-    if (loading_)
+    if (loading)
         watchSlow(slowWatch_);
-    emit changed();
 }
 
 QCoro::Task<> ScheduledListStore::watchSlow(CancellationToken cancel)
 {
     auto sleep = clock_.sleep(slowAfter, cancel);
     const auto slept = co_await guardedAwait(this, std::move(sleep), cancel);
-    if (!slept || !loading_)
+    if (!slept || !loading())
         co_return;
     slow_ = true;
     emit changed();
@@ -49,35 +49,23 @@ QCoro::Task<> ScheduledListStore::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    loads_.advance();
-    error_.reset();
-    setLoading(true);
-    emit changed();
-    // The newest load's answer stands, whichever comes back last; the first to finish ends the loading.
-    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
     auto asked = client_.scheduledTasks(allChats_, *token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(asked));
-    if (!answer.ownerAlive())
-        co_return;
-    if (answer.failed()) {
-        error_ = QString::fromUtf8(failureText);
-    } else if (answer) {
+    auto apply = [this](std::vector<NativeSchedule>& schedules) {
         std::vector<NativeSchedule> kept;
-        for (NativeSchedule& schedule : *answer)
+        for (NativeSchedule& schedule : schedules)
             if (allChats_ || (schedule.current_chat && schedule.status == u"active"))
                 kept.push_back(std::move(schedule));
         items_ = std::move(kept);
         loaded_ = true;
-    }
-    setLoading(false);
-    emit changed();
+    };
+    co_await read_.run(std::move(asked), std::move(cancel), std::move(apply));
 }
 
 void ScheduledListStore::tokenChanged()
 {
     items_.clear();
     loaded_ = false;
-    error_.reset();
+    read_.setError(std::nullopt);
     emit changed();
 }
 
@@ -90,9 +78,9 @@ void ScheduledListStore::changedInDetail()
 std::optional<MiniAppLoadVisit::Outcome> ScheduledListStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (loading_)
+    if (loading())
         return std::nullopt;
-    if (error_)
+    if (error())
         return loaded_ ? Outcome::partial : Outcome::error;
     if (!loaded_)
         return std::nullopt;

@@ -4,7 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/scheduled/ScheduledClient.h"
 
 #include <QCoroTask>
@@ -33,9 +33,9 @@ public:
     bool allChats() const { return allChats_; }
     const std::vector<NativeSchedule>& items() const { return items_; }
     bool loaded() const { return loaded_; }
-    bool loading() const { return loading_; }
+    bool loading() const { return read_.busy(); }
     bool slow() const { return slow_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     qint64 revision() const { return revision_; }
     // What the load task is keyed by: the token and the revision.
     QString loadKey() const;
@@ -47,14 +47,15 @@ public:
     void changedInDetail();
 
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
-    bool showsEmpty() const { return !error_ && items_.empty() && loaded_; }
+    bool showsEmpty() const { return !error() && items_.empty() && loaded_; }
 
     QString title() const;
     QString loadingTitle() const;
     QString slowText() const;
 
 private:
-    void setLoading(bool loading);
+    // The slow notice follows the read: a new wait while loading, none otherwise.
+    void followLoading(bool loading);
     QCoro::Task<> watchSlow(CancellationToken cancel);
 
     ScheduledClient& client_;
@@ -63,12 +64,10 @@ private:
     Clock& clock_;
     std::vector<NativeSchedule> items_;
     bool loaded_ = false;
-    bool loading_ = false;
     bool slow_ = false;
-    std::optional<QString> error_;
     qint64 revision_ = 0;
-    Generation loads_;
     CancellationToken slowWatch_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

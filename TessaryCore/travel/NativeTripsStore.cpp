@@ -30,48 +30,36 @@ struct PrefetchResults {
     }
 };
 
-// Always puts a result, so that the prefetch waiting on it wakes; a stale one holds neither a
-// detail nor a failure.
-QCoro::Task<> readDetail(std::shared_ptr<PrefetchResults> results, GenerationGuard guard, TripsClient& client,
-                         QString id, QString token)
+// Always puts a result, so that the prefetch waiting on it wakes; the prefetch asks whether it is
+// still wanted before it takes one.
+QCoro::Task<> readDetail(std::shared_ptr<PrefetchResults> results, TripsClient& client, QString id, QString token)
 {
     auto pending = client.tripDetail(id, std::move(token), false);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-    DetailResult result{id, std::nullopt, answer.failure()};
-    if (answer && !answer.failed())
-        result.detail = std::move(*answer);
+    DetailResult result{id, std::nullopt, nullptr};
+    try {
+        result.detail = co_await std::move(pending);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
     results->put(std::move(result));
 }
 
 } // namespace
 
-void NativeTripsStore::setError(std::optional<QString> error)
-{
-    assign(error_, std::move(error));
-}
-
 void NativeTripsStore::reset()
 {
-    epoch_.advance();
+    read_.reset();
     const bool hadTrips = !trips_.empty();
     trips_.clear();
     ids_.clear();
     details_.clear();
     failedDetails_.clear();
     hasMore_ = false;
-    loading_ = false;
-    error_.reset();
     offset_ = 0;
     loadedOwner_.reset();
     if (hadTrips)
         emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
     emit changed();
-}
-
-void NativeTripsStore::finish(qint64 own)
-{
-    if (epoch_.isCurrent(own))
-        assign(loading_, false);
 }
 
 void NativeTripsStore::announceDetail(const QString& id)
@@ -90,47 +78,41 @@ void NativeTripsStore::forgetDetail(const QString& id)
 
 QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& client, CancellationToken cancel)
 {
-    if (more && (loading_ || !hasMore_))
+    if (more && (loading() || !hasMore_))
         co_return;
-    const qint64 own = epoch_.advance();
-    loading_ = true;
-    error_.reset();
-    emit changed();
     const qint64 requestOffset = more ? offset_ + pageSize : 0;
-
-    auto guard = GenerationGuard(this, {&epoch_}).cancelledBy(cancel);
-    if (account_)
-        guard.account(account_);
-    auto pending = client.trips(requestOffset, token);
-    auto page = co_await guardedAwait(guard, std::move(pending));
-    // An answer may come while the store is being destroyed: nothing of it is touched then.
-    if (!page.ownerAlive())
-        co_return;
-    if (!page) {
-        if (page.owns(&NativeTripsStore::epoch_))
-            finish(own);
-        co_return;
-    }
-    if (page.failed()) {
-        if (tripAccessLost(page.failure()))
+    // The page is listed as soon as it comes; its new bookings' details follow while still wanted.
+    auto steps = [this, token, more, requestOffset, &client](StoreRead::Wanted wanted) -> QCoro::Task<> {
+        auto pending = client.trips(requestOffset, token);
+        NativeTripPage page = co_await std::move(pending);
+        wanted.orStop();
+        auto prefetching = prefetch(show(std::move(page), more, requestOffset), token, client, std::move(wanted));
+        co_await std::move(prefetching);
+    };
+    auto apply = [this, token] { loadedOwner_ = token; };
+    auto fail = [this](const std::exception_ptr& failure) -> std::optional<QString> {
+        if (tripAccessLost(failure))
             reset();
-        setError(trips_.empty() ? loadFailed() : refreshFailed());
-        finish(own);
-        co_return;
-    }
+        read_.setError(trips_.empty() ? loadFailed() : refreshFailed());
+        return std::nullopt;
+    };
+    co_await read_.run(std::move(steps), std::move(cancel), std::move(apply), std::move(fail));
+}
 
+std::vector<NativeTripReference> NativeTripsStore::show(NativeTripPage page, bool more, qint64 requestOffset)
+{
     // Checked against what is listed without copying it, so that a page costs its own size.
     const qsizetype from = more ? qsizetype(trips_.size()) : 0;
     QHash<QString, qsizetype> pageIDs;
     std::vector<NativeTripReference> fresh;
-    for (auto& reference : page->trips) {
+    for (auto& reference : page.trips) {
         if ((more && ids_.contains(reference.id)) || pageIDs.contains(reference.id))
             continue;
         pageIDs.insert(reference.id, from + qsizetype(fresh.size()));
         fresh.push_back(std::move(reference));
     }
     offset_ = requestOffset;
-    hasMore_ = page->hasMore && !fresh.empty();
+    hasMore_ = page.hasMore && !fresh.empty();
     if (more) {
         trips_.insert(trips_.end(), fresh.begin(), fresh.end());
         ids_.insert(pageIDs);
@@ -145,25 +127,17 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
         emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(trips_.size())}});
     }
     emit changed();
-
-    auto prefetching = prefetch(std::move(fresh), token, client, guard);
-    auto prefetched = co_await guardedAwait(guard, std::move(prefetching));
-    if (!prefetched.ownerAlive())
-        co_return;
-    if (prefetched && *prefetched)
-        assign(loadedOwner_, std::optional<QString>(token));
-    if (prefetched.owns(&NativeTripsStore::epoch_))
-        finish(own);
+    return fresh;
 }
 
-QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
-                                             GenerationGuard guard)
+QCoro::Task<> NativeTripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
+                                         StoreRead::Wanted wanted)
 {
     auto results = std::make_shared<PrefetchResults>();
     size_t next = 0;
     int running = 0;
     const auto startNext = [&] {
-        readDetail(results, guard, client, fresh[next].id, token);
+        readDetail(results, client, fresh[next].id, token);
         ++next;
         ++running;
     };
@@ -176,8 +150,7 @@ QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fr
             results->wake = wake;
             co_await wake;
         }
-        if (!guard)
-            co_return false; // the remaining reads end unheard
+        wanted.orStop(); // the remaining reads end unheard
         DetailResult result = std::move(results->ready.front());
         results->ready.pop_front();
         --running;
@@ -186,8 +159,8 @@ QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fr
             failedDetails_.remove(result.id);
         } else if (tripAccessLost(result.failure)) {
             reset();
-            setError(signInAgain());
-            co_return false;
+            read_.setError(signInAgain());
+            co_return;
         } else {
             if (tripUnavailable(result.failure))
                 details_.remove(result.id);
@@ -198,7 +171,6 @@ QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fr
         if (next < fresh.size())
             startNext();
     }
-    co_return true;
 }
 
 } // namespace tessary

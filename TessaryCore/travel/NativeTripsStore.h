@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/base/RowChange.h"
 #include "TessaryCore/travel/TripsClient.h"
 
@@ -32,17 +32,18 @@ public:
     explicit NativeTripsStore(Account account = {}, QObject* parent = nullptr)
         : RowsNotifier(parent), account_(std::move(account))
     {
+        read_.account(account_);
     }
 
     const std::vector<NativeTripReference>& trips() const { return trips_; }
     const QHash<QString, NativeTripDetail>& details() const { return details_; }
     const QSet<QString>& failedDetails() const { return failedDetails_; }
     bool hasMore() const { return hasMore_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<QString>& loadedOwner() const { return loadedOwner_; }
     qint64 offset() const { return offset_; }
-    qint64 epoch() const { return epoch_.value(); }
+    qint64 epoch() const { return read_.generation().value(); }
 
     // The first page (a refresh) or, with `more`, the next one, then the new bookings' details.
     // A further page is not asked for while loading or when there is no more.
@@ -61,13 +62,13 @@ public:
     static QString signInAgain() { return QStringLiteral("Sign in again to view trips."); }
 
 private:
-    // False when the load must end (its generation moved on).
-    QCoro::Task<bool> prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
-                               GenerationGuard guard);
-    void finish(qint64 own);
+    // Lists a page that came; returns its bookings that are new.
+    std::vector<NativeTripReference> show(NativeTripPage page, bool more, qint64 requestOffset);
+    // Ends as the read does once it is no longer wanted.
+    QCoro::Task<> prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
+                           StoreRead::Wanted wanted);
     // The booking's row changed: its detail came, failed or went.
     void announceDetail(const QString& id);
-    void setError(std::optional<QString> error);
 
     Account account_;
     std::vector<NativeTripReference> trips_;
@@ -75,11 +76,9 @@ private:
     QHash<QString, NativeTripDetail> details_;
     QSet<QString> failedDetails_;
     bool hasMore_ = false;
-    bool loading_ = false;
-    std::optional<QString> error_;
     std::optional<QString> loadedOwner_;
     qint64 offset_ = 0;
-    Generation epoch_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
@@ -28,10 +28,10 @@ public:
     ~NativeVaultSecret() override { clear(); }
 
     const std::optional<QString>& value() const { return value_; }
-    bool busy() const { return busy_; }
+    bool busy() const { return read_.busy(); }
     bool copied() const { return copied_; }
-    const std::optional<QString>& error() const { return error_; }
-    qint64 generation() const { return generation_.value(); }
+    const std::optional<QString>& error() const { return read_.error(); }
+    qint64 generation() const { return read_.generation().value(); }
 
     QCoro::Task<> load(QString itemID, QString fieldID, QString token, bool copy, VaultClient& client,
                        std::function<bool()> isCurrent);
@@ -41,15 +41,12 @@ public:
     static QString copyFailed() { return QStringLiteral("Could not copy this field."); }
 
 private:
-    void finish(qint64 generation);
     void wipeValue();
 
     Copier copier_;
     std::optional<QString> value_;
-    bool busy_ = false;
     bool copied_ = false;
-    std::optional<QString> error_;
-    Generation generation_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

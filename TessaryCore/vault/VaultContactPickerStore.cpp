@@ -10,6 +10,7 @@ VaultContactPickerStore::VaultContactPickerStore(Fetch fetch, std::function<std:
                                                  Clock& clock, QObject* parent)
     : RowsNotifier(parent), fetch_(std::move(fetch)), token_(std::move(token)), clock_(clock)
 {
+    read_.account(token_).onFailure(failed());
 }
 
 QString VaultContactPickerStore::initials(const QString& name)
@@ -43,7 +44,7 @@ void VaultContactPickerStore::loadMore()
 
 void VaultContactPickerStore::accountChanged()
 {
-    generation_.advance();
+    read_.reset();
     clearRows();
     emit changed();
 }
@@ -54,58 +55,44 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
     if (!token)
         co_return;
     if (reset) {
-        generation_.advance();
         clearRows();
         offset_ = 0;
         more_ = false;
-    } else if (loading_) {
+    } else if (loading()) {
         co_return;
     }
     const QString query = query_;
     const int offset = offset_;
-    loading_ = true;
-    error_.reset();
-    emit changed();
-
-    auto guard = GenerationGuard(this, {&generation_}).account(token_).cancelledBy(cancel);
-    if (reset) {
-        auto wait = clock_.sleep(std::chrono::milliseconds(200), cancel);
-        auto waited = co_await guardedAwait(guard, std::move(wait));
-        if (!waited.ownerAlive())
-            co_return;
-        if (!waited) {
-            if (waited.owns(&VaultContactPickerStore::generation_)) {
-                loading_ = false;
-                emit changed();
-            }
-            co_return;
+    // A new search waits for the typing to pause; the page is asked only while it is still wanted.
+    auto steps = [this, reset, query, offset,
+                  token = *token](StoreRead::Wanted wanted) -> QCoro::Task<NativeContactPage> {
+        if (reset) {
+            auto wait = clock_.sleep(std::chrono::milliseconds(200), wanted.cancel());
+            co_await std::move(wait);
+            wanted.orStop();
         }
-    }
-    auto pending = fetch_(*token, query, offset);
-    auto page = co_await guardedAwait(guard, std::move(pending));
-    if (!page.ownerAlive())
-        co_return;
-    if (page.failed()) {
-        error_ = VaultContactPickerStore::failed();
-    } else if (page && query_ == query) {
+        auto pending = fetch_(token, query, offset);
+        co_return co_await std::move(pending);
+    };
+    auto apply = [this, query, offset](NativeContactPage& page) {
+        if (query_ != query)
+            return;
         QSet<QString> known;
         for (const auto& contact : contacts_)
             known.insert(contact.id);
         const auto before = qsizetype(contacts_.size());
-        for (auto& contact : page->contacts) {
+        for (auto& contact : page.contacts) {
             if (known.contains(contact.id))
                 continue;
             contacts_.push_back(std::move(contact));
         }
         const bool fresh = qsizetype(contacts_.size()) > before;
         offset_ = offset + pageSize;
-        more_ = page->more && fresh;
+        more_ = page.more && fresh;
         if (fresh)
             emit rowsChanged({RowChange{RowChange::Kind::inserted, before, qsizetype(contacts_.size()) - before}});
-    }
-    if (page.owns(&VaultContactPickerStore::generation_))
-        loading_ = false;
-    emit changed();
+    };
+    co_await read_.run(std::move(steps), std::move(cancel), std::move(apply));
 }
 
 } // namespace tessary

@@ -3,7 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/contacts/ContactRecords.h"
 
 #include <QCoroTask>
@@ -30,10 +30,10 @@ public:
     const std::vector<NativeContact>& contacts() const { return contacts_; }
     bool more() const { return more_; }
     int offset() const { return offset_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     // "No matching contacts" shows.
-    bool empty() const { return !loading_ && !error_ && contacts_.empty(); }
+    bool empty() const { return !loading() && !error() && contacts_.empty(); }
 
     // The search typed; its first page is read by whoever holds the picker's read.
     void setQuery(QString query);
@@ -60,10 +60,8 @@ private:
     std::vector<NativeContact> contacts_;
     bool more_ = false;
     int offset_ = 0;
-    bool loading_ = false;
-    std::optional<QString> error_;
-    Generation generation_;
     CancellationToken paging_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

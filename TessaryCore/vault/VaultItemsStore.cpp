@@ -7,6 +7,7 @@ namespace tessary {
 VaultItemsStore::VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent)
     : RowsNotifier(parent), account_(std::move(account)), rules_(rules)
 {
+    read_.account(account_);
 }
 
 void VaultItemsStore::sortAgain()
@@ -24,43 +25,36 @@ void VaultItemsStore::announceAll()
 
 QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAllowed cards, CancellationToken cancel)
 {
-    requests_.advance();
-    loading_ = true;
-    error_.reset();
-    emit changed();
-    auto guard = GenerationGuard(this, {&requests_}).cancelledBy(std::move(cancel));
-    if (account_)
-        guard.account(account_);
-    bool allowedCards = false;
-    if (cards) {
-        auto pending = cards(token);
-        auto allowed = co_await guardedAwait(guard, std::move(pending));
-        if (!allowed.ownerAlive())
-            co_return;
-        if (!allowed) {
-            if (allowed.owns(&VaultItemsStore::requests_))
-                loading_ = false;
-            emit changed();
-            co_return;
+    begun_ = true;
+    // Whether cards may show is asked first; the items are asked only while the read is still wanted.
+    auto steps = [this, token, &client,
+                  cards = std::move(cards)](StoreRead::Wanted wanted) -> QCoro::Task<std::vector<NativeVaultItem>> {
+        bool allowed = false;
+        if (cards) {
+            auto asking = cards(token);
+            try {
+                allowed = co_await std::move(asking);
+            } catch (const CancellationError&) {
+                throw;
+            } catch (...) {
+                // Cards stay hidden when the check fails; the items are read all the same.
+            }
+            wanted.orStop();
         }
-        allowedCards = !allowed.failed() && *allowed;
-    }
-    cardsAllowed_ = allowedCards;
-    auto pending = client.vaultItems(token);
-    auto loaded = co_await guardedAwait(guard, std::move(pending));
-    if (!loaded.ownerAlive())
-        co_return;
-    if (loaded.failed()) {
-        error_ = loadFailed();
-        announceAll();
-    } else if (loaded) {
-        items_ = std::move(*loaded);
+        cardsAllowed_ = allowed;
+        auto reading = client.vaultItems(token);
+        co_return co_await std::move(reading);
+    };
+    auto apply = [this](std::vector<NativeVaultItem>& items) {
+        items_ = std::move(items);
         sortAgain();
         announceAll();
-    }
-    if (loaded.owns(&VaultItemsStore::requests_))
-        loading_ = false;
-    emit changed();
+    };
+    auto fail = [this](const std::exception_ptr&) -> std::optional<QString> {
+        announceAll();
+        return loadFailed();
+    };
+    co_await read_.run(std::move(steps), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::optional<NativeVaultItem>& changed)
@@ -73,10 +67,9 @@ void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::o
 
 void VaultItemsStore::reset()
 {
-    requests_.advance();
+    read_.reset();
     items_.clear();
     keys_.clear();
-    error_.reset();
     announceAll();
     emit changed();
 }

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/vault/VaultListRules.h"
 #include "TessaryCore/vault/VaultClient.h"
 
@@ -29,8 +29,9 @@ public:
 
     const std::vector<NativeVaultItem>& items() const { return items_; }
     const std::vector<QCollatorSortKey>& keys() const { return keys_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
+    // Loading until a first read ended.
+    bool loading() const { return !begun_ || read_.busy(); }
+    const std::optional<QString>& error() const { return read_.error(); }
     bool cardsAllowed() const { return cardsAllowed_; }
 
     QCoro::Task<> load(QString token, VaultClient& client, CardsAllowed cards, CancellationToken cancel);
@@ -49,10 +50,9 @@ private:
     const VaultListRules& rules_;
     std::vector<NativeVaultItem> items_;
     std::vector<QCollatorSortKey> keys_;
-    bool loading_ = true;
-    std::optional<QString> error_;
+    bool begun_ = false;
     bool cardsAllowed_ = false;
-    Generation requests_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

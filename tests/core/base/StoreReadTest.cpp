@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -16,9 +17,12 @@ namespace {
 // A store whose load is only its call and its apply, as every reading store's is.
 class ItemStore : public ChangeNotifier {
 public:
-    ItemStore(HeldClient& client, StoreRead::TokenSource tokens) : client_(client)
+    ItemStore(HeldClient& client, StoreRead::TokenSource tokens, const std::function<void(StoreRead&)>& rules = {})
+        : client_(client)
     {
         read_.account(std::move(tokens)).onFailure(QStringLiteral("Couldn't load."));
+        if (rules)
+            rules(read_);
     }
 
     QCoro::Task<StoreRead::Outcome> load(CancellationToken cancel = {})
@@ -30,6 +34,33 @@ public:
             value_ = value;
             ++applied;
         });
+    }
+    // A read of two requests: the second goes out only while the read is still wanted.
+    QCoro::Task<StoreRead::Outcome> loadInTwo(CancellationToken cancel, CancellationToken* stepsCancel)
+    {
+        auto steps = [this, stepsCancel](StoreRead::Wanted wanted) -> QCoro::Task<QString> {
+            *stepsCancel = wanted.cancel();
+            auto first = client_.fetch();
+            const QString head = co_await std::move(first);
+            wanted.orStop();
+            auto second = client_.fetch();
+            co_return head + co_await std::move(second);
+        };
+        auto apply = [this](QString& value) {
+            value_ = value;
+            ++applied;
+        };
+        co_return co_await read_.run(std::move(steps), std::move(cancel), std::move(apply));
+    }
+    // A read of the account's token, as a reader's detail is.
+    QCoro::Task<StoreRead::Outcome> loadSignedIn()
+    {
+        auto request = [this](const QString& token) {
+            asked.push_back(token);
+            return client_.fetch();
+        };
+        auto apply = [this](QString& value) { value_ = value; };
+        co_return co_await read_.runSignedIn(std::move(request), CancellationToken(), std::move(apply));
     }
     // A read with a failure step of its own: lost access clears what was shown and shows no error.
     QCoro::Task<StoreRead::Outcome> loadKeepingAccess()
@@ -69,6 +100,7 @@ public:
     const QString& value() const { return value_; }
     int applied = 0;
     int saved = 0;
+    std::vector<QString> asked;
 
 private:
     HeldClient& client_;
@@ -79,9 +111,11 @@ private:
 struct Fixture {
     HeldClient client;
     std::optional<QString> token = QStringLiteral("token-a");
-    std::unique_ptr<ItemStore> store = std::make_unique<ItemStore>(client, [this] { return token; });
+    std::unique_ptr<ItemStore> store;
     int announced = 0;
-    Fixture()
+    explicit Fixture(const std::function<void(StoreRead&)>& rules = {})
+        : store(std::make_unique<ItemStore>(
+            client, [this] { return token; }, rules))
     {
         QObject::connect(store.get(), &ChangeNotifier::changed, [this] { ++announced; });
     }
@@ -124,6 +158,21 @@ TEST(StoreRead, AppliesAValueShowsAFailureAndAnnouncesTheStartAndTheEndOnce)
     EXPECT_EQ(test::runTask(std::move(saving)), StoreRead::Outcome::applied);
 }
 
+TEST(StoreRead, AReadOfTheAccountsTokenAsksNothingSignedOut)
+{
+    Fixture f;
+    auto reading = f.store->loadSignedIn();
+    f.client.answer(0, QStringLiteral("detail"));
+    EXPECT_EQ(test::runTask(std::move(reading)), StoreRead::Outcome::applied);
+    EXPECT_EQ(f.store->asked, std::vector<QString>{QStringLiteral("token-a")});
+    f.token.reset();
+    const int announced = f.announced;
+    EXPECT_EQ(test::runTask(f.store->loadSignedIn()), StoreRead::Outcome::stale);
+    EXPECT_EQ(f.client.pending(), 0);
+    EXPECT_EQ(f.announced, announced);
+    EXPECT_FALSE(f.store->read().busy());
+}
+
 TEST(StoreRead, ARunsOwnFailureStepDecidesWhatShows)
 {
     Fixture f;
@@ -145,6 +194,8 @@ struct StaleCase {
     bool ownerGone = false;
     // Whether the store is still busy after the stale answer: only a newer read keeps it busy.
     bool stillBusy = false;
+    // Whether the token the steps of the read were given fires: another account is seen only by asking.
+    bool stopsTheRequests = true;
 };
 
 void PrintTo(const StaleCase& c, std::ostream* out)
@@ -178,12 +229,33 @@ TEST_P(StoreReadStale, ReachesNeitherStepAndLeavesBusyToWhoOwnsIt)
     }
 }
 
+TEST_P(StoreReadStale, StopsAReadOfSeveralRequestsBeforeItsNextRequest)
+{
+    Fixture f;
+    CancellationToken cancel;
+    CancellationToken stepsCancel;
+    auto task = f.store->loadInTwo(cancel, &stepsCancel);
+    EXPECT_FALSE(stepsCancel.isCancelled());
+    GetParam().whileWaiting(f, cancel);
+    EXPECT_EQ(stepsCancel.isCancelled(), GetParam().stopsTheRequests) << GetParam().name;
+    const int held = f.client.pending();
+    // Under the sanitizer, a second request of a gone store fails here.
+    f.client.answer(0, QStringLiteral("old"));
+    EXPECT_EQ(f.client.pending(), held - 1) << GetParam().name << ": no second request goes out";
+    EXPECT_EQ(test::runTask(std::move(task)), StoreRead::Outcome::stale) << GetParam().name;
+    if (!GetParam().ownerGone) {
+        EXPECT_EQ(f.store->applied, 0) << GetParam().name;
+        EXPECT_EQ(f.store->read().busy(), GetParam().stillBusy) << GetParam().name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreReadStale,
     testing::Values(
         StaleCase{"newer read", [](Fixture& f, CancellationToken&) { auto newer = f.store->load(); }, false, true},
-        StaleCase{"another account", [](Fixture& f, CancellationToken&) { f.token = QStringLiteral("token-b"); }},
-        StaleCase{"signed out", [](Fixture& f, CancellationToken&) { f.token.reset(); }},
+        StaleCase{"another account", [](Fixture& f, CancellationToken&) { f.token = QStringLiteral("token-b"); }, false,
+                  false, false},
+        StaleCase{"signed out", [](Fixture& f, CancellationToken&) { f.token.reset(); }, false, false, false},
         StaleCase{"store reset", [](Fixture& f, CancellationToken&) { f.store->accountChanged(); }},
         StaleCase{"cancelled", [](Fixture&, CancellationToken& cancel) { cancel.cancel(); }},
         StaleCase{"owner gone", [](Fixture& f, CancellationToken&) { f.store.reset(); }, true}),
@@ -195,17 +267,74 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StoreRead, OfTwoReadsTheNewestWinsWhicheverAnswersFirst)
 {
-    for (const bool newestFirst : {true, false}) {
-        Fixture f;
-        auto older = f.store->load();
-        auto newer = f.store->load();
-        f.client.answer(newestFirst ? 1 : 0, newestFirst ? QStringLiteral("new") : QStringLiteral("old"));
-        EXPECT_EQ(f.store->read().busy(), !newestFirst);
-        f.client.answer(0, newestFirst ? QStringLiteral("old") : QStringLiteral("new"));
-        EXPECT_EQ(f.store->value(), u"new");
-        EXPECT_EQ(f.store->applied, 1);
-        EXPECT_FALSE(f.store->read().busy());
+    for (const bool firstEndsBusy : {false, true}) {
+        for (const bool newestFirst : {true, false}) {
+            Fixture f([firstEndsBusy](StoreRead& read) {
+                if (firstEndsBusy)
+                    read.endBusyOnFirstAnswer();
+            });
+            auto older = f.store->load();
+            auto newer = f.store->load();
+            f.client.answer(newestFirst ? 1 : 0, newestFirst ? QStringLiteral("new") : QStringLiteral("old"));
+            EXPECT_EQ(f.store->read().busy(), !newestFirst && !firstEndsBusy) << firstEndsBusy;
+            f.client.answer(0, newestFirst ? QStringLiteral("old") : QStringLiteral("new"));
+            EXPECT_EQ(f.store->value(), u"new");
+            EXPECT_EQ(f.store->applied, 1);
+            EXPECT_FALSE(f.store->read().busy());
+        }
     }
+}
+
+TEST(StoreRead, TellsWhenBusyBeginsAndEndsOnceEach)
+{
+    std::vector<bool> told;
+    Fixture f([&told](StoreRead& read) { read.onBusy([&told](bool busy) { told.push_back(busy); }); });
+    auto older = f.store->load();
+    auto newer = f.store->load();
+    f.client.answer(0, QStringLiteral("old"));
+    f.client.answer(0, QStringLiteral("new"));
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    auto reading = f.store->load();
+    f.store->accountChanged();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false})) << "a reset ends busy too";
+    f.client.answer(0, QStringLiteral("stale"));
+    EXPECT_EQ(told.size(), 4u);
+}
+
+TEST(StoreRead, AnErrorKeptThroughARefreshGoesOnlyWithItsAnswer)
+{
+    for (const bool kept : {false, true}) {
+        Fixture f([kept](StoreRead& read) {
+            if (kept)
+                read.keepErrorUntilAnswered();
+        });
+        auto failing = f.store->load();
+        f.client.fail(0, offline());
+        auto refresh = f.store->load();
+        EXPECT_EQ(f.store->read().error().has_value(), kept) << "while the refresh is out";
+        auto newer = f.store->load();
+        f.client.answer(0, QStringLiteral("stale"));
+        EXPECT_EQ(f.store->read().error().has_value(), kept) << "a stale answer leaves it";
+        f.client.answer(0, QStringLiteral("new"));
+        EXPECT_FALSE(f.store->read().error()) << "a value takes it away";
+        auto refailing = f.store->load();
+        f.client.fail(0, offline());
+        EXPECT_EQ(f.store->read().error(), u"Couldn't load.") << "and a failure shows it again";
+    }
+}
+
+TEST(StoreRead, AReadOfSeveralRequestsSendsTheNextWhileWanted)
+{
+    Fixture f;
+    CancellationToken stepsCancel;
+    auto task = f.store->loadInTwo({}, &stepsCancel);
+    f.client.answer(0, QStringLiteral("in "));
+    ASSERT_EQ(f.client.pending(), 1);
+    f.client.answer(0, QStringLiteral("two"));
+    EXPECT_EQ(f.store->value(), u"in two");
+    EXPECT_FALSE(f.store->read().busy());
+    EXPECT_EQ(test::runTask(std::move(task)), StoreRead::Outcome::applied);
+    EXPECT_FALSE(stepsCancel.isCancelled());
 }
 
 TEST(StoreRead, AChangeOutlivesANewerReadButNotAnotherAccountAResetOrItsOwner)

@@ -410,6 +410,49 @@ TEST(LinkMoneyFilters, SearchAccountCategoryAndDirection)
             << c.filters.query.toStdString() << c.filters.direction.toStdString();
 }
 
+TEST(LinkBalanceRead, AFailureStaysShownUntilTheRefreshAnswersAndOnlyLostAccessOrAnotherConnectionDropsTheBalance)
+{
+    FakeLinkClient client;
+    ManualClock clock;
+    LinkBalanceStore model({&client, &clock, {}, {}}, true);
+    model.setToken(QStringLiteral("t1"));
+    model.setGeneration(QStringLiteral("g1"));
+    model.setActive(true);
+    ASSERT_EQ(client.balances.size(), 1u);
+    client.balances[0].answer(balanceRecord("g1", 5000));
+    settle();
+    ASSERT_TRUE(model.loaded());
+
+    using Held = HeldRequest<NativeLinkBalance, QString>;
+    const struct {
+        const char* name;
+        std::function<void(Held&)> answer;
+        bool error;
+        bool balanceShown;
+    } answers[] = {
+        {"a server failure", [](Held& r) { r.failStatus(500); }, true, true},
+        {"the balance again", [](Held& r) { r.answer(balanceRecord("g1", 7000)); }, false, true},
+        {"another connection's balance", [](Held& r) { r.answer(balanceRecord("g0", 100)); }, true, false},
+        {"a server failure without a balance", [](Held& r) { r.failStatus(500); }, true, false},
+        {"the balance after failures", [](Held& r) { r.answer(balanceRecord("g1", 7000)); }, false, true},
+        {"lost access", [](Held& r) { r.failStatus(401); }, true, false},
+    };
+    for (const auto& a : answers) {
+        const bool shown = model.error();
+        model.retry();
+        settle();
+        EXPECT_TRUE(model.loading()) << a.name;
+        EXPECT_EQ(model.error(), shown) << a.name << ": what was shown stays while the refresh is out";
+        EXPECT_EQ(model.readState(), ReadState::loading) << a.name;
+        a.answer(client.balances.back());
+        settle();
+        EXPECT_FALSE(model.loading()) << a.name;
+        EXPECT_EQ(model.error(), a.error) << a.name;
+        EXPECT_EQ(model.snapshot().has_value(), a.balanceShown) << a.name;
+        EXPECT_EQ(model.readState(), a.error ? ReadState::failed : ReadState::ready) << a.name;
+    }
+}
+
 class LinkBalanceWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
