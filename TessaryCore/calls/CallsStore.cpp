@@ -10,6 +10,12 @@ namespace tessary {
 CallsStore::CallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
     : ChangeNotifier(parent), client_(std::move(client)), clock_(clock)
 {
+    // A load's answers belong to the session and the search it was asked for.
+    read_.account([this]() -> std::optional<QString> {
+        if (!token_)
+            return std::nullopt;
+        return *token_ + QChar(0) + query_;
+    });
 }
 
 // Waiting tasks wake from the event loop, find the store gone and stop.
@@ -168,30 +174,31 @@ bool CallsStore::anyRowInProgress() const
 
 QCoro::Task<> CallsStore::runLoadTask(QString key, CancellationToken cancel)
 {
-    const GenerationGuard alive(this, {});
     if (phase_ != ScenePhase::active) {
         assign(lastLoadKey_, std::optional(key));
         co_return;
     }
     if (lastLoadKey_ != key) {
         if (!query_.isEmpty()) {
-            const bool waited = co_await sleepUnlessCancelled(clock_, searchDebounce, cancel);
-            if (!alive.ownerAlive() || !waited)
+            auto debouncing = sleepUnlessCancelled(clock_, searchDebounce, cancel);
+            auto waited = co_await guardedAwait(this, std::move(debouncing), cancel);
+            if (!waited || !*waited)
                 co_return;
         }
-        co_await load(false, cancel);
-        if (!alive.ownerAlive() || cancel.isCancelled())
+        auto loading = load(false, cancel);
+        if (!co_await guardedAwait(this, std::move(loading), cancel))
             co_return;
         assign(lastLoadKey_, std::optional(key));
     }
     // Entries still in progress are refreshed until none is, or the user pages on (also while
     // this waits: a first-page reload then would throw the extra pages away).
     while (!cancel.isCancelled() && !loadedMore_ && anyRowInProgress()) {
-        const bool waited = co_await sleepUnlessCancelled(clock_, refreshInterval, cancel);
-        if (!alive.ownerAlive() || !waited || loadedMore_)
+        auto waiting = sleepUnlessCancelled(clock_, refreshInterval, cancel);
+        auto waited = co_await guardedAwait(this, std::move(waiting), cancel);
+        if (!waited || !*waited || loadedMore_)
             co_return;
-        co_await load(false, cancel);
-        if (!alive.ownerAlive())
+        auto refreshing = load(false, cancel);
+        if (!co_await guardedAwait(this, std::move(refreshing), cancel))
             co_return;
     }
 }
@@ -214,9 +221,9 @@ QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
         co_return;
     }
     const std::shared_ptr<CallHistoryClient> client = client_;
-    auto guard = GenerationGuard(this, {}).account([this] { return token_; }).cancelledBy(cancel);
+    // The task's key holds the session: another one cancels the look-up.
     auto pending = client->contactIdentities(std::move(queries), token, cancel);
-    auto results = co_await guardedAwait(std::move(guard), std::move(pending));
+    auto results = co_await guardedAwait(this, std::move(pending), cancel);
     if (results && !results.failed())
         setIdentities(std::move(*results));
 }
@@ -236,17 +243,53 @@ void CallsStore::setIdentities(std::vector<NativeContactIdentityResult> identiti
 
 // ---- loading ----
 
+namespace {
+
+// One list's answer of a load: its page, or that its request failed. A failure of one list shows
+// beside the other list's page.
+template <typename Page>
+struct ListAnswer {
+    std::optional<Page> page;
+    bool failed = false;
+};
+
+template <typename Page>
+QCoro::Task<ListAnswer<Page>> answerOf(QCoro::Task<Page> request)
+{
+    try {
+        co_return ListAnswer<Page>{co_await std::move(request), false};
+    } catch (...) {
+        co_return ListAnswer<Page>{std::nullopt, true};
+    }
+}
+
+// What a load's requests answered; a list that was not asked has none.
+struct LoadedPages {
+    std::optional<ListAnswer<SavedPhoneCallPage>> phone;
+    std::optional<ListAnswer<NativeVoiceSummaryPage>> voice;
+};
+
+QCoro::Task<LoadedPages> bothPages(std::optional<QCoro::Task<ListAnswer<SavedPhoneCallPage>>> phone,
+                                   std::optional<QCoro::Task<ListAnswer<NativeVoiceSummaryPage>>> voice)
+{
+    LoadedPages pages;
+    if (phone)
+        pages.phone = co_await std::move(*phone);
+    if (voice)
+        pages.voice = co_await std::move(*voice);
+    co_return pages;
+}
+
+} // namespace
+
 QCoro::Task<> CallsStore::load(bool more, CancellationToken cancel)
 {
     if (!token_ || cancel.isCancelled())
         co_return;
     // One "load more" at a time; a first-page load never waits, it takes over.
-    if (more && loading_)
+    if (more && read_.busy())
         co_return;
-    requests_.advance();
     const QString token = *token_;
-    const QString query = query_;
-    loading_ = true;
     if (more) {
         loadedMore_ = true;
     } else {
@@ -255,53 +298,38 @@ QCoro::Task<> CallsStore::load(bool more, CancellationToken cancel)
         offset_ = 0;
         loadedMore_ = false;
     }
-    emit changed();
 
     // The answers belong to this load's account and search. Both requests are under way before
-    // either is awaited.
-    const auto guard = GenerationGuard(this, {&requests_})
-                           .account([this] { return std::pair(token_, query_); })
-                           .cancelledBy(std::move(cancel));
+    // either is awaited; the client stays while they are, whatever happens to the store.
     const std::shared_ptr<CallHistoryClient> client = client_;
-    std::optional<QCoro::Task<GuardedAnswer<SavedPhoneCallPage>>> phone;
+    std::optional<QCoro::Task<ListAnswer<SavedPhoneCallPage>>> phone;
     if (!more || (hasMore_ && filter_ != u"live"))
-        phone =
-            guardedAwait(guard, client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
-                                                   more ? offset_ : 0));
-    std::optional<QCoro::Task<GuardedAnswer<NativeVoiceSummaryPage>>> voice;
+        phone = answerOf(client->phoneCalls(token, leftGraphemes(query_, CallHistoryClient::maxQueryCharacters),
+                                            more ? offset_ : 0));
+    std::optional<QCoro::Task<ListAnswer<NativeVoiceSummaryPage>>> voice;
     if (!more || (voiceCursor_ && filter_ != u"phone"))
-        voice = guardedAwait(guard, client->voiceSummaries(token, more ? voiceCursor_ : std::nullopt));
-    std::optional<GuardedAnswer<SavedPhoneCallPage>> phonePage;
-    if (phone)
-        phonePage.emplace(co_await std::move(*phone));
-    std::optional<GuardedAnswer<NativeVoiceSummaryPage>> voicePage;
-    if (voice)
-        voicePage.emplace(co_await std::move(*voice));
-    if (!guard.ownerAlive())
-        co_return;
-
-    if (guard.isCurrent()) {
+        voice = answerOf(client->voiceSummaries(token, more ? voiceCursor_ : std::nullopt));
+    auto request = bothPages(std::move(phone), std::move(voice));
+    auto apply = [this, more](LoadedPages& pages) {
         bool moved = false;
-        if (phonePage) {
-            if (phonePage->failed())
+        if (pages.phone) {
+            if (pages.phone->failed)
                 phoneError_ = true;
-            else if (*phonePage)
-                moved = takePhonePage(**phonePage, more);
+            else
+                moved = takePhonePage(*pages.phone->page, more);
         }
-        if (voicePage) {
-            if (voicePage->failed())
+        if (pages.voice) {
+            if (pages.voice->failed)
                 voiceError_ = true;
-            else if (*voicePage)
-                moved = takeVoicePage(**voicePage, more) || moved;
+            else
+                moved = takeVoicePage(*pages.voice->page, more) || moved;
         }
         if (moved)
             rowsChanged();
-    }
-    // A load that was taken over leaves the flag to the one that took over.
-    if (guard.owns(&CallsStore::requests_))
-        loading_ = false;
-    emit changed();
-    updateTasks();
+    };
+    // A load that was taken over leaves the loading flag to the one that took over.
+    if (co_await read_.run(std::move(request), std::move(cancel), std::move(apply)) == StoreRead::Outcome::applied)
+        updateTasks();
 }
 
 bool CallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
@@ -427,7 +455,7 @@ bool CallsStore::showsLoadMore() const
 std::optional<MiniAppLoadVisit::Outcome> CallsStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (loading_)
+    if (loading())
         return std::nullopt;
     if (phoneError_ && voiceError_)
         return Outcome::error;

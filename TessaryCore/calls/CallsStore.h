@@ -4,9 +4,9 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/calls/ConversationCallDestination.h"
 #include "TessaryCore/calls/NativeCallRow.h"
 #include "TessaryCore/net/CallHistoryClient.h"
@@ -72,7 +72,7 @@ public:
     const QString& filter() const { return filter_; }
     bool keypad() const { return keypad_ && presentable(); }
     const QString& recipient() const { return recipient_; }
-    bool loading() const { return loading_; }
+    bool loading() const { return read_.busy(); }
     bool phoneError() const { return phoneError_; }
     bool voiceError() const { return voiceError_; }
     bool hasMore() const { return hasMore_; }
@@ -143,14 +143,12 @@ private:
     QString filter_ = QStringLiteral("all");
     bool keypad_ = false;
     QString recipient_;
-    bool loading_ = false;
     bool phoneError_ = false;
     bool voiceError_ = false;
     bool hasMore_ = false;
     std::optional<QString> voiceCursor_;
     int offset_ = 0;
     int revision_ = 0;
-    Generation requests_;
     std::optional<QString> lastLoadKey_;
     std::vector<NativeContactIdentityResult> identities_;
     QHash<QString, QString> contactNames_;
@@ -167,6 +165,7 @@ private:
 
     KeyedTask loadTask_;
     KeyedTask identityTask_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

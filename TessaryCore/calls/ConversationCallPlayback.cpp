@@ -97,13 +97,13 @@ void ConversationCallPlayback::play()
     playRequest_.advance();
     if (neighbours_.cancelHelperDictation)
         neighbours_.cancelHelperDictation();
-    auto recording = GenerationGuard(this, {&generation_});
+    // Both counters: a stop or a new recording ends the request and owns its failure; a later
+    // decision ends it only.
     auto request = GenerationGuard(this, {&generation_, &playRequest_});
-    runPlay(std::move(recording), std::move(request), media_.get());
+    runPlay(std::move(request), media_.get());
 }
 
-QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard recording, GenerationGuard request,
-                                                CallRecordingMedia* media)
+QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard request, CallRecordingMedia* media)
 {
     // The decision is made now; the work follows from the event loop.
     co_await yieldToEventLoop();
@@ -128,7 +128,7 @@ QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard recording, Gener
     }
     if (!active) {
         // Only a stop or a new recording makes the failure someone else's.
-        if (recording.isCurrent()) {
+        if (request.owns(&ConversationCallPlayback::generation_)) {
             assign(failed_, true);
             assign(playing_, false);
         }

@@ -82,8 +82,8 @@ public:
     void stop(bool deactivateSession = false);
 
 private:
-    // `recording` holds the recording's generation; `request` that and the play request's.
-    QCoro::Task<> runPlay(GenerationGuard recording, GenerationGuard request, CallRecordingMedia* media);
+    // `request` holds the recording's generation and the play request's.
+    QCoro::Task<> runPlay(GenerationGuard request, CallRecordingMedia* media);
     void statusChanged(qint64 generation);
     void tick(qint64 generation, double seconds);
     LiveVoice::State liveVoiceState() const;

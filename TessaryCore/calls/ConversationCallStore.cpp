@@ -47,8 +47,7 @@ ConversationCallStore::ConversationCallStore(std::shared_ptr<PhoneCallClient> cl
 
 ConversationCallStore::~ConversationCallStore()
 {
-    // The run still waiting wakes up, finds itself superseded and stops without touching us.
-    runs_.advance();
+    // The run still waiting wakes up, finds itself cancelled and stops without touching us.
     runCancel_.cancel();
 }
 
@@ -171,11 +170,11 @@ ConversationCallStore::Outcome ConversationCallStore::settle(GuardedAnswer<Phone
     return settle(answer.failed() ? nullptr : &*answer, answer.failure());
 }
 
-QCoro::Task<GuardedAnswer<PhoneCallDetail>> ConversationCallStore::fetch(GenerationGuard guard, QString token,
-                                                                         QString id, CancellationToken cancel)
+QCoro::Task<GuardedAnswer<PhoneCallDetail>> ConversationCallStore::fetch(QString token, QString id,
+                                                                         CancellationToken cancel)
 {
-    auto pending = client_->detail(std::move(token), std::move(id), std::move(cancel));
-    co_return co_await guardedAwait(std::move(guard), std::move(pending));
+    auto pending = client_->detail(std::move(token), std::move(id), cancel);
+    co_return co_await guardedAwait(this, std::move(pending), std::move(cancel));
 }
 
 QCoro::Task<> ConversationCallStore::wait(milliseconds duration, CancellationToken cancel)
@@ -187,8 +186,7 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
 {
     if (cancel.isCancelled())
         co_return;
-    // The run before this one stops at its next wait; it checks the counter first.
-    runs_.advance();
+    // The run before this one stops at its next wait: its token is cancelled.
     runCancel_.cancel();
     const CancellationToken runCancel;
     runCancel_ = runCancel;
@@ -199,7 +197,6 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     };
     const Link link{cancel, cancel.onCancel([runCancel] { runCancel.cancel(); })};
 
-    const auto guard = GenerationGuard(this, {&runs_}).cancelledBy(runCancel);
     const std::shared_ptr<PhoneCallClient> client = client_;
     const auto live = [this] { return call_ && call_->isActive(); };
 
@@ -211,7 +208,8 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     setArrivingTurn(std::nullopt);
     setReconnecting(live());
 
-    auto loaded = co_await fetch(guard, token, id, runCancel);
+    auto loading = fetch(token, id, runCancel);
+    auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
     const Outcome first = settle(loaded);
@@ -228,7 +226,7 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     while (live()) {
         beginReplay();
         auto opening = client->events(token, id, runCancel);
-        auto opened = co_await guardedAwait(guard, std::move(opening));
+        auto opened = co_await guardedAwait(this, std::move(opening), runCancel);
         if (!opened)
             co_return;
         std::exception_ptr failure = opened.failure();
@@ -237,7 +235,7 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
             setReconnecting(false);
             for (;;) {
                 auto pending = stream->next();
-                auto event = co_await guardedAwait(guard, std::move(pending));
+                auto event = co_await guardedAwait(this, std::move(pending), runCancel);
                 if (!event)
                     co_return;
                 if (event.failed()) {
@@ -259,10 +257,11 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
         if (!live())
             break;
 
-        co_await wait(delay, runCancel);
-        if (!guard.isCurrent())
+        auto waiting = wait(delay, runCancel);
+        if (!co_await guardedAwait(this, std::move(waiting), runCancel))
             co_return;
-        auto refreshed = co_await fetch(guard, token, id, runCancel);
+        auto refreshing = fetch(token, id, runCancel);
+        auto refreshed = co_await std::move(refreshing);
         if (!refreshed)
             co_return;
         const Outcome outcome = settle(refreshed);
@@ -275,19 +274,21 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     setReconnecting(false);
 
     if (wasLive) {
-        auto last = co_await fetch(guard, token, id, runCancel);
+        auto finalFetch = fetch(token, id, runCancel);
+        auto last = co_await std::move(finalFetch);
         if (!last || settle(last) == Outcome::terminal)
             co_return;
     }
 
     // The recording of a finished call appears a little later.
     while (call_ && call_->isRecordingProcessing(clock_.now())) {
-        co_await wait(recordingPollInterval, runCancel);
-        if (!guard.isCurrent())
+        auto waiting = wait(recordingPollInterval, runCancel);
+        if (!co_await guardedAwait(this, std::move(waiting), runCancel))
             co_return;
         if (!call_ || !call_->isRecordingProcessing(clock_.now()))
             break;
-        auto polled = co_await fetch(guard, token, id, runCancel);
+        auto polling = fetch(token, id, runCancel);
+        auto polled = co_await std::move(polling);
         if (!polled || settle(polled) == Outcome::terminal)
             co_return;
     }

@@ -2,7 +2,6 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/calls/PhoneCallDetail.h"
 #include "TessaryCore/calls/PhoneCallSSEParser.h"
@@ -70,8 +69,8 @@ private:
     // How a detail request or a broken stream left the run.
     enum class Outcome { loaded, failed, terminal };
 
-    QCoro::Task<GuardedAnswer<PhoneCallDetail>> fetch(GenerationGuard guard, QString token, QString id,
-                                                      CancellationToken cancel);
+    // The call's detail, wanted while this store lives and until `cancel` fires.
+    QCoro::Task<GuardedAnswer<PhoneCallDetail>> fetch(QString token, QString id, CancellationToken cancel);
     QCoro::Task<> wait(std::chrono::milliseconds duration, CancellationToken cancel);
     // Takes in a loaded detail; a lost session or a call that is gone clears the call for good.
     Outcome settle(const PhoneCallDetail* detail, const std::exception_ptr& error);
@@ -96,7 +95,7 @@ private:
     QHash<PhoneCallTurn, int> baseline_;
     QHash<PhoneCallTurn, int> received_;
 
-    Generation runs_;
+    // Cancelled by the next run and by the store's end: it makes every answer of the run before stale.
     CancellationToken runCancel_;
 };
 

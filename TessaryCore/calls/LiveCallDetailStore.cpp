@@ -1,7 +1,7 @@
 #include "TessaryCore/calls/LiveCallDetailStore.h"
 
+#include "TessaryCore/base/CancellationError.h"
 #include "TessaryCore/base/GuardedAwait.h"
-
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <stdexcept>
+
 namespace tessary {
 
 LiveCallDetailStore::LiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client, Clock& clock,
@@ -23,6 +25,7 @@ LiveCallDetailStore::LiveCallDetailStore(QString id, std::shared_ptr<CallHistory
       directory_(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
                      .filePath(QStringLiteral("saved-live-") + uuidLower(QUuid::createUuid())))
 {
+    read_.account([this] { return token_; }).onFailure(QString::fromLatin1(loadFailure));
 }
 
 LiveCallDetailStore::~LiveCallDetailStore()
@@ -129,30 +132,18 @@ QCoro::Task<> LiveCallDetailStore::load(CancellationToken cancel)
 {
     if (!token_)
         co_return;
-    const QString token = *token_;
-    detailRequests_.advance();
     // Another conversation never stays on screen; the same one stays while it reloads.
     if (detail_ && detail_->id != id_) {
         detail_.reset();
         results_ = ConversationLiveResults(false);
     }
-    error_.reset();
-    emit changed();
-
-    auto guard =
-        GenerationGuard(this, {&detailRequests_}).account([this] { return token_; }).cancelledBy(std::move(cancel));
-    auto pending = client_->voiceDetail(id_, token);
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!loaded)
-        co_return;
-    if (loaded.failed()) {
-        error_ = QString::fromLatin1(loadFailure);
-    } else {
+    auto request = client_->voiceDetail(id_, *token_);
+    auto apply = [this](NativeVoiceDetail& loaded) {
         results_ = ConversationLiveResults(false);
-        results_.collect(loaded->shared_items.value_or(std::vector<ConversationVoiceSharedItem>{}));
-        detail_ = std::move(*loaded);
-    }
-    emit changed();
+        results_.collect(loaded.shared_items.value_or(std::vector<ConversationVoiceSharedItem>{}));
+        detail_ = std::move(loaded);
+    };
+    co_await read_.run(std::move(request), std::move(cancel), std::move(apply));
 }
 
 // ---- shared files ----
@@ -192,19 +183,11 @@ std::optional<QString> LiveCallDetailStore::stage(const QString& filename, const
     return path;
 }
 
-QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
+QCoro::Task<QByteArray> LiveCallDetailStore::untilCancelled(QCoro::Task<QByteArray> download, CancellationToken cancel)
 {
-    if (!token_ || opening_)
-        co_return;
-    const QString token = *token_;
-    // For the account it began for, until cancelled.
-    const GenerationGuard wanted = GenerationGuard(this, {}).account([this] { return token_; }).cancelledBy(cancel);
-    assign(opening_, true);
-
-    // The download is raced against cancellation, so a cancelled opening ends at once; a late
-    // answer is dropped.
     struct Fetch {
         std::optional<QByteArray> bytes;
+        std::exception_ptr failure;
     };
     const auto fetched = std::make_shared<Fetch>();
     const CancellableWake wake;
@@ -213,26 +196,41 @@ QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationTo
         try {
             fetched->bytes = co_await std::move(task);
         } catch (...) {
+            fetched->failure = std::current_exception();
         }
         wake.fire();
-    }(client_->sharedFile(file, token), fetched, wake);
+    }(std::move(download), fetched, wake);
     co_await CancellableWake(wake);
     cancel.removeCallback(hook);
-    if (!wanted.ownerAlive())
-        co_return;
+    if (!fetched->bytes && !fetched->failure)
+        throw CancellationError();
+    if (fetched->failure)
+        std::rethrow_exception(fetched->failure);
+    co_return std::move(*fetched->bytes);
+}
 
-    const bool current = wanted.isCurrent();
-    std::optional<QString> staged;
-    if (current && fetched->bytes)
-        staged = stage(file.filename, *fetched->bytes);
-    if (current && !staged)
-        error_ = QString::fromLatin1(openFailure);
-    if (current && staged) {
+QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
+{
+    if (!token_ || opening_)
+        co_return;
+    assign(opening_, true);
+    // The download is raced against cancellation, so a cancelled opening ends at once; a late
+    // answer is dropped. The answer belongs to the account it began for.
+    auto download = untilCancelled(client_->sharedFile(file, *token_), cancel);
+    auto apply = [this, &file](QByteArray& bytes) {
+        const std::optional<QString> staged = stage(file.filename, bytes);
+        if (!staged)
+            throw std::runtime_error("the shared file could not be staged");
         if (previewable_ && previewable_(*staged))
             previewPath_ = staged;
         else if (presentable())
             unsupportedPath_ = staged;
-    }
+    };
+    auto fail = [](const std::exception_ptr&) { return std::optional(QString::fromLatin1(openFailure)); };
+    auto opening = read_.act(std::move(download), std::move(cancel), std::move(apply), std::move(fail));
+    auto opened = co_await guardedAwait(this, std::move(opening));
+    if (!opened.ownerAlive())
+        co_return;
     opening_ = false;
     emit changed();
 }
@@ -281,8 +279,8 @@ std::optional<MiniAppLoadVisit::Outcome> LiveCallDetailStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (detail_)
-        return error_ ? Outcome::partial : Outcome::ready;
-    return error_ ? std::optional(Outcome::error) : std::nullopt;
+        return error() ? Outcome::partial : Outcome::ready;
+    return error() ? std::optional(Outcome::error) : std::nullopt;
 }
 
 } // namespace tessary

@@ -4,9 +4,9 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/calls/NativeVoiceSummary.h"
 #include "TessaryCore/conversation/ConversationLiveResults.h"
 #include "TessaryCore/net/CallHistoryClient.h"
@@ -60,7 +60,7 @@ public:
     const QString& id() const { return id_; }
     const std::optional<NativeVoiceDetail>& detail() const { return detail_; }
     const ConversationLiveResults& results() const { return results_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
     int revision() const { return revision_; }
     bool opening() const { return opening_; }
     const std::optional<QString>& previewPath() const { return previewPath_; }
@@ -81,6 +81,8 @@ public:
 private:
     QCoro::Task<> runTask(CancellationToken cancel);
     QCoro::Task<> runOpen(ConversationFile file, CancellationToken cancel);
+    // The download's bytes, or CancellationError as soon as `cancel` fires, whatever the download does.
+    static QCoro::Task<QByteArray> untilCancelled(QCoro::Task<QByteArray> download, CancellationToken cancel);
     // Writes the bytes into a new private subfolder; the path, or none when anything fails.
     std::optional<QString> stage(const QString& filename, const QByteArray& bytes) const;
     void updateTask();
@@ -99,9 +101,7 @@ private:
     bool shown_ = false;
 
     std::optional<NativeVoiceDetail> detail_;
-    Generation detailRequests_;
     ConversationLiveResults results_{false};
-    std::optional<QString> error_;
     int revision_ = 0;
     std::optional<QString> unsupportedPath_;
     std::optional<QString> previewPath_;
@@ -110,6 +110,7 @@ private:
     QString directory_;
 
     KeyedTask task_;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

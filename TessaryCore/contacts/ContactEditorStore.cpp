@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/contacts/ContactChangeRefusal.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QDate>
@@ -29,6 +30,8 @@ EditorStore::ContactEditorStore(ContactsClient& client, QString token, std::opti
     : ChangeNotifier(parent), client_(client), token_(std::move(token)), existing_(std::move(existing)),
       actions_(std::move(actions)), start_(existing_ ? existing_->fields : NativeContactFields{}), fields_(start_)
 {
+    // A save is the session's that began it.
+    read_.account([this] { return actions_.currentToken ? actions_.currentToken() : std::optional<QString>(token_); });
     if (const auto& birthday = start_.birthday) {
         startMonth_ = QString::number(birthday->month);
         startDay_ = QString::number(birthday->day);
@@ -174,12 +177,7 @@ void EditorStore::fail(const QString& text)
 
 QCoro::Task<> EditorStore::save()
 {
-    if (busy_)
-        co_return;
-    const auto current = [this] {
-        return actions_.currentToken ? actions_.currentToken() : std::optional<QString>(token_);
-    };
-    if (current() != token_)
+    if (busy_ || read_.token() != token_)
         co_return;
     if (const auto failure = check(fields_, month_, day_, year_, ownerCard(), existing_)) {
         fail(*failure);
@@ -188,39 +186,36 @@ QCoro::Task<> EditorStore::save()
     busy_ = true;
     error_.reset();
     emit changed();
-    auto guard = GenerationGuard(this, {}).account(current);
-    auto request = client_.saveContact(fields_, existing_, token_);
-    auto stored = co_await guardedAwait(guard, std::move(request));
-    if (!stored.ownerAlive())
-        co_return;
-    // The client cancels a save that cannot apply to the contact, sending nothing: a failure to show.
-    const bool refused = stored.stale() && guard.isCurrent();
-    if (!stored.failed() && !refused) {
-        // A save that answers for another account leaves its editor as it was, only not busy.
-        if (stored) {
-            if (actions_.onSaved)
-                actions_.onSaved(*stored);
-            // Either action may close the editor, and this with it.
-            if (!stored.ownerAlive())
-                co_return;
-            if (actions_.dismiss)
-                actions_.dismiss();
-            if (!stored.ownerAlive())
-                co_return;
+    auto request = refusalFails(client_.saveContact(fields_, existing_, token_));
+    std::optional<NativeContact> stored;
+    auto apply = [&stored](NativeContact& contact) { stored = std::move(contact); };
+    auto failed = [this](const std::exception_ptr& failure) {
+        const std::optional<APIError> api = caughtAPIError(failure);
+        if (api && api->kind() == APIError::Kind::networkError) {
+            saveUnconfirmed_ = true;
+            error_ = unconfirmedText;
+        } else {
+            error_ = failedText;
         }
-        busy_ = false;
-        emit changed();
+        showError_ = true;
+        return std::optional<QString>();
+    };
+    // A save that answers for another account leaves its editor as it was, only not busy.
+    auto saving = read_.act(std::move(request), {}, std::move(apply), std::move(failed));
+    auto done = co_await guardedAwait(this, std::move(saving));
+    if (!done.ownerAlive())
         co_return;
+    if (stored) {
+        if (actions_.onSaved)
+            actions_.onSaved(*stored);
+        // Either action may close the editor, and this with it.
+        if (!done.ownerAlive())
+            co_return;
+        if (actions_.dismiss)
+            actions_.dismiss();
+        if (!done.ownerAlive())
+            co_return;
     }
-    const std::exception_ptr failure = stored.failure();
-    const std::optional<APIError> api = caughtAPIError(failure);
-    if (api && api->kind() == APIError::Kind::networkError) {
-        saveUnconfirmed_ = true;
-        error_ = unconfirmedText;
-    } else {
-        error_ = failedText;
-    }
-    showError_ = true;
     busy_ = false;
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/net/ContactsClient.h"
 
 #include <QCoroTask>
@@ -128,6 +129,7 @@ private:
     std::optional<QString> error_;
     bool showError_ = false;
     bool showDiscard_ = false;
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #include "TessaryCore/contacts/ContactStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/contacts/ContactChangeRefusal.h"
 
 namespace tessary {
 
@@ -11,6 +12,7 @@ DetailStore::ContactStore(ContactsClient& client, NativeContactSource source, QS
     : ChangeNotifier(parent), client_(client), source_(source), id_(std::move(id)), token_(std::move(token)),
       actions_(std::move(actions))
 {
+    changes_.account(account());
 }
 
 DetailStore::~ContactStore() = default;
@@ -87,32 +89,29 @@ QCoro::Task<> DetailStore::deleteContact()
         co_return;
     busy_ = true;
     emit changed();
-    const NativeContact copy = *contact_;
-    auto guard = GenerationGuard(this, {}).account(account());
-    auto request = client_.deleteContact(copy, token_);
-    auto deleted = co_await guardedAwait(guard, std::move(request));
-    if (!deleted.ownerAlive())
+    auto request = refusalFails(client_.deleteContact(*contact_, token_));
+    bool deleted = false;
+    auto apply = [&deleted] { deleted = true; };
+    auto failed = [this](const std::exception_ptr&) {
+        error_ = deleteFailed;
+        return std::optional<QString>();
+    };
+    // A deletion answered for another account leaves the page as it was, only not busy.
+    auto deleting = changes_.act(std::move(request), {}, std::move(apply), std::move(failed));
+    auto done = co_await guardedAwait(this, std::move(deleting));
+    if (!done.ownerAlive())
         co_return;
-    // The client cancels a deletion that cannot apply to the contact, sending nothing: a failure.
-    const bool refused = deleted.stale() && guard.isCurrent();
-    if (!deleted && !refused) {
-        busy_ = false;
-        emit changed();
-        co_return;
-    }
-    if (!deleted.failed() && !refused) {
+    if (deleted) {
         if (actions_.onChanged)
             actions_.onChanged();
         // Either action may close the page, and this with it.
-        if (!deleted.ownerAlive())
+        if (!done.ownerAlive())
             co_return;
         if (actions_.dismiss)
             actions_.dismiss();
-    } else {
-        error_ = deleteFailed;
+        if (!done.ownerAlive())
+            co_return;
     }
-    if (!deleted.ownerAlive())
-        co_return;
     busy_ = false;
     emit changed();
 }

@@ -3,6 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/net/ContactsClient.h"
 
@@ -77,6 +78,9 @@ private:
     bool vaultError_ = false;
     bool busy_ = false;
     Generation loadID_;
+    // The deletion, under the account: the contact's own read keeps its error through a refresh and
+    // reads the linked items after it, so it keeps a guard of its own.
+    StoreRead changes_{this};
 };
 
 } // namespace tessary

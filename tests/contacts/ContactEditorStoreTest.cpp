@@ -269,8 +269,17 @@ TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
     ASSERT_TRUE(waitUntil([&] { return !detail.busy(); }));
     EXPECT_EQ(detail.error(), ContactStore::deleteFailed);
     EXPECT_EQ(left, 0);
+    // A refusal to apply is a failure as well, once the page read the contact again.
+    detail.load();
+    client.contacts[4].answer(contactNamed(QStringLiteral("c9"), QStringLiteral("Nia")));
+    ASSERT_TRUE(waitUntil([&] { return !detail.error(); }));
     detail.deleteContact();
-    client.deletions[1].answer(true);
+    client.deletions[1].pending->answer(std::make_exception_ptr(CancellationError()));
+    ASSERT_TRUE(waitUntil([&] { return !detail.busy(); }));
+    EXPECT_EQ(detail.error(), ContactStore::deleteFailed);
+    EXPECT_EQ(left, 0);
+    detail.deleteContact();
+    client.deletions[2].answer(true);
     ASSERT_TRUE(waitUntil([&] { return left == 1; }));
     EXPECT_EQ(changed, 1);
 

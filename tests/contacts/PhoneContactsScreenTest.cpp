@@ -420,6 +420,30 @@ TEST_F(PhoneContactsScreen, AContactPageClosedWhileItsAnswerIsHeldTakesNothingOf
     }
 }
 
+TEST_F(PhoneContactsScreen, AContactTheDirectoryCannotGiveShowsWhyAndIsReadAgainForANewVersion)
+{
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    runTask(store->connect());
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->directoryLoading() && rows() == 50; }));
+    std::unique_ptr<PhoneContactDetailView> detail(SyncedContactScreen::page(*store, QStringLiteral("id/none")));
+    EXPECT_EQ(detail->state(), PhoneContactDetailView::State::loading);
+    detail->show();
+    ASSERT_TRUE(waitUntil([&] { return detail->state() != PhoneContactDetailView::State::loading; }));
+    EXPECT_EQ(detail->state(), PhoneContactDetailView::State::failed);
+    ASSERT_TRUE(detail->error());
+    EXPECT_TRUE(detail->error()->contains(QStringLiteral("No such contact.")));
+    EXPECT_FALSE(detail->fetched());
+
+    // A new version reads it again, and fails the same way.
+    const auto asked = [&] { return requestsTo("GET", "/api/v1/contacts/directory/id").size(); };
+    const auto before = asked();
+    EXPECT_GE(before, 1u);
+    runTask(store->loadDirectory(QString(), false));
+    ASSERT_TRUE(
+        waitUntil([&] { return asked() > before && detail->state() == PhoneContactDetailView::State::failed; }));
+    EXPECT_TRUE(detail->error()->contains(QStringLiteral("No such contact.")));
+}
+
 TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
 {
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));

@@ -120,11 +120,11 @@ QCoro::Task<> CallScreen::lookUpName(CancellationToken cancel)
         call->direction == u"inbound" && call->fromNumber ? call->fromNumber : call->toNumber;
     if (!number)
         co_return;
-    // The client stays while its answer is awaited, whatever happens to the screen.
+    // The client stays while its answer is awaited, whatever happens to the screen. The look-up's
+    // key holds the session: another one cancels it.
     const std::shared_ptr<CallHistoryClient> client = services_.history;
-    auto guard = GenerationGuard(this, {}).account([this] { return token(); }).cancelledBy(cancel);
     auto pending = client->contactIdentities({{NativeContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
-    auto results = co_await guardedAwait(std::move(guard), std::move(pending));
+    auto results = co_await guardedAwait(this, std::move(pending), cancel);
     if (!results || results.failed())
         co_return;
     showName(results->empty() ? std::nullopt : results->front().matchedName());

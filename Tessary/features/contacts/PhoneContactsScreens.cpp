@@ -126,6 +126,8 @@ QCoro::Task<> ContactsConnectionScreen::announceSyncLineChange(std::chrono::mill
 SyncedContactScreen::SyncedContactScreen(PhoneContactSync& sync, QString identifier)
     : sync_(sync), identifier_(std::move(identifier))
 {
+    // The answer belongs to the directory as it stood when it was asked for.
+    read_.account([this] { return std::optional(QString::number(sync_.directoryVersion())); });
     // A new version reads the contact again while its page shows; anything else redraws it.
     connect(&sync_, &PhoneContactSync::changed, this, [this] {
         runKeyed();
@@ -142,9 +144,9 @@ SyncedContactScreen::State SyncedContactScreen::state() const
 {
     if (current())
         return State::shown;
-    if (loading_)
+    if (!answered_)
         return State::loading;
-    return error_ ? State::failed : State::unavailable;
+    return error() ? State::failed : State::unavailable;
 }
 
 const PhoneContactRecord* SyncedContactScreen::current() const
@@ -166,27 +168,20 @@ void SyncedContactScreen::read(bool, CancellationToken cancel)
 
 QCoro::Task<> SyncedContactScreen::run(CancellationToken cancel)
 {
-    run_.advance();
     const qint64 version = sync_.directoryVersion();
     fetched_.reset();
-    loading_ = true;
-    error_.reset();
-    emit changed();
-    // The answer belongs to the directory as it stood when it was asked for.
-    auto guard =
-        GenerationGuard(this, {&run_}).account([this] { return sync_.directoryVersion(); }).cancelledBy(cancel);
+    answered_ = false;
     auto pending = sync_.fetchContact(identifier_);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(answer.failure()));
-    } else {
-        fetched_ = std::move(*answer);
+    auto apply = [this, version](std::optional<PhoneContactRecord>& record) {
+        answered_ = true;
+        fetched_ = std::move(record);
         loadedVersion_ = version;
-    }
-    loading_ = false;
-    emit changed();
+    };
+    auto fail = [this](const std::exception_ptr& failure) {
+        answered_ = true;
+        return std::optional(PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(failure)));
+    };
+    co_await read_.run(std::move(pending), std::move(cancel), std::move(apply), std::move(fail));
 }
 
 } // namespace tessary

@@ -3,7 +3,7 @@
 #include "Tessary/ui/miniapp/MiniAppScreen.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/contacts/AddressBookProvider.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 
@@ -90,7 +90,7 @@ public:
     // The record when it belongs to the store's current version and the directory is connected.
     const PhoneContactRecord* current() const;
     const std::optional<PhoneContactRecord>& fetched() const { return fetched_; }
-    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& error() const { return read_.error(); }
 
     QString readKey() const override;
     bool hasRead(const QString&) const override { return false; }
@@ -103,10 +103,10 @@ private:
     QString identifier_;
     std::optional<PhoneContactRecord> fetched_;
     std::optional<qint64> loadedVersion_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    // The read that may set the page: a new version ends the one before.
-    Generation run_;
+    // Whether the read under way, or the last one, answered: till then the page shows it loading.
+    bool answered_ = false;
+    // A new version ends the read before.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

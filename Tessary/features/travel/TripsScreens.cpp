@@ -3,6 +3,12 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "TessaryCore/base/GuardedAwait.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace tessary {
 
@@ -91,6 +97,9 @@ void TripScreen::readAgain(bool checkEligibility)
 
 void TripScreen::reset()
 {
+    shareCancel_.cancel();
+    shareCancel_ = CancellationToken();
+    preparingShare_ = false;
     read_.reset();
     data_.reset();
     eligibilityError_.reset();
@@ -120,6 +129,57 @@ QCoro::Task<> TripScreen::run(bool checkEligibility, CancellationToken cancel)
                      : QStringLiteral("Could not load this booking.");
     };
     co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
+}
+
+namespace {
+
+// An itinerary made for the share menu: its folder goes with it unless the page took it.
+class MadeShare {
+public:
+    explicit MadeShare(std::optional<NativeTripSharePresentation> made) : made_(std::move(made)) { }
+    MadeShare(MadeShare&& other) noexcept : made_(std::exchange(other.made_, std::nullopt)) { }
+    MadeShare& operator=(MadeShare&&) = delete;
+    ~MadeShare()
+    {
+        if (made_)
+            made_->removeTemporaryFile();
+    }
+    std::optional<NativeTripSharePresentation> take() { return std::exchange(made_, std::nullopt); }
+
+private:
+    std::optional<NativeTripSharePresentation> made_;
+};
+
+// Laying out and drawing a long booking's pages takes a while: never on the window's thread.
+QCoro::Task<MadeShare> makeOffThread(NativeTripDetail detail, bool asPDF, QString root)
+{
+    QFuture<std::optional<NativeTripSharePresentation>> making =
+        QtConcurrent::run(&NativeTripSharePresentation::workers(), [detail = std::move(detail), asPDF, root] {
+            return NativeTripSharePresentation::make(detail, asPDF, root);
+        });
+    co_return MadeShare(co_await std::move(making));
+}
+
+} // namespace
+
+void TripScreen::makeShare(bool asPDF, SharePresenter present)
+{
+    if (!data_ || preparingShare_)
+        return;
+    runShare(asPDF, std::move(present));
+}
+
+QCoro::Task<> TripScreen::runShare(bool asPDF, SharePresenter present)
+{
+    const QString root = session().services().shareRoot ? session().services().shareRoot() : QString();
+    preparingShare_ = true;
+    auto making = makeOffThread(*data_, asPDF, root);
+    // Another account or a closed page: the itinerary's folder goes, nothing is shown.
+    auto made = co_await guardedAwait(this, std::move(making), shareCancel_);
+    if (made) {
+        preparingShare_ = false;
+        present(made->take());
+    }
 }
 
 } // namespace tessary

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Tessary/features/travel/NativeTripShare.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/ui/miniapp/MiniAppScreen.h"
+#include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
 
@@ -73,8 +75,15 @@ public:
 
     // Reads the booking again, checking its change and refund eligibility when asked.
     void readAgain(bool checkEligibility);
-    // Forgets the booking and any read in flight.
+    // Forgets the booking, any read in flight and the itinerary being made.
     void reset();
+
+    // What the share menu hands on: the itinerary made, or none when it could not be made.
+    using SharePresenter = std::function<void(std::optional<NativeTripSharePresentation>)>;
+    // Makes the booking's itinerary off the window's thread, then hands it to `present` while it is
+    // still wanted (the same account, the page still open); one at a time.
+    void makeShare(bool asPDF, SharePresenter present);
+    bool preparingShare() const { return preparingShare_; }
 
     QString readKey() const override;
     bool hasRead(const QString&) const override { return false; }
@@ -85,12 +94,16 @@ protected:
 
 private:
     QCoro::Task<> run(bool checkEligibility, CancellationToken cancel);
+    QCoro::Task<> runShare(bool asPDF, SharePresenter present);
 
     NativeTripReference reference_;
     Unavailable onUnavailable_;
     std::optional<NativeTripDetail> data_;
     std::optional<QString> eligibilityError_;
     StoreRead read_{this};
+    bool preparingShare_ = false;
+    // Cancelled by another account: the itinerary being made is not shown.
+    CancellationToken shareCancel_;
 };
 
 } // namespace tessary

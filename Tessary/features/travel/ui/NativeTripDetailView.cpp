@@ -18,9 +18,7 @@
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/travel/NativeTripText.h"
 
-#include <QCoroFuture>
 #include <QFileDialog>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -245,9 +243,14 @@ NativeTripDetailView::~NativeTripDetailView()
     clearPreparedShare();
 }
 
+bool NativeTripDetailView::preparingShare() const
+{
+    return screen_.preparingShare();
+}
+
 bool NativeTripDetailView::shareEnabled() const
 {
-    return screen_.data() && !screen_.data()->items.empty() && !screen_.loading() && !preparingShare_;
+    return screen_.data() && !screen_.data()->items.empty() && !screen_.loading() && !screen_.preparingShare();
 }
 
 void NativeTripDetailView::resizeEvent(QResizeEvent* event)
@@ -289,8 +292,6 @@ void NativeTripDetailView::reset()
 {
     copied_ = false;
     showShareError_ = false;
-    shareGeneration_.advance();
-    preparingShare_ = false;
     shareNote_.reset();
     shareNoteWhile_->end();
     if (shareDialog_)
@@ -317,40 +318,22 @@ void NativeTripDetailView::clearPreparedShare()
 
 void NativeTripDetailView::prepareShare(bool asPDF)
 {
-    if (!screen_.data() || !session_.token() || screen_.loading() || preparingShare_)
+    if (!screen_.data() || !session_.token() || screen_.loading() || screen_.preparingShare())
         return;
     clearPreparedShare();
     setShareNote(std::nullopt);
-    makeShare(asPDF);
-}
-
-QCoro::Task<> NativeTripDetailView::makeShare(bool asPDF)
-{
-    const auto current = GenerationGuard(this, {&shareGeneration_}).account(session_.tokens());
-    const QString root = session_.services().shareRoot ? session_.services().shareRoot() : QString();
-    preparingShare_ = true;
-    syncShare();
-    // Laying out and drawing a long booking's pages takes a while: never on the window's thread.
-    QFuture<std::optional<NativeTripSharePresentation>> making =
-        QtConcurrent::run(&NativeTripSharePresentation::workers(), [detail = *screen_.data(), asPDF, root] {
-            return NativeTripSharePresentation::make(detail, asPDF, root);
-        });
-    std::optional<NativeTripSharePresentation> made = co_await std::move(making);
-    if (!current) {
-        // Another account, a newer share or a closed page: its folder goes, nothing is shown.
-        if (made)
-            made->removeTemporaryFile();
-        co_return;
-    }
-    preparingShare_ = false;
-    presentShare(std::move(made));
+    screen_.makeShare(asPDF, [this](std::optional<NativeTripSharePresentation> made) {
+        presentShare(std::move(made));
+        syncShare();
+    });
     syncShare();
 }
 
 void NativeTripDetailView::syncShare()
 {
     share_->setEnabled(shareEnabled());
-    const QString status = preparingShare_ ? QStringLiteral("Preparing itinerary…") : shareNote_.value_or(QString());
+    const QString status =
+        screen_.preparingShare() ? QStringLiteral("Preparing itinerary…") : shareNote_.value_or(QString());
     shareStatus_->setText(status);
     shareStatus_->setAccessibleName(status);
     placeShareStatus();

@@ -2,10 +2,8 @@
 
 #include "Tessary/features/travel/NativeTripShare.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/travel/NativeTripModels.h"
 
-#include <QCoroTask>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -44,7 +42,7 @@ public:
     bool copied() const { return copied_; }
     const std::optional<NativeTripSharePresentation>& preparedShare() const { return preparedShare_; }
     // Whether an itinerary is being made (off the window's thread) for the share menu.
-    bool preparingShare() const { return preparingShare_; }
+    bool preparingShare() const;
     // What the last share did ("Saved “Trip AB12.pdf” in Documents."), for a short while and while
     // the page stays on screen.
     const std::optional<QString>& shareNote() const { return shareNote_; }
@@ -71,7 +69,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QCoro::Task<> makeShare(bool asPDF);
     void presentShare(std::optional<NativeTripSharePresentation> made);
     void syncShare();
     void setShareNote(std::optional<QString> note);
@@ -83,8 +80,6 @@ private:
     bool copied_ = false;
     std::optional<NativeTripSharePresentation> preparedShare_;
     bool showShareError_ = false;
-    bool preparingShare_ = false;
-    Generation shareGeneration_;
     std::optional<QString> shareNote_;
     TransientNotice* shareNoteWhile_;
 

@@ -4,6 +4,7 @@
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "TessaryCore/calls/ConversationCallStore.h"
 #include "tests/app/features/calls/CallsScreenFixture.h"
+#include "tests/core/calls/ScriptedCallHistoryClient.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -52,6 +53,44 @@ TEST_F(ConversationCallSheetTest, FollowsAScriptedCallLiveAddingOnlyTheNewLines)
     EXPECT_EQ(content->noticeText(), QStringLiteral("Recording processing"));
     EXPECT_FALSE(content->jumpVisible());
     EXPECT_EQ(content->strip()->partyTile().caption, "Luigi Rossi");
+}
+
+TEST_F(ConversationCallSheetTest, ANameLookedUpForASessionThatEndedIsNotShown)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"signed out", [&] { state->signOut(); }},
+        {"another account", [&] { state->completeSignIn(server->accounts().signIn(QStringLiteral("+15550199"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->completeSignIn(token);
+        const QString id = QStringLiteral("named-") + QString::fromLatin1(c.what).replace(u' ', u'-');
+        module().playScriptedCall(
+            owner, QJsonObject{{"call_id", id}, {"direction", "outbound"}, {"to_number", "+14155550199"}},
+            {{"agent", "Hello."}}, 0, QStringLiteral("completed"));
+        // The look-up waits for the test's answer; the call itself comes from the stand-in.
+        auto lookups = std::make_shared<ScriptedCallHistoryClient>();
+        CallsServices withLookups = services();
+        withLookups.history = lookups;
+        std::unique_ptr<ConversationCallSheet> sheet(CallScreen::sheet(ConversationCallDestination{id}, withLookups));
+        sheet->setScenePhase(ScenePhase::active);
+        ASSERT_TRUE(waitFor([&] { return !lookups->identity.empty(); }));
+        auto asked = lookups->identity.back();
+        EXPECT_EQ(asked.get<1>(), token);
+
+        c.change();
+        NativeContactIdentityResult matched{
+            ContactIdentityKind::phone, QStringLiteral("+14155550199"), QStringLiteral("matched"),
+            NativeContactIdentityContact{NativeContactSource::quibb, "c1", "Luigi Rossi"}};
+        asked.answer({matched});
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(sheet->matchedName());
+    }
 }
 
 TEST_F(ConversationCallSheetTest, SignedOutItWaitsAndSendsNothing)
