@@ -17,5 +17,8 @@ inline constexpr HealthFailure healthStatusFailure{u"Couldn’t refresh Health. 
                                                    u"Couldn’t load Health. Try again when you’re connected."};
 inline constexpr HealthFailure healthRecordsFailure{u"Previously loaded records are still shown. Try again to refresh.",
                                                     u"Couldn’t load these records. Try again."};
+// A metric's summaries that could not be read again: the values shown stay.
+inline constexpr const char16_t* healthSummariesRefreshFailure =
+    u"Couldn’t refresh summaries. Previously loaded values for this period remain visible.";
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "Tessary/features/health/HealthMetricScreen.h"
 
+#include "Tessary/features/health/HealthFailure.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/HealthReader.h"
@@ -9,21 +10,13 @@
 
 namespace tessary {
 
-namespace {
-
-QString refreshFailure()
-{
-    return QStringLiteral("Couldn’t refresh summaries. Previously loaded values for this period remain visible.");
-}
-
-} // namespace
-
 HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric,
                                        HealthServices services, QDateTime now, QObject* parent)
     : MiniAppScreen(parent), status_(std::move(status)), services_(std::move(services)),
       metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
 {
-    read_.account([this] { return std::optional<QString>(loadKey()); }).onFailure(refreshFailure());
+    read_.account([this] { return std::optional<QString>(loadKey()); })
+        .onFailure(QString::fromUtf16(healthSummariesRefreshFailure));
 }
 
 MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services)

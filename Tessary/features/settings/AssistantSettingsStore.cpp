@@ -121,8 +121,8 @@ QCoro::Task<> AssistantSettingsStore::loadVoices(QString token)
         voiceError_ = QString::fromLatin1(voicesFailedText);
         return std::optional<QString>();
     };
-    const auto calls = co_await read_.act(std::move(askingCalls), {}, std::move(takeCalls), std::move(callsFailed));
-    if (calls == StoreRead::Outcome::stale)
+    auto listingCalls = read_.act(std::move(askingCalls), {}, std::move(takeCalls), std::move(callsFailed));
+    if (co_await std::move(listingCalls) == StoreRead::Outcome::stale)
         co_return;
     auto askingLive = R::voices(*services_.api, QString::fromLatin1(R::liveVoicesPath), token);
     auto takeLive = [this](std::vector<AssistantVoice>& voices) {
@@ -134,7 +134,8 @@ QCoro::Task<> AssistantSettingsStore::loadVoices(QString token)
         loadingVoices_ = false;
         return std::optional<QString>();
     };
-    co_await read_.act(std::move(askingLive), {}, std::move(takeLive), std::move(liveFailed));
+    auto listingLive = read_.act(std::move(askingLive), {}, std::move(takeLive), std::move(liveFailed));
+    co_await std::move(listingLive);
 }
 
 void AssistantSettingsStore::saveTapped()
