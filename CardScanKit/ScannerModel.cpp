@@ -106,10 +106,9 @@ QCoro::Task<> ScannerModel::start()
         co_return;
     }
     active_ = true;
-    generation_.advance();
-    auto guard = GenerationGuard(this, {&generation_});
+    starting_ = CancellationToken();
     auto starting = camera()->start();
-    auto started = co_await guardedAwait(std::move(guard), std::move(starting));
+    auto started = co_await guardedAwait(this, std::move(starting), starting_);
     if (!started)
         co_return;
     started.value();
@@ -154,7 +153,7 @@ QCoro::Task<> ScannerModel::runTimer(QPointer<ScannerModel> self, CancellationTo
 
 void ScannerModel::stop()
 {
-    generation_.advance();
+    starting_.cancel();
     active_ = false;
     cancelTimer();
     camera()->stop();

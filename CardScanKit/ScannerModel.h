@@ -5,7 +5,6 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/Generation.h"
 
 #include <QObject>
 #include <QPointF>
@@ -92,7 +91,8 @@ private:
     std::function<void(const ScannerProgress&)> onProgress_;
     Services services_;
     bool active_ = false;
-    Generation generation_;
+    // Fires when the scan stops: a camera start under way no longer counts.
+    CancellationToken starting_;
     bool delivered_ = false;
     double elapsed_ = 0;
     std::optional<CancellationToken> timer_;

@@ -42,14 +42,8 @@ ShareModel::~ShareModel()
 {
     // The client aborts what is still out as it goes, and the answer comes back at once, while this
     // model is still being destroyed: it must find the sheet closed.
-    closed_.advance();
+    closed_.cancel();
     client_.reset();
-}
-
-// The sheet's work is wanted until it closes; it has one account for its life.
-GenerationGuard ShareModel::wanted() const
-{
-    return GenerationGuard(this, {&closed_});
 }
 
 template <typename T>
@@ -84,7 +78,7 @@ QCoro::Task<> ShareModel::start(std::vector<ShareAttachment> attachments, Cancel
     std::optional<QuibbWidgetSession> session;
     if (services_.loadSession) {
         auto loading = services_.loadSession();
-        auto read = co_await guardedAwait(wanted(), std::move(loading));
+        auto read = co_await guardedAwait(this, std::move(loading), closed_);
         if (!read)
             co_return;
         // The read's own failure is not shown: the user can only sign in again.
@@ -103,7 +97,7 @@ QCoro::Task<> ShareModel::start(std::vector<ShareAttachment> attachments, Cancel
     // The chat list loads beside the content; both end before the start does.
     auto chats = loadChats();
     auto loading = ShareContent::load(std::move(attachments), cancel);
-    auto content = co_await guardedAwait(wanted(), std::move(loading));
+    auto content = co_await guardedAwait(this, std::move(loading), closed_);
     if (content.failed())
         set(error_, std::optional<QString>(contentFailure(content.failure())));
     else if (content)
@@ -118,7 +112,7 @@ QCoro::Task<> ShareModel::loadChats()
     set(loadingChats_, true);
     set(chatError_, false);
     auto loading = client_->chats();
-    auto loaded = co_await guardedAwait(wanted(), std::move(loading));
+    auto loaded = co_await guardedAwait(this, std::move(loading), closed_);
     if (!loaded)
         co_return;
     chats_.clear();
@@ -153,7 +147,7 @@ QCoro::Task<bool> ShareModel::send()
         set(busy_, false);
     };
     auto checking = client_->checkAccount();
-    auto checked = co_await guardedAwait(wanted(), std::move(checking));
+    auto checked = co_await guardedAwait(this, std::move(checking), closed_);
     if (!checked)
         co_return false;
     if (checked.failed()) {
@@ -163,7 +157,7 @@ QCoro::Task<bool> ShareModel::send()
     if (!submission_) {
         if (destination_.kind == Destination::Kind::newChat) {
             auto creating = client_->createChat();
-            auto created = co_await guardedAwait(wanted(), std::move(creating));
+            auto created = co_await guardedAwait(this, std::move(creating), closed_);
             if (!created)
                 co_return false;
             if (created.failed()) {
@@ -171,7 +165,7 @@ QCoro::Task<bool> ShareModel::send()
                 set(newChatUnconfirmed_, true);
                 set(error_, std::optional<QString>(ShareError::text(Kind::newChatUnconfirmed)));
                 auto reloading = loadChats();
-                auto reloaded = co_await guardedAwait(wanted(), std::move(reloading));
+                auto reloaded = co_await guardedAwait(this, std::move(reloading), closed_);
                 if (reloaded.ownerAlive())
                     set(busy_, false);
                 co_return false;
@@ -184,7 +178,7 @@ QCoro::Task<bool> ShareModel::send()
         emit changed();
     }
     auto submitting = client_->submitTurn(*submission_);
-    auto submitted = co_await guardedAwait(wanted(), std::move(submitting));
+    auto submitted = co_await guardedAwait(this, std::move(submitting), closed_);
     if (!submitted)
         co_return false;
     if (submitted.failed()) {

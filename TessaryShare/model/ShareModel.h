@@ -2,7 +2,7 @@
 
 #include "TessaryShare/client/ShareClient.h"
 #include "TessaryShare/content/ShareContent.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/CancellationToken.h"
 
 #include <QObject>
 
@@ -73,7 +73,6 @@ signals:
 private:
     template <typename T>
     void set(T& field, T value);
-    GenerationGuard wanted() const;
 
     Services services_;
     std::optional<ShareContent> content_;
@@ -88,7 +87,8 @@ private:
     std::optional<ShareSubmission> submission_;
     std::unique_ptr<ShareClient> client_;
     bool loaded_ = false;
-    Generation closed_;
+    // Fires as the sheet closes: its work is wanted until then; it has one account for its life.
+    CancellationToken closed_;
 };
 
 } // namespace tessary

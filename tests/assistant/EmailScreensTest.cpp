@@ -11,6 +11,7 @@
 #include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/assistant/AssistantScreensFixture.h"
+#include "tests/assistant/FakeAssistantClients.h"
 #include "tests/support/IntroLook.h"
 #include "tests/support/KitLook.h"
 #include "tests/support/TestCertificate.h"
@@ -211,6 +212,42 @@ TEST_F(EmailScreens, TheAttachmentCardsDrawThePreviewsTheirScreenFetched)
     ASSERT_TRUE(card(QStringLiteral("archive.zip")));
     EXPECT_FALSE(card(QStringLiteral("archive.zip"))->image());
     EXPECT_FALSE(card(QStringLiteral("archive.zip"))->snippet());
+}
+
+// A preview comes for the account that asked for it: an excerpt or a download answered once the
+// account changed shows nothing, and the download is stopped.
+TEST_F(EmailScreens, AnAttachmentPreviewAnsweredForAnotherAccountShowsNothing)
+{
+    FakeAssistantEmailClient fake;
+    EmailServices s = services();
+    s.client = &fake;
+    EmailReaderScreen screen(s, QStringLiteral("thread-1"), std::nullopt);
+    std::vector<AttachmentPreview> previews;
+    QObject::connect(&screen, &EmailReaderScreen::previewRead,
+                     [&](const QString&, const AttachmentPreview& preview) { previews.push_back(preview); });
+    AssistantEmailAttachment notes;
+    notes.attachment_id = QStringLiteral("notes");
+    notes.filename = QStringLiteral("notes.md");
+    notes.thumbnail = NativeEmailThumbnail{QStringLiteral("text"), QStringLiteral("/thumbnail"), std::nullopt};
+    AssistantEmailAttachment report;
+    report.attachment_id = QStringLiteral("report");
+    report.filename = QStringLiteral("report.txt");
+
+    screen.readPreview(notes);
+    screen.readPreview(report);
+    ASSERT_EQ(fake.thumbnails.size(), 1u);
+    ASSERT_EQ(fake.downloads.size(), 1u);
+    state->get()->setToken(server->accounts().signIn(QStringLiteral("+15550179")));
+    fake.thumbnails[0].answer("The old account's minutes");
+    fake.downloads[0].answer("The old account's report");
+    EXPECT_TRUE(fake.downloadCancels.at(0).isCancelled());
+
+    screen.readPreview(report);
+    ASSERT_EQ(fake.downloads.size(), 2u);
+    fake.downloads[1].answer("This account's report");
+    ASSERT_TRUE(waitUntil([&] { return !previews.empty(); }));
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].snippet, QStringLiteral("This account's report"));
 }
 
 TEST_F(EmailScreens, AnotherAccountEmptiesTheInboxAndLoadsItsOwn)

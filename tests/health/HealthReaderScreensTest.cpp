@@ -309,6 +309,83 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     EXPECT_FALSE(view.rangeValid());
 }
 
+// Points held until the test answers them, one completion a call.
+class HeldMetricsClient : public HeldReaderClient {
+public:
+    std::vector<std::shared_ptr<Completion<std::vector<NativeHealthPoint>>>> points;
+
+    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString,
+                                                        QString) override
+    {
+        auto answer = std::make_shared<Completion<std::vector<NativeHealthPoint>>>();
+        points.push_back(answer);
+        co_return co_await *answer;
+    }
+    void answer(std::size_t call, std::size_t count)
+    {
+        std::vector<NativeHealthPoint> answered(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            answered[i].metric = QStringLiteral("HKQuantityTypeIdentifierStepCount");
+            answered[i].date = QDate(2024, 12, 26).addDays(qint64(i)).toString(Qt::ISODate);
+            answered[i].value = double(i);
+        }
+        points.at(call)->resolve(std::move(answered));
+        settle();
+    }
+};
+
+TEST(HealthMetricScreen, OnlyTheNewestPointsOfWhatIsAskedShowAndAFailedRefreshKeepsThem)
+{
+    HeldMetricsClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
+    HealthMetricScreen view(stepsStatus(), std::nullopt, services(client, token), now);
+    auto first = view.loadPoints();
+    auto second = view.loadPoints();
+    EXPECT_TRUE(view.loading());
+    client.answer(0, 3);
+    EXPECT_TRUE(view.points().empty()) << "a newer read is under way";
+    EXPECT_TRUE(view.loading());
+    client.answer(1, 1);
+    ASSERT_EQ(view.points().size(), 1u);
+    EXPECT_TRUE(view.pointsShown());
+    EXPECT_FALSE(view.loading());
+
+    // A failed refresh says so over the points it had; the next read clears the words.
+    auto failing = view.loadPoints();
+    client.points.at(2)->fail(std::make_exception_ptr(std::runtime_error("down")));
+    settle();
+    EXPECT_EQ(view.error(),
+              QStringLiteral("Couldn’t refresh summaries. Previously loaded values for this period remain visible."));
+    EXPECT_EQ(view.points().size(), 1u);
+    EXPECT_FALSE(view.loading());
+    auto switched = view.loadPoints();
+    EXPECT_FALSE(view.error());
+
+    // Points answered for another account, or for a read the page stopped, are dropped and leave no
+    // loading behind.
+    token = QStringLiteral("other account");
+    client.answer(3, 2);
+    EXPECT_EQ(view.points().size(), 1u);
+    EXPECT_FALSE(view.loading());
+    CancellationToken stop;
+    auto stopped = view.loadPoints(stop);
+    stop.cancel();
+    client.answer(4, 2);
+    EXPECT_EQ(view.points().size(), 1u);
+    EXPECT_FALSE(view.loading());
+
+    // A range the interval does not allow asks nothing, and the read it replaced applies nothing.
+    auto replaced = view.loadPoints();
+    view.setRange(now, now.addDays(-1));
+    auto invalid = view.loadPoints();
+    EXPECT_FALSE(view.loading());
+    ASSERT_EQ(client.points.size(), 6u);
+    client.answer(5, 2);
+    EXPECT_EQ(view.points().size(), 1u);
+    EXPECT_FALSE(view.loading());
+}
+
 // The status for each account asked, answered when the test says.
 class HeldStatusClient : public HeldReaderClient {
 public:

@@ -13,6 +13,8 @@ PersonalBrowserStore::PersonalBrowserStore(PersonalBrowserClient& client, TokenS
         qCInfo(lcBrowser).noquote() << "[Browser] open failed:" << failureText(failure);
         return std::optional<QString>(QString::fromUtf8(openFailure));
     });
+    // A lookup answered for another account is not this account's browser.
+    lookup_.account(token_);
 }
 
 void PersonalBrowserStore::setAddress(const QString& address)
@@ -59,11 +61,11 @@ QCoro::Task<> PersonalBrowserStore::open()
     if (!url)
         co_return;
     // A lookup still in flight was asked before this open and no longer counts.
-    lookup_.advance();
+    lookup_.reset();
     navigationWarning_ = false;
     std::optional<QString> opened;
     auto opening = client_.openPersonalBrowser(url, *token);
-    co_await opening_.run(std::move(opening), {}, [this, &opened](NativePersonalBrowser& reply) {
+    auto apply = [this, &opened](NativePersonalBrowser& reply) {
         if (!reply.browser_id || !PersonalBrowserRules::isBrowserID(*reply.browser_id)) {
             opening_.setError(QString::fromUtf8(openFailure));
             return;
@@ -71,7 +73,9 @@ QCoro::Task<> PersonalBrowserStore::open()
         existing_ = *reply.browser_id;
         navigationWarning_ = reply.navigation_error.has_value();
         opened = *reply.browser_id;
-    });
+    };
+    auto open = opening_.run(std::move(opening), {}, std::move(apply));
+    co_await std::move(open);
     if (opened)
         present(*opened);
 }
@@ -81,25 +85,28 @@ QCoro::Task<> PersonalBrowserStore::loadExisting()
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    lookup_.advance();
-    auto guard = GenerationGuard(this, {&lookup_}).account(token_);
     auto looking = client_.openPersonalBrowser(std::nullopt, *token);
-    auto reply = co_await guardedAwait(std::move(guard), std::move(looking));
-    if (!reply)
-        co_return;
-    if (reply.failed()) {
-        qCInfo(lcBrowser).noquote() << "[Browser] lookup failed:" << failureText(reply.failure());
+    auto apply = [this](NativePersonalBrowser& reply) {
+        // An id that is no browser's removes the button silently.
+        if (!reply.browser_id || PersonalBrowserRules::isBrowserID(*reply.browser_id))
+            existing_ = reply.browser_id;
+        else
+            existing_.reset();
+    };
+    auto fail = [this](const std::exception_ptr& failure) {
+        qCInfo(lcBrowser).noquote() << "[Browser] lookup failed:" << failureText(failure);
         existing_.reset();
-    } else if (!reply->browser_id || PersonalBrowserRules::isBrowserID(*reply->browser_id))
-        existing_ = reply->browser_id;
-    else
-        existing_.reset();
-    emit changed();
+        return std::optional<QString>();
+    };
+    // The newest lookup is the one that counts; it announces only its answer.
+    lookup_.reset();
+    auto lookup = lookup_.act(std::move(looking), {}, std::move(apply), std::move(fail));
+    co_await std::move(lookup);
 }
 
 void PersonalBrowserStore::resetForAccount()
 {
-    lookup_.advance();
+    lookup_.reset();
     opening_.reset();
     existing_.reset();
     destination_.reset();

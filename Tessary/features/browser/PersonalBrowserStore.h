@@ -58,7 +58,7 @@ private:
     std::optional<QString> existing_;
     std::optional<QString> destination_;
     bool navigationWarning_ = false;
-    Generation lookup_;
+    StoreRead lookup_{this};
     StoreRead opening_{this};
 };
 

@@ -3,7 +3,6 @@
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/state/AppState.h"
-#include "TessaryCore/base/GuardedAwait.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -17,18 +16,28 @@ namespace {
 
 using Thumbnail = ConversationLibraryThumbnail;
 
-QCoro::Task<Thumbnail::Preview> awaited(QFuture<Thumbnail::Preview> decoding)
+// The file's bytes, then its preview decoded off the window's thread.
+QCoro::Task<Thumbnail::Preview> decodedPreview(QCoro::Task<QByteArray> loading, Thumbnail::Kind kind, QSize fit,
+                                               QPointer<const QObject> owner)
 {
-    co_return co_await std::move(decoding);
+    const QByteArray data = co_await std::move(loading);
+    // Nobody waits for the preview of a tile that is gone.
+    if (!owner)
+        co_return Thumbnail::Preview{};
+    auto decoding =
+        DecodingService::shared().run([kind, data, fit] { return Thumbnail::preview(kind, data, fit); }, owner.data());
+    Thumbnail::Preview preview = co_await std::move(decoding);
+    co_return preview;
 }
 
 } // namespace
 
 ConversationLibraryThumbnailStore::ConversationLibraryThumbnailStore(ConversationLibraryItem item, bool naturalRatio,
                                                                      Token token, Fetch fetch, QObject* parent)
-    : QObject(parent), item_(std::move(item)), naturalRatio_(naturalRatio), token_(std::move(token)),
+    : ChangeNotifier(parent), item_(std::move(item)), naturalRatio_(naturalRatio), token_(std::move(token)),
       fetch_(std::move(fetch)), kind_(Thumbnail::kindOf(item_.file.filename))
 {
+    read_.account([this] { return token_ ? token_() : std::nullopt; });
 }
 
 ConversationLibraryThumbnailView* ConversationLibraryThumbnailStore::tile(ConversationLibraryItem item,
@@ -67,7 +76,7 @@ void ConversationLibraryThumbnailStore::shown()
 void ConversationLibraryThumbnailStore::hidden()
 {
     shown_ = false;
-    generation_.advance();
+    read_.reset();
 }
 
 void ConversationLibraryThumbnailStore::sessionChanged()
@@ -79,7 +88,7 @@ void ConversationLibraryThumbnailStore::sessionChanged()
 
 void ConversationLibraryThumbnailStore::fetch()
 {
-    generation_.advance();
+    read_.reset();
     image_ = QImage();
     pictureSize_ = QSize();
     snippet_.reset();
@@ -105,29 +114,20 @@ QCoro::Task<> ConversationLibraryThumbnailStore::run(QString token)
         loading.emplace(fetch_.downloadFile(QUrl(item_.file.url, QUrl::StrictMode), token, QUuid::createUuid()));
     else
         co_return;
-    // A fetch replaced by a newer one, dropped by the tile hiding, or finished under another session,
-    // changes nothing.
-    const auto session = [this] { return token_ ? token_() : std::nullopt; };
-    auto guard = GenerationGuard(this, {&generation_}).account(session);
-    auto bytes = co_await guardedAwait(std::move(guard), std::move(*loading));
-    if (!bytes || bytes.failed())
-        co_return;
-    auto decoding = awaited(DecodingService::shared().run(
-        [kind = kind_, data = *bytes, fit = Thumbnail::decodedSize(naturalRatio_, kind_)] {
-            return Thumbnail::preview(kind, data, fit);
-        },
-        this));
-    auto decodeGuard = GenerationGuard(this, {&generation_}).account(session);
-    auto preview = co_await guardedAwait(std::move(decodeGuard), std::move(decoding));
-    if (!preview || preview.failed())
-        co_return;
-    image_ = preview->image;
-    pictureSize_ = preview->pictureSize;
-    snippet_ = preview->snippet;
-    const bool first = loadedToken_ != std::optional<QString>(token);
-    loadedToken_ = token;
-    emit changed();
-    if (first && !image_.isNull())
+    auto fetching = decodedPreview(std::move(*loading), kind_, Thumbnail::decodedSize(naturalRatio_, kind_), this);
+    bool firstPicture = false;
+    auto show = [this, token, &firstPicture](Thumbnail::Preview& preview) {
+        image_ = preview.image;
+        pictureSize_ = preview.pictureSize;
+        snippet_ = preview.snippet;
+        firstPicture = loadedToken_ != std::optional<QString>(token) && !image_.isNull();
+        loadedToken_ = token;
+    };
+    // A failure leaves the placeholder.
+    auto quiet = [](const std::exception_ptr&) { return std::optional<QString>(); };
+    auto reading = read_.run(std::move(fetching), {}, std::move(show), std::move(quiet));
+    const StoreRead::Outcome outcome = co_await std::move(reading);
+    if (outcome == StoreRead::Outcome::applied && firstPicture)
         emit imageReady();
 }
 

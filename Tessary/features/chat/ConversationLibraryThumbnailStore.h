@@ -2,7 +2,7 @@
 
 #include "Tessary/features/chat/ConversationFileDrag.h"
 #include "Tessary/features/chat/ConversationLibraryThumbnail.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 
 #include <QImage>
 #include <QObject>
@@ -20,7 +20,7 @@ class ConversationLibraryThumbnailView;
 // The preview of one conversation file for its tile: the picture, the first page of a PDF or a text
 // snippet, fetched with the session token while the tile shows and decoded off the main thread. Only
 // what was fetched under the session of the moment counts as shown.
-class ConversationLibraryThumbnailStore : public QObject {
+class ConversationLibraryThumbnailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     struct Fetch {
@@ -55,7 +55,6 @@ public:
     void sessionChanged();
 
 signals:
-    void changed();
     // A picture arrived under a session that had none yet; a natural tile takes its ratio.
     void imageReady();
 
@@ -72,7 +71,9 @@ private:
     QSize pictureSize_;
     std::optional<QString> snippet_;
     std::optional<QString> loadedToken_;
-    Generation generation_;
+    // A fetch replaced by a newer one, dropped by the tile hiding, or finished under another session,
+    // changes nothing.
+    StoreRead read_{this};
     bool shown_ = false;
 };
 

@@ -72,8 +72,18 @@ QCoro::Task<> ConversationChatDrawerModel::loadChats()
     if (!token)
         co_return;
     auto request = client_.conversationChats(*token);
-    co_await read_.run(std::move(request), {},
-                       [this](std::vector<ConversationChat>& listed) { items_ = std::move(listed); });
+    auto apply = [this](std::vector<ConversationChat>& listed) { items_ = std::move(listed); };
+    auto listing = read_.run(std::move(request), {}, std::move(apply));
+    co_await std::move(listing);
+}
+
+// A change's failure is logged and shown in the words of what failed.
+StoreRead::FailureStep ConversationChatDrawerModel::failedTo(const char* what, const char* text)
+{
+    return [what, text](const std::exception_ptr& failure) {
+        qCInfo(lcChats).noquote() << "[Chats]" << what << "failed:" << failureText(failure);
+        return std::optional<QString>(QString::fromUtf8(text));
+    };
 }
 
 QCoro::Task<> ConversationChatDrawerModel::createChat()
@@ -84,17 +94,15 @@ QCoro::Task<> ConversationChatDrawerModel::createChat()
     setBusy(true);
     read_.setError(std::nullopt);
     // A chat started under the previous account must never be selected under the new one.
-    auto guard = GenerationGuard(this, {}).account(token_);
     auto request = client_.createConversationChat(*token);
-    auto created = co_await guardedAwait(std::move(guard), std::move(request));
+    auto select = [this](ConversationChat& created) {
+        if (onSelect)
+            onSelect(created);
+    };
+    auto creating = read_.act(std::move(request), {}, std::move(select), failedTo("create", createFailure));
+    const auto created = co_await guardedAwait(this, std::move(creating));
     if (!created.ownerAlive())
         co_return;
-    if (created.failed()) {
-        qCInfo(lcChats).noquote() << "[Chats] create failed:" << failureText(created.failure());
-        read_.setError(QString::fromUtf8(createFailure));
-    } else if (created && onSelect) {
-        onSelect(*created);
-    }
     setBusy(false);
 }
 
@@ -135,18 +143,17 @@ QCoro::Task<> ConversationChatDrawerModel::renameChat(ConversationChat chat)
         co_return;
     setBusy(true);
     read_.setError(std::nullopt);
-    auto guard = GenerationGuard(this, {}).account(token_);
+    // A rename answered for the previous account reads no list for the new one.
     auto request = client_.renameConversationChat(chat.id, title, *token);
-    auto renamed = co_await guardedAwait(guard, std::move(request));
+    auto renaming = read_.act(
+        std::move(request), {}, [](ConversationChat&) {}, failedTo("rename", renameFailure));
+    auto renamed = co_await guardedAwait(this, std::move(renaming));
     if (!renamed.ownerAlive())
         co_return;
-    if (renamed.failed()) {
-        qCInfo(lcChats).noquote() << "[Chats] rename failed:" << failureText(renamed.failure());
-        read_.setError(QString::fromUtf8(renameFailure));
-    } else if (renamed) {
+    if (*renamed == StoreRead::Outcome::applied) {
         auto reload = loadChats();
-        co_await std::move(reload);
-        if (!guard.ownerAlive())
+        const auto reloaded = co_await guardedAwait(this, std::move(reload));
+        if (!reloaded.ownerAlive())
             co_return;
     }
     setBusy(false);

@@ -66,6 +66,7 @@ public:
 
 private:
     void setBusy(bool busy);
+    static StoreRead::FailureStep failedTo(const char* what, const char* text);
 
     SideChatClient& client_;
     TokenSource token_;

@@ -64,27 +64,27 @@ void DictationVocabularyStore::save(std::vector<QString> words)
     saveFailed_ = false;
     read_.setError(std::nullopt);
     emit changed();
-    auto account = GenerationGuard(this, {}).account(token_);
     auto request = api_->saveVocabulary(std::move(words), *token);
-    runSave(std::move(account), std::move(request));
+    runSave(std::move(request));
 }
 
-QCoro::Task<> DictationVocabularyStore::runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request)
+QCoro::Task<> DictationVocabularyStore::runSave(QCoro::Task<std::vector<QString>> request)
 {
-    auto stored = co_await guardedAwait(account, std::move(request));
-    if (!stored.ownerAlive())
+    // A save cut short while the account stays is a failed save; one for another account only ends.
+    auto keep = [this](std::vector<QString>& stored) {
+        words_ = std::move(stored);
+        leaveEmptyEditMode();
+    };
+    auto lock = [this](const std::exception_ptr&) {
+        saveFailed_ = true;
+        leaveEmptyEditMode();
+        return std::optional<QString>(saveFailureMessage());
+    };
+    auto saving = read_.act(std::move(request), {}, std::move(keep), std::move(lock));
+    auto saved = co_await guardedAwait(this, std::move(saving));
+    if (!saved.ownerAlive())
         co_return;
     saving_ = false;
-    // A save cut short while the account stays is a failed save.
-    if (account.isCurrent()) {
-        if (stored && !stored.failed()) {
-            words_ = std::move(*stored);
-        } else {
-            saveFailed_ = true;
-            read_.setError(saveFailureMessage());
-        }
-        leaveEmptyEditMode();
-    }
     emit changed();
 }
 

@@ -77,7 +77,7 @@ public:
     static QString saveFailureMessage();
 
 private:
-    QCoro::Task<> runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request);
+    QCoro::Task<> runSave(QCoro::Task<std::vector<QString>> request);
     // A current answer of either request: an emptied list leaves the list's edit mode.
     void leaveEmptyEditMode();
 

@@ -126,18 +126,17 @@ QCoro::Task<> EmailReaderScreen::fetchPreview(AssistantEmailAttachment file, Can
         co_return;
     const QString thread = store_.id();
     AttachmentPreview preview;
-    // Any failure leaves the generic symbol; the card still opens the file.
+    // Any failure leaves the generic symbol; the card still opens the file. Another account cancels
+    // the previews in flight.
     if (file.thumbnail && file.thumbnail->type == u"text") {
-        auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
         auto asked = services_.client->emailAttachmentThumbnail(thread, file.attachment_id, *token);
-        auto excerpt = co_await guardedAwait(std::move(guard), std::move(asked));
+        auto excerpt = co_await guardedAwait(this, std::move(asked), cancel);
         if (!excerpt || excerpt.failed())
             co_return;
         preview.snippet = ConversationLibraryItem::textSnippet(*excerpt);
     } else {
-        auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
         auto asked = services_.client->downloadEmailAttachment(thread, file.attachment_id, *token, cancel);
-        auto bytes = co_await guardedAwait(std::move(guard), std::move(asked));
+        auto bytes = co_await guardedAwait(this, std::move(asked), cancel);
         if (!bytes || bytes.failed())
             co_return;
         if (file.isImage()) {

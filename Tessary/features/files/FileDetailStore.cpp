@@ -27,9 +27,10 @@ bool writePreview(QString directory, QString path, QByteArray data)
 } // namespace
 
 FileDetailStore::FileDetailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent)
-    : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token)),
+    : ChangeNotifier(parent), file_(std::move(file)), client_(client), token_(std::move(token)),
       directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
 {
+    changes_.account(token_);
 }
 
 FileDetailStore::~FileDetailStore()
@@ -110,26 +111,29 @@ QCoro::Task<> FileDetailStore::mutate(bool remove)
     mutating_ = true;
     error_.reset();
     emit changed();
-    auto guard = GenerationGuard(this, {&cleanUps_}).account(token_);
     auto change = client_.mutateFile(file_.id, *token, remove);
-    auto done = co_await guardedAwait(std::move(guard), std::move(change));
-    if (!done.ownerAlive())
-        co_return;
-    if (done.failed()) {
-        qCInfo(lcFiles).noquote() << "[Files] change failed:" << failureText(done.failure());
+    auto fail = [this, remove](const std::exception_ptr& failure) {
+        qCInfo(lcFiles).noquote() << "[Files] change failed:" << failureText(failure);
         // A failed deletion keeps the screen and says so, like a failed retry.
         error_ = QString::fromUtf8(remove ? deleteFailure : retryFailure);
-    } else if (done) {
+        return std::optional<QString>();
+    };
+    auto changing = changes_.act(
+        std::move(change), {}, [](FileMutationResult&) {}, std::move(fail));
+    auto done = co_await guardedAwait(this, std::move(changing));
+    if (!done.ownerAlive())
+        co_return;
+    if (*done == StoreRead::Outcome::applied) {
         if (onChanged)
             onChanged();
         if (onDismiss)
             onDismiss();
+        // Dismissing may have closed the screen and this with it.
+        if (!done.ownerAlive())
+            co_return;
     }
-    // Dismissing may have closed the screen and this with it.
-    if (done.ownerAlive()) {
-        mutating_ = false;
-        emit changed();
-    }
+    mutating_ = false;
+    emit changed();
 }
 
 void FileDetailStore::ask()
@@ -153,6 +157,7 @@ void FileDetailStore::closePreview()
 void FileDetailStore::cleanUp()
 {
     cleanUps_.advance();
+    changes_.reset();
     previewPath_.reset();
     opening_ = false;
     QDir(directory_).removeRecursively();

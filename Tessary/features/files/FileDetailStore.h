@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/files/NativeRetainedFile.h"
 #include "TessaryCore/net/FilesClient.h"
 
@@ -17,7 +17,7 @@ namespace tessary {
 // One file of the library in detail: preview (a private local copy opened with the desktop's
 // viewer), asking the assistant about it, retrying an unfinished save or deletion, and deletion.
 // Work started under one session token never changes the screen under another.
-class FileDetailStore : public QObject {
+class FileDetailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -56,9 +56,6 @@ public:
     // The screen goes away or the account changes: work is dropped and local copies removed.
     void cleanUp();
 
-signals:
-    void changed();
-
 private:
     NativeRetainedFile file_;
     FilesClient& client_;
@@ -70,6 +67,8 @@ private:
     QString directory_;
     // Moves at each clean-up: the work begun before it ends.
     Generation cleanUps_;
+    // Retries and deletions, for the account they were made under; a clean-up ends them.
+    StoreRead changes_{this};
 };
 
 } // namespace tessary

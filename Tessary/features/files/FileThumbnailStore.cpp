@@ -1,16 +1,45 @@
 #include "Tessary/features/files/FileThumbnailStore.h"
 
 #include "Tessary/platform/media/DecodingService.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
+
+#include <QPointer>
 
 #include <qcoro/qcorofuture.h>
 
 namespace tessary {
 
-FileThumbnailStore::FileThumbnailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent)
-    : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token))
+namespace {
+
+struct CardThumbnail {
+    std::optional<QImage> image;
+    std::optional<QString> text;
+};
+
+// The thumbnail's bytes, then the start of a text or a picture decoded off the window's thread.
+QCoro::Task<CardThumbnail> cardThumbnail(QCoro::Task<QByteArray> download, QString kind, QPointer<const QObject> owner)
 {
+    const QByteArray bytes = co_await std::move(download);
+    if (kind == u"text")
+        co_return CardThumbnail{std::nullopt, ConversationLibraryItem::textSnippet(bytes)};
+    // Nobody waits for the picture of a card that is gone.
+    if (!owner)
+        co_return CardThumbnail{};
+    auto decoding = DecodingService::shared().run(
+        [pdf = kind == u"pdf", bytes] {
+            return pdf ? FileThumbnailStore::pdfThumbnail(bytes) : FileThumbnailStore::thumbnailImage(bytes);
+        },
+        owner.data());
+    std::optional<QImage> image = co_await std::move(decoding);
+    co_return CardThumbnail{std::move(image), std::nullopt};
+}
+
+} // namespace
+
+FileThumbnailStore::FileThumbnailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent)
+    : ChangeNotifier(parent), file_(std::move(file)), client_(client), token_(std::move(token))
+{
+    read_.account(token_);
 }
 
 FileThumbnailStore::~FileThumbnailStore()
@@ -74,25 +103,16 @@ QCoro::Task<> FileThumbnailStore::load()
     const QString kind = file_.thumbnailKind();
     if (kind == u"file")
         co_return;
-    const CancellationToken cancel = cancel_;
-    auto guard = GenerationGuard(this, {}).account(token_).cancelledBy(cancel);
-    auto request = client_.fileThumbnail(file_, *token, cancel);
-    auto bytes = co_await guardedAwait(guard, std::move(request));
+    auto download = client_.fileThumbnail(file_, *token, cancel_);
+    auto fetching = cardThumbnail(std::move(download), kind, this);
+    auto show = [this](CardThumbnail& shown) {
+        image_ = std::move(shown.image);
+        text_ = std::move(shown.text);
+    };
     // Any failure leaves the kind's symbol.
-    if (!bytes || bytes.failed())
-        co_return;
-    if (kind == u"text") {
-        text_ = ConversationLibraryItem::textSnippet(*bytes);
-        emit changed();
-        co_return;
-    }
-    auto decoding = DecodingService::shared().run(
-        [pdf = kind == u"pdf", bytes = *bytes] { return pdf ? pdfThumbnail(bytes) : thumbnailImage(bytes); }, this);
-    std::optional<QImage> image = co_await std::move(decoding);
-    if (!guard.isCurrent())
-        co_return;
-    image_ = std::move(image);
-    emit changed();
+    auto quiet = [](const std::exception_ptr&) { return std::optional<QString>(); };
+    auto reading = read_.run(std::move(fetching), cancel_, std::move(show), std::move(quiet));
+    co_await std::move(reading);
 }
 
 std::optional<QImage> FileThumbnailStore::thumbnailImage(const QByteArray& bytes)

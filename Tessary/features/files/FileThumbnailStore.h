@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/files/NativeRetainedFile.h"
 #include "TessaryCore/net/FilesClient.h"
 
@@ -17,7 +18,7 @@ namespace tessary {
 // The picture of one library file: a small image, the first page of a PDF or the beginning of a
 // text file, fetched each time the card comes into view. Nothing is cached, and a load that
 // outlives its view or its account changes nothing.
-class FileThumbnailStore : public QObject {
+class FileThumbnailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -52,9 +53,6 @@ public:
     // The first page of a PDF, fitted into 112 by 144 points.
     static std::optional<QImage> pdfThumbnail(const QByteArray& bytes);
 
-signals:
-    void changed();
-
 private:
     NativeRetainedFile file_;
     FilesClient& client_;
@@ -64,6 +62,8 @@ private:
     CancellationToken cancel_;
     QString loadedKey_;
     bool drawn_ = false;
+    // Newest wins, for the account it was asked under; `cancel_` ends it.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

@@ -73,14 +73,13 @@ void FilesStore::appear()
 {
     inView_ = true;
     runningKey_ = taskKey();
-    task_.advance();
-    listTask();
+    restartTask();
 }
 
 void FilesStore::disappear()
 {
     inView_ = false;
-    task_.advance(); // the running list task is cancelled
+    task_.cancel();
 }
 
 void FilesStore::keyChanged()
@@ -88,8 +87,14 @@ void FilesStore::keyChanged()
     if (!inView_ || taskKey() == runningKey_)
         return;
     runningKey_ = taskKey();
-    task_.advance();
-    listTask();
+    restartTask();
+}
+
+void FilesStore::restartTask()
+{
+    task_.cancel();
+    task_ = CancellationToken();
+    listTask(task_);
 }
 
 void FilesStore::resetForAccount()
@@ -112,9 +117,8 @@ void FilesStore::reload()
     keyChanged();
 }
 
-QCoro::Task<> FilesStore::listTask()
+QCoro::Task<> FilesStore::listTask(CancellationToken task)
 {
-    const GenerationGuard keyed(this, {&task_});
     if (loadedQuery_ != query_ || loadedKind_ != selectedKind()) {
         // No grid of an earlier search stays up while the new one waits.
         files_.clear();
@@ -125,27 +129,26 @@ QCoro::Task<> FilesStore::listTask()
     if (!query_.isEmpty()) {
         // Typing restarts the task, so only a pause in typing sends a request.
         auto pause = clock_.sleep(std::chrono::milliseconds(NativeFilesRules::searchDelayMs));
-        co_await guardedAwait(keyed, std::move(pause));
+        if (!co_await guardedAwait(this, std::move(pause), task))
+            co_return;
     }
-    if (!keyed.isCurrent())
-        co_return;
-    auto loading = load(false, true);
+    auto loading = load(false, std::move(task));
     co_await std::move(loading);
 }
 
 QCoro::Task<> FilesStore::refresh()
 {
-    auto loading = load(false, false);
+    auto loading = load(false);
     co_await std::move(loading);
 }
 
 QCoro::Task<> FilesStore::loadMore()
 {
-    auto loading = load(true, false);
+    auto loading = load(true);
     co_await std::move(loading);
 }
 
-QCoro::Task<> FilesStore::load(bool more, bool keyed)
+QCoro::Task<> FilesStore::load(bool more, CancellationToken task)
 {
     const std::optional<QString> token = token_();
     if (!token)
@@ -154,8 +157,7 @@ QCoro::Task<> FilesStore::load(bool more, bool keyed)
         co_return;
     request_.advance();
     // The newest request for the same account, and the list task's own while a newer key has not ended it.
-    auto guard =
-        (keyed ? GenerationGuard(this, {&request_, &task_}) : GenerationGuard(this, {&request_})).account(token_);
+    auto guard = GenerationGuard(this, {&request_}).account(token_).cancelledBy(std::move(task));
     error_.reset();
     const QString query = query_;
     const QString kind = selectedKind();

@@ -67,9 +67,11 @@ signals:
 
 private:
     void keyChanged();
-    QCoro::Task<> listTask();
-    // `keyed`: the load of the list task running, which a newer key ends.
-    QCoro::Task<> load(bool more, bool keyed);
+    // Starts the list task for the key shown; the one running ends.
+    void restartTask();
+    QCoro::Task<> listTask(CancellationToken task);
+    // `task`: the list task's, when the load is its own: a newer key ends it.
+    QCoro::Task<> load(bool more, CancellationToken task = {});
 
     FilesClient& client_;
     TokenSource token_;
@@ -87,7 +89,8 @@ private:
     std::optional<QString> loadedQuery_;
     std::optional<QString> loadedKind_;
     bool inView_ = false;
-    Generation task_;
+    // Fires when a newer key or leaving the view ends the running list task.
+    CancellationToken task_;
     QString runningKey_;
 };
 

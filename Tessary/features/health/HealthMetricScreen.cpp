@@ -1,7 +1,7 @@
 #include "Tessary/features/health/HealthMetricScreen.h"
 
+#include "Tessary/features/health/HealthFailure.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -10,20 +10,13 @@
 
 namespace tessary {
 
-namespace {
-
-QString refreshFailure()
-{
-    return QStringLiteral("Couldn’t refresh summaries. Previously loaded values for this period remain visible.");
-}
-
-} // namespace
-
 HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric,
                                        HealthServices services, QDateTime now, QObject* parent)
     : MiniAppScreen(parent), status_(std::move(status)), services_(std::move(services)),
       metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
 {
+    read_.account([this] { return std::optional<QString>(loadKey()); })
+        .onFailure(QString::fromUtf16(healthSummariesRefreshFailure));
 }
 
 MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services)
@@ -126,39 +119,25 @@ void HealthMetricScreen::pointAt(const QDateTime& at)
 
 QCoro::Task<> HealthMetricScreen::loadPoints(CancellationToken cancel)
 {
-    metricRequest_.advance();
     const QString metric = effectiveMetric();
     if (!rangeValid() || metric.isEmpty()) {
-        loading_ = false;
-        error_.reset();
+        read_.reset();
         emit changed();
         co_return;
     }
     const QString key = loadKey();
-    loading_ = true;
-    error_.reset();
-    emit changed();
-    // The points belong to the metric, range and account shown when they were asked for.
-    auto guard =
-        GenerationGuard(this, {&metricRequest_}).account([this] { return loadKey(); }).cancelledBy(std::move(cancel));
     std::vector<QString> ids(1, metric);
     auto request = services_.client->metrics(std::move(ids), day(start_), day(end_), grouping_,
                                              services_.token().value_or(QString()));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer.ownerAlive())
-        co_return;
-    // A read the page stopped (it hid, its key moved) leaves no loading behind it.
-    if (answer.owns(&HealthMetricScreen::metricRequest_))
-        loading_ = false;
-    if (answer.failed()) {
-        error_ = refreshFailure();
-    } else if (answer) {
-        HealthMetric::sortPoints(*answer);
-        points_ = std::move(*answer);
+    auto apply = [this, key](std::vector<NativeHealthPoint>& answer) {
+        HealthMetric::sortPoints(answer);
+        points_ = std::move(answer);
         loadedKey_ = key;
         selectedID_ = HealthMetric::keptSelection(points_, selectedID_);
-    }
-    emit changed();
+    };
+    // A read the page stopped (it hid, its key moved) leaves no loading behind it.
+    auto reading = read_.run(std::move(request), std::move(cancel), std::move(apply));
+    co_await std::move(reading);
 }
 
 void HealthMetricScreen::ask()

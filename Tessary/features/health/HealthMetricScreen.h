@@ -2,7 +2,7 @@
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppScreen.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QCoroTask>
@@ -56,8 +56,8 @@ public:
     // The points shown belong to what the page asks for now.
     bool pointsShown() const { return loadedKey_ == loadKey(); }
     std::optional<QString> selectedID() const;
-    const std::optional<QString>& error() const { return error_; }
-    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return read_.error(); }
+    bool loading() const { return read_.busy(); }
 
 private:
     NativeHealthStatus status_;
@@ -67,10 +67,9 @@ private:
     QDateTime start_, end_;
     std::vector<NativeHealthPoint> points_;
     QString loadedKey_;
-    Generation metricRequest_;
     std::optional<QString> selectedID_;
-    std::optional<QString> error_;
-    bool loading_ = false;
+    // The points belong to the metric, range and account shown when they were asked for.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

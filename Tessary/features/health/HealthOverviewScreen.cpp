@@ -54,12 +54,14 @@ void HealthOverviewScreen::setStatus(const NativeHealthStatus& status, qint64 re
 
 QCoro::Task<> HealthOverviewScreen::overview(CancellationToken cancel)
 {
-    const qint64 run = run_.advance();
+    run_.advance();
     const GenerationGuard guard(this, {&run_});
     loading_ = true;
     emit changed();
-    auto summaryRead = summaries(run, cancel);
-    auto workoutRead = workouts(run, cancel);
+    // A newer full load or the page stopping this one drops its parts.
+    const GenerationGuard part = GenerationGuard(this, {&run_}).cancelledBy(cancel);
+    auto summaryRead = summaries(part);
+    auto workoutRead = workouts(part);
     co_await std::move(summaryRead);
     co_await std::move(workoutRead);
     if (!guard)
@@ -71,7 +73,17 @@ QCoro::Task<> HealthOverviewScreen::overview(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken cancel)
+void HealthOverviewScreen::retrySummaries()
+{
+    summaries(GenerationGuard(this, {}));
+}
+
+void HealthOverviewScreen::retryWorkouts()
+{
+    workouts(GenerationGuard(this, {}));
+}
+
+QCoro::Task<> HealthOverviewScreen::summaries(GenerationGuard wanted)
 {
     std::vector<QString> ids;
     for (const auto& entry : summaryMetrics())
@@ -85,12 +97,10 @@ QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken canc
     const QDateTime end = QDateTime::currentDateTime();
     const QDateTime start = end.addDays(-6);
     const auto zone = status_ ? status_->timezone : std::nullopt;
-    // A retry of its own (no run) is not dropped by a full load.
-    auto guard = run >= 0 ? GenerationGuard(this, {&run_}).cancelledBy(std::move(cancel)) : GenerationGuard(this, {});
     auto request =
         services_.client->metrics(ids, NativeHealthPeriod::day(start, zone), NativeHealthPeriod::day(end, zone),
                                   QStringLiteral("daily"), services_.token().value_or(QString()));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    auto answer = co_await guardedAwait(std::move(wanted), std::move(request));
     if (!answer)
         co_return;
     summariesError_ = answer.failed();
@@ -99,12 +109,11 @@ QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken canc
     emit changed();
 }
 
-QCoro::Task<> HealthOverviewScreen::workouts(qint64 run, CancellationToken cancel)
+QCoro::Task<> HealthOverviewScreen::workouts(GenerationGuard wanted)
 {
-    auto guard = run >= 0 ? GenerationGuard(this, {&run_}).cancelledBy(std::move(cancel)) : GenerationGuard(this, {});
     auto request =
         services_.client->records(QStringLiteral("workout"), std::nullopt, services_.token().value_or(QString()));
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    auto page = co_await guardedAwait(std::move(wanted), std::move(request));
     if (!page)
         co_return;
     workoutsError_ = page.failed();

@@ -34,8 +34,8 @@ public:
     const std::optional<NativeHealthStatus>& status() const { return status_; }
     std::vector<NativeHealthCatalogEntry> summaryMetrics() const;
     // "Retry summaries" and "Retry workouts": each on its own, whatever the full load does.
-    void retrySummaries() { summaries(-1, {}); }
-    void retryWorkouts() { workouts(-1, {}); }
+    void retrySummaries();
+    void retryWorkouts();
 
     const std::vector<NativeHealthPoint>& points() const { return points_; }
     const std::vector<AppleHealthRecord>& recentWorkouts() const { return workouts_; }
@@ -45,8 +45,9 @@ public:
 
 private:
     QCoro::Task<> overview(CancellationToken cancel);
-    QCoro::Task<> summaries(qint64 run, CancellationToken cancel);
-    QCoro::Task<> workouts(qint64 run, CancellationToken cancel);
+    // Each part is wanted while `wanted` holds.
+    QCoro::Task<> summaries(GenerationGuard wanted);
+    QCoro::Task<> workouts(GenerationGuard wanted);
 
     HealthServices services_;
     std::optional<NativeHealthStatus> status_;

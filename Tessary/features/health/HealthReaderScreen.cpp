@@ -1,5 +1,6 @@
 #include "Tessary/features/health/HealthReaderScreen.h"
 
+#include "Tessary/features/health/HealthFailure.h"
 #include "Tessary/features/health/ui/NativeHealthReaderView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -7,16 +8,6 @@
 #include "TessaryCore/net/NativeHealthClient.h"
 
 namespace tessary {
-
-namespace {
-
-QString statusFailure(bool held)
-{
-    return held ? QStringLiteral("Couldn’t refresh Health. Previously loaded data is still shown.")
-                : QStringLiteral("Couldn’t load Health. Try again when you’re connected.");
-}
-
-} // namespace
 
 HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
     : MiniAppScreen(parent), services_(std::move(services))
@@ -69,7 +60,7 @@ QCoro::Task<> HealthReaderScreen::loadStatus(CancellationToken cancel)
         error_.reset();
     };
     auto fail = [this](const std::exception_ptr&) -> std::optional<QString> {
-        error_ = statusFailure(bool(status_));
+        error_ = healthStatusFailure.text(bool(status_));
         return std::nullopt;
     };
     co_await read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));

@@ -1,24 +1,15 @@
 #include "Tessary/features/health/HealthRecordsScreen.h"
 
+#include "Tessary/features/health/HealthFailure.h"
 #include "Tessary/features/health/ui/HealthRecordsView.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 namespace tessary {
 
-namespace {
-
-QString pageFailure(bool shown)
-{
-    return shown ? QStringLiteral("Previously loaded records are still shown. Try again to refresh.")
-                 : QStringLiteral("Couldn’t load these records. Try again.");
-}
-
-} // namespace
-
 HealthRecordsScreen::HealthRecordsScreen(HealthServices services, QObject* parent)
     : RowsNotifier(parent), services_(std::move(services))
 {
+    read_.account([this] { return std::optional<QString>(services_.token().value_or(QString()) + u'\n' + family_); });
 }
 
 HealthRecordsView* HealthRecordsScreen::page(HealthServices services, QWidget* parent)
@@ -74,55 +65,38 @@ void HealthRecordsScreen::setSearch(const QString& search)
 
 void HealthRecordsScreen::readPage(qint64 offset, CancellationToken cancel)
 {
-    if (!list_.mayLoad(offset, loading_, loadedFamily_ == family_))
+    if (!list_.mayLoad(offset, read_.busy(), loadedFamily_ == family_))
         return;
     fetch(offset, std::move(cancel));
 }
 
 QCoro::Task<> HealthRecordsScreen::fetch(qint64 offset, CancellationToken cancel)
 {
-    const QString requestFamily = family_;
     const std::optional<QString> token = services_.token();
-    requestID_.advance();
-    loading_ = true;
-    error_.reset();
     // A further page shows as loading below the rows; a first one starts them over.
     if (offset == 0)
-        showAgain();
-    else
-        emit changed();
-    // The page belongs to the session's token and the family shown when it was asked for.
-    auto guard = GenerationGuard(this, {&requestID_})
-                     .account([this] { return std::pair(services_.token(), family_); })
-                     .cancelledBy(std::move(cancel));
-    auto request = services_.client->records(requestFamily, offset, token.value_or(QString()));
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page.ownerAlive())
-        co_return;
-    const bool current = page.owns(&HealthRecordsScreen::requestID_);
-    if (current)
-        loading_ = false;
-    if (!page || !token) {
-        if (current)
-            showAgain();
-        co_return;
-    }
-    if (page.failed()) {
-        error_ = pageFailure(loadedFamily_ == family_ && !list_.records().empty());
-        showAgain();
-        co_return;
-    }
-    const qsizetype before = offset == 0 ? 0 : qsizetype(list_.records().size());
-    const bool sameFamily = loadedFamily_ == family_;
-    list_.apply(offset, std::move(*page));
-    loadedFamily_ = family_;
-    completedLoadKey_ = token.value_or(QString()) + u':' + family_ + u':' + QString::number(refresh_);
-    const qsizetype now = qsizetype(list_.records().size());
-    if (offset != 0 && sameFamily)
-        emit rowsChanged({RowChange{RowChange::Kind::inserted, before, now - before}});
-    else
-        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
-    emit changed();
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(list_.records().size())}});
+    auto request = services_.client->records(family_, offset, token.value_or(QString()));
+    auto apply = [this, offset, token](AppleHealthPage& page) {
+        if (!token)
+            return;
+        const qsizetype before = offset == 0 ? 0 : qsizetype(list_.records().size());
+        const bool sameFamily = loadedFamily_ == family_;
+        list_.apply(offset, std::move(page));
+        loadedFamily_ = family_;
+        completedLoadKey_ = loadKey();
+        const qsizetype now = qsizetype(list_.records().size());
+        if (offset != 0 && sameFamily)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, before, now - before}});
+        else
+            emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
+    };
+    auto fail = [this](const std::exception_ptr&) {
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(list_.records().size())}});
+        return std::optional<QString>(healthRecordsFailure.text(loadedFamily_ == family_ && !list_.records().empty()));
+    };
+    auto reading = read_.run(std::move(request), std::move(cancel), std::move(apply), std::move(fail));
+    co_await std::move(reading);
 }
 
 } // namespace tessary

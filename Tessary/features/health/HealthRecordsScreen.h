@@ -3,7 +3,7 @@
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/StoreRead.h"
 #include "TessaryCore/health/HealthReader.h"
 
 #include <QCoroTask>
@@ -41,8 +41,8 @@ public:
     const QString& search() const { return search_; }
     const std::optional<QString>& timezone() const { return timezone_; }
     const HealthRecordList& list() const { return list_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return read_.error(); }
+    bool loading() const { return read_.busy(); }
     const QString& loadedFamily() const { return loadedFamily_; }
     // The family's first page answered for what is asked now.
     bool completed() const { return completedLoadKey_ == loadKey(); }
@@ -58,11 +58,10 @@ private:
     QString family_;
     QString search_;
     HealthRecordList list_;
-    std::optional<QString> error_;
     QString loadedFamily_;
     QString completedLoadKey_;
-    bool loading_ = false;
-    Generation requestID_;
+    // The page belongs to the session's token and the family shown when it was asked for.
+    StoreRead read_{this};
 };
 
 } // namespace tessary

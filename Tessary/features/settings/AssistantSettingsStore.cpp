@@ -115,26 +115,27 @@ QCoro::Task<> AssistantSettingsStore::loadVoices(QString token)
     liveVoiceError_.reset();
     emit changed();
     // Another account's lists stop the loading here; its screen is already starting over.
-    const auto guard = GenerationGuard(this, {}).account(session());
     auto askingCalls = R::voices(*services_.api, QString::fromLatin1(R::callVoicesPath), token);
-    auto calls = co_await guardedAwait(guard, std::move(askingCalls));
-    if (!calls)
-        co_return;
-    if (calls.failed())
+    auto takeCalls = [this](std::vector<AssistantVoice>& voices) { voices_ = std::move(voices); };
+    auto callsFailed = [this](const std::exception_ptr&) {
         voiceError_ = QString::fromLatin1(voicesFailedText);
-    else
-        voices_ = std::move(*calls);
-    emit changed();
-    auto askingLive = R::voices(*services_.api, QString::fromLatin1(R::liveVoicesPath), token);
-    auto live = co_await guardedAwait(guard, std::move(askingLive));
-    if (!live)
+        return std::optional<QString>();
+    };
+    auto listingCalls = read_.act(std::move(askingCalls), {}, std::move(takeCalls), std::move(callsFailed));
+    if (co_await std::move(listingCalls) == StoreRead::Outcome::stale)
         co_return;
-    if (live.failed())
+    auto askingLive = R::voices(*services_.api, QString::fromLatin1(R::liveVoicesPath), token);
+    auto takeLive = [this](std::vector<AssistantVoice>& voices) {
+        liveVoices_ = std::move(voices);
+        loadingVoices_ = false;
+    };
+    auto liveFailed = [this](const std::exception_ptr&) {
         liveVoiceError_ = QString::fromLatin1(liveVoicesFailedText);
-    else
-        liveVoices_ = std::move(*live);
-    loadingVoices_ = false;
-    emit changed();
+        loadingVoices_ = false;
+        return std::optional<QString>();
+    };
+    auto listingLive = read_.act(std::move(askingLive), {}, std::move(takeLive), std::move(liveFailed));
+    co_await std::move(listingLive);
 }
 
 void AssistantSettingsStore::saveTapped()
@@ -158,32 +159,27 @@ QCoro::Task<> AssistantSettingsStore::save(bool confirmSessionReset)
     emit changed();
     const AssistantPreferences before = saved_;
     const bool renamed = draft_.name != before.name && confirmSessionReset;
-    // Saving ends whatever became of the change; only the same account takes its answer.
-    const auto guard = GenerationGuard(this, {}).account(session());
-    auto updating = R::update(*services_.api, draft_, before, confirmSessionReset, token);
-    auto answer = co_await guardedAwait(guard, std::move(updating));
-    if (!answer.ownerAlive())
-        co_return;
-    if (!answer || answer.failed()) {
-        if (answer.failed())
-            read_.setError(QString::fromLatin1(saveFailedText));
-        saving_ = false;
-        emit changed();
-        co_return;
-    }
-    services_.appState->applyAssistantPreferences(*answer);
     QPointer<ConversationStore> store = services_.store;
-    if (renamed && store) {
-        // The backend started a new chat under the new name: the local one starts over with it.
-        store->reset();
-        services_.appState->incrementConversationResetVersion();
-    }
-    draft_ = *answer;
-    saved_ = *answer;
-    emit changed();
-    if (renamed && store) {
+    // Saving ends whatever became of the change; only the same account takes its answer.
+    auto updating = R::update(*services_.api, draft_, before, confirmSessionReset, token);
+    auto apply = [this, renamed, store](AssistantPreferences& answer) {
+        services_.appState->applyAssistantPreferences(answer);
+        if (renamed && store) {
+            // The backend started a new chat under the new name: the local one starts over with it.
+            store->reset();
+            services_.appState->incrementConversationResetVersion();
+        }
+        draft_ = answer;
+        saved_ = answer;
+    };
+    auto fail = [](const std::exception_ptr&) { return std::optional<QString>(QString::fromLatin1(saveFailedText)); };
+    auto saving = read_.act(std::move(updating), {}, std::move(apply), std::move(fail));
+    auto saved = co_await guardedAwait(this, std::move(saving));
+    if (!saved.ownerAlive())
+        co_return;
+    if (*saved == StoreRead::Outcome::applied && renamed && store) {
         auto starting = store->start(token);
-        const auto started = co_await guardedAwait(guard, std::move(starting));
+        const auto started = co_await guardedAwait(this, std::move(starting));
         if (!started.ownerAlive())
             co_return;
     }

@@ -132,6 +132,18 @@ TEST_F(PersonalBrowserTest, AnotherAccountClearsTheScreenAndIgnoresTheOpenInFlig
     EXPECT_FALSE(model->existing());
     EXPECT_TRUE(model->address().isEmpty());
     EXPECT_FALSE(model->error());
+
+    // A lookup answered for the previous account leaves the browser as it was.
+    model->setAddress(QStringLiteral("example.com"));
+    runTask(model->open());
+    ASSERT_TRUE(model->existing());
+    const auto existing = model->existing();
+    server->script("POST", QStringLiteral("/api/v1/browsers/open"),
+                   standin::Scripted{200, R"({"browser_id":null})", {}, 150});
+    auto lookup = model->loadExisting();
+    app->get()->setToken(server->accounts().signIn(QStringLiteral("+15550200")));
+    runTask(std::move(lookup));
+    EXPECT_EQ(model->existing(), existing);
 }
 
 TEST_F(PersonalBrowserTest, TheScreenFollowsItsModelAndPresentsTheSheet)

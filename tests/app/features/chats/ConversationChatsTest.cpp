@@ -133,6 +133,28 @@ TEST_F(ConversationChatsTest, AChatStartedUnderThePreviousAccountIsNeverSelected
     EXPECT_FALSE(drawer->loading());
     EXPECT_FALSE(drawer->showsLoadingRow());
     EXPECT_FALSE(drawer->error());
+
+    // A rename answered for the previous account ends busy, says nothing and reads no list for the new one.
+    runTask(drawer->createChat());
+    runTask(drawer->loadChats());
+    ASSERT_EQ(drawer->sideChats().size(), 1u);
+    const ConversationChat side = drawer->sideChats()[0];
+    server->script("PATCH", QStringLiteral("/api/v1/conversations/chats/") + uuidUpper(side.id), slow);
+    drawer->setName(QStringLiteral("Later"));
+    auto renaming = drawer->renameChat(side);
+    EXPECT_TRUE(busy);
+    const auto lists = [this] {
+        const auto all = server->requests();
+        return std::count_if(all.begin(), all.end(), [](const auto& r) {
+            return r.method == "GET" && r.target == "/api/v1/conversations/chats";
+        });
+    };
+    const auto listedBefore = lists();
+    app->get()->setToken(server->accounts().signIn(QStringLiteral("+15550197")));
+    runTask(std::move(renaming));
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(drawer->error());
+    EXPECT_EQ(lists(), listedBefore);
 }
 
 TEST_F(ConversationChatsTest, EachSideChatHasItsOwnStoreAndItsMessagesStayThere)

@@ -134,6 +134,17 @@ TEST_F(Vocabulary, AFailedSaveLocksEveryChangeUntilALoadSucceeds)
     model->deleteWord(QStringLiteral("Nora"));
     ASSERT_TRUE(idle());
     EXPECT_TRUE(model->words().empty());
+
+    // A save cut short while the account stays locks the same way.
+    backend().holdNext("PUT");
+    add(QStringLiteral("Tessary"));
+    ASSERT_TRUE(waitUntil([&] { return backend().heldCount() == 1; }));
+    client->abortRequests();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(model->saveFailed());
+    EXPECT_EQ(model->noticeMessage(), DictationVocabularyStore::saveFailureMessage());
+    EXPECT_TRUE(model->words().empty());
+    backend().release();
 }
 
 TEST_F(Vocabulary, LoadFailuresSayWhatIsShown)

@@ -227,6 +227,29 @@ TEST_F(NativeFilesTest, AFailedDeletionKeepsTheScreenAndSaysSo)
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(library->files(user).size(), 2u);
 
+    // A change answered once the account changed, or once the screen was cleaned up, ends the
+    // change without a word and neither reloads the list nor closes the screen.
+    const NativeRetainedFile other = seeded(QStringLiteral("Quarterly report.pdf"));
+    FileDetailStore late(other, *files, [this] { return app->get()->token(); });
+    late.onChanged = [&] { ++changed; };
+    late.onDismiss = [&] { ++dismissed; };
+    const std::function<void()> interruptions[] = {
+        [&] { app->get()->setToken(server->accounts().signIn(QStringLiteral("+15550197"))); },
+        [&] { late.cleanUp(); },
+    };
+    for (const auto& interrupt : interruptions) {
+        server->script("DELETE", "/api/v1/files/" + other.id, standin::Scripted{500, "{}", {}, 150});
+        auto changing = late.mutate(true);
+        EXPECT_TRUE(late.mutating());
+        interrupt();
+        runTask(std::move(changing));
+        EXPECT_FALSE(late.mutating());
+        EXPECT_FALSE(late.error());
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(dismissed, 1);
+        app->get()->setToken(token);
+    }
+
     QuibbHandoff asked;
     detail.onAsk = [&](const QuibbHandoff& h) { asked = h; };
     detail.ask();

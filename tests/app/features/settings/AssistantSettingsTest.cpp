@@ -129,6 +129,17 @@ TEST_F(AssistantSettings, FailuresKeepTheDraftAndAnswersForAnotherAccountAreDrop
     EXPECT_EQ(state->assistantPreferences().color, QStringLiteral("green"));
     EXPECT_FALSE(model.error());
 
+    // Voice lists answered after the account switched are dropped, and the second list is not asked for.
+    AssistantSettingsStore voicing(services());
+    server->script("GET", QStringLiteral("/auth/assistant-voices"), {.delayMs = 150});
+    const int liveAsked = requestCount("GET", "/auth/assistant-live-voices");
+    auto listing = voicing.loadVoices(*state->token());
+    signIn(QStringLiteral("+15550000003"));
+    runTask(std::move(listing));
+    EXPECT_TRUE(voicing.voices().empty());
+    EXPECT_FALSE(voicing.voiceError());
+    EXPECT_EQ(requestCount("GET", "/auth/assistant-live-voices"), liveAsked);
+
     // A load that fails says so and offers to try again.
     server->script("GET", QStringLiteral("/auth/assistant-preferences"), {.status = 500});
     AssistantSettingsStore failing(services());
