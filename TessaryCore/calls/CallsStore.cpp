@@ -111,7 +111,7 @@ void CallsStore::retry()
 
 void CallsStore::loadMore()
 {
-    // Not tied to the load task: only the load id can make its answer stale.
+    // Not tied to the load task: only a newer load, the session or the search can make its answer stale.
     load(true);
 }
 

@@ -28,7 +28,7 @@ namespace tessary {
 // the saved live voice conversations (paged by cursor, searched here) side by side. While the
 // screen is shown it loads the first pages whenever its load key changes (session, search,
 // "Try again", scene), debouncing typing, and reloads every 10 seconds while an entry is still
-// in progress, until the user loads more. Late answers are dropped by load id, session and
+// in progress, until the user loads more. Late answers are dropped for a newer load, session and
 // search text. Main thread only; `changed` follows every change of state.
 class CallsStore : public ChangeNotifier {
     Q_OBJECT

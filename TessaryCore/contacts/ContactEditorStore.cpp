@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
-#include "TessaryCore/contacts/ContactChangeRefusal.h"
+#include "TessaryCore/contacts/ContactChange.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QDate>
@@ -186,7 +186,6 @@ QCoro::Task<> EditorStore::save()
     busy_ = true;
     error_.reset();
     emit changed();
-    auto request = refusalFails(client_.saveContact(fields_, existing_, token_));
     std::optional<NativeContact> stored;
     auto apply = [&stored](NativeContact& contact) { stored = std::move(contact); };
     auto failed = [this](const std::exception_ptr& failure) {
@@ -201,21 +200,15 @@ QCoro::Task<> EditorStore::save()
         return std::optional<QString>();
     };
     // A save that answers for another account leaves its editor as it was, only not busy.
-    auto saving = read_.act(std::move(request), {}, std::move(apply), std::move(failed));
-    auto done = co_await guardedAwait(this, std::move(saving));
-    if (!done.ownerAlive())
-        co_return;
-    if (stored) {
+    auto saving = changeContact(this, read_, client_.saveContact(fields_, existing_, token_), std::move(apply),
+                                std::move(failed));
+    auto done = co_await std::move(saving);
+    const auto tellSaved = [&] {
         if (actions_.onSaved)
             actions_.onSaved(*stored);
-        // Either action may close the editor, and this with it.
-        if (!done.ownerAlive())
-            co_return;
-        if (actions_.dismiss)
-            actions_.dismiss();
-        if (!done.ownerAlive())
-            co_return;
-    }
+    };
+    if (!done.ownerAlive() || (stored && !tellChangeApplied(done, tellSaved, actions_.dismiss)))
+        co_return;
     busy_ = false;
     emit changed();
 }

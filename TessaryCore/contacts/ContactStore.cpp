@@ -1,7 +1,7 @@
 #include "TessaryCore/contacts/ContactStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
-#include "TessaryCore/contacts/ContactChangeRefusal.h"
+#include "TessaryCore/contacts/ContactChange.h"
 
 namespace tessary {
 
@@ -89,7 +89,6 @@ QCoro::Task<> DetailStore::deleteContact()
         co_return;
     busy_ = true;
     emit changed();
-    auto request = refusalFails(client_.deleteContact(*contact_, token_));
     bool deleted = false;
     auto apply = [&deleted] { deleted = true; };
     auto failed = [this](const std::exception_ptr&) {
@@ -97,21 +96,11 @@ QCoro::Task<> DetailStore::deleteContact()
         return std::optional<QString>();
     };
     // A deletion answered for another account leaves the page as it was, only not busy.
-    auto deleting = changes_.act(std::move(request), {}, std::move(apply), std::move(failed));
-    auto done = co_await guardedAwait(this, std::move(deleting));
-    if (!done.ownerAlive())
+    auto deleting =
+        changeContact(this, changes_, client_.deleteContact(*contact_, token_), std::move(apply), std::move(failed));
+    auto done = co_await std::move(deleting);
+    if (!done.ownerAlive() || (deleted && !tellChangeApplied(done, actions_.onChanged, actions_.dismiss)))
         co_return;
-    if (deleted) {
-        if (actions_.onChanged)
-            actions_.onChanged();
-        // Either action may close the page, and this with it.
-        if (!done.ownerAlive())
-            co_return;
-        if (actions_.dismiss)
-            actions_.dismiss();
-        if (!done.ownerAlive())
-            co_return;
-    }
     busy_ = false;
     emit changed();
 }
