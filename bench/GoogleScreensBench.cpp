@@ -207,7 +207,7 @@ ShownTasks showTasks(int size, int completedEvery, bool expanded)
     s.tasks.model->setShowCompleted(expanded);
     s.rows = std::make_unique<GoogleTaskRows>(*s.tasks.model, newYork);
     s.view = std::make_unique<PaintedListView>();
-    s.view->setItemDelegate(new GoogleTaskRowDelegate);
+    s.view->setItemDelegate(googleTaskPainter());
     s.view->setModel(s.rows.get());
     s.view->resize(420, 800);
     s.view->show();

@@ -82,7 +82,7 @@ Conversation conversation(int size, bool shown)
             *c.model, [] { return QStringLiteral("Quibb"); }, DeviceCalendar{});
         c.list = std::make_unique<PaintedListView>();
         c.list->setHeightsFollowWidth(true);
-        c.list->setItemDelegate(new SmsMessageDelegate(c.list.get()));
+        c.list->setItemDelegate(smsMessagePainter(c.list.get()));
         c.list->setModel(c.rows.get());
         c.list->resize(800, 600);
         c.list->show();

@@ -63,9 +63,7 @@ DictationSetup::DictationSetup(RecordingPresentation* model, QSettings* defaults
     tinted.setColor(QPalette::Highlight, tint);
     tinted.setColor(QPalette::Button, tint);
     setPalette(tinted);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(30, 30, 30, 30);
-    layout_->setSpacing(20);
+    layout_ = paddedColumn(this, {30, 30, 30, 30}, 20);
 
     poll_.setInterval(800);
     connect(&poll_, &QTimer::timeout, this, [this] {
@@ -269,9 +267,7 @@ void DictationSetup::build()
             text(QStringLiteral("Hold a key, say it, release. Quibb types into the app you’re using."), 0, true));
         auto* card = new QFrame(page_);
         card->setStyleSheet(QStringLiteral("QFrame { background: rgba(128,128,128,0.12); border-radius: 12px; }"));
-        auto* cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(20, 20, 20, 20);
-        cardLayout->setSpacing(18);
+        auto* cardLayout = paddedColumn(card, {20, 20, 20, 20}, 18);
         auto* top = new QHBoxLayout;
         top->addWidget(text(QStringLiteral("Message draft"), 11, true));
         top->addStretch();

@@ -1,5 +1,7 @@
 #include "QuibbDictation/ui/RecordingPanel.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "QuibbDictation/ui/QuilletLogo.h"
 #include "Tessary/ui/style/Theme.h"
 
@@ -29,27 +31,19 @@ const QColor stroke(184, 214, 163);
 const QColor barColour(221, 244, 229);
 
 // The capsule behind the pill's row.
-class PillBody : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        QColor body = fill;
-        body.setAlphaF(0.97f);
-        painter.fillPath(path, body);
-        QColor edge = stroke;
-        edge.setAlphaF(0.35f);
-        painter.setPen(QPen(edge, 1));
-        painter.drawPath(path);
-    }
-};
+void paintPillBody(QPainter& painter, const QRect& rect)
+{
+    const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    QColor body = fill;
+    body.setAlphaF(0.97f);
+    painter.fillPath(path, body);
+    QColor edge = stroke;
+    edge.setAlphaF(0.35f);
+    painter.setPen(QPen(edge, 1));
+    painter.drawPath(path);
+}
 
 // An indeterminate spinner that animates only while it is shown.
 class Spinner : public QWidget {
@@ -197,13 +191,11 @@ RecordingPanel::RecordingPanel(RecordingPresentation* model)
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
-    pill_ = new PillBody(this);
+    pill_ = new KitSurface(paintPillBody, this);
     pill_->setFixedHeight(56);
     outer->addWidget(pill_, 0, Qt::AlignCenter);
 
-    auto* row = new QHBoxLayout(pill_);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(12);
+    auto* row = paddedRow(pill_, {16, 0, 16, 0}, 12);
     auto* logo = new QLabel(pill_);
     logo->setPixmap(QuilletLogo::artwork(28));
     logo->setFixedSize(28, 28);

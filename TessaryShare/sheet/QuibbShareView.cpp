@@ -1,5 +1,6 @@
 #include "TessaryShare/sheet/QuibbShareView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -220,9 +221,7 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
                                QWidget* parent)
     : QWidget(parent), model_(model), cancelAction_(std::move(cancel)), completeAction_(std::move(complete))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flatColumn(this, 0);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 6, 16, 6);
@@ -269,17 +268,13 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     centring->addStretch();
     centring->addWidget(columnWidget, 100);
     centring->addStretch();
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = flatColumn(columnWidget, 16);
 
     destination_ = new ShareDestinationButton(columnWidget);
     column->addWidget(destination_);
 
     card_ = new Card(24, Palette::surface(), true, columnWidget);
-    auto* cardLayout = new QVBoxLayout(card_);
-    cardLayout->setContentsMargins(18, 18, 18, 18);
-    cardLayout->setSpacing(20);
+    auto* cardLayout = paddedColumn(card_, {18, 18, 18, 18}, 20);
     previewScroll_ = new QScrollArea(card_);
     previewScroll_->setFrameShape(QFrame::NoFrame);
     previewScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -289,18 +284,14 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     previewScroll_->viewport()->setAutoFillBackground(false);
     previewScroll_->setWidgetResizable(true);
     previewStrip_ = new QWidget(previewScroll_);
-    auto* strip = new QHBoxLayout(previewStrip_);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(12);
+    auto* strip = flatRow(previewStrip_, 12);
     strip->addStretch();
     previewScroll_->setWidget(previewStrip_);
     previewStrip_->setAutoFillBackground(false);
     cardLayout->addWidget(previewScroll_);
 
     textCard_ = new Card(16, Palette::canvas(), false, card_);
-    auto* textRow = new QHBoxLayout(textCard_);
-    textRow->setContentsMargins(16, 16, 16, 16);
-    textRow->setSpacing(12);
+    auto* textRow = paddedRow(textCard_, {16, 16, 16, 16}, 12);
     auto* link = new SymbolMark(QStringLiteral("link"), textCard_);
     link->setObjectName(QStringLiteral("share.link"));
     textRow->addWidget(link, 0, Qt::AlignTop);

@@ -1,6 +1,8 @@
 #include "TessaryShare/sheet/ShareChatPicker.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
@@ -180,16 +182,15 @@ void ShareChatRows::selectionMoved()
     }
 }
 
-void ShareChatRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+namespace {
+
+void paintChatRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const auto kind = ShareChatRows::Kind(index.data(ShareChatRows::KindRole).toInt());
     const QRectF row = QRectF(option.rect).adjusted(Metrics::contentPadding, 0, -Metrics::contentPadding, 0);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     if (kind == ShareChatRows::Kind::loading) {
         ProgressSpinner::paint(*painter, QRectF(row.center() - QPointF(10, 10), QSizeF(20, 20)),
                                Palette::secondaryText().current(), 0);
-        painter->restore();
         return;
     }
     const bool enabled = index.flags() & Qt::ItemIsEnabled;
@@ -207,20 +208,19 @@ void ShareChatRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(QPen(Palette::separator().current(), 0.5));
     painter->drawLine(QPointF(row.left(), option.rect.bottom() + 0.5),
                       QPointF(row.right(), option.rect.bottom() + 0.5));
-    painter->restore();
 }
 
-QSize ShareChatRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize chatRowSize(const QStyleOptionViewItem&, const QModelIndex&)
 {
     return QSize(0, rowHeight);
 }
 
+} // namespace
+
 ShareChatPicker::ShareChatPicker(ShareModel* model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("share.chats"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flatColumn(this, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(Metrics::contentPadding, 8, Metrics::contentPadding, 8);
     auto* title = new MiniDesignLabel(QStringLiteral("Chats"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
@@ -239,7 +239,7 @@ ShareChatPicker::ShareChatPicker(ShareModel* model, QWidget* parent) : QWidget(p
     list_->setObjectName(QStringLiteral("share.chats.list"));
     list_->setAccessibleName(QStringLiteral("Chats"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setItemDelegate(new ShareChatRowDelegate(list_));
+    list_->setItemDelegate(new KitRowPainter(chatRowSize, paintChatRow, list_));
     list_->setModel(rows_);
     layout->addWidget(list_, 1);
     connect(done, &QAbstractButton::clicked, this, &ShareChatPicker::done);

@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 namespace tessary {
@@ -43,14 +42,6 @@ private:
     bool tail_loading_ = false;
     bool tail_retry_ = false;
     bool unconfirmed_ = false;
-};
-
-class ShareChatRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // "Chats": where the share goes. Choosing a row sets the destination and closes the picker.

@@ -130,7 +130,7 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
     list->scrollToRow(row);
     const QModelIndex index = list->model()->index(row, 0);
     EXPECT_TRUE(index.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("Open attachment 2")));
-    const QRect link = SmsMessageDelegate::linkRects(QRect(QPoint(), list->visualRect(row).size()), index).at(0);
+    const QRect link = SmsRow::linkRects(QRect(QPoint(), list->visualRect(row).size()), index).at(0);
     EXPECT_TRUE(thread->openLinkAt(row, link.center()));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));

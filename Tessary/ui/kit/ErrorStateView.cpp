@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/ErrorStateView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -38,9 +39,7 @@ ErrorStateView::ErrorStateView(const QString& title, const QString& message, std
     // The badge is painted; this keeps its place.
     row->addSpacing(kBadge);
     row->addLayout(texts, 1);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(kErrorSpacing);
+    auto* column = paddedColumn(this, {kPadding, kPadding, kPadding, kPadding}, kErrorSpacing);
     column->addLayout(row);
     column->addWidget(retry_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

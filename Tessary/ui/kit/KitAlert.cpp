@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitAlert.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -27,9 +28,7 @@ KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent
     setModal(true);
     // The window behind dims while the alert asks.
     scrim_ = new KitScrim(this);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(inset, inset, inset, inset - 4);
-    column_->setSpacing(Metrics::groupSpacing);
+    column_ = paddedColumn(this, {inset, inset, inset, inset - 4}, Metrics::groupSpacing);
     column_->setSizeConstraint(QLayout::SetFixedSize);
     title_ = new MiniDesignLabel(title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                  Palette::primaryText(), this);
@@ -45,9 +44,7 @@ KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent
         column_->addWidget(label);
     }
     message_->setVisible(!message.isEmpty());
-    actions_ = new QHBoxLayout;
-    actions_->setSpacing(Metrics::itemSpacing);
-    actions_->setContentsMargins(0, 8, 0, 0);
+    actions_ = paddedRow(nullptr, {0, 8, 0, 0}, Metrics::itemSpacing);
     column_->addLayout(actions_);
 }
 

@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
 
 #include <QAbstractButton>
@@ -138,6 +139,15 @@ void makeSeeThrough(QLineEdit* field)
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
+}
+
+void makeSeeThroughText(QAbstractScrollArea* text)
+{
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    text->setPalette(palette);
+    setPaletteColour(text, QPalette::Text, Palette::primaryText());
+    text->viewport()->setAutoFillBackground(false);
 }
 
 void followAppearance(QWidget* widget, std::function<void()> apply)

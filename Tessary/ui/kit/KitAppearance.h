@@ -12,6 +12,7 @@ class QAbstractItemView;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QAbstractScrollArea;
 class QMenu;
 class QScrollArea;
 class QWidget;
@@ -25,6 +26,9 @@ void makeSeeThrough(QScrollArea* scroll);
 void makeSeeThrough(QAbstractItemView* list);
 // A line edit inside a panel that is its box: no frame and no fill of its own.
 void makeSeeThrough(QLineEdit* field);
+// Text read over a painted page (a reader, a text view): neither it nor its viewport fills a
+// background, and its text takes the primary colour.
+void makeSeeThroughText(QAbstractScrollArea* text);
 
 // Runs `apply` now, and again before the widget next paints in another appearance: for what holds a
 // colour of the moment (a style sheet, an icon) rather than resolving it as it paints. A later call for

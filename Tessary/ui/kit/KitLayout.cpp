@@ -21,16 +21,26 @@ void emptyLayout(QLayout* layout)
 
 QVBoxLayout* flatColumn(QWidget* owner, int spacing)
 {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
+    return paddedColumn(owner, {}, spacing);
 }
 
 QHBoxLayout* flatRow(QWidget* owner, int spacing)
 {
+    return paddedRow(owner, {}, spacing);
+}
+
+QVBoxLayout* paddedColumn(QWidget* owner, const QMargins& margins, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* paddedRow(QWidget* owner, const QMargins& margins, int spacing)
+{
     auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(margins);
     layout->setSpacing(spacing);
     return layout;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QHBoxLayout;
 class QLayout;
 class QVBoxLayout;
@@ -16,5 +18,8 @@ void emptyLayout(QLayout* layout);
 // is given, else to be nested in another layout.
 QVBoxLayout* flatColumn(QWidget* owner, int spacing);
 QHBoxLayout* flatRow(QWidget* owner, int spacing);
+// The same inside `margins`.
+QVBoxLayout* paddedColumn(QWidget* owner, const QMargins& margins, int spacing);
+QHBoxLayout* paddedRow(QWidget* owner, const QMargins& margins, int spacing);
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -56,9 +57,7 @@ protected:
 
 KitSegmentedControl::KitSegmentedControl(const QStringList& titles, int selected, QWidget* parent) : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kInset, kInset, kInset, kInset);
-    row->setSpacing(2);
+    auto* row = paddedRow(this, {kInset, kInset, kInset, kInset}, 2);
     for (int i = 0; i < titles.size(); ++i) {
         auto* segment = new Segment(titles[i], this);
         connect(segment, &QAbstractButton::clicked, this, [this, i] {

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -75,9 +76,7 @@ MiniDesignEmpty::MiniDesignEmpty(const QString& symbol, const QString& title, co
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setExtraLineSpacing(3);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 28, 0, 28);
-    column->setSpacing(16);
+    auto* column = paddedColumn(this, {0, 28, 0, 28}, 16);
     column->addWidget(artwork_, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignIntro.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -50,9 +51,7 @@ MiniDesignIntro::MiniDesignIntro(const QString& symbol, const QString& title, co
     : QWidget(parent), action_(action)
 {
     // Near the top of its page, right under the bar: the page has nothing else to show.
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(24);
+    auto* column = paddedColumn(this, {0, 24, 0, 24}, 24);
     column->addWidget(new IntroTile(symbol, this), 0, Qt::AlignHCenter);
 
     auto* words = new QVBoxLayout;

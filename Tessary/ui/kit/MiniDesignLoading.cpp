@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -64,9 +65,7 @@ MiniDesignLoading::MiniDesignLoading(const QString& title, int rowCount, QWidget
       title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryLabel())),
       rowCount_(std::max(0, rowCount)) // a negative count draws no rows
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(24);
+    auto* column = paddedColumn(this, {0, 12, 0, 0}, 24);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
@@ -99,9 +100,7 @@ MiniDesignRow::MiniDesignRow(const QString& title, const QString& subtitle, cons
     else
         tile_ = new SymbolTile(symbol, iconTone);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(14);
+    auto* row = paddedRow(this, {0, 8, 0, 8}, 14);
     row->addWidget(tile_, 0, l.alignment);
 
     auto* texts = new QVBoxLayout;

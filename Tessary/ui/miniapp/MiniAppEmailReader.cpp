@@ -111,11 +111,7 @@ void MiniAppEmailReader::showPlain(const QString& text, bool cut)
     plain_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plain_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QPalette colours = plain_->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    plain_->setPalette(colours);
-    setPaletteColour(plain_, QPalette::Text, Palette::primaryText());
-    plain_->viewport()->setAutoFillBackground(false);
+    makeSeeThroughText(plain_);
     // Its height follows the width its text is wrapped at.
     plain_->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, plain_);

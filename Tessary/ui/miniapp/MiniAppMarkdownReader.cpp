@@ -18,11 +18,7 @@ MiniAppMarkdownReader::MiniAppMarkdownReader(const QString& text, std::optional<
     setObjectName(QStringLiteral("mini-app-markdown-reader"));
     if (baseURL)
         setBaseURL(*baseURL);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-    setPaletteColour(this, QPalette::Text, Palette::primaryText());
-    viewport()->setAutoFillBackground(false);
+    makeSeeThroughText(this);
 
     const QFont body = MiniDesignText::font(TextStyle::body);
     setFont(body);

@@ -1,5 +1,6 @@
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -29,9 +30,7 @@ NativeFinanceLoading::NativeFinanceLoading(const QString& title, QWidget* parent
 NativeFinanceError::NativeFinanceError(const QString& message, std::function<void()> retry, QWidget* parent)
     : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(8);
+    auto* column = paddedColumn(this, {0, 6, 0, 6}, 8);
     notice_ =
         new MiniDesignNotice(QStringLiteral("Couldn’t refresh"), message, QStringLiteral("wifi.exclamationmark"), this);
     retry_ = new MiniDesignAction(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"),

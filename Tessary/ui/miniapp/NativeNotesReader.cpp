@@ -202,11 +202,7 @@ NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
     : MiniAppReaderText(0, 0, 24000, parent), open_(&URLOpener::open)
 {
     setObjectName(QStringLiteral("safe-note-text"));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-    setPaletteColour(this, QPalette::Text, Palette::primaryText());
-    viewport()->setAutoFillBackground(false);
+    makeSeeThroughText(this);
     const QFont body = MiniDesignText::font(TextStyle::body);
     setFont(body);
     const QColor secondary = Palette::secondaryText().current();

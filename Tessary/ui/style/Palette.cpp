@@ -1,5 +1,7 @@
 #include "Tessary/ui/style/Palette.h"
 
+#include <utility>
+
 namespace tessary {
 
 // name, light, dark, high-contrast light, high-contrast dark
@@ -52,27 +54,17 @@ const QColor& Palette::sage()
 
 DynamicColour Palette::tone(MiniDesignIconTone tone)
 {
-    const char* light = "#477439";
-    const char* dark = "#B8D6A3";
-    switch (tone) {
-    case MiniDesignIconTone::sage: break;
-    case MiniDesignIconTone::blue:
-        light = "#28648B";
-        dark = "#ABD3F0";
-        break;
-    case MiniDesignIconTone::ochre:
-        light = "#8C621D";
-        dark = "#F0D397";
-        break;
-    case MiniDesignIconTone::lavender:
-        light = "#765195";
-        dark = "#D7BCEB";
-        break;
-    case MiniDesignIconTone::slate:
-        light = "#596B75";
-        dark = "#C1CDD3";
-        break;
-    }
+    // The tone's colour in the light and in the dark appearance.
+    const auto [light, dark] = [tone]() -> std::pair<const char*, const char*> {
+        switch (tone) {
+        case MiniDesignIconTone::sage: break;
+        case MiniDesignIconTone::blue: return {"#28648B", "#ABD3F0"};
+        case MiniDesignIconTone::ochre: return {"#8C621D", "#F0D397"};
+        case MiniDesignIconTone::lavender: return {"#765195", "#D7BCEB"};
+        case MiniDesignIconTone::slate: return {"#596B75", "#C1CDD3"};
+        }
+        return {"#477439", "#B8D6A3"};
+    }();
     const QString l = QString::fromLatin1(light);
     const QString d = QString::fromLatin1(dark);
     return Theme::dynamicColour(l, d, l, d);

@@ -45,9 +45,7 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserScreen& scre
     auto* cardColumn = flatColumn(cards, 14);
 
     auto* addressRow = new KitPanel(Palette::surface(), 15, false, cards);
-    auto* row = new QHBoxLayout(addressRow);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
+    auto* row = paddedRow(addressRow, {16, 16, 16, 16}, 12);
     auto* globe = new QLabel(addressRow);
     setSymbolPicture(globe, QStringLiteral("globe"), Palette::secondaryText(), 15, 18);
     row->addWidget(globe);

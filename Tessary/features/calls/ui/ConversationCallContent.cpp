@@ -2,6 +2,7 @@
 
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/platform/Pasteboard.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -96,20 +97,12 @@ private:
 };
 
 // A rounded card in the canvas colour.
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::canvas().current());
-        painter.drawRoundedRect(QRectF(rect()), CallsStyle::recordingCardRadius, CallsStyle::recordingCardRadius);
-    }
-};
+void paintCanvasCard(QPainter& painter, const QRect& rect)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::canvas().current());
+    painter.drawRoundedRect(QRectF(rect), CallsStyle::recordingCardRadius, CallsStyle::recordingCardRadius);
+}
 
 // A transcript row; its background shows the highlight.
 class TurnRow : public QWidget {
@@ -367,9 +360,8 @@ void ConversationCallContent::build()
     connect(scroll_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { userScrolled(); });
 
     auto* page = new QWidget;
-    column_ = new QVBoxLayout(page);
-    column_->setSpacing(CallsStyle::sectionSpacing);
-    column_->setContentsMargins(CallsStyle::contentSideMargin, 16, CallsStyle::contentSideMargin, 40);
+    column_ = paddedColumn(page, {CallsStyle::contentSideMargin, 16, CallsStyle::contentSideMargin, 40},
+                           CallsStyle::sectionSpacing);
 
     // Header.
     auto* header = new QWidget(page);
@@ -390,11 +382,11 @@ void ConversationCallContent::build()
     column_->addWidget(strip_);
 
     // Recording panel.
-    panelCard_ = new Card(page);
-    auto* panel = new QVBoxLayout(panelCard_);
-    panel->setContentsMargins(CallsStyle::recordingCardPadding, CallsStyle::recordingCardPadding,
-                              CallsStyle::recordingCardPadding, CallsStyle::recordingCardPadding);
-    panel->setSpacing(16);
+    panelCard_ = new KitSurface(paintCanvasCard, page);
+    auto* panel = paddedColumn(panelCard_,
+                               {CallsStyle::recordingCardPadding, CallsStyle::recordingCardPadding,
+                                CallsStyle::recordingCardPadding, CallsStyle::recordingCardPadding},
+                               16);
     auto* titleRow = new QHBoxLayout;
     auto* listen =
         textLabel(MiniDesignText::font(TextStyle::subheadline, QFont::Medium), Palette::primaryText(), panelCard_);
@@ -684,10 +676,9 @@ void ConversationCallContent::appendRow(const PhoneCallDetail& call, qsizetype i
     const PhoneCallTurn& turn = call.transcript[size_t(index)];
     Row row;
     auto* widget = new TurnRow;
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(CallsStyle::turnPadding, CallsStyle::turnPadding, CallsStyle::turnPadding,
-                               CallsStyle::turnPadding);
-    layout->setSpacing(8);
+    auto* layout = paddedColumn(
+        widget, {CallsStyle::turnPadding, CallsStyle::turnPadding, CallsStyle::turnPadding, CallsStyle::turnPadding},
+        8);
     auto* header = new QHBoxLayout;
     row.label = textLabel(MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
                           turn.isAssistant() ? Palette::success() : Palette::secondaryText(), widget);

@@ -4,6 +4,7 @@
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "TessaryCore/calls/CallsRows.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -40,104 +40,88 @@ namespace {
 
 using Kind = CallsRows::Kind;
 
-// Draws the day headers and the call rows; the blocks below them are widgets of their own.
-class CallRowDelegate : public QStyledItemDelegate {
-public:
-    // `tint` gives the assistant's colour, the avatar of a voice row.
-    CallRowDelegate(CallsRows& model, QListView& view, std::function<QColor()> tint)
-        : QStyledItemDelegate(&view), model_(model), view_(view), tint_(std::move(tint))
-    {
+QSize callRowSize(const CallsRows& model, QListView& view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const auto& item = model.item(index.row());
+    const int width = option.rect.width() > 0 ? option.rect.width() : view.viewport()->width();
+    if (item.kind == Kind::day)
+        return QSize(width, 34);
+    if (item.kind == Kind::row)
+        return QSize(width, 2 * CallsStyle::rowVerticalInset + 58);
+    if (QWidget* widget = view.indexWidget(index))
+        return QSize(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+    return QSize(width, 60);
+}
+
+void paintCallEntry(QPainter& painter, const QStyleOptionViewItem& option, const CallsRows::Item& item,
+                    const std::function<QColor()>& assistantTint)
+{
+    const QRect box = option.rect.adjusted(CallsStyle::rowSideInset, CallsStyle::rowVerticalInset,
+                                           -CallsStyle::rowSideInset, -CallsStyle::rowVerticalInset);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::accentSoft().current());
+        painter.drawRoundedRect(QRectF(option.rect.adjusted(8, 2, -8, -2)), 12, 12);
     }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto& item = model_.item(index.row());
-        const int width = option.rect.width() > 0 ? option.rect.width() : view_.viewport()->width();
-        if (item.kind == Kind::day)
-            return QSize(width, 34);
-        if (item.kind == Kind::row)
-            return QSize(width, 2 * CallsStyle::rowVerticalInset + 58);
-        if (QWidget* widget = view_.indexWidget(index))
-            return QSize(width,
-                         widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
-        return QSize(width, 60);
+    const QRectF avatar(box.left(), box.center().y() - CallsStyle::rowAvatar / 2.0, CallsStyle::rowAvatar,
+                        CallsStyle::rowAvatar);
+    if (item.text.voice) {
+        // The assistant's colour blob.
+        QRadialGradient glow(avatar.center(), avatar.width() / 2);
+        const QColor tint = assistantTint();
+        glow.setColorAt(0, tint.lighter(115));
+        glow.setColorAt(1, tint);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(avatar);
+    } else {
+        MiniDesignPerson::paint(painter, avatar, item.text.initials, std::nullopt);
     }
+    const double textLeft = avatar.right() + CallsStyle::rowSpacing;
+    const double chevron = 16;
+    const QRectF text(textLeft, box.top() + 3, box.right() - chevron - 8 - textLeft, box.height() - 6);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto& item = model_.item(index.row());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (item.kind == Kind::day) {
-            painter->setFont(MiniDesignText::font(TextStyle::footnote, QFont::DemiBold));
-            painter->setPen(Palette::secondaryText().current());
-            painter->drawText(option.rect.adjusted(CallsStyle::rowSideInset, 0, -CallsStyle::rowSideInset, -4),
-                              Qt::AlignLeft | Qt::AlignBottom, item.title);
-        } else if (item.kind == Kind::row) {
-            paintRow(*painter, option, item);
-        }
-        painter->restore();
-    }
-
-private:
-    void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const CallsRows::Item& item) const
-    {
-        const QRect box = option.rect.adjusted(CallsStyle::rowSideInset, CallsStyle::rowVerticalInset,
-                                               -CallsStyle::rowSideInset, -CallsStyle::rowVerticalInset);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Palette::accentSoft().current());
-            painter.drawRoundedRect(QRectF(option.rect.adjusted(8, 2, -8, -2)), 12, 12);
-        }
-        const QRectF avatar(box.left(), box.center().y() - CallsStyle::rowAvatar / 2.0, CallsStyle::rowAvatar,
-                            CallsStyle::rowAvatar);
-        if (item.text.voice) {
-            // The assistant's colour blob.
-            QRadialGradient glow(avatar.center(), avatar.width() / 2);
-            const QColor tint = tint_();
-            glow.setColorAt(0, tint.lighter(115));
-            glow.setColorAt(1, tint);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(glow);
-            painter.drawEllipse(avatar);
-        } else {
-            MiniDesignPerson::paint(painter, avatar, item.text.initials, std::nullopt);
-        }
-        const double textLeft = avatar.right() + CallsStyle::rowSpacing;
-        const double chevron = 16;
-        const QRectF text(textLeft, box.top() + 3, box.right() - chevron - 8 - textLeft, box.height() - 6);
-
-        const QFont headingFont = MiniDesignText::font(TextStyle::body, QFont::DemiBold);
-        const QFont timeFont = MiniDesignText::font(TextStyle::caption);
-        const QFontMetricsF timeMetrics(timeFont);
-        const double timeWidth = item.time.isEmpty() ? 0 : timeMetrics.horizontalAdvance(item.time) + 12;
-        painter.setFont(headingFont);
-        painter.setPen(item.text.missed ? Palette::systemRed().current() : Palette::primaryText().current());
-        const QFontMetricsF headingMetrics(headingFont);
-        const QRectF heading(text.left(), text.top(), text.width() - timeWidth, headingMetrics.height());
-        painter.drawText(heading, Qt::AlignLeft | Qt::AlignVCenter,
-                         headingMetrics.elidedText(item.text.heading, Qt::ElideRight, heading.width()));
-        if (!item.time.isEmpty()) {
-            painter.setFont(timeFont);
-            painter.setPen(Palette::secondaryText().current());
-            painter.drawText(QRectF(heading.right() + 12, heading.top(), timeWidth, heading.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, item.time);
-        }
-        const QFont subtitleFont = MiniDesignText::font(TextStyle::subheadline);
-        painter.setFont(subtitleFont);
+    const QFont headingFont = MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+    const QFont timeFont = MiniDesignText::font(TextStyle::caption);
+    const QFontMetricsF timeMetrics(timeFont);
+    const double timeWidth = item.time.isEmpty() ? 0 : timeMetrics.horizontalAdvance(item.time) + 12;
+    painter.setFont(headingFont);
+    painter.setPen(item.text.missed ? Palette::systemRed().current() : Palette::primaryText().current());
+    const QFontMetricsF headingMetrics(headingFont);
+    const QRectF heading(text.left(), text.top(), text.width() - timeWidth, headingMetrics.height());
+    painter.drawText(heading, Qt::AlignLeft | Qt::AlignVCenter,
+                     headingMetrics.elidedText(item.text.heading, Qt::ElideRight, heading.width()));
+    if (!item.time.isEmpty()) {
+        painter.setFont(timeFont);
         painter.setPen(Palette::secondaryText().current());
-        const QRectF subtitle(text.left(), heading.bottom() + 5, text.width(), QFontMetricsF(subtitleFont).height());
-        painter.drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(subtitleFont).elidedText(item.text.subtitle, Qt::ElideRight, subtitle.width()));
-        SystemSymbol::paint(painter, QRectF(box.right() - chevron, box.center().y() - chevron / 2, chevron, chevron),
-                            QStringLiteral("chevron.right"), Palette::tertiaryText().current(),
-                            SystemSymbol::points(chevron));
+        painter.drawText(QRectF(heading.right() + 12, heading.top(), timeWidth, heading.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, item.time);
     }
+    const QFont subtitleFont = MiniDesignText::font(TextStyle::subheadline);
+    painter.setFont(subtitleFont);
+    painter.setPen(Palette::secondaryText().current());
+    const QRectF subtitle(text.left(), heading.bottom() + 5, text.width(), QFontMetricsF(subtitleFont).height());
+    painter.drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(subtitleFont).elidedText(item.text.subtitle, Qt::ElideRight, subtitle.width()));
+    SystemSymbol::paint(painter, QRectF(box.right() - chevron, box.center().y() - chevron / 2, chevron, chevron),
+                        QStringLiteral("chevron.right"), Palette::tertiaryText().current(),
+                        SystemSymbol::points(chevron));
+}
 
-    CallsRows& model_;
-    QListView& view_;
-    std::function<QColor()> tint_;
-};
+// Draws the day headers and the call rows; the blocks below them are widgets of their own.
+// `assistantTint` gives the assistant's colour, the avatar of a voice row.
+void paintCallRow(QPainter* painter, const QStyleOptionViewItem& option, const CallsRows::Item& item,
+                  const std::function<QColor()>& assistantTint)
+{
+    if (item.kind == Kind::day) {
+        painter->setFont(MiniDesignText::font(TextStyle::footnote, QFont::DemiBold));
+        painter->setPen(Palette::secondaryText().current());
+        painter->drawText(option.rect.adjusted(CallsStyle::rowSideInset, 0, -CallsStyle::rowSideInset, -4),
+                          Qt::AlignLeft | Qt::AlignBottom, item.title);
+    } else if (item.kind == Kind::row) {
+        paintCallEntry(*painter, option, item, assistantTint);
+    }
+}
 
 } // namespace
 
@@ -180,9 +164,7 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
 
     // The call type.
     auto* segments = new QWidget(listPage);
-    auto* segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(20, 8, 20, 8);
-    segmentLayout->setSpacing(0);
+    auto* segmentLayout = paddedRow(segments, {20, 8, 20, 8}, 0);
     segments->setAccessibleName(QStringLiteral("Call type"));
     filter_ = new QButtonGroup(this);
     filter_->setExclusive(true);
@@ -217,7 +199,13 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     makeSeeThrough(list_);
-    list_->setItemDelegate(new CallRowDelegate(*model_, *list_, [this] { return screen_.assistantTint(); }));
+    auto size = [this](const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return callRowSize(*model_, *list_, option, index);
+    };
+    auto paint = [this](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+        paintCallRow(painter, option, model_->item(index.row()), [this] { return screen_.assistantTint(); });
+    };
+    list_->setItemDelegate(new KitRowPainter(std::move(size), std::move(paint), list_));
     const auto open = [this](const QModelIndex& index) {
         if (index.isValid() && model_->item(index.row()).kind == Kind::row)
             store_->open(model_->item(index.row()).row);
@@ -358,9 +346,7 @@ QWidget* NativeCallsView::makeBlock(int row)
     const auto& item = model_->item(row);
     const auto errorBlock = [this](const QString& message) {
         auto* box = new QWidget;
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(20, 8, 20, 8);
-        layout->setSpacing(16);
+        auto* layout = paddedColumn(box, {20, 8, 20, 8}, 16);
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Calls couldn\u2019t refresh"), message,
                                                QStringLiteral("exclamationmark.circle"), box));
         auto* retry = new MiniDesignAction(

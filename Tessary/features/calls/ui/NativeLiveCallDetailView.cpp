@@ -94,9 +94,7 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(LiveCallDetailScreen& screen,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* page = new QWidget;
-    column_ = new QVBoxLayout(page);
-    column_->setContentsMargins(20, 20, 20, 20);
-    column_->setSpacing(24);
+    column_ = paddedColumn(page, {20, 20, 20, 20}, 24);
     column_->addStretch(1);
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
     makeSeeThrough(scroll);
@@ -261,9 +259,7 @@ void NativeLiveCallDetailView::syncSheets()
     if (unsupported && !unsupported_) {
         unsupported_ = new CallsSheet(QString(), QStringLiteral("Done"), QString(), this);
         auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(20);
+        auto* layout = paddedColumn(content, {24, 24, 24, 24}, 20);
         layout->addStretch(1);
         auto* title =
             plainLabel(QStringLiteral("Preview unavailable"),

@@ -187,9 +187,7 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     // The bar under the page, in every mode.
     auto* bar = new KitPanel(Palette::background(), 0, false, this);
     auto* barColumn = new QWidget(bar);
-    auto* barLayout = new QVBoxLayout(barColumn);
-    barLayout->setContentsMargins(24, 12, 24, 12);
-    barLayout->setSpacing(8);
+    auto* barLayout = paddedColumn(barColumn, {24, 12, 24, 12}, 8);
     const QString askTitle = QStringLiteral("Ask ") + assistantName;
     ask_ = new MiniDesignAction(
         askTitle, std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt, [this] { call(); },

@@ -138,6 +138,16 @@ private:
     mutable std::optional<QString> exported_;
 };
 
+// Takes the value; true when it differs from the one held.
+template <typename T>
+bool replaced(T& slot, const T& value)
+{
+    if (slot == value)
+        return false;
+    slot = value;
+    return true;
+}
+
 } // namespace
 
 ConversationHistoryView::ConversationHistoryView(ConversationTimelineRows* model, Services services,
@@ -196,9 +206,6 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineRows* model
             layouts_.clear();
         }
         rowsRestructured();
-        newestMaybeChanged();
-        syncScrollBar();
-        viewport()->update();
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
         const bool atEnd = last == int(heights_.size()) - 1;
@@ -212,9 +219,6 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineRows* model
             layouts_.clear();
         }
         rowsRestructured();
-        newestMaybeChanged();
-        syncScrollBar();
-        viewport()->update();
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         layouts_.clear();
@@ -223,9 +227,6 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineRows* model
             heights_.push_back(ConversationRowLayout::estimate(model_->row(row), columnWidth()));
         resetHeights();
         rowsRestructured();
-        newestMaybeChanged();
-        syncScrollBar();
-        viewport()->update();
     });
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -337,6 +338,9 @@ void ConversationHistoryView::rowsRestructured()
         QAccessibleEvent event(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
     }
+    newestMaybeChanged();
+    syncScrollBar();
+    viewport()->update();
 }
 
 // ---- heights ----
@@ -663,51 +667,40 @@ void ConversationHistoryView::keyboardShown()
 
 void ConversationHistoryView::setContentWidth(double width)
 {
-    if (width == contentWidth_)
-        return;
-    contentWidth_ = width;
-    viewport()->update();
+    if (replaced(contentWidth_, width))
+        viewport()->update();
 }
 
 void ConversationHistoryView::setTopInset(double inset)
 {
-    if (inset == topInset_)
+    if (!replaced(topInset_, inset))
         return;
-    topInset_ = inset;
     syncScrollBar();
     viewport()->update();
 }
 
 void ConversationHistoryView::setOpeningFileURL(const std::optional<QString>& url)
 {
-    if (url == openingFileURL_)
-        return;
-    openingFileURL_ = url;
-    invalidateLayouts();
+    if (replaced(openingFileURL_, url))
+        invalidateLayouts();
 }
 
 void ConversationHistoryView::setCheckingDelivery(bool checking)
 {
-    if (checking == checkingDelivery_)
-        return;
-    checkingDelivery_ = checking;
-    invalidateLayouts();
+    if (replaced(checkingDelivery_, checking))
+        invalidateLayouts();
 }
 
 void ConversationHistoryView::setLoadingOlder(bool loading)
 {
-    if (loading == loadingOlder_)
-        return;
-    loadingOlder_ = loading;
-    invalidateLayouts();
+    if (replaced(loadingOlder_, loading))
+        invalidateLayouts();
 }
 
 void ConversationHistoryView::setReduceMotion(bool reduce)
 {
-    if (reduce == reduceMotion_)
-        return;
-    reduceMotion_ = reduce;
-    viewport()->update();
+    if (replaced(reduceMotion_, reduce))
+        viewport()->update();
 }
 
 void ConversationHistoryView::setComposerFocused(bool focused)

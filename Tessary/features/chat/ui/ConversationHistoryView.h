@@ -170,6 +170,7 @@ private:
     void startDrag(const ConversationFile& file);
     std::optional<std::pair<int, ConversationRowLayout::Hit>> hitAt(QPoint point);
     void activate(int row, const ConversationRowLayout::Hit& hit);
+    // Rows came, went or were all replaced: what names rows by position goes, and the list is drawn again.
     void rowsRestructured();
 
     ConversationTimelineRows* model_;

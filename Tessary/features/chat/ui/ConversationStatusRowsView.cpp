@@ -1,5 +1,6 @@
 #include "Tessary/features/chat/ui/ConversationStatusRowsView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -64,9 +65,7 @@ void ConversationStatusRowsView::rebuild()
     }
     if (const auto& banner = rows.banner) {
         auto* block = new QWidget;
-        auto* v = new QVBoxLayout(block);
-        v->setContentsMargins(14, 12, 14, 12);
-        v->setSpacing(12);
+        auto* v = paddedColumn(block, {14, 12, 14, 12}, 12);
         notice_ = new MiniDesignNotice(banner->title, banner->message, banner->symbol);
         action_ =
             new MiniDesignAction(banner->actionTitle, banner->actionSymbol,

@@ -44,9 +44,7 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
 {
     const MiniDesignContextCardText text = MiniDesignContextCardText::of(pending);
 
-    auto* summaryRow = new QHBoxLayout(summary_);
-    summaryRow->setContentsMargins(12, 12, 0, 12);
-    summaryRow->setSpacing(10);
+    auto* summaryRow = paddedRow(summary_, {12, 12, 0, 12}, 10);
     switch (artworkFor(context)) {
     case Artwork::person: artwork_ = new MiniDesignPerson(QString(), 32); break;
     case Artwork::connector:

@@ -116,9 +116,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     header->addWidget(close_);
     column->addLayout(header);
 
-    mainGroup_ = new QVBoxLayout;
-    mainGroup_->setContentsMargins(8, 0, 8, 0);
-    mainGroup_->setSpacing(6);
+    mainGroup_ = paddedColumn(nullptr, {8, 0, 8, 0}, 6);
     auto* apps = new DrawerRowButton(QStringLiteral("square.grid.3x3"), QStringLiteral("Apps"), false, 16, this);
     apps->setObjectName(QStringLiteral("drawer-apps"));
     apps_ = apps;
@@ -149,9 +147,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     column->addLayout(sideHeader);
 
     errorBlock_ = new QWidget(this);
-    auto* errorColumn = new QVBoxLayout(errorBlock_);
-    errorColumn->setContentsMargins(20, 0, 20, 16);
-    errorColumn->setSpacing(8);
+    auto* errorColumn = paddedColumn(errorBlock_, {20, 0, 20, 16}, 8);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
                                  errorBlock_);
     error_->setWordWrap(true);
@@ -166,13 +162,9 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* listHost = new QWidget;
-    list_ = new QVBoxLayout(listHost);
-    list_->setContentsMargins(8, 0, 8, 20);
-    list_->setSpacing(6);
+    list_ = paddedColumn(listHost, {8, 0, 8, 20}, 6);
     loadingRow_ = new QWidget(listHost);
-    auto* loading = new QHBoxLayout(loadingRow_);
-    loading->setContentsMargins(16, 16, 16, 16);
-    loading->setSpacing(12);
+    auto* loading = paddedRow(loadingRow_, {16, 16, 16, 16}, 12);
     loading->addWidget(new ProgressSpinner(18, Palette::secondaryText(), loadingRow_));
     loading->addWidget(new MiniDesignLabel(QStringLiteral("Loading chats\u2026"), MiniDesignText::font(TextStyle::body),
                                            Palette::secondaryText(), loadingRow_),
@@ -214,9 +206,7 @@ QWidget* ConversationChatDrawer::chatRow(const ConversationChat& chat)
     const bool selected = !appsSelected && key == (host_.selected ? host_.selected() : std::nullopt);
     const bool busy = model_->busy();
     auto* row = new ChatRow(selected, this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, chat.is_main ? 0 : 4, 0);
-    layout->setSpacing(8);
+    auto* layout = paddedRow(row, {0, 0, chat.is_main ? 0 : 4, 0}, 8);
     const QString title = chat.is_main ? QStringLiteral("Main chat") : chat.title;
     auto* button = new DrawerRowButton(chat.is_main ? QStringLiteral("house") : QStringLiteral("bubble.left"), title,
                                        selected, chat.is_main ? 16 : 4, row);

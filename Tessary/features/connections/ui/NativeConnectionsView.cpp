@@ -1,4 +1,5 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -36,9 +37,7 @@ QPushButton* serviceRow(const NativeConnectionsListModel::ServiceRow& row, QWidg
     button->setFlat(true);
     button->setAccessibleName(row.service.name);
     button->setMinimumHeight(54);
-    auto* r = new QHBoxLayout(button);
-    r->setContentsMargins(4, 5, 4, 5);
-    r->setSpacing(14);
+    auto* r = paddedRow(button, {4, 5, 4, 5}, 14);
     r->addWidget(new ConnectionLogo(row.service.icon, button));
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
@@ -63,9 +62,7 @@ QPushButton* customRow(const QString& name, const QString& secondLine, QWidget* 
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(name);
     button->setMinimumHeight(58);
-    auto* r = new QHBoxLayout(button);
-    r->setContentsMargins(4, 5, 4, 5);
-    r->setSpacing(12);
+    auto* r = paddedRow(button, {4, 5, 4, 5}, 12);
     r->addWidget(new CustomMCPGlyph(48, button));
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
@@ -86,9 +83,7 @@ QPushButton* addCustomRow(QWidget* parent)
     button->setObjectName(QStringLiteral("add-custom-mcp"));
     button->setAccessibleName(QStringLiteral("Add custom MCP"));
     button->setMinimumHeight(44);
-    auto* r = new QHBoxLayout(button);
-    r->setContentsMargins(4, 5, 4, 5);
-    r->setSpacing(12);
+    auto* r = paddedRow(button, {4, 5, 4, 5}, 12);
     auto* symbol = new QLabel(button);
     setSymbolPicture(symbol, QStringLiteral("plus.circle"), Palette::accent(), 20, 20);
     r->addWidget(symbol);

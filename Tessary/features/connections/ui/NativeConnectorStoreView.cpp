@@ -209,9 +209,7 @@ void NativeConnectorStoreView::tokenChanged()
 QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* r = new QHBoxLayout(row);
-    r->setContentsMargins(0, 10, 0, 10);
-    r->setSpacing(12);
+    auto* r = paddedRow(row, {0, 10, 0, 10}, 12);
     auto* view = new QPushButton(row);
     view->setFlat(true);
     view->setCursor(Qt::PointingHandCursor);
@@ -272,9 +270,7 @@ void NativeConnectorStoreView::rebuild()
             add->setObjectName(QStringLiteral("add-custom-mcp"));
             add->setAccessibleName(QStringLiteral("Add custom MCP"));
             add->setMinimumHeight(60);
-            auto* a = new QHBoxLayout(add);
-            a->setContentsMargins(0, 8, 0, 8);
-            a->setSpacing(12);
+            auto* a = paddedRow(add, {0, 8, 0, 8}, 12);
             a->addWidget(new CustomMCPGlyph(44, add));
             auto* text = new QVBoxLayout;
             text->setSpacing(4);

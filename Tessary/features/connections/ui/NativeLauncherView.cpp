@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 
 #include <QShowEvent>
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 
@@ -384,9 +385,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 12, 0, 8);
-    column->setSpacing(0);
+    auto* column = paddedColumn(body, {0, 12, 0, 8}, 0);
 
     title_ =
         new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle), Palette::primaryText(), body);
@@ -399,9 +398,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     searchPadding->setContentsMargins(20, 0, 20, 20);
     auto* searchBox = new KitPanel(Palette::surface(), 20, true, searchHolder);
     searchBox->setMinimumHeight(48);
-    auto* row = new QHBoxLayout(searchBox);
-    row->setContentsMargins(13, 0, 13, 0);
-    row->setSpacing(9);
+    auto* row = paddedRow(searchBox, {13, 0, 13, 0}, 9);
     auto* glass = new QLabel(searchBox);
     setSymbolPicture(glass, QStringLiteral("magnifyingglass"), Palette::secondaryText(), 15, 18);
     row->addWidget(glass);

@@ -41,9 +41,7 @@ QWidget* valueSection(const QString& title, const std::vector<NativeContactValue
     layout->setContentsMargins(0, 0, 0, 0);
     for (const NativeContactValue& value : values) {
         auto* row = new QWidget(rows);
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(0, 5, 0, 5);
-        column->setSpacing(5);
+        auto* column = paddedColumn(row, {0, 5, 0, 5}, 5);
         if (!value.label.isEmpty())
             column->addWidget(
                 plain(value.label + (value.is_default.value_or(false) ? QStringLiteral(" \u00B7 Default") : QString()),
@@ -102,9 +100,7 @@ void NativeContactDetailView::render()
     if (contact) {
         const NativeContactFields& f = contact->fields;
         auto* header = new QWidget(content_);
-        auto* h = new QVBoxLayout(header);
-        h->setContentsMargins(0, 12, 0, 8);
-        h->setSpacing(12);
+        auto* h = paddedColumn(header, {0, 12, 0, 8}, 12);
         h->addWidget(new MiniDesignPerson(ContactText::initials(*contact), 100, photos_->photo(*contact), header), 0,
                      Qt::AlignHCenter);
         auto* name =

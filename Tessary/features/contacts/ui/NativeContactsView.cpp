@@ -1,6 +1,7 @@
 #include "Tessary/features/contacts/ui/NativeContactsView.h"
 
 #include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -19,7 +20,6 @@
 #include "TessaryCore/contacts/ContactText.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
-#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,85 +108,69 @@ namespace {
 
 constexpr int avatarSize = 46;
 
-class RowPainter : public QAbstractItemDelegate {
-public:
-    RowPainter(ContactRows& rows, ContactPhotos& photos, QObject* parent)
-        : QAbstractItemDelegate(parent), rows_(rows), photos_(photos)
-    {
+QSize contactEntrySize(const ContactRows::Row& row)
+{
+    if (!row.contact)
+        return QSize(200, QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
+    return QSize(200, avatarSize + 24 + 1);
+}
+
+// A letter's heading, or a contact: the avatar, the name with the family name in bold, the company.
+void paintContactEntry(QPainter* painter, const QStyleOptionViewItem& option, const ContactRows::Row& row,
+                       ContactPhotos& photos)
+{
+    const QRect r = option.rect;
+    if (!row.contact) {
+        painter->fillRect(r, Palette::background().current());
+        painter->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
+        painter->setPen(Palette::secondaryText().current());
+        painter->drawText(r.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, row.letter);
+        return;
     }
+    const NativeContact& contact = *row.contact;
+    const QRectF badge(r.left() + 20, r.top() + 12, avatarSize, avatarSize);
+    MiniDesignPerson::paint(*painter, badge, ContactText::initials(contact), photos.photo(contact));
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const ContactRows::Row row = rows_.at(index.row());
-        if (!row.contact)
-            return QSize(200,
-                         QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
-        return QSize(200, avatarSize + 24 + 1);
+    const int textLeft = int(badge.right()) + 14;
+    const QRect text(textLeft, r.top() + 12, r.right() - 20 - textLeft, avatarSize);
+    const QString name = contact.name();
+    const QString family = contact.fields.family_name;
+    const QFont body = MiniDesignText::font(TextStyle::body);
+    const QString company = contact.fields.company;
+    const QFontMetrics metrics(body);
+    const QFont sub = MiniDesignText::font(TextStyle::subheadline);
+    const int lines = metrics.height() + (company.isEmpty() ? 0 : 3 + QFontMetrics(sub).height());
+    int y = text.top() + (text.height() - lines) / 2;
+    painter->setPen(Palette::primaryText().current());
+    const QRect titleBox(text.left(), y, text.width(), metrics.height());
+    if (!family.isEmpty() && name.endsWith(family)) {
+        const QString head = name.left(name.size() - family.size());
+        painter->setFont(body);
+        const QString shown = metrics.elidedText(head, Qt::ElideRight, titleBox.width());
+        painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        QFont bold = body;
+        bold.setWeight(QFont::Bold);
+        painter->setFont(bold);
+        const int used = metrics.horizontalAdvance(shown);
+        painter->drawText(titleBox.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(bold).elidedText(family, Qt::ElideRight, titleBox.width() - used));
+    } else {
+        QFont medium = body;
+        medium.setWeight(QFont::Medium);
+        painter->setFont(medium);
+        painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(medium).elidedText(formatUSPhone(name), Qt::ElideRight, titleBox.width()));
     }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const ContactRows::Row row = rows_.at(index.row());
-        const QRect r = option.rect;
-        painter->save();
-        if (!row.contact) {
-            painter->fillRect(r, Palette::background().current());
-            painter->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
-            painter->setPen(Palette::secondaryText().current());
-            painter->drawText(r.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, row.letter);
-            painter->restore();
-            return;
-        }
-        const NativeContact& contact = *row.contact;
-        const QRectF badge(r.left() + 20, r.top() + 12, avatarSize, avatarSize);
-        MiniDesignPerson::paint(*painter, badge, ContactText::initials(contact), photos_.photo(contact));
-
-        const int textLeft = int(badge.right()) + 14;
-        const QRect text(textLeft, r.top() + 12, r.right() - 20 - textLeft, avatarSize);
-        const QString name = contact.name();
-        const QString family = contact.fields.family_name;
-        const QFont body = MiniDesignText::font(TextStyle::body);
-        const QString company = contact.fields.company;
-        const QFontMetrics metrics(body);
-        const QFont sub = MiniDesignText::font(TextStyle::subheadline);
-        const int lines = metrics.height() + (company.isEmpty() ? 0 : 3 + QFontMetrics(sub).height());
-        int y = text.top() + (text.height() - lines) / 2;
-        painter->setPen(Palette::primaryText().current());
-        const QRect titleBox(text.left(), y, text.width(), metrics.height());
-        if (!family.isEmpty() && name.endsWith(family)) {
-            const QString head = name.left(name.size() - family.size());
-            painter->setFont(body);
-            const QString shown = metrics.elidedText(head, Qt::ElideRight, titleBox.width());
-            painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, shown);
-            QFont bold = body;
-            bold.setWeight(QFont::Bold);
-            painter->setFont(bold);
-            const int used = metrics.horizontalAdvance(shown);
-            painter->drawText(titleBox.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(bold).elidedText(family, Qt::ElideRight, titleBox.width() - used));
-        } else {
-            QFont medium = body;
-            medium.setWeight(QFont::Medium);
-            painter->setFont(medium);
-            painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(medium).elidedText(formatUSPhone(name), Qt::ElideRight, titleBox.width()));
-        }
-        if (!company.isEmpty()) {
-            y += metrics.height() + 3;
-            painter->setFont(sub);
-            painter->setPen(Palette::secondaryText().current());
-            painter->drawText(QRect(text.left(), y, text.width(), QFontMetrics(sub).height()),
-                              Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(sub).elidedText(company, Qt::ElideRight, text.width()));
-        }
-        painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80, 1), Palette::separator().current());
-        painter->restore();
+    if (!company.isEmpty()) {
+        y += metrics.height() + 3;
+        painter->setFont(sub);
+        painter->setPen(Palette::secondaryText().current());
+        painter->drawText(QRect(text.left(), y, text.width(), QFontMetrics(sub).height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(sub).elidedText(company, Qt::ElideRight, text.width()));
     }
-
-private:
-    ContactRows& rows_;
-    ContactPhotos& photos_;
-};
+    painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80, 1), Palette::separator().current());
+}
 
 const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
                                                      NativeContactSource::quibb};
@@ -208,9 +192,7 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
     auto* column = flatColumn(page, 0);
 
     auto* header = new QWidget(page);
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(20, 12, 20, 22);
-    headerLayout->setSpacing(16);
+    auto* headerLayout = paddedColumn(header, {20, 12, 20, 22}, 16);
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(9);
     search_ = new QLineEdit(header);
@@ -250,7 +232,14 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
     rows_ = new ContactRows(model_, this);
     list_ = new PaintedListView(page);
     list_->setModel(rows_);
-    list_->setItemDelegate(new RowPainter(*rows_, *photos_, list_));
+    auto size = [rows = rows_](const QStyleOptionViewItem&, const QModelIndex& index) {
+        return contactEntrySize(rows->at(index.row()));
+    };
+    auto paint = [rows = rows_, photos = photos_](QPainter* painter, const QStyleOptionViewItem& option,
+                                                  const QModelIndex& index) {
+        paintContactEntry(painter, option, rows->at(index.row()), *photos);
+    };
+    list_->setItemDelegate(new KitRowPainter(std::move(size), std::move(paint), list_, {}));
     list_->setAccessibleName(QStringLiteral("Contacts"));
     list_->setFrameShape(QFrame::NoFrame);
     column->addWidget(list_, 1);

@@ -33,9 +33,7 @@ QWidget* phoneValueRows(const std::vector<PhoneContactValue>& values, bool phone
     auto* column = flatColumn(rows, 10);
     for (const PhoneContactValue& value : values) {
         auto* row = new QWidget(rows);
-        auto* l = new QVBoxLayout(row);
-        l->setContentsMargins(0, 4, 0, 4);
-        l->setSpacing(6);
+        auto* l = paddedColumn(row, {0, 4, 0, 4}, 6);
         if (!value.label.isEmpty())
             l->addWidget(
                 detailText(value.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row));
@@ -101,9 +99,7 @@ void PhoneContactDetailView::render()
     case State::shown: {
         const PhoneContactRecord& contact = *record;
         auto* header = new QWidget(content_);
-        auto* h = new QVBoxLayout(header);
-        h->setContentsMargins(0, 20, 0, 20);
-        h->setSpacing(14);
+        auto* h = paddedColumn(header, {0, 20, 0, 20}, 14);
         auto* avatar = new PhoneContactAvatar(contact, 100, header);
         h->addWidget(avatar, 0, Qt::AlignHCenter);
         auto* name =

@@ -1,5 +1,6 @@
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/contacts/PhoneContactsPresentation.h"
 #include "Tessary/features/contacts/ui/PhoneContactAvatar.h"
 #include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
@@ -7,6 +8,7 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -31,6 +33,8 @@ namespace tessary {
 
 namespace {
 
+constexpr int contactRowHeight = 68;
+
 MiniDesignLabel* screenText(const QString& value, const QFont& font, const DynamicColour& colour, QWidget* parent,
                             Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -43,9 +47,7 @@ MiniDesignLabel* screenText(const QString& value, const QFont& font, const Dynam
 QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 8, 0, 8);
-    l->setSpacing(8);
+    auto* l = paddedRow(row, {0, 8, 0, 8}, 8);
     auto* spinner = new ProgressSpinner(18, Palette::secondaryText(), row);
     spinner->setAccessibleName(label);
     l->addStretch(1);
@@ -130,20 +132,20 @@ QVariant PhoneContactsDirectoryRows::data(const QModelIndex& index, int role) co
     }
 }
 
-QSize PhoneContactsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+namespace {
+
+// One directory row: the avatar at 52 points, the name, and the subtitle on one line.
+QSize contactRowSize(const QStyleOptionViewItem&, const QModelIndex&)
 {
-    return {320, rowHeight};
+    return {320, contactRowHeight};
 }
 
-void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) const
+void paintContactRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     auto* model = qobject_cast<const PhoneContactsDirectoryRows*>(index.model());
     if (!model)
         return;
     QPainter& p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_HasFocus) {
         QColor focus = Palette::primaryText().current();
         focus.setAlphaF(0.06);
@@ -154,7 +156,6 @@ void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QRect r = option.rect.adjusted(12, 8, -12, -8);
     const PhoneContactRecord* record = model->record(index.row());
     if (!record) {
-        p.restore();
         return;
     }
     const QString title = phoneRowTitle(*record);
@@ -180,8 +181,9 @@ void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    sm.elidedText(subtitle, Qt::ElideRight, width));
     }
-    p.restore();
 }
+
+} // namespace
 
 // ---- the screen ----
 
@@ -321,7 +323,7 @@ void PhoneContactsView::buildSynced()
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setModel(model_);
-    list_->setItemDelegate(new PhoneContactsRowDelegate(list_));
+    list_->setItemDelegate(new KitRowPainter(contactRowSize, paintContactRow, list_));
     list_->viewport()->setAutoFillBackground(false);
     column->addWidget(list_);
     connect(list_, &PaintedListView::clicked, this,
@@ -332,9 +334,7 @@ void PhoneContactsView::buildSynced()
     connect(model_, &QAbstractItemModel::modelReset, this, &PhoneContactsView::fitList);
 
     empty_ = new QWidget(synced_);
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->setContentsMargins(0, 24, 0, 24);
-    emptyColumn->setSpacing(6);
+    auto* emptyColumn = paddedColumn(empty_, {0, 24, 0, 24}, 6);
     auto* emptySymbol = new QLabel(empty_);
     setSymbolPicture(emptySymbol, QStringLiteral("person.crop.circle"), Palette::secondaryText(), 28, 36);
     emptyColumn->addWidget(emptySymbol, 0, Qt::AlignHCenter);

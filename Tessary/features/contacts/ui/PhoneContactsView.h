@@ -4,7 +4,6 @@
 #include "TessaryCore/base/ListRows.h"
 
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -39,16 +38,6 @@ public:
 
 private:
     PhoneContactSync& sync_;
-};
-
-// One directory row: the avatar at 52 points, the name, and the subtitle on one line.
-class PhoneContactsRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int rowHeight = 68;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The contacts connection screen: the onboarding page until the account's contacts are connected

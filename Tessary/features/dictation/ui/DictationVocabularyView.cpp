@@ -234,9 +234,7 @@ void DictationVocabularyView::rebuild()
     case DictationVocabularyStore::Area::notLoaded: layout->addWidget(noticeBlock()); break;
     case DictationVocabularyStore::Area::empty: {
         auto* empty = new QWidget;
-        auto* stack = new QVBoxLayout(empty);
-        stack->setContentsMargins(0, 28, 0, 12);
-        stack->setSpacing(20);
+        auto* stack = paddedColumn(empty, {0, 28, 0, 12}, 20);
         QFont titleFont = MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold);
         stack->addWidget(new MiniDesignEmpty(QStringLiteral("book"), QStringLiteral("Your words,\nunderstood."),
                                              QStringLiteral("Add names and terms you want Quibb to get right."),
@@ -252,9 +250,7 @@ void DictationVocabularyView::rebuild()
     }
     case DictationVocabularyStore::Area::list: {
         auto* header = new QWidget;
-        auto* stack = new QVBoxLayout(header);
-        stack->setContentsMargins(0, 20, 0, 12);
-        stack->setSpacing(14);
+        auto* stack = paddedColumn(header, {0, 20, 0, 12}, 14);
         auto* title = new MiniDesignLabel(QStringLiteral("Your vocabulary"),
                                           MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                           Palette::primaryText());
@@ -303,9 +299,7 @@ void DictationVocabularyView::rebuild()
                 lineLayout->addWidget(remove);
             }
             auto* label = new QWidget;
-            auto* labelRow = new QHBoxLayout(label);
-            labelRow->setContentsMargins(0, 8, 0, 8);
-            labelRow->setSpacing(16);
+            auto* labelRow = paddedRow(label, {0, 8, 0, 8}, 16);
             labelRow->addWidget(text(word, TextStyle::body, Palette::primaryText()), 1);
             labelRow->addWidget(new SymbolView(QStringLiteral("pencil"), Palette::kitInk(),
                                                MiniDesignText::pointSize(TextStyle::body)));
@@ -337,9 +331,7 @@ void DictationVocabularyView::rebuild()
 
     if (m.loaded()) {
         auto* closing = new QWidget;
-        auto* stack = new QVBoxLayout(closing);
-        stack->setContentsMargins(0, 32, 0, 24);
-        stack->setSpacing(12);
+        auto* stack = paddedColumn(closing, {0, 32, 0, 24}, 12);
         stack->addWidget(new SymbolView(QStringLiteral("laptopcomputer.and.iphone"), Palette::kitInk(),
                                         MiniDesignText::pointSize(TextStyle::title2)),
                          0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/features/dictation/ui/QuilletActivationIllustration.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -53,23 +54,16 @@ private:
 };
 
 // The accent wash along the bottom edge, under the cue.
-class BottomWash : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QLinearGradient wash(0, 0, 0, height());
-        QColor accent = Palette::kitInk().current();
-        accent.setAlphaF(0);
-        wash.setColorAt(0, accent);
-        accent.setAlphaF(0.18);
-        wash.setColorAt(1, accent);
-        painter.fillRect(rect(), wash);
-    }
-};
+void paintBottomWash(QPainter& painter, const QRect& rect)
+{
+    QLinearGradient wash(0, 0, 0, rect.height());
+    QColor accent = Palette::kitInk().current();
+    accent.setAlphaF(0);
+    wash.setColorAt(0, accent);
+    accent.setAlphaF(0.18);
+    wash.setColorAt(1, accent);
+    painter.fillRect(rect, wash);
+}
 
 QString accentHex()
 {
@@ -149,7 +143,7 @@ KeyboardReadyView::KeyboardReadyView(QuilletModel* model, QWidget* parent) : QWi
     scroll_->setWidget(content);
 
     // The bottom layer takes no clicks: they reach what lies beneath.
-    bottom_ = new BottomWash(this);
+    bottom_ = new KitSurface(paintBottomWash, this, {});
     bottom_->setAttribute(Qt::WA_TransparentForMouseEvents);
     cue_ = new BottomEdgeSwipeCue(120, 28, Palette::kitInk(), bottom_);
 

@@ -1,5 +1,6 @@
 #include "Tessary/features/files/ui/NativeFileDetailView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/files/FilesStyle.h"
 #include "Tessary/features/files/ui/NativeFileThumbnailView.h"
 #include "Tessary/features/files/FilesSession.h"
@@ -37,9 +38,7 @@ NativeFileDetailView::NativeFileDetailView(FileDetailStore* store, FilesSession*
             opener_(QUrl::fromLocalFile(path));
     };
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 30);
-    column->setSpacing(14);
+    auto* column = paddedColumn(this, {20, 16, 20, 30}, 14);
     const bool ready = file.state() == NativeRetainedFile::State::ready;
     if (ready) {
         thumbnail_ = new NativeFileThumbnailView(session->thumbnail(file, nullptr), this);

@@ -149,9 +149,7 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(20, 16, 20, 30);
-    column_->setSpacing(FilesStyle::rowSpacing);
+    column_ = paddedColumn(content, {20, 16, 20, 30}, FilesStyle::rowSpacing);
 
     auto* chips = new QWidget(content);
     chips->setAccessibleName(QStringLiteral("File type"));

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QAbstractItemView>
@@ -158,18 +159,26 @@ Qt::ItemFlags AgendaRows::flags(const QModelIndex& index) const
 
 // ---- row painting ----
 
-NativeAgendaRowDelegate::NativeAgendaRowDelegate(DynamicColour accent, double cardOpacity, QObject* parent)
-    : QStyledItemDelegate(parent), accent_(std::move(accent)), cardOpacity_(cardOpacity)
-{
-}
+namespace {
 
-int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, const QModelIndex& index,
-                                      bool selected) const
+// What the agenda's rows are painted with: `tint` tints the bar and, at `cardOpacity`, the card.
+struct AgendaLook {
+    DynamicColour tint;
+    double cardOpacity;
+    DynamicTypeSize size = DynamicTypeSize::large;
+
+    // Lays out an event row in `rect`; paints it when `painter` is given. Answers its height.
+    int eventRow(QPainter* painter, const QRect& rect, const QModelIndex& index, bool selected) const;
+    QSize rowSize(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+};
+
+int AgendaLook::eventRow(QPainter* painter, const QRect& rect, const QModelIndex& index, bool selected) const
 {
-    const bool stacked = MiniDesignText::isAccessibilitySize(size_);
-    const QFont caption = MiniDesignText::font(TextStyle::caption, QFont::Normal, size_);
-    const QFont title = MiniDesignText::font(TextStyle::body, QFont::DemiBold, size_);
-    const QFont detail = MiniDesignText::font(TextStyle::subheadline, QFont::Normal, size_);
+    const bool stacked = MiniDesignText::isAccessibilitySize(size);
+    const QFont caption = MiniDesignText::font(TextStyle::caption, QFont::Normal, size);
+    const QFont title = MiniDesignText::font(TextStyle::body, QFont::DemiBold, size);
+    const QFont detail = MiniDesignText::font(TextStyle::subheadline, QFont::Normal, size);
     const QColor secondary = Palette::secondaryLabel().current();
 
     const QString time = index.data(AgendaRows::timeRole).toString();
@@ -220,11 +229,11 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     else
         GoogleListRows::draw(*painter, left, top + columnTop, column, caption, secondary, time, timeLines);
 
-    const QColor accent = accent_.current();
+    const QColor accent = tint.current();
     const QRectF card(cardLeft, cardTop, right - cardLeft, cardHeight);
     const QPainterPath shape = KitPainting::continuousRect(card, 9);
     painter->setClipPath(shape);
-    painter->fillPath(shape, KitPainting::faded(accent, cardOpacity_));
+    painter->fillPath(shape, KitPainting::faded(accent, cardOpacity));
     painter->fillRect(QRectF(card.left(), card.top(), bar, card.height()), accent);
     painter->setClipping(false);
     int y = cardTop + cardPadding;
@@ -239,7 +248,7 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     return height;
 }
 
-QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize AgendaLook::rowSize(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // Rows take the list's width (a list stretches its rows to its width); heights follow it.
     const auto kind = AgendaRows::Kind(index.data(AgendaRows::kindRole).toInt());
@@ -255,22 +264,19 @@ QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     return QSize(0, eventRow(nullptr, QRect(0, 0, width, 0), index, false));
 }
 
-void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const
+void AgendaLook::paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect r = option.rect;
     const auto kind = AgendaRows::Kind(index.data(AgendaRows::kindRole).toInt());
     const QColor secondary = Palette::secondaryLabel().current();
     switch (kind) {
     case AgendaRows::Kind::header: {
-        painter->save();
         painter->setFont(headerFont());
         painter->setPen(secondary);
         const QFontMetrics metrics(headerFont());
         painter->drawText(
             r.adjusted(agendaInset, 0, -agendaInset, -6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
             metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, r.width() - 2 * agendaInset));
-        painter->restore();
         return;
     }
     case AgendaRows::Kind::progress:
@@ -281,6 +287,20 @@ void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         eventRow(painter, r, index, option.state & (QStyle::State_Selected | QStyle::State_HasFocus));
         return;
     }
+}
+
+} // namespace
+
+QAbstractItemDelegate* agendaRowPainter(DynamicColour accent, double cardOpacity, QObject* parent)
+{
+    const AgendaLook look{std::move(accent), cardOpacity};
+    auto size = [look](const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return look.rowSize(option, index);
+    };
+    auto paint = [look](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+        look.paintRow(painter, option, index);
+    };
+    return new KitRowPainter(std::move(size), std::move(paint), parent, {});
 }
 
 } // namespace tessary

@@ -5,12 +5,13 @@
 #include "Tessary/ui/style/Theme.h"
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
+
+class QAbstractItemDelegate;
 
 namespace tessary {
 
@@ -92,24 +93,8 @@ private:
 };
 
 // Paints the agenda's rows: a day header, an event (time column beside a tinted card with its
-// bar, title, time and place, and "Canceled"), or the progress row.
-class NativeAgendaRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    // `accent` tints the bar and, at `cardOpacity`, the card.
-    NativeAgendaRowDelegate(DynamicColour accent, double cardOpacity, QObject* parent = nullptr);
-    void setTypeSize(DynamicTypeSize size) { size_ = size; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    // Lays out an event row in `rect`; paints it when `painter` is given. Answers its height.
-    int eventRow(QPainter* painter, const QRect& rect, const QModelIndex& index, bool selected) const;
-
-    DynamicColour accent_;
-    double cardOpacity_;
-    DynamicTypeSize size_ = DynamicTypeSize::large;
-};
+// bar, title, time and place, and "Canceled"), or the progress row. `accent` tints the bar and, at
+// `cardOpacity`, the card.
+QAbstractItemDelegate* agendaRowPainter(DynamicColour accent, double cardOpacity, QObject* parent = nullptr);
 
 } // namespace tessary

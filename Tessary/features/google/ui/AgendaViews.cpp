@@ -174,7 +174,7 @@ AgendaView::AgendaView(MiniAppRead* read, DeviceCalendar device, std::function<Q
     list_ = new PaintedListView(this);
     onPage(list_);
     list_->setModel(rows_);
-    list_->setItemDelegate(new NativeAgendaRowDelegate(accent, cardOpacity));
+    list_->setItemDelegate(agendaRowPainter(accent, cardOpacity));
     // Row heights follow the width: the text wraps.
     list_->setHeightsFollowWidth(true);
     footer_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);

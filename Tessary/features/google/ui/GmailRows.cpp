@@ -1,6 +1,7 @@
 #include "Tessary/features/google/ui/GmailRows.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -124,7 +125,9 @@ QVariant GmailRows::data(const QModelIndex& index, int role) const
     }
 }
 
-int NativeGmailMessageRow::rowHeight()
+namespace {
+
+int messageRowHeight()
 {
     // The tallest row: a two-line subject and a two-line snippet.
     const int text = QFontMetrics(senderFont(true)).height() + lineSpacing
@@ -133,16 +136,14 @@ int NativeGmailMessageRow::rowHeight()
     return 2 * verticalPadding + std::max(avatar, text);
 }
 
-QSize NativeGmailMessageRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize messageRowSize(const QStyleOptionViewItem&, const QModelIndex&)
 {
     // The list stretches its rows to its width.
-    return QSize(0, rowHeight());
+    return QSize(0, messageRowHeight());
 }
 
-void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void paintMessageRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
     // The keyboard's current row is the one marked.
     if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
@@ -188,7 +189,13 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setBrush(Palette::systemBlue().current());
         painter->drawEllipse(QRectF(dotX, top, dot, dot));
     }
-    painter->restore();
+}
+
+} // namespace
+
+QAbstractItemDelegate* gmailMessagePainter(QObject* parent)
+{
+    return new KitRowPainter(messageRowSize, paintMessageRow, parent);
 }
 
 } // namespace tessary

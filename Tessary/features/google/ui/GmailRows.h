@@ -5,10 +5,11 @@
 #include "TessaryCore/google/GmailInboxStore.h"
 
 #include <QDateTime>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <vector>
+
+class QAbstractItemDelegate;
 
 namespace tessary {
 
@@ -42,13 +43,6 @@ private:
 // Paints a conversation row: the sender's initials, the sender and date, the subject, the snippet
 // and the unread dot. All rows share one height, so that a page appended never measures the rows
 // already shown.
-class NativeGmailMessageRow : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    static int rowHeight();
-};
+QAbstractItemDelegate* gmailMessagePainter(QObject* parent = nullptr);
 
 } // namespace tessary

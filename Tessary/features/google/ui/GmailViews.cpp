@@ -357,7 +357,7 @@ GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session
     list_ = new PaintedListView(inbox);
     onPage(list_);
     list_->setModel(rows_);
-    list_->setItemDelegate(new NativeGmailMessageRow);
+    list_->setItemDelegate(gmailMessagePainter());
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.

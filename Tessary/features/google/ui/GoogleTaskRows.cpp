@@ -1,5 +1,6 @@
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -237,7 +238,9 @@ void GoogleTaskListRows::stateChanged()
 
 // ---- painting ----
 
-QSize GoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+namespace {
+
+QSize taskRowSize(const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const auto k = Kind(index.data(GoogleTaskRows::kindRole).toInt());
     if (k == Kind::group)
@@ -254,9 +257,8 @@ QSize GoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     return QSize(option.rect.width(), height);
 }
 
-void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void paintTaskRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    painter->save();
     const QRect r = option.rect;
     if (option.state & QStyle::State_HasFocus)
         painter->fillRect(r, option.palette.color(QPalette::Highlight).lighter(170));
@@ -266,7 +268,6 @@ void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     if (k == Kind::progress) {
         GoogleListRows::drawProgress(*painter, r.adjusted(inset, 0, -inset, 0), text);
-        painter->restore();
         return;
     }
     if (k == Kind::list) {
@@ -284,7 +285,6 @@ void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                 *painter,
                 QRectF(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide()),
                 QStringLiteral("checkmark"), blue(), MiniDesignText::pointSize(TextStyle::body), true);
-        painter->restore();
         return;
     }
     if (k == Kind::group) {
@@ -298,7 +298,6 @@ void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         SystemSymbol::paint(*painter, chevron,
                             expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), blue(),
                             MiniDesignText::pointSize(TextStyle::caption), true);
-        painter->restore();
         return;
     }
 
@@ -336,7 +335,13 @@ void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->drawText(QRect(r.left() + inset, y, width, height), Qt::AlignLeft | Qt::TextSingleLine,
                           QStringLiteral("Change unconfirmed · Check status"));
     }
-    painter->restore();
+}
+
+} // namespace
+
+QAbstractItemDelegate* googleTaskPainter(QObject* parent)
+{
+    return new KitRowPainter(taskRowSize, paintTaskRow, parent, {});
 }
 
 } // namespace tessary

@@ -6,10 +6,11 @@
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
+
+class QAbstractItemDelegate;
 
 namespace tessary {
 
@@ -83,12 +84,6 @@ private:
 
 // Paints a task row (the completion mark, the title, the scheduled date, an unconfirmed change),
 // the completed group's disclosure row, a progress row and a task list's row in the chooser.
-class GoogleTaskRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
+QAbstractItemDelegate* googleTaskPainter(QObject* parent = nullptr);
 
 } // namespace tessary

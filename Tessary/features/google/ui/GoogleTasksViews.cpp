@@ -207,7 +207,7 @@ GoogleTaskCollectionView::GoogleTaskCollectionView(TaskCollectionScreen* screen,
     rows_ = new GoogleTaskRows(model_, device_, this);
     list_ = new PaintedListView(this);
     onPage(list_);
-    list_->setItemDelegate(new GoogleTaskRowDelegate(list_));
+    list_->setItemDelegate(googleTaskPainter(list_));
     list_->setModel(rows_);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
@@ -335,7 +335,7 @@ GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession
     chooserRows_ = new GoogleTaskListRows(model_, this);
     chooserList_ = new PaintedListView(chooser_);
     onPage(chooserList_);
-    chooserList_->setItemDelegate(new GoogleTaskRowDelegate(chooserList_));
+    chooserList_->setItemDelegate(googleTaskPainter(chooserList_));
     chooserList_->setModel(chooserRows_);
     const auto choose = [this](const QModelIndex& index) {
         if (const auto id = chooserRows_->listID(index.row())) {

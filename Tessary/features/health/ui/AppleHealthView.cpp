@@ -50,9 +50,7 @@ QWidget* stack(QWidget* parent, const std::vector<QWidget*>& children, int spaci
 
 AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 28, 28, 28);
-    layout->setSpacing(24);
+    auto* layout = paddedColumn(this, {28, 28, 28, 28}, 24);
     layout->addStretch();
     auto* empty = new MiniDesignEmpty(
         QStringLiteral("heart.fill"), QStringLiteral("Connect Health on iPhone or iPad"),

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/health/HealthRecordsScreen.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -157,12 +158,12 @@ bool HealthRecordRows::append(const HealthRecordList& list, std::size_t from, st
     return true;
 }
 
-void HealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+namespace {
+
+void paintRecordRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const auto kind = Kind(index.data(HealthRecordRows::KindRole).toInt());
     const QRect r = option.rect;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
     if (kind == Kind::day) {
         p->setPen(Palette::secondaryText().current());
         p->setFont(MiniDesignText::font(TextStyle::footnote, QFont::DemiBold));
@@ -226,10 +227,9 @@ void HealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem& opti
             y += 24;
         }
     }
-    p->restore();
 }
 
-QSize HealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize recordRowSize(const QStyleOptionViewItem&, const QModelIndex& index)
 {
     switch (Kind(index.data(HealthRecordRows::KindRole).toInt())) {
     case Kind::day: return {100, 40};
@@ -240,6 +240,8 @@ QSize HealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const QModel
     default: return {100, 48};
     }
 }
+
+} // namespace
 
 HealthRecordsView::HealthRecordsView(HealthRecordsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
@@ -269,7 +271,7 @@ HealthRecordsView::HealthRecordsView(HealthRecordsScreen& screen, QWidget* paren
 
     view_ = new PaintedListView(this);
     view_->setModel(&rows_);
-    view_->setItemDelegate(new HealthRecordRowPainter(view_));
+    view_->setItemDelegate(new KitRowPainter(recordRowSize, paintRecordRow, view_));
     view_->setAccessibleName(QStringLiteral("Health records"));
     view_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(view_, 1);

@@ -7,7 +7,6 @@
 
 #include <QAbstractListModel>
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 class QComboBox;
@@ -53,14 +52,6 @@ private:
     std::size_t statusRows_ = 0;
     QSet<QString> days_;
     QString lastDay_;
-};
-
-class HealthRecordRowPainter : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The Records tab: the account's Health records by day, narrowed to one family, searched over what

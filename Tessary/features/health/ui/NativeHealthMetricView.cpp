@@ -2,6 +2,7 @@
 
 #include "Tessary/features/health/HealthMetricScreen.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -16,7 +17,6 @@
 #include "Tessary/ui/kit/KitLayout.h"
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -71,27 +71,24 @@ private:
     std::optional<QString> selected_;
 };
 
-class PointRowPainter : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QStringList texts = index.data(Qt::UserRole).toStringList();
-        const QRect r = option.rect;
-        p->save();
-        p->setPen(Palette::primaryText().current());
-        p->setFont(MiniDesignText::font(TextStyle::footnote));
-        p->drawText(QRect(r.left(), r.top() + 4, r.width() - 30, 18), Qt::AlignLeft | Qt::AlignVCenter, texts.value(0));
-        p->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-        p->drawText(QRect(r.left(), r.top() + 24, r.width() - 30, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                    texts.value(1));
-        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
-            SystemSymbol::paint(*p, QRectF(r.right() - 22, r.top() + 6, 18, 18), QStringLiteral("checkmark"),
-                                Palette::accent().current(), 13, true);
-        p->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {240, 52}; }
-};
+QSize pointRowSize(const QStyleOptionViewItem&, const QModelIndex&)
+{
+    return {240, 52};
+}
+
+void paintPointRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const QStringList texts = index.data(Qt::UserRole).toStringList();
+    const QRect r = option.rect;
+    p->setPen(Palette::primaryText().current());
+    p->setFont(MiniDesignText::font(TextStyle::footnote));
+    p->drawText(QRect(r.left(), r.top() + 4, r.width() - 30, 18), Qt::AlignLeft | Qt::AlignVCenter, texts.value(0));
+    p->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+    p->drawText(QRect(r.left(), r.top() + 24, r.width() - 30, 22), Qt::AlignLeft | Qt::AlignVCenter, texts.value(1));
+    if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+        SystemSymbol::paint(*p, QRectF(r.right() - 22, r.top() + 6, 18, 18), QStringLiteral("checkmark"),
+                            Palette::accent().current(), 13, true);
+}
 
 } // namespace
 
@@ -385,7 +382,7 @@ void NativeHealthMetricView::rebuild()
     model->setParent(rows);
     model->set(points, selected);
     rows->setModel(model);
-    rows->setItemDelegate(new PointRowPainter(rows));
+    rows->setItemDelegate(new KitRowPainter(pointRowSize, paintPointRow, rows, {}));
     rows->setFrameShape(QFrame::NoFrame);
     rows->setAccessibleName(QStringLiteral("Original values"));
     rows->setFixedHeight(std::clamp(rows->contentHeight(), 52, 52 * 8));

@@ -246,9 +246,7 @@ NativeHealthReaderView::NativeHealthReaderView(HealthReaderScreen& screen, QWidg
     column->addWidget(pages_, 1);
 
     auto* about = new QWidget(connected_);
-    auto* aboutColumn = new QVBoxLayout(about);
-    aboutColumn->setContentsMargins(20, 4, 20, 8);
-    aboutColumn->setSpacing(2);
+    auto* aboutColumn = paddedColumn(about, {20, 4, 20, 8}, 2);
     aboutColumn->addWidget(HealthParts::text(
         QStringLiteral("Missing records may mean no data or limited access. Health records are read-only."),
         int(TextStyle::footnote), Palette::secondaryText(), about));

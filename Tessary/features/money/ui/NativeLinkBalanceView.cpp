@@ -177,9 +177,7 @@ NativeLinkBalanceView::NativeLinkBalanceView(LinkBalanceStore& model, LinkClient
                                              QWidget* parent)
     : QWidget(parent), model_(model), client_(client), token_(std::move(token)), haptics_(haptics)
 {
-    body_ = new QVBoxLayout(this);
-    body_->setContentsMargins(24, 24, 24, 24);
-    body_->setSpacing(20);
+    body_ = paddedColumn(this, {24, 24, 24, 24}, 20);
     connect(&model_, &ChangeNotifier::changed, this, &NativeLinkBalanceView::refresh);
     refresh();
 }

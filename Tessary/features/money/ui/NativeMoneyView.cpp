@@ -2,6 +2,7 @@
 
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyledItemDelegate>
 
 namespace tessary {
 
@@ -40,50 +40,44 @@ QString monthName(int month)
 }
 
 // A day's heading or one transaction: title and account over the amount.
-class TransactionRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        return QSize(320, index.data(MoneyTransactionRows::headerRole).toBool() ? 36 : MoneyStyle::activityRowHeight);
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        const QRect r = option.rect.adjusted(20, 2, -20, -2);
-        const QColor secondary = Palette::secondaryText().current();
-        if (index.data(MoneyTransactionRows::headerRole).toBool()) {
-            p->setFont(MiniDesignText::font(TextStyle::footnote, QFont::DemiBold));
-            p->setPen(secondary);
-            p->drawText(r, Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
-            p->restore();
-            return;
-        }
-        if (option.state & QStyle::State_HasFocus)
-            p->fillRect(option.rect, QColor(0, 0, 0, 14));
-        const QFont amountFont = MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold);
-        const QString amount = index.data(MoneyTransactionRows::amountRole).toString();
-        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
-        const int textWidth = std::max(0, r.width() - amountWidth - 12);
-        const QFontMetrics title(MiniDesignText::font(TextStyle::body));
-        const QFontMetrics caption(MiniDesignText::font(TextStyle::caption));
-        const int top = r.center().y() - (title.height() + 4 + caption.height()) / 2;
-        p->setFont(MiniDesignText::font(TextStyle::body));
-        p->setPen(Palette::primaryText().current());
-        p->drawText(QRect(r.left(), top, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    title.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
-        p->setFont(MiniDesignText::font(TextStyle::caption));
+QSize transactionRowSize(const QStyleOptionViewItem&, const QModelIndex& index)
+{
+    return QSize(320, index.data(MoneyTransactionRows::headerRole).toBool() ? 36 : MoneyStyle::activityRowHeight);
+}
+
+void paintTransactionRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const QRect r = option.rect.adjusted(20, 2, -20, -2);
+    const QColor secondary = Palette::secondaryText().current();
+    if (index.data(MoneyTransactionRows::headerRole).toBool()) {
+        p->setFont(MiniDesignText::font(TextStyle::footnote, QFont::DemiBold));
         p->setPen(secondary);
-        p->drawText(
-            QRect(r.left(), top + title.height() + 4, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            caption.elidedText(index.data(MoneyTransactionRows::subtitleRole).toString(), Qt::ElideRight, textWidth));
-        p->setFont(amountFont);
-        p->setPen(Palette::primaryText().current());
-        p->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                    amount);
-        p->restore();
+        p->drawText(r, Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
+        return;
     }
-};
+    if (option.state & QStyle::State_HasFocus)
+        p->fillRect(option.rect, QColor(0, 0, 0, 14));
+    const QFont amountFont = MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold);
+    const QString amount = index.data(MoneyTransactionRows::amountRole).toString();
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
+    const int textWidth = std::max(0, r.width() - amountWidth - 12);
+    const QFontMetrics title(MiniDesignText::font(TextStyle::body));
+    const QFontMetrics caption(MiniDesignText::font(TextStyle::caption));
+    const int top = r.center().y() - (title.height() + 4 + caption.height()) / 2;
+    p->setFont(MiniDesignText::font(TextStyle::body));
+    p->setPen(Palette::primaryText().current());
+    p->drawText(QRect(r.left(), top, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                title.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+    p->setFont(MiniDesignText::font(TextStyle::caption));
+    p->setPen(secondary);
+    p->drawText(
+        QRect(r.left(), top + title.height() + 4, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        caption.elidedText(index.data(MoneyTransactionRows::subtitleRole).toString(), Qt::ElideRight, textWidth));
+    p->setFont(amountFont);
+    p->setPen(Palette::primaryText().current());
+    p->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                amount);
+}
 
 } // namespace
 
@@ -257,9 +251,7 @@ NativeMoneyView::NativeMoneyView(LinkMoneyStore& store, Links links, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 12, 20, 20);
-    column->setSpacing(12);
+    auto* column = paddedColumn(page, {20, 12, 20, 20}, 12);
     // The page's own background shows behind it, in the reading column of a list page.
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::list));
     makeSeeThrough(scroll);
@@ -334,7 +326,7 @@ NativeMoneyView::NativeMoneyView(LinkMoneyStore& store, Links links, QWidget* pa
         moneyText(QStringLiteral("No matching transactions"), MiniDesignText::font(TextStyle::subheadline), content_);
     contentLayout->addWidget(empty_);
     list_ = new PaintedListView(content_);
-    list_->setItemDelegate(new TransactionRowDelegate(list_));
+    list_->setItemDelegate(new KitRowPainter(transactionRowSize, paintTransactionRow, list_, {}));
     list_->setModel(model_);
     list_->setAccessibleName(QStringLiteral("Transactions"));
     list_->setMinimumHeight(360);

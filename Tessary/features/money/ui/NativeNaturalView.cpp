@@ -8,6 +8,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -175,17 +176,17 @@ void NativeNaturalWalletRow::paintEvent(QPaintEvent*)
 
 // ---- activity row ----
 
-QSize NativeNaturalTransactionRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+namespace {
+
+QSize transactionRowSize(const QStyleOptionViewItem&, const QModelIndex&)
 {
     return QSize(320, MoneyStyle::activityRowHeight);
 }
 
-void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
+// Paints one activity row: the direction's arrow, the title over the status and day, the signed amount.
+void paintTransactionRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     QPainter& p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect.adjusted(20, 4, -20, -4);
     const bool inbound = index.data(NaturalActivityRows::inboundRole).toBool();
     const QColor secondary = Palette::secondaryText().current();
@@ -220,8 +221,9 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     p.setPen(inbound ? MoneyStyle::inbound().current() : Palette::primaryText().current());
     p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                amount);
-    p.restore();
 }
+
+} // namespace
 
 // ---- the screen ----
 
@@ -262,9 +264,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     content_ = content;
     scroll_->setWidget(readableWidth(content, MiniDesignPageLayout::list));
     makeSeeThrough(scroll_);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 8, 20, 20);
-    column->setSpacing(12);
+    auto* column = paddedColumn(content, {20, 8, 20, 20}, 12);
     const auto retry = [this] { refresh(); };
 
     loading_ = new NativeFinanceLoading(QStringLiteral("Natural"), content);
@@ -336,7 +336,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setModel(activity_);
-    list_->setItemDelegate(new NativeNaturalTransactionRow(list_));
+    list_->setItemDelegate(new KitRowPainter(transactionRowSize, paintTransactionRow, list_));
     list_->viewport()->setAutoFillBackground(false);
     sections->addWidget(list_);
     connect(list_, &PaintedListView::clicked, this,

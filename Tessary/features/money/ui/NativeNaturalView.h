@@ -7,7 +7,6 @@
 #include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <vector>
@@ -62,15 +61,6 @@ private:
     QLabel* caption_;
     QLabel* total_ = nullptr;
     QLabel* overdraft_ = nullptr;
-};
-
-// Paints one activity row: the direction's arrow, the title over the status and day, the signed amount.
-class NativeNaturalTransactionRow : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The Natural mini app: the connection's state, the wallets' balances and the activity, narrowed

@@ -30,9 +30,7 @@ NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, 
     auto* page = new QWidget;
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
     makeSeeThrough(scroll);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 32);
-    column->setSpacing(28);
+    auto* column = paddedColumn(page, {24, 24, 24, 32}, 28);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);

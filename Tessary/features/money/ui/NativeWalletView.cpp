@@ -144,9 +144,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     outer->addWidget(pages_, 1);
 
     walletPage_ = new QWidget;
-    auto* walletColumn = new QVBoxLayout(walletPage_);
-    walletColumn->setContentsMargins(20, 8, 20, 20);
-    walletColumn->setSpacing(16);
+    auto* walletColumn = paddedColumn(walletPage_, {20, 8, 20, 20}, 16);
     balanceView_ =
         new NativeLinkBalanceView(*balance_, *services_.client, services_.token, *services_.haptics, walletPage_);
     walletColumn->addWidget(balanceView_);
@@ -167,9 +165,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     pages_->addWidget(scrolling(walletPage_, pages_));
 
     purchasesPage_ = new QWidget;
-    auto* purchasesColumn = new QVBoxLayout(purchasesPage_);
-    purchasesColumn->setContentsMargins(20, 8, 20, 20);
-    purchasesColumn->setSpacing(28);
+    auto* purchasesColumn = paddedColumn(purchasesPage_, {20, 8, 20, 20}, 28);
     auto* attentionBox = new QWidget(purchasesPage_);
     attention_ = flatColumn(attentionBox, 12);
     attentionSection_ = new MiniDesignSection(QStringLiteral("Needs your attention"), attentionBox, purchasesPage_);
@@ -402,9 +398,7 @@ void NativeWalletView::fillPurchases()
             continue;
         anyAttention = true;
         auto* card = new KitPanel(Palette::kitCanvas(), 16, false, attention_->parentWidget());
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(12);
+        auto* column = paddedColumn(card, {16, 16, 16, 16}, 12);
         column->addWidget(row(*p, card));
         const auto approval = p->approvalURL();
         auto* action = new MiniDesignAction(

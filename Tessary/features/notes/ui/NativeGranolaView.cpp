@@ -111,9 +111,7 @@ NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* par
     addNotice(layout, QStringLiteral("Granola"), [this] { openManage(); });
 
     header_ = new QWidget(this);
-    auto* headerLayout = new QVBoxLayout(header_);
-    headerLayout->setContentsMargins(20, 8, 20, 8);
-    headerLayout->setSpacing(18);
+    auto* headerLayout = paddedColumn(header_, {20, 8, 20, 8}, 18);
     headerLayout->addWidget(notesLabel(
         QStringLiteral("My notes"), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, header_));
     chip_ = new NotesChip(QStringLiteral("Last 7 days"), Palette::primaryText(), true, header_);
@@ -216,13 +214,7 @@ NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, Q
     transcriptText_ = new MiniAppReaderText(0, 0, QWIDGETSIZE_MAX, transcriptTab_);
     transcriptText_->setAccessibleName(QStringLiteral("Transcript"));
     transcriptText_->setFont(MiniDesignText::font(TextStyle::body));
-    {
-        QPalette colours = transcriptText_->palette();
-        colours.setColor(QPalette::Base, Qt::transparent);
-        transcriptText_->setPalette(colours);
-        setPaletteColour(transcriptText_, QPalette::Text, Palette::primaryText());
-        transcriptText_->viewport()->setAutoFillBackground(false);
-    }
+    makeSeeThroughText(transcriptText_);
     connect(transcriptText_, &MiniAppReaderText::contentReady, this, [this] {
         laidOutLength_ = pendingLength_;
         QMetaObject::invokeMethod(this, &NativeGranolaDetailView::checkLoadMore, Qt::QueuedConnection);

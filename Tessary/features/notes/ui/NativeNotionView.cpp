@@ -287,9 +287,7 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
 {
     QVBoxLayout* layout = addSearch(QStringLiteral("Search pages"));
     connect(search_, &QLineEdit::textChanged, &screen_, &NotionPagesScreen::setQuery);
-    auto* headerRow = new QHBoxLayout;
-    headerRow->setContentsMargins(20, 6, 20, 6);
-    headerRow->setSpacing(10);
+    auto* headerRow = paddedRow(nullptr, {20, 6, 20, 6}, 10);
     headerRow->addWidget(new MiniAppIcon(QStringLiteral("notion"), 24, QStringLiteral("notion"), this));
     header_ = notesLabel(QStringLiteral("Pages shared with ") + session_.assistantName(),
                          MiniDesignText::font(TextStyle::subheadline), true, this);
@@ -316,9 +314,7 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
             screen_.more(std::move(*token));
     });
 
-    auto* extras = new QVBoxLayout;
-    extras->setContentsMargins(20, 0, 20, 0);
-    extras->setSpacing(12);
+    auto* extras = paddedColumn(nullptr, {20, 0, 20, 0}, 12);
     collectionNotice_ = new MiniAppFootnote(QString(), this);
     extras->addWidget(collectionNotice_);
     retryCollection_ = new MiniDesignAction(
@@ -470,11 +466,7 @@ NativeNotionDetailView::NativeNotionDetailView(NotionPageScreen& screen, QWidget
     headerLayout->addWidget(path_);
     contentLayout->addWidget(new MiniAppSection(std::nullopt, header, content_));
     blocks_ = new MiniAppReaderText(0, 0, 24000, content_);
-    QPalette colours = blocks_->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    blocks_->setPalette(colours);
-    setPaletteColour(blocks_, QPalette::Text, Palette::primaryText());
-    blocks_->viewport()->setAutoFillBackground(false);
+    makeSeeThroughText(blocks_);
     noContent_ =
         notesLabel(QStringLiteral("No page content returned."), MiniDesignText::font(TextStyle::body), true, content_);
     moreBlocks_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, content_);

@@ -177,18 +177,14 @@ NativeTodoistView::NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent
     addNotice(layout, QStringLiteral("Todoist"), [this] { openManage(); });
 
     header_ = new QWidget(this);
-    auto* headerLayout = new QVBoxLayout(header_);
-    headerLayout->setContentsMargins(20, 8, 20, 4);
-    headerLayout->setSpacing(8);
+    auto* headerLayout = paddedColumn(header_, {20, 8, 20, 4}, 8);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new MiniAppIcon(QStringLiteral("todoist"), 22, QStringLiteral("Todoist"), header_));
     date_ = notesLabel(QString(), MiniDesignText::font(TextStyle::subheadline), true, header_);
     titleRow->addWidget(date_, 1);
     headerLayout->addLayout(titleRow);
-    auto* picker = new QHBoxLayout;
-    picker->setContentsMargins(0, 4, 0, 4);
-    picker->setSpacing(8);
+    auto* picker = paddedRow(nullptr, {0, 4, 0, 4}, 8);
     const auto addChip = [&](const QString& title, std::function<void()> action) {
         auto* chip = new NotesChip(title, Palette::systemRed(), false, header_);
         // The view decides which chip is selected, never a click by itself.

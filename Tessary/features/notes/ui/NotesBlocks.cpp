@@ -1,5 +1,6 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -91,9 +92,7 @@ void NotesChip::paintEvent(QPaintEvent*)
 
 NotesProgressRow::NotesProgressRow(const QString& text, QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 10);
-    layout->setSpacing(10);
+    auto* layout = paddedRow(this, {20, 10, 20, 10}, 10);
     layout->addStretch(1);
     spinner_ = new ProgressSpinner(16, Palette::secondaryText(), this);
     label_ = notesLabel(text, MiniDesignText::font(TextStyle::footnote), true, this);
@@ -108,9 +107,7 @@ NotesFailureBlock::NotesFailureBlock(const QString& title, const QString& retry,
                                      QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 8, 20, 12);
-    layout->setSpacing(16);
+    auto* layout = paddedColumn(this, {20, 8, 20, 12}, 16);
     notice_ = new MiniDesignNotice(title, QString(), QStringLiteral("exclamationmark.circle"), this);
     retry_ = new MiniDesignAction(retry, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
                                   std::nullopt, std::move(action), this);

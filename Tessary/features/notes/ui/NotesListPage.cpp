@@ -68,7 +68,7 @@ void NotesListPage::addList(QVBoxLayout* layout, const QString& name, QAbstractI
 {
     list_ = new NotesList(this);
     list_->setAccessibleName(name);
-    list_->setItemDelegate(new NotesRowDelegate(icons, list_));
+    list_->setItemDelegate(notesRowPainter(icons, list_));
     list_->setRows(rows);
     connect(list_, &NotesList::rowActivated, this, std::move(open));
     layout->addWidget(list_, 1);

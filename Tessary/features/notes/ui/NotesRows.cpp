@@ -2,6 +2,7 @@
 
 #include "Tessary/features/notes/NotesStyle.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
@@ -63,14 +64,7 @@ QString elided(const QString& text, const QFont& font, int width)
     return QFontMetrics(font).elidedText(QString(text).replace(u'\n', u' '), Qt::ElideRight, width);
 }
 
-} // namespace
-
-NotesRowDelegate::NotesRowDelegate(ConnectorArtworkCache* icons, QObject* parent)
-    : QStyledItemDelegate(parent), icons_(icons)
-{
-}
-
-QSize NotesRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize notesRowSize(const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const Kind kind = kindOf(index);
     const int padding = verticalPadding(kind);
@@ -85,10 +79,73 @@ QSize NotesRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return QSize(option.rect.width(), 2 * padding + height);
 }
 
-void NotesRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void paintPage(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+               ConnectorArtworkCache* icons)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    const bool featured = index.data(NotesRow::featuredRole).toBool();
+    const int horizontal = featured ? 12 : 0;
+    const QRect card = r.adjusted(inset - horizontal, 2, horizontal - inset, -2);
+    if (featured) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(NotesStyle::secondaryBackground().current());
+        painter->drawRoundedRect(card, 12, 12);
+    }
+    const QColor primary = Palette::primaryText().current();
+    const QColor secondary = Palette::secondaryText().current();
+    const QRect content = card.adjusted(horizontal, 12, -horizontal, -12);
+    const QRect icon(content.left(), content.center().y() - NotesRow::iconSide / 2, NotesRow::iconSide,
+                     NotesRow::iconSide);
+    const QString emoji = index.data(NotesRow::emojiRole).toString();
+    const QUrl url = index.data(NotesRow::iconURLRole).toUrl();
+    const QImage picture = url.isValid() && icons ? icons->image(url, NotesRow::iconSide) : QImage();
+    if (!emoji.isEmpty()) {
+        QFont font = MiniDesignText::systemFont(24, QFont::Normal);
+        painter->setFont(font);
+        painter->setPen(primary);
+        painter->drawText(icon, Qt::AlignCenter | Qt::TextSingleLine, emoji);
+    } else if (!picture.isNull()) {
+        painter->drawImage(icon, picture);
+    } else {
+        SystemSymbol::paint(*painter, QRectF(icon).adjusted(2, 2, -2, -2), index.data(NotesRow::symbolRole).toString(),
+                            secondary, SystemSymbol::points(NotesRow::iconSide - 4));
+    }
+    int right = content.right();
+    const QString trailing = index.data(NotesRow::trailingRole).toString();
+    if (!trailing.isEmpty()) {
+        const int side = 14;
+        SystemSymbol::paint(*painter, QRectF(right - side, content.center().y() - side / 2.0, side, side), trailing,
+                            secondary, SystemSymbol::points(side));
+        right -= side + 12;
+    }
+    const int x = icon.right() + 15;
+    const QFont titleFont = titleFontOf(Kind::page);
+    const QStringList lines = index.data(NotesRow::linesRole).toStringList();
+    const QFont subtitleFont = MiniDesignText::font(TextStyle::caption);
+    const int titleHeight = QFontMetrics(titleFont).height();
+    int height = titleHeight;
+    for (int i = 0; i < lines.size(); ++i)
+        height += spacing + QFontMetrics(subtitleFont).height();
+    int y = content.center().y() - height / 2;
+    painter->setFont(titleFont);
+    painter->setPen(primary);
+    painter->drawText(QRect(x, y, right - x, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      elided(index.data(Qt::DisplayRole).toString(), titleFont, right - x));
+    y += titleHeight;
+    painter->setFont(subtitleFont);
+    painter->setPen(secondary);
+    for (const QString& line : lines) {
+        y += spacing;
+        const int h = QFontMetrics(subtitleFont).height();
+        painter->drawText(QRect(x, y, right - x, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          elided(line, subtitleFont, right - x));
+        y += h;
+    }
+}
+
+void paintNotesRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   ConnectorArtworkCache* icons)
+{
     const Kind kind = kindOf(index);
     const QRect r = option.rect;
     if (option.state & QStyle::State_HasFocus)
@@ -99,15 +156,13 @@ void NotesRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int padding = verticalPadding(kind);
 
     if (kind == Kind::page) {
-        paintPage(painter, option, index);
-        painter->restore();
+        paintPage(painter, option, index, icons);
         return;
     }
     if (kind == Kind::progress) {
         painter->setFont(titleFontOf(kind));
         painter->setPen(secondary);
         painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, title);
-        painter->restore();
         return;
     }
     if (kind == Kind::action) {
@@ -121,7 +176,6 @@ void NotesRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setFont(font);
         painter->setPen(primary);
         painter->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, elided(title, font, width - 24));
-        painter->restore();
         return;
     }
 
@@ -185,70 +239,16 @@ void NotesRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         line.setAlphaF(0.1);
         painter->fillRect(QRect(r.left() + inset, r.bottom(), r.width() - 2 * inset, 1), line);
     }
-    painter->restore();
 }
 
-void NotesRowDelegate::paintPage(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+} // namespace
+
+QAbstractItemDelegate* notesRowPainter(ConnectorArtworkCache* icons, QObject* parent)
 {
-    const QRect r = option.rect;
-    const bool featured = index.data(NotesRow::featuredRole).toBool();
-    const int horizontal = featured ? 12 : 0;
-    const QRect card = r.adjusted(inset - horizontal, 2, horizontal - inset, -2);
-    if (featured) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(NotesStyle::secondaryBackground().current());
-        painter->drawRoundedRect(card, 12, 12);
-    }
-    const QColor primary = Palette::primaryText().current();
-    const QColor secondary = Palette::secondaryText().current();
-    const QRect content = card.adjusted(horizontal, 12, -horizontal, -12);
-    const QRect icon(content.left(), content.center().y() - NotesRow::iconSide / 2, NotesRow::iconSide,
-                     NotesRow::iconSide);
-    const QString emoji = index.data(NotesRow::emojiRole).toString();
-    const QUrl url = index.data(NotesRow::iconURLRole).toUrl();
-    const QImage picture = url.isValid() && icons_ ? icons_->image(url, NotesRow::iconSide) : QImage();
-    if (!emoji.isEmpty()) {
-        QFont font = MiniDesignText::systemFont(24, QFont::Normal);
-        painter->setFont(font);
-        painter->setPen(primary);
-        painter->drawText(icon, Qt::AlignCenter | Qt::TextSingleLine, emoji);
-    } else if (!picture.isNull()) {
-        painter->drawImage(icon, picture);
-    } else {
-        SystemSymbol::paint(*painter, QRectF(icon).adjusted(2, 2, -2, -2), index.data(NotesRow::symbolRole).toString(),
-                            secondary, SystemSymbol::points(NotesRow::iconSide - 4));
-    }
-    int right = content.right();
-    const QString trailing = index.data(NotesRow::trailingRole).toString();
-    if (!trailing.isEmpty()) {
-        const int side = 14;
-        SystemSymbol::paint(*painter, QRectF(right - side, content.center().y() - side / 2.0, side, side), trailing,
-                            secondary, SystemSymbol::points(side));
-        right -= side + 12;
-    }
-    const int x = icon.right() + 15;
-    const QFont titleFont = titleFontOf(Kind::page);
-    const QStringList lines = index.data(NotesRow::linesRole).toStringList();
-    const QFont subtitleFont = MiniDesignText::font(TextStyle::caption);
-    const int titleHeight = QFontMetrics(titleFont).height();
-    int height = titleHeight;
-    for (int i = 0; i < lines.size(); ++i)
-        height += spacing + QFontMetrics(subtitleFont).height();
-    int y = content.center().y() - height / 2;
-    painter->setFont(titleFont);
-    painter->setPen(primary);
-    painter->drawText(QRect(x, y, right - x, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      elided(index.data(Qt::DisplayRole).toString(), titleFont, right - x));
-    y += titleHeight;
-    painter->setFont(subtitleFont);
-    painter->setPen(secondary);
-    for (const QString& line : lines) {
-        y += spacing;
-        const int h = QFontMetrics(subtitleFont).height();
-        painter->drawText(QRect(x, y, right - x, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          elided(line, subtitleFont, right - x));
-        y += h;
-    }
+    auto paint = [icons](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+        paintNotesRow(painter, option, index, icons);
+    };
+    return new KitRowPainter(notesRowSize, std::move(paint), parent);
 }
 
 // ---- the list ----

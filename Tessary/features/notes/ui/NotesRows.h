@@ -3,7 +3,6 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -39,20 +38,8 @@ constexpr int iconSide = 32;
 // the width: a meeting, a task with its priority badge, a Notion page with its icon, a section
 // header, a footnote, a notice, an action and the progress row at the end of a list. Backend text
 // is drawn as plain text and elided.
-class NotesRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    // `icons` draws the pictures of page icons; a picture still on its way shows the fallback.
-    explicit NotesRowDelegate(ConnectorArtworkCache* icons = nullptr, QObject* parent = nullptr);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    void paintPage(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-
-    ConnectorArtworkCache* icons_;
-};
+// `icons` draws the pictures of page icons; a picture still on its way shows the fallback.
+QAbstractItemDelegate* notesRowPainter(ConnectorArtworkCache* icons = nullptr, QObject* parent = nullptr);
 
 // A painted list of notes rows. A click or Return activates a row; the progress row at the end
 // asks for more once a tenth of it is in view, again whenever its key changes while in view.

@@ -1,10 +1,12 @@
 #include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/onboarding/OnboardingNotificationsStore.h"
 #include "Tessary/features/onboarding/OnboardingStyle.h"
 #include "Tessary/features/onboarding/ui/AppIconMark.h"
 #include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -90,24 +92,8 @@ namespace {
 // What a notification from the assistant looks like.
 QWidget* sampleCard(QWidget* parent)
 {
-    class Card : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const ThemeTraits traits = Theme::traits();
-            KitPainting::fill(painter, rect(), S::sampleRadius, Palette::surface().resolved(traits));
-            KitPainting::strokeInside(painter, rect(), S::sampleRadius, Palette::border().resolved(traits));
-        }
-    };
-    auto* card = new Card(parent);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    auto* card = new KitPanel(Palette::surface(), S::sampleRadius, true, parent);
+    auto* row = paddedRow(card, {14, 14, 14, 14}, 10);
     row->addWidget(new AppIconMark(S::sampleIcon, 8, card), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -135,9 +121,7 @@ OnboardingNotificationsView::OnboardingNotificationsView(OnboardingNotifications
     model_->setParent(this);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 0, 32, 0);
-    column->setSpacing(0);
+    auto* column = paddedColumn(content, {32, 0, 32, 0}, 0);
     column->addSpacing(S::topSpace);
     column->addStretch(1);
     bell_ = new NotificationBellBadge(content);
@@ -164,9 +148,7 @@ OnboardingNotificationsView::OnboardingNotificationsView(OnboardingNotifications
     column->addStretch(1);
 
     auto* bar = new QWidget;
-    auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
-    barLayout->setSpacing(4);
+    auto* barLayout = paddedColumn(bar, {S::pageInset, 0, S::pageInset, 0}, 4);
     QPointer<OnboardingNotificationsStore> model(model_);
     enable_ = new MiniDesignAction(
         QStringLiteral("Enable Notifications"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,

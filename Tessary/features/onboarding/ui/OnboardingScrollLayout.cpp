@@ -1,5 +1,6 @@
 #include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/onboarding/OnboardingStyle.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
@@ -13,9 +14,7 @@ namespace tessary {
 OnboardingScrollLayout::OnboardingScrollLayout(QWidget* content, QWidget* bottomBar, QWidget* parent)
     : QWidget(parent), bar_(bottomBar)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, OnboardingStyle::barBottomSpace);
-    layout->setSpacing(0);
+    auto* layout = paddedColumn(this, {0, 0, 0, OnboardingStyle::barBottomSpace}, 0);
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);

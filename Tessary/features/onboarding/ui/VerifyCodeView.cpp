@@ -25,9 +25,7 @@ VerifyCodeView::VerifyCodeView(VerifyCodeStore* store, QWidget* parent) : QWidge
     auto* content = new QWidget;
     auto* column = flatColumn(content, 0);
 
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
-    header->setSpacing(8);
+    auto* header = paddedColumn(nullptr, {S::pageInset, 8, S::pageInset, 0}, 8);
     QFont title = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
     header->addWidget(new MiniDesignLabel(VerifyCodeStore::title(), title, Palette::primaryText(), content));
     subtitle_ = new MiniDesignLabel(model_->subtitle(), MiniDesignText::font(TextStyle::subheadline),
@@ -39,9 +37,7 @@ VerifyCodeView::VerifyCodeView(VerifyCodeStore* store, QWidget* parent) : QWidge
 
     column->addSpacing(S::codeBlockSpace);
     column->addStretch(1);
-    auto* block = new QVBoxLayout;
-    block->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
-    block->setSpacing(12);
+    auto* block = paddedColumn(nullptr, {S::pageInset, 0, S::pageInset, 0}, 12);
     field_ = new OTPInputView(oneTimeCodeLength, content);
     block->addWidget(field_);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), content);

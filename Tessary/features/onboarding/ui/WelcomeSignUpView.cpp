@@ -52,9 +52,7 @@ WelcomeSignUpView::WelcomeSignUpView(WelcomeSignUpStore* store, QWidget* parent)
     column->addStretch(1);
 
     form_ = new QWidget(content);
-    auto* form = new QVBoxLayout(form_);
-    form->setContentsMargins(S::pageInset, 0, S::pageInset, 16);
-    form->setSpacing(S::formSpacing);
+    auto* form = paddedColumn(form_, {S::pageInset, 0, S::pageInset, 16}, S::formSpacing);
     auto* fieldBlock = new QVBoxLayout;
     fieldBlock->setSpacing(S::fieldSpacing);
     fieldBlock->addWidget(new MiniDesignLabel(QStringLiteral("Phone number"),
@@ -73,9 +71,7 @@ WelcomeSignUpView::WelcomeSignUpView(WelcomeSignUpStore* store, QWidget* parent)
     message_->setWordWrap(true);
     form->addWidget(message_);
     consent_ = new QWidget(form_);
-    auto* consent = new QVBoxLayout(consent_);
-    consent->setContentsMargins(0, 4, 0, 0);
-    consent->setSpacing(8);
+    auto* consent = paddedColumn(consent_, {0, 4, 0, 0}, 8);
     consent->addWidget(new PhoneSMSConsentText(consent_));
     consent->addWidget(new SignUpLegalLinksText(consent_));
     form->addWidget(consent_);

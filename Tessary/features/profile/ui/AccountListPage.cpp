@@ -27,9 +27,8 @@ AccountListPage::AccountListPage(QWidget* parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(S::pageInset, S::sectionSpacing, S::pageInset, S::sectionSpacing);
-    column_->setSpacing(S::sectionSpacing);
+    column_ =
+        paddedColumn(content, {S::pageInset, S::sectionSpacing, S::pageInset, S::sectionSpacing}, S::sectionSpacing);
     column_->addStretch(1);
     scroll->setWidget(readableWidth(content, MiniDesignPageLayout::form));
     makeSeeThrough(scroll);

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/profile/AddIdentifierStore.h"
 #include "Tessary/features/profile/ProfileStyle.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/ConsentTextViews.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
@@ -46,17 +47,10 @@ KitTextButton* plainButton(const QString& title, double points, QMargins padding
 }
 
 // The sheet's background: the painted canvas.
-class SheetCanvas : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        WatercolorCanvas::paint(painter, rect(), false, Theme::traits());
-    }
-};
+void paintSheetCanvas(QPainter& painter, const QRect& rect)
+{
+    WatercolorCanvas::paint(painter, rect, false, Theme::traits());
+}
 
 } // namespace
 
@@ -68,7 +62,7 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* canvas = new SheetCanvas(this);
+    auto* canvas = new KitSurface(paintSheetCanvas, this, {});
     outer->addWidget(canvas);
     auto* page = flatColumn(canvas, 0);
 
@@ -83,12 +77,8 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
 
     // The identifier step.
     auto* enter = new QWidget(steps_);
-    auto* enterLayout = new QVBoxLayout(enter);
-    enterLayout->setContentsMargins(0, 0, 0, 8);
-    enterLayout->setSpacing(0);
-    auto* head = new QVBoxLayout;
-    head->setContentsMargins(S::pageInset, 16, S::pageInset, 24);
-    head->setSpacing(8);
+    auto* enterLayout = paddedColumn(enter, {0, 0, 0, 8}, 0);
+    auto* head = paddedColumn(nullptr, {S::pageInset, 16, S::pageInset, 24}, 8);
     head->addWidget(new MiniDesignLabel(model_->title(), serif(S::sheetTitlePoints), Palette::primaryText(), enter));
     auto* subtitle = new MiniDesignLabel(model_->subtitle(), MiniDesignText::systemFont(14, QFont::Normal),
                                          Palette::secondaryText(), enter);
@@ -96,9 +86,7 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
     subtitle->setExtraLineSpacing(2);
     head->addWidget(subtitle);
     enterLayout->addLayout(head);
-    auto* fieldBlock = new QVBoxLayout;
-    fieldBlock->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
-    fieldBlock->setSpacing(6);
+    auto* fieldBlock = paddedColumn(nullptr, {S::pageInset, 0, S::pageInset, 0}, 6);
     fieldBlock->addWidget(new MiniDesignLabel(model_->fieldLabel(),
                                               MiniDesignText::systemFont(S::captionPoints, QFont::Medium),
                                               Palette::secondaryText(), enter));
@@ -144,9 +132,7 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
     codeHead->addWidget(codeSubtitle_);
     verifyLayout->addLayout(codeHead);
     verifyLayout->addStretch(1);
-    auto* codeBlock = new QVBoxLayout;
-    codeBlock->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
-    codeBlock->setSpacing(12);
+    auto* codeBlock = paddedColumn(nullptr, {S::pageInset, 0, S::pageInset, 0}, 12);
     code_ = new OTPInputView(oneTimeCodeLength, verifyStep);
     codeBlock->addWidget(code_);
     codeError_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::captionPoints, QFont::Normal),

@@ -1,5 +1,6 @@
 #include "Tessary/features/scheduled/ui/ScheduledRows.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/MiniDesignBadge.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -46,9 +47,7 @@ QString ScheduledRow::timingLine(const NativeSchedule& schedule, const DeviceCal
 ScheduledRow::ScheduledRow(const NativeSchedule& schedule, const DeviceCalendar& device, QWidget* parent)
     : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(14);
+    auto* row = paddedRow(this, {0, 8, 0, 8}, 14);
     auto* tile = new ScheduledIconTile(schedule.type == u"once" ? QStringLiteral("bell") : QStringLiteral("repeat"), 44,
                                        14, MiniDesignText::pointSize(TextStyle::body), true, this);
     row->addWidget(tile, 0, Qt::AlignTop);

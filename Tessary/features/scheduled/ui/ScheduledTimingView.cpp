@@ -1,5 +1,6 @@
 #include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -37,32 +37,27 @@ namespace {
 using Cadence = ScheduledTimingStore::Cadence;
 
 // A zone's row: its label, and a check mark on the chosen one.
-class ZoneRow : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return QSize(0, std::max(32, QFontMetrics(MiniDesignText::font(TextStyle::body)).height() + 16));
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        const QRect r = option.rect.adjusted(16, 0, -16, 0);
-        if (option.state & QStyle::State_Selected)
-            p->fillRect(option.rect, Palette::softFill().current());
-        p->setFont(MiniDesignText::font(TextStyle::body));
-        p->setPen(Palette::primaryText().current());
-        const bool chosen = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        const QRect text = r.adjusted(0, 0, chosen ? -28 : 0, 0);
-        p->drawText(
-            text, Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetrics(p->font()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
-        if (chosen)
-            SystemSymbol::paint(*p, QRectF(r.right() - 20, r.top(), 20, r.height()), QStringLiteral("checkmark"),
-                                Palette::kitInk().current(), MiniDesignText::pointSize(TextStyle::body), true);
-        p->restore();
-    }
-};
+QSize zoneRowSize(const QStyleOptionViewItem&, const QModelIndex&)
+{
+    return QSize(0, std::max(32, QFontMetrics(MiniDesignText::font(TextStyle::body)).height() + 16));
+}
+
+void paintZoneRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const QRect r = option.rect.adjusted(16, 0, -16, 0);
+    if (option.state & QStyle::State_Selected)
+        p->fillRect(option.rect, Palette::softFill().current());
+    p->setFont(MiniDesignText::font(TextStyle::body));
+    p->setPen(Palette::primaryText().current());
+    const bool chosen = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const QRect text = r.adjusted(0, 0, chosen ? -28 : 0, 0);
+    p->drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(p->font()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    if (chosen)
+        SystemSymbol::paint(*p, QRectF(r.right() - 20, r.top(), 20, r.height()), QStringLiteral("checkmark"),
+                            Palette::kitInk().current(), MiniDesignText::pointSize(TextStyle::body), true);
+}
 
 // A weekday toggle: its very short symbol, filled while on.
 class DayToggle : public QAbstractButton {
@@ -142,9 +137,7 @@ ScheduledTimeZonePickerView::ScheduledTimeZonePickerView(QString selection, Devi
       choose_(std::move(chosen))
 {
     setObjectName(QStringLiteral("time-zone-picker"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(12);
+    auto* column = paddedColumn(this, {16, 12, 16, 0}, 12);
     search_ = new QLineEdit(this);
     search_->setMinimumHeight(36);
     search_->setPlaceholderText(QStringLiteral("Search cities or time zones"));
@@ -153,7 +146,7 @@ ScheduledTimeZonePickerView::ScheduledTimeZonePickerView(QString selection, Devi
     column->addWidget(readableWidth(search_, MiniDesignPageLayout::list));
     list_ = new PaintedListView(this);
     list_->setAccessibleName(QStringLiteral("Time zones"));
-    list_->setItemDelegate(new ZoneRow(list_));
+    list_->setItemDelegate(new KitRowPainter(zoneRowSize, paintZoneRow, list_, {}));
     model_.show(selection_, QString());
     list_->setModel(&model_);
     column->addWidget(list_, 1);

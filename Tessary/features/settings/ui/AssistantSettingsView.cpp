@@ -154,9 +154,7 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsStore* store, Part
     page_->column()->addWidget(errorBox_);
 
     bar_ = new QWidget;
-    auto* barColumn = new QVBoxLayout(bar_);
-    barColumn->setContentsMargins(24, 12, 24, 12);
-    barColumn->setSpacing(8);
+    auto* barColumn = paddedColumn(bar_, {24, 12, 24, 12}, 8);
     save_ = new MiniDesignAction(
         QStringLiteral("Save changes"), QStringLiteral("checkmark"), MiniDesignActionKind::primary, false, std::nullopt,
         std::nullopt, [this] { model_->saveTapped(); }, bar_);

@@ -1,5 +1,7 @@
 #include "Tessary/features/settings/ui/AssistantVoiceSelectionView.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -22,7 +24,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -82,51 +83,43 @@ private:
 
 namespace {
 
-class VoiceRowDelegate : public QStyledItemDelegate {
-public:
-    VoiceRowDelegate(std::function<bool()> previewsEnabled, QObject* parent)
-        : QStyledItemDelegate(parent), previewsEnabled_(std::move(previewsEnabled))
-    {
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(200, rowHeight); }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect.adjusted(12, 0, -12, 0);
-        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Palette::separator().current());
-        const QString details = index.data(detailsRole).toString();
-        painter->setPen(Palette::primaryText().current());
-        painter->setFont(MiniDesignText::font(TextStyle::body));
-        const int right = r.right() - previewSide - 40;
-        const QRect titleBox(r.left(), r.top() + (details.isEmpty() ? 0 : 8), right - r.left(),
-                             details.isEmpty() ? r.height() : 22);
-        painter->drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, titleBox.width()));
-        if (!details.isEmpty()) {
-            painter->setPen(Palette::secondaryText().current());
-            painter->setFont(MiniDesignText::font(TextStyle::caption));
-            painter->drawText(QRect(r.left(), r.top() + 30, right - r.left(), 18), Qt::AlignLeft | Qt::TextSingleLine,
-                              details);
-        }
-        if (index.data(chosenRole).toBool())
-            SystemSymbol::paint(*painter, QRectF(right + 4, r.center().y() - 10, 20, 20), QStringLiteral("checkmark"),
-                                Palette::accent().current(), 15, true);
-        if (index.data(previewRole).toBool()) {
-            QColor ink = Palette::accent().current();
-            if (!previewsEnabled_())
-                ink.setAlphaF(0.35);
-            SystemSymbol::paint(*painter, previewRect(option.rect),
-                                index.data(playingRole).toBool() ? QStringLiteral("stop.circle")
-                                                                 : QStringLiteral("play.circle"),
-                                ink, 22);
-        }
-        painter->restore();
-    }
+QSize voiceRowSize(const QStyleOptionViewItem&, const QModelIndex&)
+{
+    return QSize(200, rowHeight);
+}
 
-private:
-    std::function<bool()> previewsEnabled_;
-};
+// A voice's row; its preview button greyed while previews cannot play.
+void paintVoiceRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   bool previewsEnabled)
+{
+    const QRect r = option.rect.adjusted(12, 0, -12, 0);
+    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Palette::separator().current());
+    const QString details = index.data(detailsRole).toString();
+    painter->setPen(Palette::primaryText().current());
+    painter->setFont(MiniDesignText::font(TextStyle::body));
+    const int right = r.right() - previewSide - 40;
+    const QRect titleBox(r.left(), r.top() + (details.isEmpty() ? 0 : 8), right - r.left(),
+                         details.isEmpty() ? r.height() : 22);
+    painter->drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, titleBox.width()));
+    if (!details.isEmpty()) {
+        painter->setPen(Palette::secondaryText().current());
+        painter->setFont(MiniDesignText::font(TextStyle::caption));
+        painter->drawText(QRect(r.left(), r.top() + 30, right - r.left(), 18), Qt::AlignLeft | Qt::TextSingleLine,
+                          details);
+    }
+    if (index.data(chosenRole).toBool())
+        SystemSymbol::paint(*painter, QRectF(right + 4, r.center().y() - 10, 20, 20), QStringLiteral("checkmark"),
+                            Palette::accent().current(), 15, true);
+    if (index.data(previewRole).toBool()) {
+        QColor ink = Palette::accent().current();
+        if (!previewsEnabled)
+            ink.setAlphaF(0.35);
+        SystemSymbol::paint(
+            *painter, previewRect(option.rect),
+            index.data(playingRole).toBool() ? QStringLiteral("stop.circle") : QStringLiteral("play.circle"), ink, 22);
+    }
+}
 
 QAbstractButton* linkButton(const QString& text, QWidget* parent)
 {
@@ -159,9 +152,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     done_ = setConfirm(QStringLiteral("Done"));
 
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(10);
+    auto* column = paddedColumn(body, {16, 8, 16, 16}, 10);
 
     errorBox_ = new QWidget(body);
     auto* errorColumn = new QVBoxLayout(errorBox_);
@@ -192,7 +183,10 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     rows_ = new VoiceRows(model_, this);
     list_ = new QListView(body);
     list_->setModel(rows_);
-    list_->setItemDelegate(new VoiceRowDelegate([this] { return model_->previewsEnabled(); }, list_));
+    auto paintRow = [this](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+        paintVoiceRow(painter, option, index, model_->previewsEnabled());
+    };
+    list_->setItemDelegate(new KitRowPainter(voiceRowSize, std::move(paintRow), list_));
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);

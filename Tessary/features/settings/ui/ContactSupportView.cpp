@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/platform/WebEnginePart.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -24,13 +25,10 @@ namespace tessary {
 namespace {
 
 // The failure view covers the page and whatever lies under the sheet.
-class OpaquePanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background().current()); }
-};
+void paintOpaque(QPainter& painter, const QRect& rect)
+{
+    painter.fillRect(rect, Palette::background().current());
+}
 
 } // namespace
 
@@ -48,7 +46,7 @@ FAQPageView::FAQPageView(FAQPageStore* store, QUrl address, QWidget* parent)
     loading->setAccessibleName(QStringLiteral("Loading FAQ"));
     loading_ = loading;
 
-    failure_ = new OpaquePanel(this);
+    failure_ = new KitSurface(paintOpaque, this, {});
     auto* failure = new QVBoxLayout(failure_);
     failure->setAlignment(Qt::AlignCenter);
     failure->setSpacing(10);

@@ -231,9 +231,7 @@ InvitesView::InvitesView(InvitesStore* store, QWidget* parent) : QWidget(parent)
     invite->column()->addWidget(form_);
 
     resultView_ = new QWidget(invite);
-    auto* result = new QVBoxLayout(resultView_);
-    result->setContentsMargins(0, 36, 0, 0);
-    result->setSpacing(20);
+    auto* result = paddedColumn(resultView_, {0, 36, 0, 0}, 20);
     auto* avatar = new InvitedAvatar(resultView_);
     avatarBox_ = avatar;
     result->addWidget(avatar, 0, Qt::AlignHCenter);

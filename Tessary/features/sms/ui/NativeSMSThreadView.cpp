@@ -40,7 +40,7 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
     list_->viewport()->setAutoFillBackground(false);
     list_->setHeightsFollowWidth(true);
     list_->setFocusPolicy(Qt::StrongFocus);
-    list_->setItemDelegate(new SmsMessageDelegate(list_));
+    list_->setItemDelegate(smsMessagePainter(list_));
     rows_ = new SmsMessageRows(
         model_, [this] { return services_.assistantName(); }, services_.device, this);
     list_->setModel(rows_);
@@ -66,8 +66,9 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
     outer->addWidget(list_, 1);
 
     auto* statusHolder = new QWidget(this);
-    statusColumn_ = flatColumn(statusHolder, 12);
-    statusColumn_->setContentsMargins(20, 0, 20, 8);
+    QVBoxLayout* statusColumn = flatColumn(statusHolder, 12);
+    statusColumn->setContentsMargins(20, 0, 20, 8);
+    status_ = std::make_unique<SmsStatusBlock>(statusColumn);
     outer->addWidget(readableWidth(statusHolder, MiniDesignPageLayout::reader));
 
     auto* askBar = new QWidget(this);
@@ -135,7 +136,7 @@ bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
         return false;
     const QModelIndex index = rows_->index(row);
     const QRect rect = list_->visualRect(row);
-    const std::vector<QRect> links = SmsMessageDelegate::linkRects(QRect(0, 0, rect.width(), rect.height()), index);
+    const std::vector<QRect> links = SmsRow::linkRects(QRect(0, 0, rect.width(), rect.height()), index);
     const auto attachments = rows_->attachments(row);
     for (size_t i = 0; i < links.size() && i < attachments.size(); ++i)
         if (links[i].contains(inRow)) {
@@ -151,17 +152,10 @@ void NativeSMSThreadView::render()
     const QStringList key{QString::number(hasMessages), QString::number(model_.loading()),
                           model_.error().value_or(QString()), QString::number(model_.readFailed()),
                           QString::number(model_.showsEmpty())};
-    const QString joined = key.join(u'\x1f');
     list_->setVisible(hasMessages);
-    if (joined == statusKey_)
+    QVBoxLayout* lines = status_->rebuild(key);
+    if (!lines)
         return;
-    statusKey_ = joined;
-    if (status_) {
-        status_->hide();
-        status_->deleteLater();
-    }
-    status_ = new QWidget;
-    QVBoxLayout* lines = flatColumn(status_, 12);
     addReadStatus(lines,
                   {QStringLiteral("Refreshing messages…"), QStringLiteral("Loading messages"),
                    QStringLiteral("Messages couldn’t load")},
@@ -178,7 +172,7 @@ void NativeSMSThreadView::render()
                                              QStringLiteral("Messages in this conversation will appear here."),
                                              std::nullopt,
                                              MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold)));
-    statusColumn_->addWidget(status_);
+    status_->place();
 }
 
 } // namespace tessary

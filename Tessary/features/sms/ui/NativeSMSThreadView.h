@@ -4,12 +4,13 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
 
-class QVBoxLayout;
+#include <memory>
 
 namespace tessary {
 
 class PaintedListView;
 class ScenePhaseWatcher;
+class SmsStatusBlock;
 class SmsMessageRows;
 class SmsThreadScreen;
 
@@ -40,9 +41,7 @@ private:
     ScenePhaseWatcher* phase_ = nullptr;
     PaintedListView* list_ = nullptr;
     SmsMessageRows* rows_ = nullptr;
-    QVBoxLayout* statusColumn_ = nullptr;
-    QWidget* status_ = nullptr;
-    QString statusKey_;
+    std::unique_ptr<SmsStatusBlock> status_;
     bool loadingOlder_ = false;
     int beforePrepend_ = 0;
 };

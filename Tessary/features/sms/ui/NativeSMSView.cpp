@@ -49,9 +49,7 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
 
     searchBar_ = new KitPanel(Palette::softFill(), 14, false, header);
     searchBar_->setObjectName(QStringLiteral("sms.search-bar"));
-    auto* bar = new QHBoxLayout(searchBar_);
-    bar->setContentsMargins(13, 13, 13, 13);
-    bar->setSpacing(10);
+    auto* bar = paddedRow(searchBar_, {13, 13, 13, 13}, 10);
     auto* glass = new QLabel(searchBar_);
     setSymbolPicture(glass, QStringLiteral("magnifyingglass"), Palette::secondaryText(), 15, 18);
     bar->addWidget(glass);
@@ -80,7 +78,7 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     list_->setAccessibleName(QStringLiteral("Conversations"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setItemDelegate(new SmsThreadDelegate(list_));
+    list_->setItemDelegate(smsThreadPainter(list_));
     rows_ = new SmsThreadRows(
         model_, [this] { return services_.assistantName(); },
         [clock = services_.clock] { return clock ? clock->now() : QDateTime::currentDateTimeUtc(); }, services_.device,
@@ -97,8 +95,9 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     outer->addWidget(rowsColumn, 1);
 
     auto* statusHolder = new QWidget(this);
-    statusColumn_ = flatColumn(statusHolder, 12);
-    statusColumn_->setContentsMargins(20, 0, 20, 12);
+    QVBoxLayout* statusColumn = flatColumn(statusHolder, 12);
+    statusColumn->setContentsMargins(20, 0, 20, 12);
+    status_ = std::make_unique<SmsStatusBlock>(statusColumn);
     outer->addWidget(readableWidth(statusHolder, MiniDesignPageLayout::list));
     // Without rows the card stands under the header, as the list's first row would; the rows, when
     // there are some, take the height.
@@ -159,24 +158,17 @@ void NativeSMSView::renderStatus()
     // What shows under the rows, rebuilt only when it changes.
     const bool hasThreads = !model_.threads().empty();
     const QString name = services_.assistantName();
-    QStringList key{QString::number(hasThreads),
-                    QString::number(model_.number().has_value()),
-                    QString::number(model_.loading()),
-                    model_.error().value_or(QString()),
-                    QString::number(model_.showsEmptyCard()),
-                    QString::number(model_.query().isEmpty()),
-                    QString::number(model_.numberUnavailable()),
-                    name};
-    const QString joined = key.join(u'\x1f');
-    if (joined == statusKey_)
+    const QStringList key{QString::number(hasThreads),
+                          QString::number(model_.number().has_value()),
+                          QString::number(model_.loading()),
+                          model_.error().value_or(QString()),
+                          QString::number(model_.showsEmptyCard()),
+                          QString::number(model_.query().isEmpty()),
+                          QString::number(model_.numberUnavailable()),
+                          name};
+    QVBoxLayout* lines = status_->rebuild(key);
+    if (!lines)
         return;
-    statusKey_ = joined;
-    if (status_) {
-        status_->hide();
-        status_->deleteLater();
-    }
-    status_ = new QWidget;
-    QVBoxLayout* lines = flatColumn(status_, 12);
     const auto sendText = [this, name](MiniDesignActionKind kind) {
         auto* action = new MiniDesignAction(QStringLiteral("Ask ") + name + QStringLiteral(" to send a text"),
                                             QStringLiteral("message"), kind, false, std::nullopt, std::nullopt, [this] {
@@ -213,8 +205,7 @@ void NativeSMSView::renderStatus()
     }
     if (!model_.query().isEmpty())
         lines->addWidget(new MiniAppFootnote(QStringLiteral("Body search covers the latest 200 messages.")));
-    statusColumn_->addWidget(status_);
-    status_->show();
+    status_->place();
 }
 
 void NativeSMSView::loadMoreAtEnd()

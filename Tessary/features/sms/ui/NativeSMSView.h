@@ -6,7 +6,7 @@
 #include "TessaryCore/messaging/SmsInboxStore.h"
 
 class QLineEdit;
-class QVBoxLayout;
+#include <memory>
 
 namespace tessary {
 
@@ -14,6 +14,7 @@ class KitTextButton;
 class MiniDesignAction;
 class PaintedListView;
 class ScenePhaseWatcher;
+class SmsStatusBlock;
 class SmsInboxScreen;
 class SmsThreadRows;
 
@@ -53,9 +54,7 @@ private:
     QLineEdit* search_ = nullptr;
     PaintedListView* list_ = nullptr;
     SmsThreadRows* rows_ = nullptr;
-    QVBoxLayout* statusColumn_ = nullptr;
-    QWidget* status_ = nullptr;
-    QString statusKey_;
+    std::unique_ptr<SmsStatusBlock> status_;
     QWidget* footnote_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "Tessary/features/sms/ui/SmsRows.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -117,6 +119,26 @@ void addReadStatus(QVBoxLayout* lines, const SmsReadTexts& texts, bool loading, 
     }
 }
 
+QVBoxLayout* SmsStatusBlock::rebuild(const QStringList& key)
+{
+    QString joined = key.join(u'\x1f');
+    if (joined == key_)
+        return nullptr;
+    key_ = std::move(joined);
+    if (block_) {
+        block_->hide();
+        block_->deleteLater();
+    }
+    block_ = new QWidget;
+    return flatColumn(block_, 12);
+}
+
+void SmsStatusBlock::place()
+{
+    column_->addWidget(block_);
+    block_->show();
+}
+
 // ---- conversations ----
 
 SmsThreadRows::SmsThreadRows(const SmsInboxStore& inbox, std::function<QString()> assistantName,
@@ -164,16 +186,16 @@ QVariant SmsThreadRows::data(const QModelIndex& index, int role) const
     }
 }
 
-QSize SmsThreadDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+namespace {
+
+QSize threadRowSize(const QStyleOptionViewItem& option, const QModelIndex&)
 {
     const int text = QFontMetrics(titleFont()).height() + 5 + 2 * QFontMetrics(snippetFont()).lineSpacing();
     return QSize(option.rect.width(), 2 * 16 + std::max(avatar, text));
 }
 
-void SmsThreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void paintThreadRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
     if (option.state & (QStyle::State_HasFocus | QStyle::State_MouseOver)) {
         QColor hover = Palette::primaryText().current();
@@ -231,7 +253,13 @@ void SmsThreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             line.draw(painter, origin);
         }
     }
-    painter->restore();
+}
+
+} // namespace
+
+QAbstractItemDelegate* smsThreadPainter(QObject* parent)
+{
+    return new KitRowPainter(threadRowSize, paintThreadRow, parent);
 }
 
 // ---- messages ----
@@ -344,24 +372,14 @@ BubbleLayout bubbleLayout(const QRect& row, const QModelIndex& index, QTextLayou
     return out;
 }
 
-} // namespace
-
-QSize SmsMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize messageRowSize(const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const BubbleLayout layout = bubbleLayout(QRect(0, 0, std::max(option.rect.width(), 200), 10000), index, nullptr);
     return QSize(option.rect.width(), layout.bubble.height() + rowGap);
 }
 
-std::vector<QRect> SmsMessageDelegate::linkRects(const QRect& row, const QModelIndex& index)
+void paintMessageRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    std::vector<QRect> rects = bubbleLayout(QRect(0, 0, row.width(), row.height()), index, nullptr).links;
-    return rects;
-}
-
-void SmsMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     QTextLayout body;
     const BubbleLayout layout = bubbleLayout(option.rect, index, &body);
     const bool outbound = index.data(SmsRow::directionRole).toString() == u"outbound";
@@ -402,7 +420,19 @@ void SmsMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(QRect(x, y, width, layout.footerHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           index.data(SmsRow::footerRole).toString());
     }
-    painter->restore();
+}
+
+} // namespace
+
+std::vector<QRect> SmsRow::linkRects(const QRect& row, const QModelIndex& index)
+{
+    std::vector<QRect> rects = bubbleLayout(QRect(0, 0, row.width(), row.height()), index, nullptr).links;
+    return rects;
+}
+
+QAbstractItemDelegate* smsMessagePainter(QObject* parent)
+{
+    return new KitRowPainter(messageRowSize, paintMessageRow, parent);
 }
 
 } // namespace tessary

@@ -6,11 +6,12 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 #include <QVBoxLayout>
 
 #include <functional>
+
+class QAbstractItemDelegate;
 
 namespace tessary {
 
@@ -29,6 +30,21 @@ struct SmsReadTexts {
 void addReadStatus(QVBoxLayout* lines, const SmsReadTexts& texts, bool loading, bool hasRows,
                    const std::optional<QString>& error, std::function<void()> retry);
 
+// The block under a page's rows, rebuilt only when what it shows changes.
+class SmsStatusBlock {
+public:
+    explicit SmsStatusBlock(QVBoxLayout* column) : column_(column) { }
+    // The lines of a fresh block when `key` differs from what is shown (the block shown goes), else
+    // null; once they are filled, `place` shows them.
+    QVBoxLayout* rebuild(const QStringList& key);
+    void place();
+
+private:
+    QVBoxLayout* column_;
+    QPointer<QWidget> block_;
+    QString key_;
+};
+
 namespace SmsRow {
 enum Role {
     initialsRole = Qt::UserRole + 1,
@@ -44,6 +60,8 @@ enum Role {
 };
 // The longest part of a body drawn: a text of a megabyte lays out in no time as its first pages.
 constexpr qsizetype maxDrawnBody = 20000;
+// Where a bubble row's links stand, in the row's own coordinates, in order.
+std::vector<QRect> linkRects(const QRect& row, const QModelIndex& index);
 } // namespace SmsRow
 
 // The inbox's conversations as rows, following the store's row changes: title, time, snippet,
@@ -65,13 +83,7 @@ private:
 };
 
 // Paints a conversation row: the avatar, the name or number with its time, two lines of snippet.
-class SmsThreadDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
+QAbstractItemDelegate* smsThreadPainter(QObject* parent = nullptr);
 
 // A conversation's messages as bubbles, oldest first, following the store's row changes.
 class SmsMessageRows : public ListRows {
@@ -94,14 +106,6 @@ private:
 
 // Paints a bubble: who sent it, the text, its attachment links and the time with the delivery
 // state. Heights follow the width (the text wraps).
-class SmsMessageDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Where the row's links stand, in the row's own coordinates, in order.
-    static std::vector<QRect> linkRects(const QRect& row, const QModelIndex& index);
-};
+QAbstractItemDelegate* smsMessagePainter(QObject* parent = nullptr);
 
 } // namespace tessary

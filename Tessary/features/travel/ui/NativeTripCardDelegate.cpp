@@ -1,5 +1,6 @@
 #include "Tessary/features/travel/ui/NativeTripCardDelegate.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -47,16 +48,18 @@ void tripSymbol(QPainter& p, const QRectF& box, const QString& name, const QColo
     SystemSymbol::paint(p, box, name, colour, SystemSymbol::points(box.height()));
 }
 
-} // namespace
+// What the trips list's rows are painted from: the rows' texts, each booking's loaded detail, and the
+// logos' and photos' fetcher.
+struct TripCardLook {
+    const TripsRows& model;
+    std::function<const NativeTripDetail*(int row)> detailOf;
+    ConnectorArtworkCache* artwork;
 
-NativeTripCardDelegate::NativeTripCardDelegate(const TripsRows& model,
-                                               std::function<const NativeTripDetail*(int row)> detailOf,
-                                               ConnectorArtworkCache* artwork, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), detailOf_(std::move(detailOf)), artwork_(artwork)
-{
-}
+    QSize rowSize(const QModelIndex& index) const;
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+};
 
-QSize NativeTripCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize TripCardLook::rowSize(const QModelIndex& index) const
 {
     const auto kind = TripsRows::Kind(index.data(TripsRows::kindRole).toInt());
     switch (kind) {
@@ -65,7 +68,7 @@ QSize NativeTripCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
     case TripsRows::Kind::paging: return {0, lineHeight(TextStyle::subheadline) + 28};
     case TripsRows::Kind::booking: break;
     }
-    const NativeTripCardText card = model_.card(index.row());
+    const NativeTripCardText card = model.card(index.row());
     int h = 6 + 10 + 2 * cardPad + std::max(36, lineHeight(TextStyle::subheadline) * 2);
     if (card.flight)
         h += 16 + itineraryHeight;
@@ -74,18 +77,14 @@ QSize NativeTripCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
              + (i == 0 && !card.flight && card.badge ? lineHeight(TextStyle::title2)
                                                      : lineHeight(TextStyle::subheadline));
     h += int(card.captions.size()) * (16 + lineHeight(TextStyle::caption));
-    if (hotelPhoto(detailOf_(index.row())))
+    if (hotelPhoto(detailOf(index.row())))
         h += photoHeight;
     return {0, h};
 }
 
-void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
+void TripCardLook::paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QPainter& p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor secondary = Palette::secondaryText().current();
     const QColor primary = Palette::primaryText().current();
     const auto kind = TripsRows::Kind(index.data(TripsRows::kindRole).toInt());
@@ -97,12 +96,11 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         p.setPen(secondary);
         p.drawText(row.adjusted(cardMargin, 0, -cardMargin, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    index.data(Qt::DisplayRole).toString());
-        p.restore();
         return;
     }
 
-    const NativeTripCardText card = model_.card(index.row());
-    const NativeTripDetail* detail = detailOf_(index.row());
+    const NativeTripCardText card = model.card(index.row());
+    const NativeTripDetail* detail = detailOf(index.row());
     QRectF box = QRectF(row).adjusted(cardMargin, 6, -cardMargin, -10);
     QPainterPath shape;
     shape.addRoundedRect(box, 16, 16);
@@ -114,9 +112,9 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     p.setClipPath(shape);
 
     double y = box.top();
-    if (hotelPhoto(detail) && artwork_) {
+    if (hotelPhoto(detail) && artwork) {
         const QUrl url = *NativeFinanceFormat::secureURL(detail->items.front().photoUrl, std::nullopt);
-        const QImage photo = artwork_->image(url, 340);
+        const QImage photo = artwork->image(url, 340);
         const QRectF frame(box.left(), y, box.width(), photoHeight);
         if (photo.isNull()) {
             QColor wash = secondary;
@@ -141,7 +139,7 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         tilePath.addRoundedRect(tile, 12, 12);
         p.fillPath(tilePath, Qt::white);
         const auto logo = NativeFinanceFormat::secureURL(card.logoUrl, std::nullopt);
-        const QImage image = logo && artwork_ ? artwork_->image(*logo, 52) : QImage();
+        const QImage image = logo && artwork ? artwork->image(*logo, 52) : QImage();
         if (image.isNull())
             tripSymbol(p, tile.adjusted(8, 8, -8, -8), QStringLiteral("airplane"), secondary);
         else
@@ -240,7 +238,20 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         p.setPen(QPen(Palette::accent().current(), 2));
         p.drawPath(shape);
     }
-    p.restore();
+}
+
+} // namespace
+
+QAbstractItemDelegate* tripCardPainter(const TripsRows& model, std::function<const NativeTripDetail*(int row)> detailOf,
+                                       ConnectorArtworkCache* artwork, QObject* parent)
+{
+    const TripCardLook look{model, std::move(detailOf), artwork};
+    auto size = [look](const QStyleOptionViewItem&, const QModelIndex& index) { return look.rowSize(index); };
+    auto paint = [look](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+        look.paintRow(painter, option, index);
+    };
+    return new KitRowPainter(std::move(size), std::move(paint), parent,
+                             QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 }
 
 } // namespace tessary

@@ -68,7 +68,7 @@ NativeTripsView::NativeTripsView(TripsScreen& screen, QWidget* parent)
     list_->setAccessibleName(QStringLiteral("Bookings"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setModel(model_);
-    list_->setItemDelegate(new NativeTripCardDelegate(
+    list_->setItemDelegate(tripCardPainter(
         *model_,
         [this](int row) -> const NativeTripDetail* {
             const int trip = model_->bookingAt(row);

@@ -81,9 +81,7 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std:
     setAccessibleName(QStringLiteral("Choose a contact"));
     setModal(true);
     setContent(page_, Content::fills);
-    auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(20, 4, 20, 16);
-    column->setSpacing(12);
+    auto* column = paddedColumn(page_, {20, 4, 20, 16}, 12);
     // The sheet is a page of the vault: its colours behind and in the bar.
     setPaletteColour(this, QPalette::Window, vaultBackgroundColor());
     wayOut()->setInk(vaultAccentColor());

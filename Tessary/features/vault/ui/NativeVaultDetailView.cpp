@@ -1,5 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
@@ -206,9 +207,7 @@ void NativeVaultDetailView::render()
 {
     rows_.clear();
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 12, 24, 24);
-    column->setSpacing(12);
+    auto* column = paddedColumn(page, {24, 12, 24, 24}, 12);
     const DynamicColour primary = vaultPrimaryTextColor();
     const DynamicColour secondary = vaultSecondaryTextColor();
     preview_ = nullptr;

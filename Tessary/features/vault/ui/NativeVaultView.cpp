@@ -4,6 +4,7 @@
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/VaultEditorPage.h"
 #include "Tessary/features/vault/ui/VaultNewItemChooser.h"
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,48 +44,44 @@ namespace tessary {
 namespace {
 
 // One item row: the vault's surface holding the icon tile, the title over the kind line, the chevron.
-class VaultRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, 52 + 32 + 12}; }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QPainter& p = *painter;
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option.rect).adjusted(0, 6, 0, -6);
-        NativeVaultSurface::paint(p, box);
-        const QColor accent = vaultAccentColor().current();
-        const QRectF tile(box.left() + 16, box.top() + 16, 52, 52);
-        KitPainting::fill(p, tile, 14, KitPainting::faded(accent, 0.075));
-        SystemSymbol::paint(p, tile, index.data(VaultItemRows::symbolRole).toString(), accent, 23);
-        const double x = tile.right() + 16;
-        const double width = box.right() - 16 - 12 - 16 - x;
-        const QFont title = MiniDesignText::systemFont(17, QFont::DemiBold);
-        const QFont subtitle = MiniDesignText::systemFont(13, QFont::Normal);
-        const double titleHeight = QFontMetricsF(title).height();
-        const double subtitleHeight = QFontMetricsF(subtitle).height();
-        const double top = tile.center().y() - (titleHeight + 6 + subtitleHeight) / 2;
-        p.setFont(title);
-        p.setPen(vaultPrimaryTextColor().current());
-        p.drawText(QRectF(x, top, width, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
-                   QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(width)));
-        p.setFont(subtitle);
-        p.setPen(vaultSecondaryTextColor().current());
-        p.drawText(QRectF(x, top + titleHeight + 6, width, subtitleHeight), Qt::AlignLeft | Qt::TextSingleLine,
-                   QFontMetrics(subtitle).elidedText(index.data(VaultItemRows::subtitleRole).toString(), Qt::ElideRight,
-                                                     int(width)));
-        SystemSymbol::paint(p, QRectF(box.right() - 16 - 12, box.center().y() - 6, 12, 12),
-                            QStringLiteral("chevron.right"), vaultSecondaryTextColor().current(),
-                            SystemSymbol::points(12));
-        if (option.state & QStyle::State_HasFocus) {
-            p.setPen(QPen(accent, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(KitPainting::continuousRect(box.adjusted(1, 1, -1, -1), NativeVaultSurface::radius - 1));
-        }
-        p.restore();
+QSize vaultRowSize(const QStyleOptionViewItem&, const QModelIndex&)
+{
+    return {0, 52 + 32 + 12};
+}
+
+void paintVaultRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    QPainter& p = *painter;
+    const QRectF box = QRectF(option.rect).adjusted(0, 6, 0, -6);
+    NativeVaultSurface::paint(p, box);
+    const QColor accent = vaultAccentColor().current();
+    const QRectF tile(box.left() + 16, box.top() + 16, 52, 52);
+    KitPainting::fill(p, tile, 14, KitPainting::faded(accent, 0.075));
+    SystemSymbol::paint(p, tile, index.data(VaultItemRows::symbolRole).toString(), accent, 23);
+    const double x = tile.right() + 16;
+    const double width = box.right() - 16 - 12 - 16 - x;
+    const QFont title = MiniDesignText::systemFont(17, QFont::DemiBold);
+    const QFont subtitle = MiniDesignText::systemFont(13, QFont::Normal);
+    const double titleHeight = QFontMetricsF(title).height();
+    const double subtitleHeight = QFontMetricsF(subtitle).height();
+    const double top = tile.center().y() - (titleHeight + 6 + subtitleHeight) / 2;
+    p.setFont(title);
+    p.setPen(vaultPrimaryTextColor().current());
+    p.drawText(QRectF(x, top, width, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
+               QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(width)));
+    p.setFont(subtitle);
+    p.setPen(vaultSecondaryTextColor().current());
+    p.drawText(QRectF(x, top + titleHeight + 6, width, subtitleHeight), Qt::AlignLeft | Qt::TextSingleLine,
+               QFontMetrics(subtitle).elidedText(index.data(VaultItemRows::subtitleRole).toString(), Qt::ElideRight,
+                                                 int(width)));
+    SystemSymbol::paint(p, QRectF(box.right() - 16 - 12, box.center().y() - 6, 12, 12), QStringLiteral("chevron.right"),
+                        vaultSecondaryTextColor().current(), SystemSymbol::points(12));
+    if (option.state & QStyle::State_HasFocus) {
+        p.setPen(QPen(accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(KitPainting::continuousRect(box.adjusted(1, 1, -1, -1), NativeVaultSurface::radius - 1));
     }
-};
+}
 
 // A filter chip: the chosen one in the page's colour on the accent, the others in the secondary ink on
 // the surface.
@@ -218,9 +214,7 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
 
     auto* root = new VaultListPane(add_, this);
     auto* listPage = new QWidget(root);
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(24, 0, 24, 0);
-    listColumn->setSpacing(18);
+    auto* listColumn = paddedColumn(listPage, {24, 0, 24, 0}, 18);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* shield = new QLabel(listPage);
@@ -233,9 +227,7 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
     listColumn->addLayout(header);
     // The surface is the page's white in light: its hairline keeps the field in sight.
     auto* searchBox = new KitPanel(vaultSurfaceColor(), 16, true, listPage);
-    auto* searchRow = new QHBoxLayout(searchBox);
-    searchRow->setContentsMargins(16, 10, 16, 10);
-    searchRow->setSpacing(12);
+    auto* searchRow = paddedRow(searchBox, {16, 10, 16, 10}, 12);
     auto* glass = new QLabel(searchBox);
     setSymbolPicture(glass, QStringLiteral("magnifyingglass"), vaultSecondaryTextColor(), 15, 18);
     searchRow->addWidget(glass);
@@ -256,7 +248,7 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
     list_->setAccessibleName(QStringLiteral("Vault items"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setModel(model_);
-    list_->setItemDelegate(new VaultRowDelegate(list_));
+    list_->setItemDelegate(new KitRowPainter(vaultRowSize, paintVaultRow, list_));
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openRow(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     listColumn->addWidget(list_, 1);
@@ -274,9 +266,7 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
     errorColumn->addWidget(retry_);
     listColumn->addWidget(errorBlock_);
     emptyBlock_ = new QWidget(listPage);
-    auto* emptyColumn = new QVBoxLayout(emptyBlock_);
-    emptyColumn->setContentsMargins(0, 40, 0, 40);
-    emptyColumn->setSpacing(22);
+    auto* emptyColumn = paddedColumn(emptyBlock_, {0, 40, 0, 40}, 22);
     emptyColumn->addWidget(new VaultEmptyArt(emptyBlock_), 0, Qt::AlignHCenter);
     emptyTitle_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                       vaultPrimaryTextColor(), emptyBlock_);

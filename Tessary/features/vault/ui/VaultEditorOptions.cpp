@@ -179,9 +179,7 @@ QWidget* VaultEditorOptions::fieldRow(const QString& id)
     column->addWidget(row.toggle);
     if (open) {
         row.content = new QWidget;
-        auto* inner = new QVBoxLayout(row.content);
-        inner->setContentsMargins(0, 12, 0, 0);
-        inner->setSpacing(14);
+        auto* inner = paddedColumn(row.content, {0, 12, 0, 0}, 14);
         row.label = new QLineEdit(field->label);
         row.label->setPlaceholderText(QStringLiteral("Label"));
         row.label->setAccessibleName(QStringLiteral("Label"));

@@ -58,9 +58,7 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
-    column_ = new QVBoxLayout(form);
-    column_->setContentsMargins(24, 12, 24, 24);
-    column_->setSpacing(24);
+    column_ = paddedColumn(form, {24, 12, 24, 24}, 24);
     loadingForm_ = editorCaption(QStringLiteral("Loading form…"), form);
     column_->addWidget(loadingForm_);
     presetFields_ = new NativeVaultPresetFields(

@@ -1,5 +1,6 @@
 #include "Tessary/features/vault/ui/VaultNewItemChooser.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -156,9 +157,7 @@ VaultNewItemChooser::VaultNewItemChooser(bool cardsAllowed, std::function<void(N
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(28);
+    auto* column = paddedColumn(page, {24, 24, 24, 24}, 28);
     auto* header = new QVBoxLayout;
     header->setSpacing(10);
     header->addWidget(new MiniDesignLabel(QStringLiteral("A place for\nyour essentials."),

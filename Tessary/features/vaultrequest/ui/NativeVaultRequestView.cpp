@@ -1,6 +1,7 @@
 #include "Tessary/features/vaultrequest/ui/NativeVaultRequestView.h"
 
 #include "Tessary/features/vaultrequest/ui/NativeVerificationFields.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -30,17 +31,10 @@ namespace {
 using Content = NativeVaultRequestScreen::Content;
 
 // The opaque layer over the form while the window is not in use.
-class Cover : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), vaultBackgroundColor().current());
-    }
-};
+void paintCover(QPainter& painter, const QRect& rect)
+{
+    painter.fillRect(rect, vaultBackgroundColor().current());
+}
 
 QFont headingFont()
 {
@@ -94,7 +88,8 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestScreen* screen,
       title_(new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText())),
       close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, vaultAccentColor(), 44)),
-      scroll_(new QScrollArea), column_(nullptr), cover_(new Cover(this)), phase_(new ScenePhaseWatcher(this))
+      scroll_(new QScrollArea), column_(nullptr), cover_(new KitSurface(paintCover, this, {})),
+      phase_(new ScenePhaseWatcher(this))
 {
     screen_->attach(this);
     setAccessibleName(QStringLiteral("Vault request"));
@@ -115,9 +110,7 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestScreen* screen,
     auto* page = new QVBoxLayout(form);
     page->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(24, 24, 24, 24);
-    column_->setSpacing(24);
+    column_ = paddedColumn(content, {24, 24, 24, 24}, 24);
     page->addWidget(readableWidth(content, MiniDesignPageLayout::form));
     page->addStretch();
     scroll_->setWidget(form);

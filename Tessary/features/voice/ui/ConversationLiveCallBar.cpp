@@ -53,9 +53,7 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     : QWidget(parent), voice_(&voice)
 {
     setObjectName(QStringLiteral("live-call-bar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(4);
+    auto* row = paddedRow(this, {8, 8, 8, 8}, 4);
 
     // The way back: the avatar, who the call is with and how long it has run, and a chevron; the
     // whole face takes the press.

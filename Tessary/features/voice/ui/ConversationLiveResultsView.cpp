@@ -76,9 +76,7 @@ ConversationLiveResultsView::ConversationLiveResultsView(ConversationLiveVoice& 
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     list_ = new QWidget(scroll_);
-    cards_ = new QVBoxLayout(list_);
-    cards_->setContentsMargins(2, 2, 2, 2);
-    cards_->setSpacing(16);
+    cards_ = paddedColumn(list_, {2, 2, 2, 2}, 16);
     cards_->addStretch(1);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);

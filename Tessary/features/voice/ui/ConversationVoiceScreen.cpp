@@ -1,5 +1,6 @@
 #include "Tessary/features/voice/ui/ConversationVoiceScreen.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/voice/LiveCallPresentation.h"
 #include "Tessary/features/voice/ui/ConversationLiveResultsView.h"
@@ -22,9 +23,7 @@ ConversationVoiceScreen::ConversationVoiceScreen(ConversationLiveVoice& voice, A
     : QWidget(parent), voice_(&voice), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("live-voice-screen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 0, 24, 0);
-    column->setSpacing(16);
+    auto* column = paddedColumn(this, {24, 0, 24, 0}, 16);
 
     header_ = new QWidget(this);
     auto* header = new QVBoxLayout(header_);

@@ -1,5 +1,6 @@
 #include "Tessary/features/worktools/ui/MondayViews.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/worktools/WorkToolsStyle.h"
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
@@ -40,9 +41,7 @@ NativeMondayView::NativeMondayView(MondayBoardsScreen& screen, QWidget* parent)
     // In the page's column, as every page stands; the rows and the search keep their insets.
     QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
     search_ = submitSearchField(tr("Find a board"), this, [this](const QString& query) { screen_.search(query); });
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 8, 20, 8);
-    header->setSpacing(10);
+    auto* header = paddedRow(nullptr, {20, 8, 20, 8}, 10);
     header->addWidget(new MiniAppIcon(QStringLiteral("monday"), 26, QStringLiteral("monday"), this));
     header->addWidget(plainLabel(tr("Your connected workspace"), this), 1);
     layout->addWidget(searchRow(search_));

@@ -18,9 +18,7 @@ namespace tessary {
 WorkToolBlocks::WorkToolBlocks(Texts texts, std::function<void()> retry, QWidget* parent)
     : QWidget(parent), texts_(std::move(texts))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 0, 20, 12);
-    layout->setSpacing(16);
+    auto* layout = paddedColumn(this, {20, 0, 20, 12}, 16);
     loading_ = new MiniDesignLoading(texts_.loading, 4, this);
     layout->addWidget(loading_);
     error_ = new QWidget(this);

@@ -1,9 +1,9 @@
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
-#include <QAbstractItemDelegate>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -158,23 +158,15 @@ const WorkToolRows& rowsOf(const QModelIndex& index)
     return *static_cast<const WorkToolRows*>(index.model());
 }
 
-class WorkToolRowDelegate : public QAbstractItemDelegate {
-public:
-    using QAbstractItemDelegate::QAbstractItemDelegate;
+QSize workToolRowSize(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    return {option.rect.width(), heightOf(rowsOf(index).row(index.row()), QFontMetrics(option.font))};
+}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        paintRow(*painter, rowsOf(index).row(index.row()), option.rect, option.font,
-                 option.state & QStyle::State_HasFocus);
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {option.rect.width(), heightOf(rowsOf(index).row(index.row()), QFontMetrics(option.font))};
-    }
-};
+void paintWorkToolRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    paintRow(*painter, rowsOf(index).row(index.row()), option.rect, option.font, option.state & QStyle::State_HasFocus);
+}
 
 } // namespace
 
@@ -423,7 +415,7 @@ WorkToolList::WorkToolList(QWidget* parent) : PaintedListView(parent)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
-    setItemDelegate(new WorkToolRowDelegate(this));
+    setItemDelegate(new KitRowPainter(workToolRowSize, paintWorkToolRow, this));
     connect(this, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint inRow) {
         const WorkToolRow row = rows_->row(index.row());
         const QRect rect(QPoint(), visualRect(index.row()).size());

@@ -1,6 +1,8 @@
 #include "Tessary/features/chat/browser/ui/ConversationBrowserCard.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -19,21 +21,13 @@ namespace {
 constexpr double cardRadius = 18;
 
 // The card's surface and outline.
-class CardSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        KitPainting::fill(p, box, cardRadius, Palette::surface().current());
-        p.setPen(QPen(Palette::separator().current(), 1));
-        p.drawPath(KitPainting::continuousRect(box, cardRadius));
-    }
-};
+void paintCardSurface(QPainter& p, const QRect& rect)
+{
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    KitPainting::fill(p, box, cardRadius, Palette::surface().current());
+    p.setPen(QPen(Palette::separator().current(), 1));
+    p.drawPath(KitPainting::continuousRect(box, cardRadius));
+}
 
 // "Live browser" beside its globe.
 class CardTitle : public QWidget {
@@ -67,14 +61,12 @@ ConversationBrowserCard::ConversationBrowserCard(ConversationBrowser browser, bo
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = new CardSurface(this);
+    card_ = new KitSurface(paintCardSurface, this);
     card_->setMaximumWidth(maximumWidth);
     outer->addWidget(card_, 1, Qt::AlignLeft);
     outer->addStretch(0);
 
-    auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flatColumn(card_, 0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 0, 14, 0);
     header->addWidget(new CardTitle(card_), 1);

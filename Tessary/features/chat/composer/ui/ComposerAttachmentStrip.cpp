@@ -1,5 +1,6 @@
 #include "Tessary/features/chat/composer/ui/ComposerAttachmentStrip.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/chat/composer/ComposerStyle.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -124,9 +125,7 @@ ComposerAttachmentStrip::ComposerAttachmentStrip(std::function<void(const QUuid&
     viewport()->setAutoFillBackground(false);
     row_ = new QWidget;
     row_->setAutoFillBackground(false);
-    layout_ = new QHBoxLayout(row_);
-    layout_->setContentsMargins(2, 0, 2, 0);
-    layout_->setSpacing(8);
+    layout_ = paddedRow(row_, {2, 0, 2, 0}, 8);
     layout_->addStretch(1);
     setWidget(row_);
     setFixedHeight(ComposerStyle::thumbnail + 5);

@@ -1,5 +1,6 @@
 #include "Tessary/features/chat/composer/ui/ComposerDictationBar.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/chat/composer/ComposerPresentation.h"
 #include "Tessary/features/chat/composer/ComposerStyle.h"
 #include "Tessary/features/chat/composer/ui/ComposerControls.h"
@@ -60,9 +61,7 @@ void ComposerWaveform::paintEvent(QPaintEvent*)
 ComposerDictationBar::ComposerDictationBar(ConversationDictation* dictation, QWidget* parent)
     : QWidget(parent), dictation_(dictation)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ComposerStyle::rowSpacing);
+    auto* row = flatRow(this, ComposerStyle::rowSpacing);
     setMinimumHeight(ComposerStyle::control);
 
     cancel_ = new ComposerCircleButton(QStringLiteral("xmark"), 18, false, QStringLiteral("Cancel dictation"), this);

@@ -1,5 +1,6 @@
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/features/chat/composer/ComposerStyle.h"
 #include "Tessary/features/chat/composer/ui/ComposerAttachmentStrip.h"
 #include "Tessary/features/chat/composer/ui/ComposerControls.h"
@@ -8,6 +9,7 @@
 #include "Tessary/features/chat/composer/ui/ConversationCameraPicker.h"
 #include "Tessary/features/chat/ui/ConversationContextCard.h"
 #include "Tessary/features/chat/ui/QuibbComposerContextView.h"
+#include "Tessary/ui/kit/KitSurface.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -38,28 +40,20 @@ namespace {
 using State = ConversationDictation::State;
 
 // The rounded surface the composer's rows sit on, with its outline and a soft shadow below.
-class ComposerBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor shadow = Palette::accent().current();
-        for (int step = 0; step < 4; ++step) {
-            shadow.setAlphaF(0.025);
-            KitPainting::fill(p, box.adjusted(-step, 3 + step * 2, step, 3 + step * 2), ComposerStyle::boxRadius + step,
-                              shadow);
-        }
-        KitPainting::fill(p, box, ComposerStyle::boxRadius, Palette::surface().current());
-        p.setPen(QPen(Palette::controlOutline().current(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(KitPainting::continuousRect(box, ComposerStyle::boxRadius));
+void paintComposerBox(QPainter& p, const QRect& rect)
+{
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor shadow = Palette::accent().current();
+    for (int step = 0; step < 4; ++step) {
+        shadow.setAlphaF(0.025);
+        KitPainting::fill(p, box.adjusted(-step, 3 + step * 2, step, 3 + step * 2), ComposerStyle::boxRadius + step,
+                          shadow);
     }
-};
+    KitPainting::fill(p, box, ComposerStyle::boxRadius, Palette::surface().current());
+    p.setPen(QPen(Palette::controlOutline().current(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(KitPainting::continuousRect(box, ComposerStyle::boxRadius));
+}
 
 const QString attachableFilter = QStringLiteral("Attachable files (*.pdf *.txt *.text *.md *.csv *.png *.jpg *.jpeg "
                                                 "*.gif *.webp *.bmp *.heic *.avif *.tif *.tiff)");
@@ -77,15 +71,13 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
         this);
     cameraAvailable_ = ConversationCameraPicker::isAvailable();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ComposerStyle::outerPaddingH, ComposerStyle::outerPaddingV, ComposerStyle::outerPaddingH,
-                               ComposerStyle::outerPaddingV);
-    column->setSpacing(8);
+    auto* column = paddedColumn(this,
+                                {ComposerStyle::outerPaddingH, ComposerStyle::outerPaddingV,
+                                 ComposerStyle::outerPaddingH, ComposerStyle::outerPaddingV},
+                                8);
 
     noticeRow_ = new QWidget(this);
-    auto* noticeLayout = new QHBoxLayout(noticeRow_);
-    noticeLayout->setContentsMargins(8, 0, 8, 0);
-    noticeLayout->setSpacing(8);
+    auto* noticeLayout = paddedRow(noticeRow_, {8, 0, 8, 0}, 8);
     notice_ =
         new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), noticeRow_);
     notice_->setWordWrap(true);
@@ -97,11 +89,11 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
     noticeLayout->addWidget(dismiss);
     column->addWidget(noticeRow_);
 
-    box_ = new ComposerBox(this);
-    auto* boxColumn = new QVBoxLayout(box_);
-    boxColumn->setContentsMargins(ComposerStyle::boxPadding, ComposerStyle::boxPadding, ComposerStyle::boxPadding,
-                                  ComposerStyle::boxPadding);
-    boxColumn->setSpacing(8);
+    box_ = new KitSurface(paintComposerBox, this);
+    auto* boxColumn = paddedColumn(
+        box_,
+        {ComposerStyle::boxPadding, ComposerStyle::boxPadding, ComposerStyle::boxPadding, ComposerStyle::boxPadding},
+        8);
 
     contextRow_ = new QWidget(box_);
     contextRow_->setObjectName(QStringLiteral("quibb-composer-context"));
@@ -120,9 +112,7 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
     boxColumn->addWidget(textRow_);
 
     controls_ = new QWidget(box_);
-    auto* row = new QHBoxLayout(controls_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ComposerStyle::rowSpacing);
+    auto* row = flatRow(controls_, ComposerStyle::rowSpacing);
     controls_->setMinimumHeight(ComposerStyle::control);
     boxColumn->addWidget(controls_);
 

@@ -36,9 +36,7 @@ using Content = QuibbCalendarAgendaStore::Content;
 
 QVBoxLayout* stack(QWidget* box, int spacing, int margin = 0)
 {
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(spacing);
+    auto* layout = paddedColumn(box, {margin, margin, margin, margin}, spacing);
     return layout;
 }
 

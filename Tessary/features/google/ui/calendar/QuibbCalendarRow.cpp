@@ -47,9 +47,7 @@ QuibbCalendarRow::QuibbCalendarRow(Lines lines, DynamicTypeSize size, QWidget* p
     layout->addWidget(time, 0, stacked_ ? Qt::AlignLeft : Qt::AlignTop);
 
     card_ = new QWidget(this);
-    auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(7);
+    auto* column = paddedColumn(card_, {14, 14, 14, 14}, 7);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     title_ = new MiniDesignLabel(lines_.title, MiniDesignText::font(TextStyle::subheadline, QFont::Medium),

@@ -116,11 +116,7 @@ GoogleDocumentContentView::GoogleDocumentContentView(QWidget* parent) : QTextBro
     document()->setUndoRedoEnabled(false);
     // The document reads on the page's own background, in the page's ink.
     setFrameShape(QFrame::NoFrame);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-    setPaletteColour(this, QPalette::Text, Palette::primaryText());
-    viewport()->setAutoFillBackground(false);
+    makeSeeThroughText(this);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         // Only addresses that passed the check became links; check again before leaving the app.
         if (const auto safe = NativeGoogleFilesInput::secureURL(url.toString(QUrl::FullyEncoded)))

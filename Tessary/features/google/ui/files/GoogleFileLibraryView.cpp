@@ -1,4 +1,5 @@
 #include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
@@ -135,9 +136,7 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
     filterRow_ = new QWidget(this);
     filters_ = new QButtonGroup(this);
     {
-        auto* row = new QHBoxLayout(filterRow_);
-        row->setSpacing(8);
-        row->setContentsMargins(0, 4, 0, 4);
+        auto* row = paddedRow(filterRow_, {0, 4, 0, 4}, 8);
         for (int i = 0; i < 4; ++i) {
             auto* chip = new QPushButton(chipLabels[i], filterRow_);
             chip->setCheckable(true);
@@ -161,7 +160,7 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
     list_ = new QListView(this);
     onPage(list_);
     list_->setModel(listModel_);
-    list_->setItemDelegate(new GoogleFileRowDelegate(list_));
+    list_->setItemDelegate(googleFilePainter(list_));
     list_->setUniformItemSizes(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows take the list's width.

@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/style/Palette.h"
 
+#include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -244,14 +245,17 @@ QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
 
 // ---- row painting ----
 
-bool GoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width)
+namespace {
+
+// Whether type and date share one line at this width.
+bool oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width)
 {
     if (date.isEmpty())
         return true;
     return metrics.horizontalAdvance(type + QStringLiteral(" · ") + date) + 10 <= width;
 }
 
-QSize GoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize fileRowSize(const QStyleOptionViewItem&, const QModelIndex& index)
 {
     if (index.data(GoogleFileListRows::headerRole).isValid())
         return QSize(0, QFontMetrics(fileNameFont()).height() + 16);
@@ -260,9 +264,8 @@ QSize GoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
     return QSize(0, 2 * filePadding + std::max(fileMarkHeight, text));
 }
 
-void GoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void paintFileRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    painter->save();
     const QRect r = option.rect;
     const QVariant header = index.data(GoogleFileListRows::headerRole);
     if (header.isValid()) {
@@ -270,13 +273,11 @@ void GoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setPen(option.palette.color(QPalette::Text));
         painter->drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
                           header.toString());
-        painter->restore();
         return;
     }
     const auto* list = qobject_cast<const GoogleFileListRows*>(index.model());
     const NativeGoogleFile* f = list ? list->file(index.row()) : nullptr;
     if (!f) {
-        painter->restore();
         return;
     }
     if (option.state & QStyle::State_Selected)
@@ -308,7 +309,13 @@ void GoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->drawText(QRect(x, y + captionMetrics.height() + 3, width, captionMetrics.height()),
                           Qt::AlignLeft | Qt::TextSingleLine, date);
     }
-    painter->restore();
+}
+
+} // namespace
+
+QAbstractItemDelegate* googleFilePainter(QObject* parent)
+{
+    return new KitRowPainter(fileRowSize, paintFileRow, parent, {});
 }
 
 GoogleReaderPage::GoogleReaderPage(MiniAppScreen* screen, QWidget* parent) : MiniAppPage(screen, parent)

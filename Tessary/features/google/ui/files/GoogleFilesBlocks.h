@@ -6,13 +6,14 @@
 #include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/google/NativeGoogleFileModels.h"
 
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class QLabel;
+
+class QAbstractItemDelegate;
 
 namespace tessary {
 
@@ -115,14 +116,6 @@ private:
 };
 
 // Paints a header or a file row: the mark, the name, the type and date on one line or two.
-class GoogleFileRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Whether type and date share one line at this width.
-    static bool oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width);
-};
+QAbstractItemDelegate* googleFilePainter(QObject* parent = nullptr);
 
 } // namespace tessary
