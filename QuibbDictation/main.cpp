@@ -1,5 +1,4 @@
 // QuibbDictation: the system-wide dictation helper, a tray program started by the application.
-#include "TessaryCore/base/Sanitizers.h"
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
 #include "QuibbDictation/insertion/RemoteDesktopKeyboard.h"
@@ -10,6 +9,7 @@
 #include "Tessary/ui/kit/KitStyle.h"
 #include "TessaryCore/base/InstallLayout.h"
 #include "TessaryCore/base/ProgramOptions.h"
+#include "TessaryCore/base/ProgramStart.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 
 #include <QApplication>
@@ -23,21 +23,9 @@
 #include <unistd.h>
 #include <cstdio>
 
-#if defined(TESSARY_ADDRESS_SANITIZER)
-// In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
-// another size; that is its code, not ours, and would end the program on the first page it shows.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 int main(int argc, char** argv)
 {
-    qSetMessagePattern(QStringLiteral("%{message}"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = tessary::ProgramStart::begin(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption toggle(QStringLiteral("toggle"),
                                     QStringLiteral("Starts or stops hands-free dictation in the running helper "

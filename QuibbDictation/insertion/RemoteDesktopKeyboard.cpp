@@ -1,5 +1,7 @@
 #include "QuibbDictation/insertion/RemoteDesktopKeyboard.h"
 
+#include "TessaryCore/base/DesktopPortal.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusObjectPath>
@@ -11,11 +13,7 @@ namespace tessary {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString remoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
-const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 constexpr uint keyboardDevice = 1;
 constexpr uint persistUntilRevoked = 2;
 constexpr int propertyTimeoutMS = 500;
@@ -45,8 +43,9 @@ RemoteDesktopKeyboard::~RemoteDesktopKeyboard()
 bool RemoteDesktopKeyboard::available()
 {
     if (!available_) {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << remoteDesktop << QStringLiteral("AvailableDeviceTypes");
         const QDBusMessage reply = bus_.call(get, QDBus::Block, propertyTimeoutMS);
         const uint types = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
@@ -70,13 +69,6 @@ quint32 RemoteDesktopKeyboard::keysym(char32_t codePoint)
     return 0x01000000u | codePoint;
 }
 
-QString RemoteDesktopKeyboard::requestPath(const QString& token) const
-{
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
-
 void RemoteDesktopKeyboard::onResponse(uint response, const QVariantMap& results)
 {
     Q_EMIT answered(response, results);
@@ -85,7 +77,8 @@ void RemoteDesktopKeyboard::onResponse(uint response, const QVariantMap& results
 void RemoteDesktopKeyboard::onClosed()
 {
     // The desktop ended the session (the user revoked it): the next text asks for a new one.
-    bus_.disconnect(portalService, session_, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
+    bus_.disconnect(DesktopPortal::service, session_, DesktopPortal::sessionInterface, QStringLiteral("Closed"), this,
+                    SLOT(onClosed()));
     session_.clear();
 }
 
@@ -93,17 +86,18 @@ QCoro::Task<std::optional<QVariantMap>> RemoteDesktopKeyboard::request(const QSt
                                                                        QVariantMap options)
 {
     const QString token = QStringLiteral("tessary_typing_%1").arg(++requests_);
-    const QString path = requestPath(token);
+    const QString path = DesktopPortal::requestPath(bus_.baseService(), token);
     // Listen before asking: the answer may come before the call returns.
-    bus_.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
+    bus_.connect(DesktopPortal::service, path, DesktopPortal::requestInterface, QStringLiteral("Response"), this,
                  SLOT(onResponse(uint, QVariantMap)));
     options.insert(QStringLiteral("handle_token"), token);
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, remoteDesktop, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, remoteDesktop, method);
     arguments << options;
     call.setArguments(arguments);
     bus_.asyncCall(call);
     const auto answer = co_await qCoro(this, &RemoteDesktopKeyboard::answered, answerWithin);
-    bus_.disconnect(portalService, path, requestInterface, QStringLiteral("Response"), this,
+    bus_.disconnect(DesktopPortal::service, path, DesktopPortal::requestInterface, QStringLiteral("Response"), this,
                     SLOT(onResponse(uint, QVariantMap)));
     if (!answer || std::get<0>(*answer) != 0)
         co_return std::nullopt;
@@ -147,7 +141,8 @@ QCoro::Task<bool> RemoteDesktopKeyboard::ensureSession()
     if (settings_ && started->contains(QStringLiteral("restore_token")))
         settings_->setValue(QLatin1String(restoreTokenKey), started->value(QStringLiteral("restore_token")).toString());
     session_ = session;
-    bus_.connect(portalService, session_, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
+    bus_.connect(DesktopPortal::service, session_, DesktopPortal::sessionInterface, QStringLiteral("Closed"), this,
+                 SLOT(onClosed()));
     co_return true;
 }
 
@@ -159,8 +154,8 @@ QCoro::Task<bool> RemoteDesktopKeyboard::type(QString text)
     const QVariant handle = QVariant::fromValue(QDBusObjectPath(session_));
     for (const char32_t codePoint : text.toStdU32String()) {
         for (const uint state : {1u, 0u}) {
-            QDBusMessage key = QDBusMessage::createMethodCall(portalService, portalPath, remoteDesktop,
-                                                              QStringLiteral("NotifyKeyboardKeysym"));
+            QDBusMessage key = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
+                                                              remoteDesktop, QStringLiteral("NotifyKeyboardKeysym"));
             key << handle << QVariantMap{} << int(keysym(codePoint)) << state;
             // In order, each one sent without waiting: the bus keeps them in sequence.
             if (!bus_.send(key))
@@ -174,8 +169,10 @@ void RemoteDesktopKeyboard::close()
 {
     if (session_.isEmpty())
         return;
-    bus_.disconnect(portalService, session_, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
-    bus_.send(QDBusMessage::createMethodCall(portalService, session_, sessionInterface, QStringLiteral("Close")));
+    bus_.disconnect(DesktopPortal::service, session_, DesktopPortal::sessionInterface, QStringLiteral("Closed"), this,
+                    SLOT(onClosed()));
+    bus_.send(QDBusMessage::createMethodCall(DesktopPortal::service, session_, DesktopPortal::sessionInterface,
+                                             QStringLiteral("Close")));
     session_.clear();
 }
 

@@ -44,7 +44,6 @@ private:
     // Calls `method` with a fresh request token and waits for the request's answer.
     QCoro::Task<std::optional<QVariantMap>> request(const QString& method, QList<QVariant> arguments,
                                                     QVariantMap options);
-    QString requestPath(const QString& token) const;
     void close();
 
     QDBusConnection bus_;

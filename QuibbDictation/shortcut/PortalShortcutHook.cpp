@@ -1,5 +1,7 @@
 #include "QuibbDictation/shortcut/PortalShortcutHook.h"
 
+#include "TessaryCore/base/DesktopPortal.h"
+
 #include <QDBusInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
@@ -10,10 +12,7 @@ namespace tessary {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 constexpr int answerTimeoutMS = 500;
 
 void registerTypes()
@@ -52,19 +51,12 @@ PortalShortcutHook::PortalShortcutHook(QDBusConnection bus, std::function<Dictat
 
 bool PortalShortcutHook::available(QDBusConnection bus)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, answerTimeoutMS);
     return reply.type() == QDBusMessage::ReplyMessage;
-}
-
-QString PortalShortcutHook::requestPath(const QString& token) const
-{
-    // The portal names a request after the caller's unique name and the token it chose.
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
 bool PortalShortcutHook::start(std::function<void(const ShortcutKeyEvent&)> handler)
@@ -76,14 +68,15 @@ bool PortalShortcutHook::start(std::function<void(const ShortcutKeyEvent&)> hand
     handler_ = std::move(handler);
     const QString token = QStringLiteral("tessary_session_%1").arg(++requests_);
     // Listen before asking: the answer may come before the call returns.
-    bus_.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
+    bus_.connect(DesktopPortal::service, DesktopPortal::requestPath(bus_.baseService(), token),
+                 DesktopPortal::requestInterface, QStringLiteral("Response"), this,
                  SLOT(onSessionCreated(uint, QVariantMap)));
-    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+    bus_.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface, QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
+    bus_.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface, QStringLiteral("Deactivated"), this,
                  SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    QDBusMessage create =
-        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
+    QDBusMessage create = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
+                                                         shortcutsInterface, QStringLiteral("CreateSession"));
     create << QVariantMap{{QStringLiteral("handle_token"), token},
                           {QStringLiteral("session_handle_token"), QStringLiteral("tessary_dictation")}};
     bus_.asyncCall(create);
@@ -99,10 +92,10 @@ void PortalShortcutHook::onSessionCreated(uint response, const QVariantMap& resu
     }
     session_ = results.value(QStringLiteral("session_handle")).toString();
     const QString token = QStringLiteral("tessary_bind_%1").arg(++requests_);
-    bus_.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
-                 SLOT(onBound(uint, QVariantMap)));
-    QDBusMessage bind =
-        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
+    bus_.connect(DesktopPortal::service, DesktopPortal::requestPath(bus_.baseService(), token),
+                 DesktopPortal::requestInterface, QStringLiteral("Response"), this, SLOT(onBound(uint, QVariantMap)));
+    QDBusMessage bind = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
+                                                       QStringLiteral("BindShortcuts"));
     // The portal tells only of a shortcut's press and release, so hands-free and cancel (Space and
     // Escape with the keys of the session) are shortcuts of their own, keys chosen in the desktop.
     const QList<PortalShortcut> shortcuts{
@@ -203,13 +196,13 @@ void PortalShortcutHook::tap(ShortcutKeyEvent::Key key)
 void PortalShortcutHook::stop()
 {
     if (!session_.isEmpty()) {
-        bus_.asyncCall(QDBusMessage::createMethodCall(
-            portalService, session_, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
+        bus_.asyncCall(QDBusMessage::createMethodCall(DesktopPortal::service, session_, DesktopPortal::sessionInterface,
+                                                      QStringLiteral("Close")));
     }
-    bus_.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+    bus_.disconnect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface, QStringLiteral("Activated"), this,
                     SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus_.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
-                    SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.disconnect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface, QStringLiteral("Deactivated"),
+                    this, SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     session_.clear();
     running_ = false;
     down_ = false;

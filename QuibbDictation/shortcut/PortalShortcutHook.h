@@ -52,7 +52,6 @@ private Q_SLOTS:
     void onBound(uint response, const QVariantMap& results);
 
 private:
-    QString requestPath(const QString& token) const;
     void pressed(bool down);
     void tap(ShortcutKeyEvent::Key key);
     ShortcutKeyEvent triggerEvent(bool down) const;

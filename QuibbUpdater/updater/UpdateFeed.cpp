@@ -33,7 +33,7 @@ struct WireItem {
 
 struct WireFeed {
     std::vector<WireItem> items;
-    static constexpr auto jsonFields() { return std::tuple{json::field("items", &WireFeed::items)}; }
+    TESSARY_JSON_FIELDS(WireFeed, items)
 };
 
 } // namespace

@@ -1,5 +1,4 @@
 // Tessary: the main application.
-#include "TessaryCore/base/Sanitizers.h"
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/platform/InstanceChannel.h"
@@ -7,6 +6,7 @@
 #include "Tessary/ui/kit/KitStyle.h"
 #include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/ProgramOptions.h"
+#include "TessaryCore/base/ProgramStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,22 +18,9 @@
 
 #include <malloc.h>
 
-#if defined(TESSARY_ADDRESS_SANITIZER)
-// In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
-// another size; that is its code, not ours, and would end the program on the first page it shows.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 int main(int argc, char** argv)
 {
-    // Console lines read as they are written; QT_MESSAGE_PATTERN still overrides this.
-    qSetMessagePattern(QStringLiteral("%{message}"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = tessary::ProgramStart::begin(argc, argv);
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tessaryhq:// link to open."),
                                  QStringLiteral("[link]"));

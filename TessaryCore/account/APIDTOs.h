@@ -17,11 +17,7 @@ struct AuthSendCodeRequest {
     static AuthSendCodeRequest withEmail(QString email) { return {std::move(email), std::nullopt}; }
     static AuthSendCodeRequest withPhone(QString phone) { return {std::nullopt, std::move(phone)}; }
 
-    static constexpr auto jsonFields()
-    {
-        using S = AuthSendCodeRequest;
-        return std::tuple{json::field("email", &S::email), json::field("phone", &S::phone)};
-    }
+    TESSARY_JSON_FIELDS(AuthSendCodeRequest, email, phone)
 };
 
 struct AuthSendCodeResponse {
@@ -29,12 +25,7 @@ struct AuthSendCodeResponse {
     qint64 expires_in_seconds = 0;
     std::optional<QString> dev_code;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AuthSendCodeResponse;
-        return std::tuple{json::field("ok", &S::ok), json::field("expires_in_seconds", &S::expires_in_seconds),
-                          json::field("dev_code", &S::dev_code)};
-    }
+    TESSARY_JSON_FIELDS(AuthSendCodeResponse, ok, expires_in_seconds, dev_code)
 };
 
 struct AuthVerifyRequest {
@@ -51,34 +42,21 @@ struct AuthVerifyRequest {
         return {std::nullopt, std::move(phone), std::move(code)};
     }
 
-    static constexpr auto jsonFields()
-    {
-        using S = AuthVerifyRequest;
-        return std::tuple{json::field("email", &S::email), json::field("phone", &S::phone),
-                          json::field("code", &S::code)};
-    }
+    TESSARY_JSON_FIELDS(AuthVerifyRequest, email, phone, code)
 };
 
 struct AuthVerifyResponse {
     QString token;
     QUuid user_id;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AuthVerifyResponse;
-        return std::tuple{json::field("token", &S::token), json::field("user_id", &S::user_id)};
-    }
+    TESSARY_JSON_FIELDS(AuthVerifyResponse, token, user_id)
 };
 
 struct DeleteAccountResponse {
     bool ok = false;
     bool deleted = false;
 
-    static constexpr auto jsonFields()
-    {
-        using S = DeleteAccountResponse;
-        return std::tuple{json::field("ok", &S::ok), json::field("deleted", &S::deleted)};
-    }
+    TESSARY_JSON_FIELDS(DeleteAccountResponse, ok, deleted)
 };
 
 struct DeviceRegisterRequest {
@@ -87,24 +65,14 @@ struct DeviceRegisterRequest {
     QString platform;
     QString environment;
 
-    static constexpr auto jsonFields()
-    {
-        using S = DeviceRegisterRequest;
-        return std::tuple{json::field("previous_binding", &S::previous_binding),
-                          json::field("apns_token", &S::apns_token), json::field("platform", &S::platform),
-                          json::field("environment", &S::environment)};
-    }
+    TESSARY_JSON_FIELDS(DeviceRegisterRequest, previous_binding, apns_token, platform, environment)
 };
 
 struct DeviceRegisterResponse {
     QUuid id;
     QString binding_key;
 
-    static constexpr auto jsonFields()
-    {
-        using S = DeviceRegisterResponse;
-        return std::tuple{json::field("id", &S::id), json::field("binding_key", &S::binding_key)};
-    }
+    TESSARY_JSON_FIELDS(DeviceRegisterResponse, id, binding_key)
 };
 
 // No key is required: missing or null keys keep the values below.
@@ -138,16 +106,8 @@ struct ProfilePatchRequest {
     std::optional<bool> quibb_notifications_enabled;
     std::optional<bool> quibb_notification_previews_enabled;
 
-    static constexpr auto jsonFields()
-    {
-        using S = ProfilePatchRequest;
-        return std::tuple{json::field("email", &S::email),
-                          json::field("email_code", &S::email_code),
-                          json::field("phone", &S::phone),
-                          json::field("phone_code", &S::phone_code),
-                          json::field("quibb_notifications_enabled", &S::quibb_notifications_enabled),
-                          json::field("quibb_notification_previews_enabled", &S::quibb_notification_previews_enabled)};
-    }
+    TESSARY_JSON_FIELDS(ProfilePatchRequest, email, email_code, phone, phone_code, quibb_notifications_enabled,
+                        quibb_notification_previews_enabled)
 };
 
 struct EmptyRequestBody {

@@ -23,24 +23,14 @@ struct AssistantVoice {
 
     bool operator==(const AssistantVoice&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantVoice;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("name", &S::name),
-                          json::field("accent", &S::accent),
-                          json::field("gender", &S::gender),
-                          json::field("preview_audio_url", &S::preview_audio_url),
-                          json::field("recommended", &S::recommended),
-                          json::field("live_voice_id", &S::live_voice_id)};
-    }
+    TESSARY_JSON_FIELDS(AssistantVoice, id, name, accent, gender, preview_audio_url, recommended, live_voice_id)
 };
 
 // The body of both voice lists.
 struct AssistantVoicesResponse {
     std::vector<AssistantVoice> voices;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("voices", &AssistantVoicesResponse::voices)}; }
+    TESSARY_JSON_FIELDS(AssistantVoicesResponse, voices)
 };
 
 namespace AssistantVoiceRules {

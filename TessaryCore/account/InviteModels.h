@@ -17,12 +17,7 @@ struct CustomerInvitation {
     std::optional<QString> name;
     QString created_at; // passed through as received, not parsed
 
-    static constexpr auto jsonFields()
-    {
-        using S = CustomerInvitation;
-        return std::tuple{json::field("id", &S::id), json::field("phone", &S::phone), json::field("name", &S::name),
-                          json::field("created_at", &S::created_at)};
-    }
+    TESSARY_JSON_FIELDS(CustomerInvitation, id, phone, name, created_at)
 };
 
 struct InviteSummary {
@@ -30,12 +25,7 @@ struct InviteSummary {
     QString testflight_url;
     std::vector<CustomerInvitation> items;
 
-    static constexpr auto jsonFields()
-    {
-        using S = InviteSummary;
-        return std::tuple{json::field("available", &S::available), json::field("testflight_url", &S::testflight_url),
-                          json::field("items", &S::items)};
-    }
+    TESSARY_JSON_FIELDS(InviteSummary, available, testflight_url, items)
 };
 
 struct InviteResult {
@@ -44,12 +34,7 @@ struct InviteResult {
     QString phone;
     QString testflight_url;
 
-    static constexpr auto jsonFields()
-    {
-        using S = InviteResult;
-        return std::tuple{json::field("status", &S::status), json::field("notification", &S::notification),
-                          json::field("phone", &S::phone), json::field("testflight_url", &S::testflight_url)};
-    }
+    TESSARY_JSON_FIELDS(InviteResult, status, notification, phone, testflight_url)
 };
 
 struct InviteRequest {
@@ -62,11 +47,7 @@ struct InviteRequest {
     {
     }
 
-    static constexpr auto jsonFields()
-    {
-        using S = InviteRequest;
-        return std::tuple{json::field("phone", &S::phone), json::field("name", &S::name)};
-    }
+    TESSARY_JSON_FIELDS(InviteRequest, phone, name)
 };
 
 struct InviteFailure {

@@ -126,21 +126,10 @@ struct EnumStrings<AnalyticsScreen> {
 };
 template <>
 struct EnumStrings<AnalyticsEventName> {
-    static constexpr std::array values{
-        std::pair{AnalyticsEventName::screenshot_taken, "screenshot_taken"},
-        std::pair{AnalyticsEventName::send_code_tapped, "send_code_tapped"},
-        std::pair{AnalyticsEventName::resend_code_tapped, "resend_code_tapped"},
-        std::pair{AnalyticsEventName::verify_code_tapped, "verify_code_tapped"},
-        std::pair{AnalyticsEventName::delete_account_tapped, "delete_account_tapped"},
-        std::pair{AnalyticsEventName::sign_out_tapped, "sign_out_tapped"},
-        std::pair{AnalyticsEventName::ios_voice_lifecycle, "ios_voice_lifecycle"},
-        std::pair{AnalyticsEventName::mac_dictation_lifecycle, "mac_dictation_lifecycle"},
-        std::pair{AnalyticsEventName::mini_app_opened, "mini_app_opened"},
-        std::pair{AnalyticsEventName::link_oauth_diagnostic, "link_oauth_diagnostic"},
-        std::pair{AnalyticsEventName::mini_app_data_request_completed, "mini_app_data_request_completed"},
-        std::pair{AnalyticsEventName::mini_app_initial_load_completed, "mini_app_initial_load_completed"},
-        std::pair{AnalyticsEventName::quibb_header_status_displayed, "quibb_header_status_displayed"},
-    };
+    TESSARY_ENUM_STRINGS(AnalyticsEventName, screenshot_taken, send_code_tapped, resend_code_tapped, verify_code_tapped,
+                         delete_account_tapped, sign_out_tapped, ios_voice_lifecycle, mac_dictation_lifecycle,
+                         mini_app_opened, link_oauth_diagnostic, mini_app_data_request_completed,
+                         mini_app_initial_load_completed, quibb_header_status_displayed)
 };
 template <>
 struct EnumStrings<AnalyticsPropertyKey> {

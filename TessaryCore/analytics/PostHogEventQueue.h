@@ -20,11 +20,7 @@ struct QueuedPostHogEvent {
     PostHogCaptureEvent event;
     int attempts = 0;
 
-    static constexpr auto jsonFields()
-    {
-        using S = QueuedPostHogEvent;
-        return std::tuple{json::field("event", &S::event), json::field("attempts", &S::attempts)};
-    }
+    TESSARY_JSON_FIELDS(QueuedPostHogEvent, event, attempts)
 };
 
 // The identity and super properties every captured event carries.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,22 @@ std::vector<RowChange> rowChanges(std::span<const T> before, std::span<const U> 
         if (!same(before[std::size_t(row - newCount + oldCount)], after[std::size_t(row)]))
             changed(row);
     }
+    return changes;
+}
+
+// What a list shown as `shown` rows that now holds `now` announces: the rows it gained at its end
+// when it was appended to from row `appendedFrom` (nothing when it gained none), else a reset
+// (nothing while it stays empty). `shown` becomes `now`.
+inline std::vector<RowChange> followShownRows(qsizetype& shown, qsizetype now, std::optional<qsizetype> appendedFrom)
+{
+    std::vector<RowChange> changes;
+    if (appendedFrom && *appendedFrom == shown) {
+        if (now > shown)
+            changes.push_back({RowChange::Kind::inserted, shown, now - shown});
+    } else if (shown != 0 || now != 0) {
+        changes.push_back({RowChange::Kind::reset, 0, now});
+    }
+    shown = now;
     return changes;
 }
 

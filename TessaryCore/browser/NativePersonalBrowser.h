@@ -15,12 +15,7 @@ struct NativePersonalBrowser {
     // Present when the browser opened but could not load the website; its text is never shown.
     std::optional<QString> navigation_error{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativePersonalBrowser;
-        return std::tuple{json::field("browser_id", &S::browser_id),
-                          json::field("navigation_error", &S::navigation_error)};
-    }
+    TESSARY_JSON_FIELDS(NativePersonalBrowser, browser_id, navigation_error)
 };
 
 // The address field's rule and the browser ids the screen accepts.

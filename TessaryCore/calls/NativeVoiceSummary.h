@@ -22,13 +22,7 @@ struct NativeVoiceSummary {
 
     bool operator==(const NativeVoiceSummary&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeVoiceSummary;
-        return std::tuple{json::field("id", &S::id), json::field("started_at", &S::started_at),
-                          json::field("ended_at", &S::ended_at), json::field("preview", &S::preview),
-                          json::field("duration_seconds", &S::duration_seconds)};
-    }
+    TESSARY_JSON_FIELDS(NativeVoiceSummary, id, started_at, ended_at, preview, duration_seconds)
 };
 
 // One page of saved voice conversations; no cursor on the last page.
@@ -38,11 +32,7 @@ struct NativeVoiceSummaryPage {
 
     bool operator==(const NativeVoiceSummaryPage&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeVoiceSummaryPage;
-        return std::tuple{json::field("calls", &S::calls), json::field("next_cursor", &S::next_cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeVoiceSummaryPage, calls, next_cursor)
 };
 
 // One saved voice conversation in full.
@@ -55,13 +45,7 @@ struct NativeVoiceDetail {
 
     bool operator==(const NativeVoiceDetail&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeVoiceDetail;
-        return std::tuple{json::field("id", &S::id), json::field("started_at", &S::started_at),
-                          json::field("ended_at", &S::ended_at), json::field("transcript", &S::transcript),
-                          json::field("shared_items", &S::shared_items)};
-    }
+    TESSARY_JSON_FIELDS(NativeVoiceDetail, id, started_at, ended_at, transcript, shared_items)
 };
 
 } // namespace tessary

@@ -19,12 +19,7 @@ struct ConnectorPresentation {
         QString foreground;
         std::optional<QString> launch_tint{};
 
-        static constexpr auto jsonFields()
-        {
-            using S = Palette;
-            return std::tuple{json::field("background", &S::background), json::field("foreground", &S::foreground),
-                              json::field("launch_tint", &S::launch_tint)};
-        }
+        TESSARY_JSON_FIELDS(Palette, background, foreground, launch_tint)
     };
 
     struct Symbol {
@@ -33,12 +28,7 @@ struct ConnectorPresentation {
         QString light_url;
         QString dark_url;
 
-        static constexpr auto jsonFields()
-        {
-            using S = Symbol;
-            return std::tuple{json::field("kind", &S::kind), json::field("scale", &S::scale),
-                              json::field("light_url", &S::light_url), json::field("dark_url", &S::dark_url)};
-        }
+        TESSARY_JSON_FIELDS(Symbol, kind, scale, light_url, dark_url)
     };
 
     QString id;
@@ -51,13 +41,7 @@ struct ConnectorPresentation {
     // The catalogue's id for a connection service's id.
     static QString catalogID(QStringView serviceID, const std::optional<QString>& provider = std::nullopt);
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConnectorPresentation;
-        return std::tuple{json::field("id", &S::id),           json::field("name", &S::name),
-                          json::field("aliases", &S::aliases), json::field("symbol", &S::symbol),
-                          json::field("light", &S::light),     json::field("dark", &S::dark)};
-    }
+    TESSARY_JSON_FIELDS(ConnectorPresentation, id, name, aliases, symbol, light, dark)
 };
 
 using ConnectorCatalog = std::map<QString, ConnectorPresentation>;
@@ -102,18 +86,8 @@ struct ServiceConnection {
     // A connection known only by its state, as screens record lost access or a disconnect.
     static ServiceConnection withStatus(QString status) { return ServiceConnection{std::move(status)}; }
 
-    static constexpr auto jsonFields()
-    {
-        using S = ServiceConnection;
-        return std::tuple{json::field("status", &S::status),
-                          json::field("email", &S::email),
-                          json::field("account", &S::account),
-                          json::field("capabilities", &S::capabilities),
-                          json::field("proposed_address", &S::proposed_address),
-                          json::field("financial_insights_available", &S::financial_insights_available),
-                          json::field("financial_actions", &S::financial_actions),
-                          json::field("payment_access", &S::payment_access)};
-    }
+    TESSARY_JSON_FIELDS(ServiceConnection, status, email, account, capabilities, proposed_address,
+                        financial_insights_available, financial_actions, payment_access)
 };
 
 // Every provider's connection at once, with the catalogue and the launcher's lists.
@@ -140,28 +114,9 @@ struct NativeConnectionSummary {
     // The thirteen connections by provider id.
     std::map<QString, ServiceConnection> providers() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeConnectionSummary;
-        return std::tuple{json::field("capabilities", &S::capabilities),
-                          json::field("connector_catalog", &S::connector_catalog),
-                          json::field("launcher_order", &S::launcher_order),
-                          json::field("connector_statuses", &S::connector_statuses),
-                          json::field("launcher_connector_ids", &S::launcher_connector_ids),
-                          json::field("google", &S::google),
-                          json::field("link", &S::link),
-                          json::field("health", &S::health),
-                          json::field("contacts", &S::contacts),
-                          json::field("granola", &S::granola),
-                          json::field("outlook", &S::outlook),
-                          json::field("github", &S::github),
-                          json::field("notion", &S::notion),
-                          json::field("linear", &S::linear),
-                          json::field("quickbooks", &S::quickbooks),
-                          json::field("monday", &S::monday),
-                          json::field("todoist", &S::todoist),
-                          json::field("natural", &S::natural)};
-    }
+    TESSARY_JSON_FIELDS(NativeConnectionSummary, capabilities, connector_catalog, launcher_order, connector_statuses,
+                        launcher_connector_ids, google, link, health, contacts, granola, outlook, github, notion,
+                        linear, quickbooks, monday, todoist, natural)
 };
 
 // One connectable service of the built-in table.

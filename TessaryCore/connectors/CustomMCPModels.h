@@ -21,12 +21,7 @@ struct CustomMCPTool {
     // The title, else the name with underscores as spaces, each word capitalised.
     QString label() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = CustomMCPTool;
-        return std::tuple{json::field("name", &S::name), json::field("title", &S::title),
-                          json::field("description", &S::description)};
-    }
+    TESSARY_JSON_FIELDS(CustomMCPTool, name, title, description)
 };
 
 // A user-added MCP server as the backend reports it. "connected" and "disconnected" are the
@@ -50,62 +45,35 @@ struct CustomMCPConnection {
     // The host, else the whole address.
     QString host() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = CustomMCPConnection;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("name", &S::name),
-                          json::field("url", &S::url),
-                          json::field("status", &S::status),
-                          json::field("tools", &S::tools),
-                          json::field("oauth_available", &S::oauth_available),
-                          json::field("authorization_url", &S::authorization_url)};
-    }
+    TESSARY_JSON_FIELDS(CustomMCPConnection, id, name, url, status, tools, oauth_available, authorization_url)
 };
 
 struct CustomMCPConnections {
     bool available = false;
     std::vector<CustomMCPConnection> connections;
 
-    static constexpr auto jsonFields()
-    {
-        using S = CustomMCPConnections;
-        return std::tuple{json::field("available", &S::available), json::field("connections", &S::connections)};
-    }
+    TESSARY_JSON_FIELDS(CustomMCPConnections, available, connections)
 };
 
 struct CustomMCPCreateBody {
     QString url;
     QString name;
 
-    static constexpr auto jsonFields()
-    {
-        using S = CustomMCPCreateBody;
-        return std::tuple{json::field("url", &S::url), json::field("name", &S::name)};
-    }
+    TESSARY_JSON_FIELDS(CustomMCPCreateBody, url, name)
 };
 
 struct CustomMCPCredentialBody {
     QString header;
     QString token;
 
-    static constexpr auto jsonFields()
-    {
-        using S = CustomMCPCredentialBody;
-        return std::tuple{json::field("header", &S::header), json::field("token", &S::token)};
-    }
+    TESSARY_JSON_FIELDS(CustomMCPCredentialBody, header, token)
 };
 
 struct AuthorizationURLAnswer {
     QString authorization_url;
     std::optional<QString> attempt_id{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = AuthorizationURLAnswer;
-        return std::tuple{json::field("authorization_url", &S::authorization_url),
-                          json::field("attempt_id", &S::attempt_id)};
-    }
+    TESSARY_JSON_FIELDS(AuthorizationURLAnswer, authorization_url, attempt_id)
 };
 
 // The id as one path segment: lower-case canonical text.

@@ -17,12 +17,7 @@ struct ScheduledTiming {
 
     bool operator==(const ScheduledTiming&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = ScheduledTiming;
-        return std::tuple{json::field("type", &S::type), json::field("timezone", &S::timezone),
-                          json::field("run_at", &S::run_at), json::field("expression", &S::expression)};
-    }
+    TESSARY_JSON_FIELDS(ScheduledTiming, type, timezone, run_at, expression)
 };
 
 } // namespace tessary

@@ -19,8 +19,7 @@ enum class ContactIdentityKind { phone, email };
 namespace json {
 template <>
 struct EnumStrings<ContactIdentityKind> {
-    static constexpr std::array values{std::pair{ContactIdentityKind::phone, "phone"},
-                                       std::pair{ContactIdentityKind::email, "email"}};
+    TESSARY_ENUM_STRINGS(ContactIdentityKind, phone, email)
 };
 } // namespace json
 
@@ -34,11 +33,7 @@ struct NativeContactIdentityQuery {
     // Exact: no case folding, trimming or phone-number normalisation.
     bool operator==(const NativeContactIdentityQuery&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactIdentityQuery;
-        return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactIdentityQuery, kind, value)
 };
 
 // Over the kind's wire value followed by the value, so equal queries hash alike.
@@ -56,12 +51,7 @@ struct NativeContactIdentityContact {
 
     bool operator==(const NativeContactIdentityContact&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactIdentityContact;
-        return std::tuple{json::field("source", &S::source), json::field("id", &S::id), json::field("name", &S::name),
-                          json::field("photo_url", &S::photo_url)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactIdentityContact, source, id, name, photo_url)
 };
 
 // The answer for one query; "matched" with a contact when one was found.
@@ -95,31 +85,20 @@ struct NativeContactIdentityResult {
         return value;
     }
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactIdentityResult;
-        return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value),
-                          json::field("status", &S::status), json::field("contact", &S::contact)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactIdentityResult, kind, value, status, contact)
 };
 
 // One batch of queries, and its answer.
 struct ContactIdentityRequest {
     std::vector<NativeContactIdentityQuery> identities;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("identities", &ContactIdentityRequest::identities)};
-    }
+    TESSARY_JSON_FIELDS(ContactIdentityRequest, identities)
 };
 
 struct NativeContactIdentityPage {
     std::vector<NativeContactIdentityResult> identities;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("identities", &NativeContactIdentityPage::identities)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactIdentityPage, identities)
 };
 
 } // namespace tessary

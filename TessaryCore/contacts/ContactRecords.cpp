@@ -43,31 +43,6 @@ void NativeContactFields::encodeInto(QJsonObject& object) const
 
 namespace json {
 
-NativeContactFields Codec<NativeContactFields>::decode(const QJsonValue& v, const Path& p)
-{
-    if (!v.isObject())
-        failType(p, "object", v);
-    const QJsonObject object = v.toObject();
-    NativeContactFields out;
-    using P = Presence;
-    readKey<Codec<QString>>(object, "name", P::Required, out.name, p);
-    readKey<Codec<QString>>(object, "given_name", P::Required, out.given_name, p);
-    readKey<Codec<QString>>(object, "family_name", P::Required, out.family_name, p);
-    readKey<Codec<QString>>(object, "nickname", P::Required, out.nickname, p);
-    readKey<Codec<QString>>(object, "company", P::Required, out.company, p);
-    readKey<Codec<std::vector<NativeContactValue>>>(object, "phones", P::Required, out.phones, p);
-    readKey<Codec<std::vector<NativeContactValue>>>(object, "emails", P::Required, out.emails, p);
-    readKey<Codec<std::vector<NativeContactAddress>>>(object, "addresses", P::Required, out.addresses, p);
-    readKey<Codec<NativeContactBirthday>>(object, "birthday", P::Optional, out.birthday, p);
-    readKey<Codec<QString>>(object, "notes", P::Required, out.notes, p);
-    readKey<Codec<QString>>(object, "legal_given_name", P::Optional, out.legal_given_name, p);
-    readKey<Codec<QString>>(object, "legal_middle_name", P::Optional, out.legal_middle_name, p);
-    readKey<Codec<QString>>(object, "legal_family_name", P::Optional, out.legal_family_name, p);
-    readKey<Codec<QString>>(object, "gender", P::Optional, out.gender, p);
-    readKey<Codec<std::vector<NativeContactCustomField>>>(object, "custom_fields", P::Optional, out.custom_fields, p);
-    return out;
-}
-
 QJsonValue Codec<NativeContactFields>::encode(const NativeContactFields& v)
 {
     QJsonObject object;

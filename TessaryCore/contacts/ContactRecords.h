@@ -20,12 +20,7 @@ struct NativeContactValue {
 
     bool operator==(const NativeContactValue&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactValue;
-        return std::tuple{json::field("label", &S::label), json::field("value", &S::value),
-                          json::field("is_default", &S::is_default)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactValue, label, value, is_default)
 };
 
 struct NativeContactAddress {
@@ -43,14 +38,7 @@ struct NativeContactAddress {
     // The address lines, city, state, postal code and country that are not empty, joined by ", ".
     QString formatted() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactAddress;
-        return std::tuple{json::field("label", &S::label),     json::field("line1", &S::line1),
-                          json::field("line2", &S::line2),     json::field("city", &S::city),
-                          json::field("state", &S::state),     json::field("postal_code", &S::postal_code),
-                          json::field("country", &S::country), json::field("is_default", &S::is_default)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactAddress, label, line1, line2, city, state, postal_code, country, is_default)
 };
 
 // A field the user added, with a fresh lower-case identifier unless one is given.
@@ -64,12 +52,7 @@ struct NativeContactCustomField {
 
     static QString newIdentifier();
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactCustomField;
-        return std::tuple{json::field("id", &S::id), json::field("label", &S::label), json::field("type", &S::type),
-                          json::field("value", &S::value)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactCustomField, id, label, type, value)
 };
 
 // The editable content of a contact; comparing two tells whether an edit changed anything. Its
@@ -93,6 +76,10 @@ struct NativeContactFields {
 
     bool operator==(const NativeContactFields&) const = default;
 
+    TESSARY_JSON_FIELDS(NativeContactFields, name, given_name, family_name, nickname, company, phones, emails,
+                        addresses, birthday, notes, legal_given_name, legal_middle_name, legal_family_name, gender,
+                        custom_fields)
+
     // The fifteen keys into `object`, beside whatever else it holds (a save body's version).
     void encodeInto(QJsonObject& object) const;
 };
@@ -107,7 +94,10 @@ namespace json {
 // legal names as "", missing custom fields as [].
 template <>
 struct Codec<NativeContactFields> {
-    static NativeContactFields decode(const QJsonValue& v, const Path& p);
+    static NativeContactFields decode(const QJsonValue& v, const Path& p)
+    {
+        return decodeFields<NativeContactFields>(v, p);
+    }
     static QJsonValue encode(const NativeContactFields& v);
 };
 } // namespace json

@@ -19,9 +19,7 @@ namespace json {
 
 SavedNativeContact Codec<SavedNativeContact>::decode(const QJsonValue& v, const Path& p)
 {
-    if (!v.isObject())
-        failType(p, "object", v);
-    const QJsonObject object = v.toObject();
+    const QJsonObject object = Codec<QJsonObject>::decode(v, p);
     SavedNativeContact out;
     readKey<Codec<QString>>(object, "id", Presence::Required, out.id, p);
     readKey<Codec<qint64>>(object, "version", Presence::Required, out.version, p);

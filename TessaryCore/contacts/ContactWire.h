@@ -43,11 +43,7 @@ struct GoogleNativeContact {
         std::optional<QString> givenName{};
         std::optional<QString> familyName{};
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("displayName", &Name::displayName),
-                              json::field("givenName", &Name::givenName), json::field("familyName", &Name::familyName)};
-        }
+        TESSARY_JSON_FIELDS(Name, displayName, givenName, familyName)
     };
     struct Value {
         std::optional<QString> value{};
@@ -58,41 +54,26 @@ struct GoogleNativeContact {
         // The formatted type, else the type, else empty.
         QString label() const { return formattedType ? *formattedType : type.value_or(QString()); }
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("value", &Value::value), json::field("type", &Value::type),
-                              json::field("formattedType", &Value::formattedType),
-                              json::field("formattedValue", &Value::formattedValue)};
-        }
+        TESSARY_JSON_FIELDS(Value, value, type, formattedType, formattedValue)
     };
     struct Organization {
         std::optional<QString> name{};
         std::optional<QString> title{};
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("name", &Organization::name), json::field("title", &Organization::title)};
-        }
+        TESSARY_JSON_FIELDS(Organization, name, title)
     };
     struct Parts {
         std::optional<int> month{};
         std::optional<int> day{};
         std::optional<int> year{};
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("month", &Parts::month), json::field("day", &Parts::day),
-                              json::field("year", &Parts::year)};
-        }
+        TESSARY_JSON_FIELDS(Parts, month, day, year)
     };
     struct Birthday {
         std::optional<Parts> date{};
         std::optional<QString> text{};
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("date", &Birthday::date), json::field("text", &Birthday::text)};
-        }
+        TESSARY_JSON_FIELDS(Birthday, date, text)
     };
 
     QString resourceName;
@@ -107,19 +88,8 @@ struct GoogleNativeContact {
 
     NativeContact contact() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = GoogleNativeContact;
-        return std::tuple{json::field("resourceName", &S::resourceName),
-                          json::field("names", &S::names),
-                          json::field("emailAddresses", &S::emailAddresses),
-                          json::field("phoneNumbers", &S::phoneNumbers),
-                          json::field("addresses", &S::addresses),
-                          json::field("organizations", &S::organizations),
-                          json::field("biographies", &S::biographies),
-                          json::field("urls", &S::urls),
-                          json::field("birthdays", &S::birthdays)};
-    }
+    TESSARY_JSON_FIELDS(GoogleNativeContact, resourceName, names, emailAddresses, phoneNumbers, addresses,
+                        organizations, biographies, urls, birthdays)
 };
 
 // An entry of the synced address-book directory as a contact: addresses as one line each, no notes,

@@ -26,11 +26,7 @@ struct NativeContactBirthday {
         return text;
     }
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeContactBirthday;
-        return std::tuple{json::field("month", &S::month), json::field("day", &S::day), json::field("year", &S::year)};
-    }
+    TESSARY_JSON_FIELDS(NativeContactBirthday, month, day, year)
 };
 
 inline size_t qHash(const NativeContactBirthday& birthday, size_t seed = 0)

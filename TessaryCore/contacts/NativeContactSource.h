@@ -18,9 +18,7 @@ enum class NativeContactSource { quibb, google, iphone };
 namespace json {
 template <>
 struct EnumStrings<NativeContactSource> {
-    static constexpr std::array values{std::pair{NativeContactSource::quibb, "quibb"},
-                                       std::pair{NativeContactSource::google, "google"},
-                                       std::pair{NativeContactSource::iphone, "iphone"}};
+    TESSARY_ENUM_STRINGS(NativeContactSource, quibb, google, iphone)
 };
 } // namespace json
 

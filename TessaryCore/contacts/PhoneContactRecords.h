@@ -20,11 +20,7 @@ struct PhoneContactValue {
 
     bool operator==(const PhoneContactValue&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("label", &PhoneContactValue::label),
-                          json::field("value", &PhoneContactValue::value)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactValue, label, value)
 };
 
 struct PhoneContactBirthday {
@@ -34,11 +30,7 @@ struct PhoneContactBirthday {
 
     bool operator==(const PhoneContactBirthday&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = PhoneContactBirthday;
-        return std::tuple{json::field("month", &S::month), json::field("day", &S::day), json::field("year", &S::year)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactBirthday, month, day, year)
 };
 
 struct PhoneContactRecord {
@@ -65,16 +57,8 @@ struct PhoneContactRecord {
     // The company as stored, else the first e-mail (even a blank one), else the first phone.
     QString subtitle() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = PhoneContactRecord;
-        return std::tuple{json::field("identifier", &S::identifier), json::field("name", &S::name),
-                          json::field("given_name", &S::given_name), json::field("family_name", &S::family_name),
-                          json::field("nickname", &S::nickname),     json::field("company", &S::company),
-                          json::field("phones", &S::phones),         json::field("emails", &S::emails),
-                          json::field("addresses", &S::addresses),   json::field("relationships", &S::relationships),
-                          json::field("birthday", &S::birthday),     json::field("photo", &S::photo)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactRecord, identifier, name, given_name, family_name, nickname, company, phones,
+                        emails, addresses, relationships, birthday, photo)
 };
 
 // One installation's upload as the backend holds it.
@@ -87,13 +71,7 @@ struct PhoneContactSource {
 
     bool operator==(const PhoneContactSource&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = PhoneContactSource;
-        return std::tuple{json::field("installation_id", &S::installation_id),
-                          json::field("generation", &S::generation), json::field("revision", &S::revision),
-                          json::field("access", &S::access), json::field("count", &S::count)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactSource, installation_id, generation, revision, access, count)
 };
 
 struct PhoneContactStatus {
@@ -103,12 +81,7 @@ struct PhoneContactStatus {
 
     bool operator==(const PhoneContactStatus&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = PhoneContactStatus;
-        return std::tuple{json::field("connected", &S::connected), json::field("count", &S::count),
-                          json::field("sources", &S::sources)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactStatus, connected, count, sources)
 };
 
 // One page of the synced directory.
@@ -119,13 +92,7 @@ struct PhoneContactDirectory {
     std::vector<PhoneContactRecord> contacts;
     bool has_more = false;
 
-    static constexpr auto jsonFields()
-    {
-        using S = PhoneContactDirectory;
-        return std::tuple{json::field("connected", &S::connected), json::field("count", &S::count),
-                          json::field("updated_at", &S::updated_at), json::field("contacts", &S::contacts),
-                          json::field("has_more", &S::has_more)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactDirectory, connected, count, updated_at, contacts, has_more)
 };
 
 // The first grapheme of each of the text's first two words (split at white space), in capitals.

@@ -16,22 +16,14 @@ struct PhoneContactSnapshot {
     QString access; // "limited" or "full"
     std::vector<PhoneContactRecord> contacts;
 
-    static constexpr auto jsonFields()
-    {
-        using S = PhoneContactSnapshot;
-        return std::tuple{json::field("generation", &S::generation), json::field("revision", &S::revision),
-                          json::field("access", &S::access), json::field("contacts", &S::contacts)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactSnapshot, generation, revision, access, contacts)
 };
 
 // The body that registers this installation.
 struct PhoneContactConnect {
     QUuid installation_id;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("installation_id", &PhoneContactConnect::installation_id)};
-    }
+    TESSARY_JSON_FIELDS(PhoneContactConnect, installation_id)
 };
 
 namespace PhoneContactErrors {

@@ -18,12 +18,7 @@ struct ConversationChat {
 
     bool operator==(const ConversationChat&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConversationChat;
-        return std::tuple{json::field("id", &S::id), json::field("title", &S::title),
-                          json::field("session_id", &S::session_id), json::field("is_main", &S::is_main)};
-    }
+    TESSARY_JSON_FIELDS(ConversationChat, id, title, session_id, is_main)
 };
 
 } // namespace tessary

@@ -13,11 +13,7 @@ struct ConversationContextDisplay {
     QString title;
     std::optional<QString> subtitle{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConversationContextDisplay;
-        return std::tuple{json::field("title", &S::title), json::field("subtitle", &S::subtitle)};
-    }
+    TESSARY_JSON_FIELDS(ConversationContextDisplay, title, subtitle)
 };
 
 } // namespace tessary

@@ -22,7 +22,7 @@ struct ConversationEvent {
     struct Environment {
         QString status;
 
-        static constexpr auto jsonFields() { return std::tuple{json::field("status", &Environment::status)}; }
+        TESSARY_JSON_FIELDS(Environment, status)
     };
 
     QString type;

@@ -22,18 +22,10 @@ constexpr std::array<QStringView, 43> textExtensions{
     u"ts",  u"tsx", u"py",       u"rb",  u"go",   u"rs",   u"swift", u"kt",  u"java", u"c",     u"h",
     u"cpp", u"hpp", u"cs",       u"sh",  u"bash", u"zsh",  u"sql",   u"r",   u"vue",  u"svelte"};
 
-// The text after the last dot of the last path component, lower-cased.
-QString extension(QStringView filename)
-{
-    const QStringView name = filename.mid(filename.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toString().toLower();
-}
-
 template <size_t N>
 bool hasExtension(QStringView filename, const std::array<QStringView, N>& extensions)
 {
-    const QString ext = extension(filename);
+    const QString ext = ConversationLibraryItem::extensionOf(filename);
     return !ext.isEmpty() && std::find(extensions.begin(), extensions.end(), QStringView(ext)) != extensions.end();
 }
 
@@ -46,13 +38,25 @@ QString ConversationLibraryItem::id() const
 
 QString ConversationLibraryItem::typeLabel() const
 {
-    if (isImage())
+    return kindLabel(isImage(), isPDF(), isText()).value_or(QStringLiteral("File"));
+}
+
+QString ConversationLibraryItem::extensionOf(QStringView filename)
+{
+    const QStringView name = filename.mid(filename.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toString().toLower();
+}
+
+std::optional<QString> ConversationLibraryItem::kindLabel(bool image, bool pdf, bool text)
+{
+    if (image)
         return QStringLiteral("Image");
-    if (isPDF())
+    if (pdf)
         return QStringLiteral("PDF");
-    if (isText())
+    if (text)
         return QStringLiteral("Text");
-    return QStringLiteral("File");
+    return std::nullopt;
 }
 
 bool ConversationLibraryItem::isImageFilename(QStringView filename)
@@ -62,7 +66,7 @@ bool ConversationLibraryItem::isImageFilename(QStringView filename)
 
 bool ConversationLibraryItem::isPDFFilename(QStringView filename)
 {
-    return extension(filename) == u"pdf";
+    return extensionOf(filename) == u"pdf";
 }
 
 bool ConversationLibraryItem::isTextFilename(QStringView filename)

@@ -25,10 +25,14 @@ struct ConversationLibraryItem {
     // "Image", "PDF", "Text" or "File".
     QString typeLabel() const;
 
-    // By the lower-cased extension of the name's last path component.
+    // The lower-cased text after the last dot of a name's last path component; empty without a dot.
+    static QString extensionOf(QStringView filename);
+    // By extensionOf().
     static bool isImageFilename(QStringView filename);
     static bool isPDFFilename(QStringView filename);
     static bool isTextFilename(QStringView filename);
+    // "Image", "PDF" or "Text" for a file of that kind, the first that holds; none for any other file.
+    static std::optional<QString> kindLabel(bool image, bool pdf, bool text);
 
     static constexpr qsizetype snippetMaxBytes = 1024 * 1024;
     static constexpr qsizetype snippetCharacters = 600;

@@ -10,7 +10,7 @@ namespace tessary {
 struct ConversationReceipt {
     QString status;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("status", &ConversationReceipt::status)}; }
+    TESSARY_JSON_FIELDS(ConversationReceipt, status)
 };
 
 } // namespace tessary

@@ -17,11 +17,7 @@ struct ConversationSession {
 
     bool isWorking() const { return status == u"in_progress"; }
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConversationSession;
-        return std::tuple{json::field("id", &S::id), json::field("status", &S::status)};
-    }
+    TESSARY_JSON_FIELDS(ConversationSession, id, status)
 };
 
 } // namespace tessary

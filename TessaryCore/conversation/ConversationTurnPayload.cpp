@@ -16,14 +16,7 @@ struct Body {
     std::optional<ConversationContextDisplay> context_display;
     QString timezone;
 
-    static constexpr auto jsonFields()
-    {
-        using S = Body;
-        return std::tuple{
-            json::field("client_turn_id", &S::client_turn_id),     json::field("text", &S::text),
-            json::field("source_reference", &S::source_reference), json::field("file_reference", &S::file_reference),
-            json::field("context_display", &S::context_display),   json::field("timezone", &S::timezone)};
-    }
+    TESSARY_JSON_FIELDS(Body, client_turn_id, text, source_reference, file_reference, context_display, timezone)
 };
 
 // Text from callers that ends up inside a header line: no CR or LF may break it.

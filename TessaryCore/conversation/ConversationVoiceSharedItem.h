@@ -18,12 +18,7 @@ struct ConversationVoiceSharedItem {
 
     bool operator==(const ConversationVoiceSharedItem&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConversationVoiceSharedItem;
-        return std::tuple{json::field("type", &S::type), json::field("id", &S::id), json::field("url", &S::url),
-                          json::field("filename", &S::filename)};
-    }
+    TESSARY_JSON_FIELDS(ConversationVoiceSharedItem, type, id, url, filename)
 };
 
 } // namespace tessary

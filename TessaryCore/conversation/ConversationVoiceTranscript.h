@@ -18,10 +18,7 @@ struct ConversationVoiceTranscript {
 
         bool operator==(const Part&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("speaker", &Part::speaker), json::field("text", &Part::text)};
-        }
+        TESSARY_JSON_FIELDS(Part, speaker, text)
     };
 
     QString id;

@@ -46,27 +46,14 @@ struct QuibbHandoff {
     // and at most `limit` scalars are kept (nothing appended where it is cut).
     static QString label(QStringView text, qsizetype limit);
 
-    static constexpr auto jsonFields()
-    {
-        using S = QuibbHandoff;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("question", &S::question),
-                          json::field("title", &S::title),
-                          json::field("source", &S::source),
-                          json::field("file", &S::file),
-                          json::field("behavior", &S::behavior),
-                          json::field("scopeDetail", &S::scopeDetail)};
-    }
+    TESSARY_JSON_FIELDS(QuibbHandoff, id, question, title, source, file, behavior, scopeDetail)
 };
 
 namespace json {
 
 template <>
 struct EnumStrings<QuibbHandoff::Behavior> {
-    using E = QuibbHandoff::Behavior;
-    static constexpr std::array values{std::pair{E::holdQuestion, "holdQuestion"},
-                                       std::pair{E::attachToDraft, "attachToDraft"},
-                                       std::pair{E::explicitAttach, "explicitAttach"}};
+    TESSARY_ENUM_STRINGS(QuibbHandoff::Behavior, holdQuestion, attachToDraft, explicitAttach)
 };
 
 } // namespace json

@@ -45,16 +45,8 @@ struct BridgeState {
     // Seconds after which the engine's heartbeat no longer counts.
     static constexpr double heartbeatLifetime = 3;
 
-    static constexpr auto jsonFields()
-    {
-        using S = BridgeState;
-        return std::tuple{
-            json::field("practice", &S::practice),           json::field("observations", &S::observations),
-            json::field("accountID", &S::accountID),         json::field("session", &S::session),
-            json::field("heartbeat", &S::heartbeat),         json::field("idleDeadline", &S::idleDeadline),
-            json::field("stopRequested", &S::stopRequested), json::field("defaultStyle", &S::defaultStyle),
-            json::field("customStyles", &S::customStyles)};
-    }
+    TESSARY_JSON_FIELDS(BridgeState, practice, observations, accountID, session, heartbeat, idleDeadline, stopRequested,
+                        defaultStyle, customStyles)
 };
 
 // The document's JSON text, or nothing when a time or level in it is not a finite number:

@@ -25,12 +25,7 @@ struct ConversationDictationSubmission {
 
     bool operator==(const ConversationDictationSubmission&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConversationDictationSubmission;
-        return std::tuple{json::field("text", &S::text), json::field("attachments", &S::attachments),
-                          json::field("context", &S::context)};
-    }
+    TESSARY_JSON_FIELDS(ConversationDictationSubmission, text, attachments, context)
 };
 
 // Why a take was kept on disk.
@@ -60,14 +55,8 @@ struct ConversationDictationTake {
     // The recording's file name: the id in upper case and ".m4a".
     QString recordingName() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = ConversationDictationTake;
-        return std::tuple{json::field("scope", &S::scope),           json::field("id", &S::id),
-                          json::field("turnID", &S::turnID),         json::field("originalDraft", &S::originalDraft),
-                          json::field("draft", &S::draft),           json::field("finished", &S::finished),
-                          json::field("submission", &S::submission), json::field("recoveryReason", &S::recoveryReason)};
-    }
+    TESSARY_JSON_FIELDS(ConversationDictationTake, scope, id, turnID, originalDraft, draft, finished, submission,
+                        recoveryReason)
 };
 
 // The take's folder: "take.json" and the recording, nothing else. Reading is on the calling

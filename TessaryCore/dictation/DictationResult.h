@@ -19,12 +19,7 @@ struct DictationResult {
 
     bool operator==(const DictationResult&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = DictationResult;
-        return std::tuple{json::field("id", &S::id), json::field("status", &S::status), json::field("text", &S::text),
-                          json::field("error", &S::error), json::field("retry_after_seconds", &S::retry_after_seconds)};
-    }
+    TESSARY_JSON_FIELDS(DictationResult, id, status, text, error, retry_after_seconds)
 };
 
 } // namespace tessary

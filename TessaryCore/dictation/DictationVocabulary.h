@@ -15,11 +15,7 @@ struct DictationVocabulary {
 
     bool operator==(const DictationVocabulary&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = DictationVocabulary;
-        return std::tuple{json::field("words", &S::words)};
-    }
+    TESSARY_JSON_FIELDS(DictationVocabulary, words)
 };
 
 } // namespace tessary

@@ -33,16 +33,7 @@ struct HandoffDiagnostics {
     // Analytics properties, snake-case keys, text values.
     std::map<QString, QString> properties() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = HandoffDiagnostics;
-        return std::tuple{json::field("phase", &S::phase),
-                          json::field("visible", &S::visible),
-                          json::field("keyboardMatches", &S::keyboardMatches),
-                          json::field("documentMatches", &S::documentMatches),
-                          json::field("elapsedMS", &S::elapsedMS),
-                          json::field("heartbeatAgeMS", &S::heartbeatAgeMS)};
-    }
+    TESSARY_JSON_FIELDS(HandoffDiagnostics, phase, visible, keyboardMatches, documentMatches, elapsedMS, heartbeatAgeMS)
 };
 
 } // namespace tessary

@@ -33,16 +33,7 @@ struct KeyboardPractice {
     bool matches(const std::optional<QUuid>& account, const std::optional<QUuid>& keyboard,
                  const std::optional<QUuid>& document, ReferenceTime now) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = KeyboardPractice;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("accountID", &S::accountID),
-                          json::field("requestedAt", &S::requestedAt),
-                          json::field("keyboardID", &S::keyboardID),
-                          json::field("documentID", &S::documentID),
-                          json::field("acknowledgedAt", &S::acknowledgedAt)};
-    }
+    TESSARY_JSON_FIELDS(KeyboardPractice, id, accountID, requestedAt, keyboardID, documentID, acknowledgedAt)
 };
 
 } // namespace tessary

@@ -39,17 +39,13 @@ namespace json {
 
 template <>
 struct EnumStrings<Phase> {
-    static constexpr std::array values{
-        std::pair{Phase::requested, "requested"},   std::pair{Phase::activated, "activated"},
-        std::pair{Phase::recording, "recording"},   std::pair{Phase::finishRequested, "finishRequested"},
-        std::pair{Phase::processing, "processing"}, std::pair{Phase::completed, "completed"},
-        std::pair{Phase::failed, "failed"},         std::pair{Phase::cancelled, "cancelled"},
-        std::pair{Phase::inserted, "inserted"},     std::pair{Phase::retryRequested, "retryRequested"}};
+    TESSARY_ENUM_STRINGS(Phase, requested, activated, recording, finishRequested, processing, completed, failed,
+                         cancelled, inserted, retryRequested)
 };
 
 template <>
 struct EnumStrings<Source> {
-    static constexpr std::array values{std::pair{Source::app, "app"}, std::pair{Source::keyboard, "keyboard"}};
+    TESSARY_ENUM_STRINGS(Source, app, keyboard)
 };
 
 } // namespace json

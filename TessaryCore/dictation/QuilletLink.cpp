@@ -2,18 +2,6 @@
 
 namespace tessary {
 
-std::optional<QuilletLink> QuilletLink::fromRawValue(QStringView raw)
-{
-    if (const auto value = json::enumFromString<Value>(raw))
-        return QuilletLink(*value);
-    return std::nullopt;
-}
-
-QString QuilletLink::rawValue() const
-{
-    return QString::fromLatin1(json::enumToString(value_));
-}
-
 std::optional<QuilletLink> QuilletLink::parse(const QUrl& url)
 {
     if (!url.isValid() || url.scheme().compare(u"tessaryhq", Qt::CaseInsensitive) != 0)

@@ -32,12 +32,7 @@ struct QuilletTranscription {
 
     bool operator==(const QuilletTranscription&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = QuilletTranscription;
-        return std::tuple{json::field("id", &S::id), json::field("status", &S::status), json::field("text", &S::text),
-                          json::field("error", &S::error), json::field("retry_after_seconds", &S::retry_after_seconds)};
-    }
+    TESSARY_JSON_FIELDS(QuilletTranscription, id, status, text, error, retry_after_seconds)
 };
 
 // The dictation engine's problems, each with its one sentence for the user.

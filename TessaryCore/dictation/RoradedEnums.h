@@ -67,42 +67,16 @@ struct EnumStrings<RoradedEvent> {
 
 template <>
 struct EnumStrings<RoradedOutcome> {
-    using E = RoradedOutcome;
-    static constexpr std::array values{std::pair{E::succeeded, "succeeded"}, std::pair{E::failed, "failed"},
-                                       std::pair{E::cancelled, "cancelled"}, std::pair{E::skipped, "skipped"},
-                                       std::pair{E::ready, "ready"},         std::pair{E::returned, "returned"},
-                                       std::pair{E::started, "started"},     std::pair{E::tapped, "tapped"},
-                                       std::pair{E::opened, "opened"},       std::pair{E::autoStarted, "autoStarted"},
-                                       std::pair{E::fallback, "fallback"}};
+    TESSARY_ENUM_STRINGS(RoradedOutcome, succeeded, failed, cancelled, skipped, ready, returned, started, tapped,
+                         opened, autoStarted, fallback)
 };
 
 template <>
 struct EnumStrings<RoradedReason> {
-    using E = RoradedReason;
-    static constexpr std::array values{std::pair{E::accountChanged, "accountChanged"},
-                                       std::pair{E::keyboardRecreated, "keyboardRecreated"},
-                                       std::pair{E::documentChanged, "documentChanged"},
-                                       std::pair{E::expired, "expired"},
-                                       std::pair{E::notActivated, "notActivated"},
-                                       std::pair{E::notVisible, "notVisible"},
-                                       std::pair{E::missingHeartbeat, "missingHeartbeat"},
-                                       std::pair{E::staleHeartbeat, "staleHeartbeat"},
-                                       std::pair{E::idleExpired, "idleExpired"},
-                                       std::pair{E::wrongSource, "wrongSource"},
-                                       std::pair{E::appLinkRejected, "appLinkRejected"},
-                                       std::pair{E::notCompleted, "notCompleted"},
-                                       std::pair{E::destinationUnknown, "destinationUnknown"},
-                                       std::pair{E::microphoneDenied, "microphoneDenied"},
-                                       std::pair{E::recording, "recording"},
-                                       std::pair{E::interrupted, "interrupted"},
-                                       std::pair{E::noSpeech, "noSpeech"},
-                                       std::pair{E::transcription, "transcription"},
-                                       std::pair{E::connection, "connection"},
-                                       std::pair{E::signedOut, "signedOut"},
-                                       std::pair{E::accessDenied, "accessDenied"},
-                                       std::pair{E::rateLimited, "rateLimited"},
-                                       std::pair{E::unavailable, "unavailable"},
-                                       std::pair{E::cancelled, "cancelled"}};
+    TESSARY_ENUM_STRINGS(RoradedReason, accountChanged, keyboardRecreated, documentChanged, expired, notActivated,
+                         notVisible, missingHeartbeat, staleHeartbeat, idleExpired, wrongSource, appLinkRejected,
+                         notCompleted, destinationUnknown, microphoneDenied, recording, interrupted, noSpeech,
+                         transcription, connection, signedOut, accessDenied, rateLimited, unavailable, cancelled)
 };
 
 template <>

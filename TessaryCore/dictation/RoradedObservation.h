@@ -56,25 +56,8 @@ struct RoradedObservation {
     // hand-off diagnosis's properties win on a shared key.
     std::map<QString, QString> properties() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = RoradedObservation;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("timestamp", &S::timestamp),
-                          json::field("event", &S::event),
-                          json::field("outcome", &S::outcome),
-                          json::field("accountID", &S::accountID),
-                          json::field("source", &S::source),
-                          json::field("dictationID", &S::dictationID),
-                          json::field("activationID", &S::activationID),
-                          json::field("transport", &S::transport),
-                          json::field("attemptID", &S::attemptID),
-                          json::field("reason", &S::reason),
-                          json::field("automatic", &S::automatic),
-                          json::field("warm", &S::warm),
-                          json::field("durationMS", &S::durationMS),
-                          json::field("handoff", &S::handoff)};
-    }
+    TESSARY_JSON_FIELDS(RoradedObservation, id, timestamp, event, outcome, accountID, source, dictationID, activationID,
+                        transport, attemptID, reason, automatic, warm, durationMS, handoff)
 };
 
 } // namespace tessary

@@ -16,11 +16,7 @@ struct NativeEmailThumbnail {
 
     bool operator==(const NativeEmailThumbnail&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeEmailThumbnail;
-        return std::tuple{json::field("type", &S::type), json::field("url", &S::url), json::field("kind", &S::kind)};
-    }
+    TESSARY_JSON_FIELDS(NativeEmailThumbnail, type, url, kind)
 };
 
 } // namespace tessary

@@ -19,12 +19,7 @@ struct NativeRetainedFile {
 
         bool operator==(const Thumbnail&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            using S = Thumbnail;
-            return std::tuple{json::field("type", &S::type), json::field("url", &S::url),
-                              json::field("kind", &S::kind)};
-        }
+        TESSARY_JSON_FIELDS(Thumbnail, type, url, kind)
     };
 
     // What the file's status allows.
@@ -54,17 +49,7 @@ struct NativeRetainedFile {
     static QString safeFilename(QStringView name);
     bool isTextThumbnail() const { return thumbnail && thumbnail->type == u"text"; }
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeRetainedFile;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("filename", &S::filename),
-                          json::field("url", &S::url),
-                          json::field("source", &S::source),
-                          json::field("session_id", &S::session_id),
-                          json::field("thumbnail", &S::thumbnail),
-                          json::field("status", &S::status)};
-    }
+    TESSARY_JSON_FIELDS(NativeRetainedFile, id, filename, url, source, session_id, thumbnail, status)
 };
 
 // One page of the account's file list.
@@ -72,18 +57,14 @@ struct AccountFilePage {
     std::vector<NativeRetainedFile> files;
     std::optional<QString> next_cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = AccountFilePage;
-        return std::tuple{json::field("files", &S::files), json::field("next_cursor", &S::next_cursor)};
-    }
+    TESSARY_JSON_FIELDS(AccountFilePage, files, next_cursor)
 };
 
 // The answer to a deletion or a retry; only its arrival matters.
 struct FileMutationResult {
     QString status;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("status", &FileMutationResult::status)}; }
+    TESSARY_JSON_FIELDS(FileMutationResult, status)
 };
 
 } // namespace tessary

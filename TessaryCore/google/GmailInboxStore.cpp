@@ -58,14 +58,8 @@ void GmailInboxStore::submitSearch()
 
 void GmailInboxStore::announceRows(std::optional<qsizetype> appendedFrom)
 {
-    const auto now = qsizetype(messages().size());
-    if (appendedFrom && *appendedFrom == shownRows_) {
-        if (now > shownRows_)
-            emit rowsChanged({RowChange{RowChange::Kind::inserted, shownRows_, now - shownRows_}});
-    } else if (shownRows_ != 0 || now != 0) {
-        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
-    }
-    shownRows_ = now;
+    if (const auto changes = followShownRows(shownRows_, qsizetype(messages().size()), appendedFrom); !changes.empty())
+        emit rowsChanged(changes);
 }
 
 bool GmailInboxStore::sessionHolds() const

@@ -23,15 +23,12 @@ struct NativeGmailMessage {
         // "Name <address>", or the address alone when the name is empty.
         QString display() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("name", &Identity::name), json::field("email", &Identity::email)};
-        }
+        TESSARY_JSON_FIELDS(Identity, name, email)
     };
     struct Attachment {
         struct Size {
             std::optional<qint64> size{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("size", &Size::size)}; }
+            TESSARY_JSON_FIELDS(Size, size)
         };
 
         QString filename;
@@ -41,19 +38,12 @@ struct NativeGmailMessage {
         // "PDF · 12 KB · Opens in Gmail".
         QString metadata() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("filename", &Attachment::filename), json::field("type", &Attachment::type),
-                              json::field("body", &Attachment::body)};
-        }
+        TESSARY_JSON_FIELDS(Attachment, filename, type, body)
     };
     struct Provider {
         std::optional<std::vector<QString>> labelIds{};
         std::optional<QString> snippet{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("labelIds", &Provider::labelIds), json::field("snippet", &Provider::snippet)};
-        }
+        TESSARY_JSON_FIELDS(Provider, labelIds, snippet)
     };
 
     QString id;
@@ -72,23 +62,8 @@ struct NativeGmailMessage {
     std::optional<std::vector<Attachment>> attachments{};
     std::optional<Provider> provider_result{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGmailMessage;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("thread_id", &S::thread_id),
-                          json::field("subject", &S::subject),
-                          json::field("from", &S::from),
-                          json::field("date", &S::date),
-                          json::field("to", &S::to),
-                          json::field("cc", &S::cc),
-                          json::field("body", &S::body),
-                          json::field("next_offset", &S::next_offset),
-                          json::field("body_format", &S::body_format),
-                          json::field("identities", &S::identities),
-                          json::field("attachments", &S::attachments),
-                          json::field("provider_result", &S::provider_result)};
-    }
+    TESSARY_JSON_FIELDS(NativeGmailMessage, id, thread_id, subject, from, date, to, cc, body, next_offset, body_format,
+                        identities, attachments, provider_result)
 };
 
 struct NativeGmailSearch {
@@ -96,12 +71,7 @@ struct NativeGmailSearch {
     std::optional<QString> next_page_token{};
     bool partial = false;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGmailSearch;
-        return std::tuple{json::field("messages", &S::messages), json::field("next_page_token", &S::next_page_token),
-                          json::field("partial", &S::partial)};
-    }
+    TESSARY_JSON_FIELDS(NativeGmailSearch, messages, next_page_token, partial)
 };
 
 struct NativeGmailThread {
@@ -112,12 +82,7 @@ struct NativeGmailThread {
     qint64 total_messages = 0;
     std::optional<qint64> next_offset{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGmailThread;
-        return std::tuple{json::field("messages", &S::messages), json::field("total_messages", &S::total_messages),
-                          json::field("next_offset", &S::next_offset)};
-    }
+    TESSARY_JSON_FIELDS(NativeGmailThread, messages, total_messages, next_offset)
 };
 
 // A byte count in decimal multiples ("12 KB", "1.5 MB", "512 bytes").

@@ -17,10 +17,7 @@ namespace tessary {
 struct NativeGoogleSlideThumbnail {
     std::optional<QString> contentUrl{};
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("contentUrl", &NativeGoogleSlideThumbnail::contentUrl)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleSlideThumbnail, contentUrl)
 };
 
 // What the Google Drive, Docs, Sheets and Slides screens read from the backend. Every call may

@@ -20,13 +20,7 @@ struct NativeCalendarInfo {
     bool primary = false;
     QString accessRole;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeCalendarInfo;
-        return std::tuple{json::field("id", &S::id), json::field("name", &S::name),
-                          json::field("timeZone", &S::timeZone), json::field("primary", &S::primary),
-                          json::field("accessRole", &S::accessRole)};
-    }
+    TESSARY_JSON_FIELDS(NativeCalendarInfo, id, name, timeZone, primary, accessRole)
 };
 
 struct NativeCalendarEvent {
@@ -34,11 +28,7 @@ struct NativeCalendarEvent {
         std::optional<QString> email{};
         std::optional<QString> responseStatus{};
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("email", &Attendee::email),
-                              json::field("responseStatus", &Attendee::responseStatus)};
-        }
+        TESSARY_JSON_FIELDS(Attendee, email, responseStatus)
     };
 
     QString id;
@@ -54,31 +44,15 @@ struct NativeCalendarEvent {
     std::optional<QString> conferenceUrl{};
     std::optional<std::vector<QString>> recurrence{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeCalendarEvent;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("title", &S::title),
-                          json::field("start", &S::start),
-                          json::field("end", &S::end),
-                          json::field("status", &S::status),
-                          json::field("location", &S::location),
-                          json::field("description", &S::description),
-                          json::field("attendees", &S::attendees),
-                          json::field("conferenceUrl", &S::conferenceUrl),
-                          json::field("recurrence", &S::recurrence)};
-    }
+    TESSARY_JSON_FIELDS(NativeCalendarEvent, id, title, start, end, status, location, description, attendees,
+                        conferenceUrl, recurrence)
 };
 
 struct NativeGoogleTaskList {
     QString id;
     QString title;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("id", &NativeGoogleTaskList::id),
-                          json::field("title", &NativeGoogleTaskList::title)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleTaskList, id, title)
 };
 
 struct NativeGoogleTask {
@@ -98,14 +72,7 @@ struct NativeGoogleTask {
     static std::optional<Status> statusFromWire(QStringView wire);
     static QString wireText(Status status);
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleTask;
-        return std::tuple{json::field("id", &S::id),         json::field("title", &S::title),
-                          json::field("notes", &S::notes),   json::field("due", &S::due),
-                          json::field("status", &S::status), json::field("completed", &S::completed),
-                          json::field("parent", &S::parent), json::field("updated", &S::updated)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleTask, id, title, notes, due, status, completed, parent, updated)
 };
 
 // One page of task lists or of tasks.
@@ -114,11 +81,7 @@ struct NativeGoogleTaskPage {
     std::optional<std::vector<Item>> items{};
     std::optional<QString> nextPageToken{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleTaskPage;
-        return std::tuple{json::field("items", &S::items), json::field("nextPageToken", &S::nextPageToken)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleTaskPage, items, nextPageToken)
 };
 
 // One page of the backend's Google Calendar lists: calendars or events.
@@ -131,20 +94,14 @@ struct NativeCalendarPage {
     std::optional<std::vector<Item>> events{};
     std::optional<QString> nextPageToken{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeCalendarPage;
-        return std::tuple{json::field("calendars", &S::calendars), json::field("events", &S::events),
-                          json::field("nextPageToken", &S::nextPageToken)};
-    }
+    TESSARY_JSON_FIELDS(NativeCalendarPage, calendars, events, nextPageToken)
 };
 
 namespace json {
 
 template <>
 struct EnumStrings<NativeGoogleTask::Status> {
-    using E = NativeGoogleTask::Status;
-    static constexpr std::array values{std::pair{E::needsAction, "needsAction"}, std::pair{E::completed, "completed"}};
+    TESSARY_ENUM_STRINGS(NativeGoogleTask::Status, needsAction, completed)
 };
 
 } // namespace json

@@ -20,7 +20,7 @@ struct NativeGoogleDocument {
     // A document's or tab's body, and the entries of a table of contents.
     struct Body {
         std::optional<std::vector<Element>> content{};
-        static constexpr auto jsonFields() { return std::tuple{json::field("content", &Body::content)}; }
+        TESSARY_JSON_FIELDS(Body, content)
     };
 
     struct Element {
@@ -29,47 +29,29 @@ struct NativeGoogleDocument {
                 struct Style {
                     struct Link {
                         std::optional<QString> url{};
-                        static constexpr auto jsonFields() { return std::tuple{json::field("url", &Link::url)}; }
+                        TESSARY_JSON_FIELDS(Link, url)
                     };
                     std::optional<bool> bold{};
                     std::optional<bool> italic{};
                     std::optional<Link> link{};
-                    static constexpr auto jsonFields()
-                    {
-                        return std::tuple{json::field("bold", &Style::bold), json::field("italic", &Style::italic),
-                                          json::field("link", &Style::link)};
-                    }
+                    TESSARY_JSON_FIELDS(Style, bold, italic, link)
                 };
                 std::optional<QString> content{};
                 std::optional<Style> textStyle{};
-                static constexpr auto jsonFields()
-                {
-                    return std::tuple{json::field("content", &TextRun::content),
-                                      json::field("textStyle", &TextRun::textStyle)};
-                }
+                TESSARY_JSON_FIELDS(TextRun, content, textStyle)
             };
             struct RichLink {
                 struct Properties {
                     std::optional<QString> title{};
                     std::optional<QString> uri{};
-                    static constexpr auto jsonFields()
-                    {
-                        return std::tuple{json::field("title", &Properties::title),
-                                          json::field("uri", &Properties::uri)};
-                    }
+                    TESSARY_JSON_FIELDS(Properties, title, uri)
                 };
                 std::optional<Properties> richLinkProperties{};
-                static constexpr auto jsonFields()
-                {
-                    return std::tuple{json::field("richLinkProperties", &RichLink::richLinkProperties)};
-                }
+                TESSARY_JSON_FIELDS(RichLink, richLinkProperties)
             };
             struct InlineObject {
                 std::optional<QString> inlineObjectId{};
-                static constexpr auto jsonFields()
-                {
-                    return std::tuple{json::field("inlineObjectId", &InlineObject::inlineObjectId)};
-                }
+                TESSARY_JSON_FIELDS(InlineObject, inlineObjectId)
             };
 
             std::optional<TextRun> textRun{};
@@ -79,50 +61,35 @@ struct NativeGoogleDocument {
             // The run's text, a rich link's title, or a marker for an image or other content.
             QString plainText() const;
 
-            static constexpr auto jsonFields()
-            {
-                return std::tuple{json::field("textRun", &Run::textRun), json::field("richLink", &Run::richLink),
-                                  json::field("inlineObjectElement", &Run::inlineObjectElement)};
-            }
+            TESSARY_JSON_FIELDS(Run, textRun, richLink, inlineObjectElement)
         };
 
         struct Paragraph {
             struct Style {
                 std::optional<QString> namedStyleType{};
-                static constexpr auto jsonFields()
-                {
-                    return std::tuple{json::field("namedStyleType", &Style::namedStyleType)};
-                }
+                TESSARY_JSON_FIELDS(Style, namedStyleType)
             };
             struct Bullet {
                 std::optional<qint64> nestingLevel{};
-                static constexpr auto jsonFields()
-                {
-                    return std::tuple{json::field("nestingLevel", &Bullet::nestingLevel)};
-                }
+                TESSARY_JSON_FIELDS(Bullet, nestingLevel)
             };
             std::optional<Style> paragraphStyle{};
             std::optional<Bullet> bullet{};
             std::optional<std::vector<Run>> elements{};
-            static constexpr auto jsonFields()
-            {
-                return std::tuple{json::field("paragraphStyle", &Paragraph::paragraphStyle),
-                                  json::field("bullet", &Paragraph::bullet),
-                                  json::field("elements", &Paragraph::elements)};
-            }
+            TESSARY_JSON_FIELDS(Paragraph, paragraphStyle, bullet, elements)
         };
 
         struct Table {
             struct Row {
                 struct Cell {
                     std::optional<std::vector<Element>> content{};
-                    static constexpr auto jsonFields() { return std::tuple{json::field("content", &Cell::content)}; }
+                    TESSARY_JSON_FIELDS(Cell, content)
                 };
                 std::optional<std::vector<Cell>> tableCells{};
-                static constexpr auto jsonFields() { return std::tuple{json::field("tableCells", &Row::tableCells)}; }
+                TESSARY_JSON_FIELDS(Row, tableCells)
             };
             std::optional<std::vector<Row>> tableRows{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("tableRows", &Table::tableRows)}; }
+            TESSARY_JSON_FIELDS(Table, tableRows)
         };
 
         // Readers take the paragraph first, then the table, then the table of contents.
@@ -133,25 +100,18 @@ struct NativeGoogleDocument {
         // This element's text within 10,000 characters and 20 levels.
         QString text() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("paragraph", &Element::paragraph), json::field("table", &Element::table),
-                              json::field("tableOfContents", &Element::tableOfContents)};
-        }
+        TESSARY_JSON_FIELDS(Element, paragraph, table, tableOfContents)
     };
 
     struct Tab {
         struct Properties {
             QString tabId;
             QString title;
-            static constexpr auto jsonFields()
-            {
-                return std::tuple{json::field("tabId", &Properties::tabId), json::field("title", &Properties::title)};
-            }
+            TESSARY_JSON_FIELDS(Properties, tabId, title)
         };
         struct Content {
             std::optional<Body> body{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("body", &Content::body)}; }
+            TESSARY_JSON_FIELDS(Content, body)
         };
 
         Properties tabProperties;
@@ -160,11 +120,7 @@ struct NativeGoogleDocument {
 
         const QString& id() const { return tabProperties.tabId; }
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("tabProperties", &Tab::tabProperties),
-                              json::field("documentTab", &Tab::documentTab), json::field("childTabs", &Tab::childTabs)};
-        }
+        TESSARY_JSON_FIELDS(Tab, tabProperties, documentTab, childTabs)
     };
 
     QString documentId;
@@ -176,12 +132,7 @@ struct NativeGoogleDocument {
     // pointers are into this document.
     std::vector<const Tab*> flattenedTabs() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleDocument;
-        return std::tuple{json::field("documentId", &S::documentId), json::field("title", &S::title),
-                          json::field("body", &S::body), json::field("tabs", &S::tabs)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleDocument, documentId, title, body, tabs)
 };
 
 // Plain text of document elements within a budget of characters and a depth of nesting.

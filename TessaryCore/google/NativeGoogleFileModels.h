@@ -42,11 +42,7 @@ struct NativeGoogleFile {
     struct Capabilities {
         std::optional<bool> canDownload{};
         std::optional<bool> canEdit{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("canDownload", &Capabilities::canDownload),
-                              json::field("canEdit", &Capabilities::canEdit)};
-        }
+        TESSARY_JSON_FIELDS(Capabilities, canDownload, canEdit)
     };
 
     QString id;
@@ -64,17 +60,7 @@ struct NativeGoogleFile {
     bool canPreview() const;
     QString typeLabel() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleFile;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("name", &S::name),
-                          json::field("mimeType", &S::mimeType),
-                          json::field("modifiedTime", &S::modifiedTime),
-                          json::field("size", &S::size),
-                          json::field("webViewLink", &S::webViewLink),
-                          json::field("capabilities", &S::capabilities)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleFile, id, name, mimeType, modifiedTime, size, webViewLink, capabilities)
 };
 
 struct NativeGoogleFilePage {
@@ -83,12 +69,7 @@ struct NativeGoogleFilePage {
     std::optional<bool> incompleteSearch{};
     std::optional<bool> sample{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleFilePage;
-        return std::tuple{json::field("files", &S::files), json::field("nextPageToken", &S::nextPageToken),
-                          json::field("incompleteSearch", &S::incompleteSearch), json::field("sample", &S::sample)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleFilePage, files, nextPageToken, incompleteSearch, sample)
 };
 
 struct NativeDrivePreview {
@@ -99,12 +80,7 @@ struct NativeDrivePreview {
     qint64 bytes = 0;
     bool truncated = false;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeDrivePreview;
-        return std::tuple{json::field("content", &S::content), json::field("coverage", &S::coverage),
-                          json::field("bytes", &S::bytes), json::field("truncated", &S::truncated)};
-    }
+    TESSARY_JSON_FIELDS(NativeDrivePreview, content, coverage, bytes, truncated)
 };
 
 } // namespace tessary

@@ -17,33 +17,33 @@ struct NativeGooglePresentation {
             struct Run {
                 struct TextRun {
                     std::optional<QString> content{};
-                    static constexpr auto jsonFields() { return std::tuple{json::field("content", &TextRun::content)}; }
+                    TESSARY_JSON_FIELDS(TextRun, content)
                 };
                 std::optional<TextRun> textRun{};
-                static constexpr auto jsonFields() { return std::tuple{json::field("textRun", &Run::textRun)}; }
+                TESSARY_JSON_FIELDS(Run, textRun)
             };
             std::optional<std::vector<Run>> textElements{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("textElements", &Text::textElements)}; }
+            TESSARY_JSON_FIELDS(Text, textElements)
         };
         struct Shape {
             std::optional<Text> text{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("text", &Shape::text)}; }
+            TESSARY_JSON_FIELDS(Shape, text)
         };
         struct Table {
             struct Row {
                 struct Cell {
                     std::optional<Text> text{};
-                    static constexpr auto jsonFields() { return std::tuple{json::field("text", &Cell::text)}; }
+                    TESSARY_JSON_FIELDS(Cell, text)
                 };
                 std::optional<std::vector<Cell>> tableCells{};
-                static constexpr auto jsonFields() { return std::tuple{json::field("tableCells", &Row::tableCells)}; }
+                TESSARY_JSON_FIELDS(Row, tableCells)
             };
             std::optional<std::vector<Row>> tableRows{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("tableRows", &Table::tableRows)}; }
+            TESSARY_JSON_FIELDS(Table, tableRows)
         };
         struct Group {
             std::optional<std::vector<Element>> children{};
-            static constexpr auto jsonFields() { return std::tuple{json::field("children", &Group::children)}; }
+            TESSARY_JSON_FIELDS(Group, children)
         };
 
         std::optional<Shape> shape{};
@@ -53,11 +53,7 @@ struct NativeGooglePresentation {
         // This element's text within 100,000 characters and 20 levels, untrimmed.
         QString text() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("shape", &Element::shape), json::field("table", &Element::table),
-                              json::field("elementGroup", &Element::elementGroup)};
-        }
+        TESSARY_JSON_FIELDS(Element, shape, table, elementGroup)
     };
 
     struct Slide {
@@ -69,23 +65,14 @@ struct NativeGooglePresentation {
         // The preview's text without white space at either end.
         QString text() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("objectId", &Slide::objectId),
-                              json::field("pageElements", &Slide::pageElements)};
-        }
+        TESSARY_JSON_FIELDS(Slide, objectId, pageElements)
     };
 
     QString presentationId;
     QString title;
     std::optional<std::vector<Slide>> slides{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGooglePresentation;
-        return std::tuple{json::field("presentationId", &S::presentationId), json::field("title", &S::title),
-                          json::field("slides", &S::slides)};
-    }
+    TESSARY_JSON_FIELDS(NativeGooglePresentation, presentationId, title, slides)
 };
 
 // Plain text of slide elements under the same budget rules as a document's.

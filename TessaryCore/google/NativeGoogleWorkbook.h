@@ -14,10 +14,7 @@ struct NativeGoogleSheetTab {
     struct Grid {
         qint64 rowCount = 0;
         qint64 columnCount = 0;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("rowCount", &Grid::rowCount), json::field("columnCount", &Grid::columnCount)};
-        }
+        TESSARY_JSON_FIELDS(Grid, rowCount, columnCount)
     };
 
     qint64 sheetId = 0;
@@ -30,12 +27,7 @@ struct NativeGoogleSheetTab {
     // The first range to ask for: at most 8 columns and 50 rows, no tab name ("A1:H50").
     QString defaultRange() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleSheetTab;
-        return std::tuple{json::field("sheetId", &S::sheetId), json::field("title", &S::title),
-                          json::field("gridProperties", &S::gridProperties), json::field("sheetType", &S::sheetType)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleSheetTab, sheetId, title, gridProperties, sheetType)
 };
 
 struct NativeGoogleWorkbook {
@@ -43,11 +35,11 @@ struct NativeGoogleWorkbook {
 
     struct Properties {
         QString title;
-        static constexpr auto jsonFields() { return std::tuple{json::field("title", &Properties::title)}; }
+        TESSARY_JSON_FIELDS(Properties, title)
     };
     struct Sheet {
         NativeGoogleSheetTab properties;
-        static constexpr auto jsonFields() { return std::tuple{json::field("properties", &Sheet::properties)}; }
+        TESSARY_JSON_FIELDS(Sheet, properties)
     };
 
     QString spreadsheetId;
@@ -57,12 +49,7 @@ struct NativeGoogleWorkbook {
     // The tabs that read as a grid, in workbook order.
     std::vector<NativeGoogleSheetTab> readableTabs() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleWorkbook;
-        return std::tuple{json::field("spreadsheetId", &S::spreadsheetId), json::field("properties", &S::properties),
-                          json::field("sheets", &S::sheets)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleWorkbook, spreadsheetId, properties, sheets)
 };
 
 struct NativeGoogleSheetValues {
@@ -95,12 +82,7 @@ struct NativeGoogleSheetValues {
     // The cells as rows, whichever way they came; short columns padded with empty cells.
     std::vector<std::vector<Cell>> rows() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGoogleSheetValues;
-        return std::tuple{json::field("range", &S::range), json::field("majorDimension", &S::majorDimension),
-                          json::field("values", &S::values)};
-    }
+    TESSARY_JSON_FIELDS(NativeGoogleSheetValues, range, majorDimension, values)
 };
 
 // The shortest decimal text that reads back as the same double; whole numbers keep ".0", and

@@ -14,44 +14,31 @@ struct NativeOutlookEvent {
     struct Time {
         QString dateTime;
         QString timeZone;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("dateTime", &Time::dateTime), json::field("timeZone", &Time::timeZone)};
-        }
+        TESSARY_JSON_FIELDS(Time, dateTime, timeZone)
     };
     struct Location {
         std::optional<QString> displayName{};
-        static constexpr auto jsonFields() { return std::tuple{json::field("displayName", &Location::displayName)}; }
+        TESSARY_JSON_FIELDS(Location, displayName)
     };
     struct Address {
         std::optional<QString> name{};
         std::optional<QString> address{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("name", &Address::name), json::field("address", &Address::address)};
-        }
+        TESSARY_JSON_FIELDS(Address, name, address)
     };
     struct Response {
         std::optional<QString> response{};
-        static constexpr auto jsonFields() { return std::tuple{json::field("response", &Response::response)}; }
+        TESSARY_JSON_FIELDS(Response, response)
     };
     struct Person {
         Address emailAddress;
         std::optional<QString> type{};
         std::optional<Response> status{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("emailAddress", &Person::emailAddress), json::field("type", &Person::type),
-                              json::field("status", &Person::status)};
-        }
+        TESSARY_JSON_FIELDS(Person, emailAddress, type, status)
     };
     struct Body {
         QString contentType;
         QString content;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("contentType", &Body::contentType), json::field("content", &Body::content)};
-        }
+        TESSARY_JSON_FIELDS(Body, contentType, content)
     };
 
     QString id;
@@ -69,35 +56,15 @@ struct NativeOutlookEvent {
     std::optional<Response> responseStatus{};
     std::optional<QString> type{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeOutlookEvent;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("subject", &S::subject),
-                          json::field("bodyPreview", &S::bodyPreview),
-                          json::field("body", &S::body),
-                          json::field("start", &S::start),
-                          json::field("end", &S::end),
-                          json::field("isAllDay", &S::isAllDay),
-                          json::field("isCancelled", &S::isCancelled),
-                          json::field("showAs", &S::showAs),
-                          json::field("location", &S::location),
-                          json::field("organizer", &S::organizer),
-                          json::field("attendees", &S::attendees),
-                          json::field("responseStatus", &S::responseStatus),
-                          json::field("type", &S::type)};
-    }
+    TESSARY_JSON_FIELDS(NativeOutlookEvent, id, subject, bodyPreview, body, start, end, isAllDay, isCancelled, showAs,
+                        location, organizer, attendees, responseStatus, type)
 };
 
 struct NativeOutlookPage {
     std::vector<NativeOutlookEvent> value;
     std::optional<QString> cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("value", &NativeOutlookPage::value),
-                          json::field("cursor", &NativeOutlookPage::cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeOutlookPage, value, cursor)
 };
 
 } // namespace tessary

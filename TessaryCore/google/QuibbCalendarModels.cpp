@@ -66,16 +66,10 @@ QString QuibbCalendarEvent::dateLabel(const DeviceCalendar& device) const
 
 QuibbHandoff QuibbCalendarEvent::handoff(const DeviceCalendar& device) const
 {
-    QuibbSourceReference reference;
-    reference.source = QuibbSourceReference::Source::quibbCalendar;
-    reference.eventID = eventID;
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me with this event on my Quibb calendar.");
-    handoff.title = displayTitle();
-    handoff.source = std::move(reference);
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    handoff.scopeDetail = dateLabel(device) + QStringLiteral(" \u00B7 ") + timeLabel(device);
-    return handoff;
+    return {.question = QStringLiteral("Help me with this event on my Quibb calendar."),
+            .title = displayTitle(),
+            .source = QuibbSourceReference{.source = QuibbSourceReference::Source::quibbCalendar, .eventID = eventID},
+            .scopeDetail = dateLabel(device) + QStringLiteral(" \u00B7 ") + timeLabel(device)};
 }
 
 } // namespace tessary

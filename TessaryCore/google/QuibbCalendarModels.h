@@ -16,17 +16,13 @@ namespace tessary {
 struct QuibbCalendarEvent {
     struct Recurrence {
         std::optional<QString> rule{};
-        static constexpr auto jsonFields() { return std::tuple{json::field("rule", &Recurrence::rule)}; }
+        TESSARY_JSON_FIELDS(Recurrence, rule)
     };
     struct Person {
         std::optional<QString> email{};
         std::optional<QString> name{};
         std::optional<QString> status{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("email", &Person::email), json::field("name", &Person::name),
-                              json::field("status", &Person::status)};
-        }
+        TESSARY_JSON_FIELDS(Person, email, name, status)
     };
 
     QString eventID;

@@ -33,15 +33,8 @@ struct AppleHealthRecord {
 
     bool operator==(const AppleHealthRecord&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthRecord;
-        return std::tuple{json::field("id", &S::id),           json::field("source_id", &S::source_id),
-                          json::field("family", &S::family),   json::field("type_identifier", &S::type_identifier),
-                          json::field("start", &S::start),     json::field("end", &S::end),
-                          json::field("source", &S::source),   json::field("schema_version", &S::schema_version),
-                          json::field("payload", &S::payload), json::field("metadata", &S::metadata)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthRecord, id, source_id, family, type_identifier, start, end, source, schema_version,
+                        payload, metadata)
 };
 
 // One summary bucket of one metric, computed on the device.
@@ -65,26 +58,8 @@ struct AppleHealthSummary {
 
     bool operator==(const AppleHealthSummary&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthSummary;
-        return std::tuple{json::field("metric", &S::metric),
-                          json::field("day", &S::day),
-                          json::field("timezone", &S::timezone),
-                          json::field("resolution", &S::resolution),
-                          json::field("bucket_start", &S::bucket_start),
-                          json::field("bucket_end", &S::bucket_end),
-                          json::field("method", &S::method),
-                          json::field("unit", &S::unit),
-                          json::field("value", &S::value),
-                          json::field("average", &S::average),
-                          json::field("minimum", &S::minimum),
-                          json::field("maximum", &S::maximum),
-                          json::field("observations", &S::observations),
-                          json::field("sources", &S::sources),
-                          json::field("computed_at", &S::computed_at),
-                          json::field("partial", &S::partial)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthSummary, metric, day, timezone, resolution, bucket_start, bucket_end, method, unit,
+                        value, average, minimum, maximum, observations, sources, computed_at, partial)
 };
 
 // How far one type has been synced.
@@ -100,18 +75,8 @@ struct AppleHealthCoverage {
 
     bool operator==(const AppleHealthCoverage&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthCoverage;
-        return std::tuple{json::field("type_identifier", &S::type_identifier),
-                          json::field("attempted_at", &S::attempted_at),
-                          json::field("updated_at", &S::updated_at),
-                          json::field("earliest", &S::earliest),
-                          json::field("through", &S::through),
-                          json::field("history_complete", &S::history_complete),
-                          json::field("status", &S::status),
-                          json::field("granularity", &S::granularity)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthCoverage, type_identifier, attempted_at, updated_at, earliest, through,
+                        history_complete, status, granularity)
 };
 
 // The backend's state of the account's health connection. Read only.
@@ -128,19 +93,8 @@ struct AppleHealthStatus {
 
     bool operator==(const AppleHealthStatus&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthStatus;
-        return std::tuple{json::field("connected", &S::connected),
-                          json::field("generation", &S::generation),
-                          json::field("installation_id", &S::installation_id),
-                          json::field("revision", &S::revision),
-                          json::field("last_batch_id", &S::last_batch_id),
-                          json::field("timezone", &S::timezone),
-                          json::field("connected_at", &S::connected_at),
-                          json::field("last_synced_at", &S::last_synced_at),
-                          json::field("coverage", &S::coverage)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthStatus, connected, generation, installation_id, revision, last_batch_id, timezone,
+                        connected_at, last_synced_at, coverage)
 };
 
 // One upload. Every key is written, empty lists as [].
@@ -153,14 +107,7 @@ struct AppleHealthBatch {
     std::vector<AppleHealthSummary> summaries;
     std::vector<AppleHealthCoverage> coverage;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthBatch;
-        return std::tuple{json::field("generation", &S::generation),   json::field("revision", &S::revision),
-                          json::field("batch_id", &S::batch_id),       json::field("records", &S::records),
-                          json::field("deleted_ids", &S::deleted_ids), json::field("summaries", &S::summaries),
-                          json::field("coverage", &S::coverage)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthBatch, generation, revision, batch_id, records, deleted_ids, summaries, coverage)
 };
 
 // The shape of a connect body; nothing here sends one.
@@ -169,12 +116,7 @@ struct AppleHealthConnect {
     QString timezone;
     qint64 consent_version = 0;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthConnect;
-        return std::tuple{json::field("installation_id", &S::installation_id), json::field("timezone", &S::timezone),
-                          json::field("consent_version", &S::consent_version)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthConnect, installation_id, timezone, consent_version)
 };
 
 // One page of stored records; no `next_offset` on the last.
@@ -182,11 +124,7 @@ struct AppleHealthPage {
     std::vector<AppleHealthRecord> records;
     std::optional<qint64> next_offset{};
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("records", &AppleHealthPage::records),
-                          json::field("next_offset", &AppleHealthPage::next_offset)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthPage, records, next_offset)
 };
 
 // One bucket of a metric series. Identity: `bucket_start`.
@@ -209,27 +147,14 @@ struct AppleHealthPoint {
     // `date` when either end is not a whole-second internet date-time.
     QString periodLabel(const QLocale& locale = QLocale()) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AppleHealthPoint;
-        return std::tuple{json::field("date", &S::date),
-                          json::field("timezone", &S::timezone),
-                          json::field("resolution", &S::resolution),
-                          json::field("bucket_start", &S::bucket_start),
-                          json::field("bucket_end", &S::bucket_end),
-                          json::field("unit", &S::unit),
-                          json::field("value", &S::value),
-                          json::field("average", &S::average),
-                          json::field("minimum", &S::minimum),
-                          json::field("maximum", &S::maximum),
-                          json::field("partial", &S::partial)};
-    }
+    TESSARY_JSON_FIELDS(AppleHealthPoint, date, timezone, resolution, bucket_start, bucket_end, unit, value, average,
+                        minimum, maximum, partial)
 };
 
 struct AppleHealthMetricPage {
     std::vector<AppleHealthPoint> points;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("points", &AppleHealthMetricPage::points)}; }
+    TESSARY_JSON_FIELDS(AppleHealthMetricPage, points)
 };
 
 // An ISO 8601 internet date-time with whole seconds only, zone required.

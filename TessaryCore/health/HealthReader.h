@@ -18,7 +18,7 @@ namespace tessary {
 struct HealthMetricPage {
     std::vector<NativeHealthPoint> points;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("points", &HealthMetricPage::points)}; }
+    TESSARY_JSON_FIELDS(HealthMetricPage, points)
 };
 
 // The colour family of a record's type, which the screens turn into their palette's colour.

@@ -23,13 +23,7 @@ struct NativeHealthCatalogEntry {
 
     bool operator==(const NativeHealthCatalogEntry&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeHealthCatalogEntry;
-        return std::tuple{json::field("identifier", &S::identifier), json::field("name", &S::name),
-                          json::field("family", &S::family),
-                          json::field("summary_resolutions", &S::summary_resolutions)};
-    }
+    TESSARY_JSON_FIELDS(NativeHealthCatalogEntry, identifier, name, family, summary_resolutions)
 };
 
 // The health reader's view of the connection.
@@ -46,13 +40,7 @@ struct NativeHealthStatus {
     // exactly this grouping.
     std::vector<NativeHealthCatalogEntry> metrics(QStringView grouping) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeHealthStatus;
-        return std::tuple{json::field("connected", &S::connected), json::field("last_synced_at", &S::last_synced_at),
-                          json::field("timezone", &S::timezone), json::field("coverage", &S::coverage),
-                          json::field("catalog", &S::catalog)};
-    }
+    TESSARY_JSON_FIELDS(NativeHealthStatus, connected, last_synced_at, timezone, coverage, catalog)
 };
 
 // One summary bucket of one metric. Identity: `metric` + ":" + `bucket_start`.
@@ -83,24 +71,8 @@ struct NativeHealthPoint {
     // "Mar 5, 2025 PST" for a day, "Mar 5, 3:00 PM PST – Mar 5, 4:00 PM PST" for an hour.
     QString label(const QLocale& locale = QLocale()) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeHealthPoint;
-        return std::tuple{json::field("metric", &S::metric),
-                          json::field("date", &S::date),
-                          json::field("timezone", &S::timezone),
-                          json::field("resolution", &S::resolution),
-                          json::field("bucket_start", &S::bucket_start),
-                          json::field("bucket_end", &S::bucket_end),
-                          json::field("unit", &S::unit),
-                          json::field("method", &S::method),
-                          json::field("sources", &S::sources),
-                          json::field("value", &S::value),
-                          json::field("average", &S::average),
-                          json::field("minimum", &S::minimum),
-                          json::field("maximum", &S::maximum),
-                          json::field("partial", &S::partial)};
-    }
+    TESSARY_JSON_FIELDS(NativeHealthPoint, metric, date, timezone, resolution, bucket_start, bucket_end, unit, method,
+                        sources, value, average, minimum, maximum, partial)
 };
 
 // Names, symbols, days, times and values of health data as the reader shows them.

@@ -7,11 +7,17 @@
 //   struct AuthVerifyResponse {
 //       QString token;
 //       QUuid user_id;
-//       static constexpr auto jsonFields() {
-//           using S = AuthVerifyResponse;
-//           return std::tuple{json::field("token", &S::token), json::field("user_id", &S::user_id)};
-//       }
+//       TESSARY_JSON_FIELDS(AuthVerifyResponse, token, user_id)
 //   };
+//
+// where each key is its member's name; a record whose keys differ from its members, or that takes
+// fieldOr() or fieldWith(), writes jsonFields() out:
+//
+//   static constexpr auto jsonFields()
+//   {
+//       using S = VaultItem;
+//       return std::tuple{json::field("title", &S::title), json::field("template", &S::template_)};
+//   }
 //
 // and gets decoding and encoding with the same rules everywhere:
 // - a plain field is required: missing, null or a wrong type fails the whole record;
@@ -202,6 +208,17 @@ struct Codec<std::map<QString, T>> {
 template <typename E>
 struct EnumStrings;
 
+// The values of an EnumStrings whose texts are the enumerators' names:
+//   template <> struct EnumStrings<Phase> { TESSARY_ENUM_STRINGS(Phase, idle, recording) };
+#define TESSARY_ENUM_STRINGS(Enum, ...)                                                                                \
+    using E = Enum;                                                                                                    \
+    static constexpr std::array values{TESSARY_JSON_FOR_EACH(TESSARY_ENUM_STRING_OF, __VA_ARGS__)};
+#define TESSARY_ENUM_STRING_OF(value)                                                                                  \
+    std::pair                                                                                                          \
+    {                                                                                                                  \
+        E::value, #value                                                                                               \
+    }
+
 template <typename E>
 concept StringEnum = std::is_enum_v<E> && requires
 {
@@ -337,20 +354,34 @@ inline constexpr auto fieldAt = std::get<I>(fieldsOf<T>);
 template <Record T, std::size_t I>
 using FieldCoder = typename std::remove_cvref_t<decltype(fieldAt<T, I>)>::Coder;
 
+namespace detail {
+template <Record T, std::size_t... I>
+void readFields([[maybe_unused]] const QJsonObject& object, [[maybe_unused]] T& out, [[maybe_unused]] const Path& p,
+                std::index_sequence<I...>)
+{
+    (readKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, fieldAt<T, I>.presence, out.*(fieldAt<T, I>.member), p), ...);
+}
+} // namespace detail
+
+// A record decoded field by field, as declared: what a record's codec does, and what a record's own
+// codec calls when only its encoding is its own.
+template <Record T>
+T decodeFields(const QJsonValue& v, const Path& p)
+{
+    if (!v.isObject())
+        failType(p, "object", v);
+    const QJsonObject object = v.toObject();
+    T out{};
+    detail::readFields(object, out, p, std::make_index_sequence<fieldCount<T>>{});
+    return out;
+}
+
 template <Record T>
 struct Codec<T> {
     // Field by field, as declared (a record's own codec in its place has none of this).
     static constexpr bool fieldwise = true;
 
-    static T decode(const QJsonValue& v, const Path& p)
-    {
-        if (!v.isObject())
-            failType(p, "object", v);
-        const QJsonObject object = v.toObject();
-        T out{};
-        readFields(object, out, p, std::make_index_sequence<fieldCount<T>>{});
-        return out;
-    }
+    static T decode(const QJsonValue& v, const Path& p) { return decodeFields<T>(v, p); }
     static QJsonValue encode(const T& v)
     {
         QJsonObject object;
@@ -360,19 +391,33 @@ struct Codec<T> {
 
 private:
     template <std::size_t... I>
-    static void readFields([[maybe_unused]] const QJsonObject& object, [[maybe_unused]] T& out,
-                           [[maybe_unused]] const Path& p, std::index_sequence<I...>)
-    {
-        (readKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, fieldAt<T, I>.presence, out.*(fieldAt<T, I>.member), p),
-         ...);
-    }
-    template <std::size_t... I>
     static void writeFields([[maybe_unused]] QJsonObject& object, [[maybe_unused]] const T& v,
                             std::index_sequence<I...>)
     {
         (writeKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, v.*(fieldAt<T, I>.member)), ...);
     }
 };
+
+// jsonFields() of plain fields keyed by their members' names (see the top of this file).
+#define TESSARY_JSON_FIELDS(Type, ...)                                                                                 \
+    static constexpr auto jsonFields()                                                                                 \
+    {                                                                                                                  \
+        using S = Type;                                                                                                \
+        return std::tuple{TESSARY_JSON_FOR_EACH(TESSARY_JSON_FIELD_OF, __VA_ARGS__)};                                  \
+    }
+#define TESSARY_JSON_FIELD_OF(member) ::tessary::json::field(#member, &S::member)
+
+// `step` of each argument, separated by commas. Each step is expanded again by TESSARY_JSON_RESCAN:
+// enough scans for 41 arguments (the largest record has 24 members).
+#define TESSARY_JSON_FOR_EACH(step, ...) __VA_OPT__(TESSARY_JSON_RESCAN(TESSARY_JSON_EACH_STEP(step, __VA_ARGS__)))
+#define TESSARY_JSON_EACH_STEP(step, first, ...)                                                                       \
+    step(first) __VA_OPT__(, TESSARY_JSON_EACH_AGAIN TESSARY_JSON_PARENS(step, __VA_ARGS__))
+#define TESSARY_JSON_EACH_AGAIN() TESSARY_JSON_EACH_STEP
+#define TESSARY_JSON_PARENS ()
+#define TESSARY_JSON_RESCAN(...) TESSARY_JSON_RESCAN16(TESSARY_JSON_RESCAN16(TESSARY_JSON_RESCAN16(__VA_ARGS__)))
+#define TESSARY_JSON_RESCAN16(...) TESSARY_JSON_RESCAN4(TESSARY_JSON_RESCAN4(TESSARY_JSON_RESCAN4(__VA_ARGS__)))
+#define TESSARY_JSON_RESCAN4(...) TESSARY_JSON_RESCAN1(TESSARY_JSON_RESCAN1(TESSARY_JSON_RESCAN1(__VA_ARGS__)))
+#define TESSARY_JSON_RESCAN1(...) __VA_ARGS__
 
 // ---- entry points -------------------------------------------------------
 

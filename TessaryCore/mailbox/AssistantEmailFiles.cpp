@@ -4,6 +4,7 @@
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ QString fitted(const QString& name)
 {
     if (name.toUtf8().size() <= maxNameBytes)
         return name;
-    const QString extension = AssistantEmailAttachment::extensionOf(name);
+    const QString extension = ConversationLibraryItem::extensionOf(name);
     const QString suffix = extension.isEmpty() ? QString() : name.right(extension.size() + 1);
     QString stem = name.left(name.size() - suffix.size());
     const qsizetype room = std::max<qsizetype>(1, maxNameBytes - suffix.toUtf8().size());
@@ -68,13 +69,13 @@ std::optional<QUrl> validatedDownloadURL(const QString& text)
 QString stagedName(const AssistantEmailAttachment& attachment)
 {
     QString name = safeFilename(attachment.filename.value_or(QStringLiteral("Attachment")));
-    if (AssistantEmailAttachment::extensionOf(name).isEmpty()) {
+    if (ConversationLibraryItem::extensionOf(name).isEmpty()) {
         if (attachment.isPDF())
             name += QStringLiteral(".pdf");
         else if (attachment.isImage())
             name += u'.' + pictureExtension(attachment.content_type);
     }
-    if (attachment.isText() && AssistantEmailAttachment::extensionOf(name) != u"txt")
+    if (attachment.isText() && ConversationLibraryItem::extensionOf(name) != u"txt")
         name += QStringLiteral(".txt");
     return fitted(name);
 }

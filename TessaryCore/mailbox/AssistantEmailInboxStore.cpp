@@ -31,14 +31,9 @@ void AssistantEmailInboxStore::setQuery(const QString& query)
 
 void AssistantEmailInboxStore::announceRows(std::optional<qsizetype> appendedFrom)
 {
-    const auto now = qsizetype(filteredThreads().size());
-    if (appendedFrom && *appendedFrom == shownRows_) {
-        if (now > shownRows_)
-            emit rowsChanged({RowChange{RowChange::Kind::inserted, shownRows_, now - shownRows_}});
-    } else if (shownRows_ != 0 || now != 0) {
-        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
-    }
-    shownRows_ = now;
+    if (const auto changes = followShownRows(shownRows_, qsizetype(filteredThreads().size()), appendedFrom);
+        !changes.empty())
+        emit rowsChanged(changes);
 }
 
 void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& token)

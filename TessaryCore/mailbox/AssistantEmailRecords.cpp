@@ -28,13 +28,6 @@ Known knownKind(QStringView name)
 
 } // namespace
 
-QString AssistantEmailAttachment::extensionOf(QStringView name)
-{
-    const QStringView last = name.mid(name.lastIndexOf(u'/') + 1);
-    const qsizetype dot = last.lastIndexOf(u'.');
-    return dot < 0 ? QString() : last.mid(dot + 1).toString().toLower();
-}
-
 QString AssistantEmailAttachment::name() const
 {
     return filename.value_or(QStringLiteral("Attachment"));
@@ -80,13 +73,9 @@ bool AssistantEmailAttachment::isText() const
 
 QString AssistantEmailAttachment::typeLabel() const
 {
-    if (isImage())
-        return QStringLiteral("Image");
-    if (isPDF())
-        return QStringLiteral("PDF");
-    if (isText())
-        return QStringLiteral("Text");
-    const QString extension = extensionOf(name());
+    if (auto kind = ConversationLibraryItem::kindLabel(isImage(), isPDF(), isText()))
+        return *std::move(kind);
+    const QString extension = ConversationLibraryItem::extensionOf(name());
     return extension.isEmpty() ? QStringLiteral("File") : extension.toUpper();
 }
 

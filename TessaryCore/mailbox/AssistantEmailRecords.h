@@ -33,16 +33,7 @@ struct AssistantEmailAttachment {
     // The type, then " · " and the size when it is known.
     QString metadata() const;
 
-    // The lower-cased text after the last dot of a name's last path component; empty without a dot.
-    static QString extensionOf(QStringView name);
-
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantEmailAttachment;
-        return std::tuple{json::field("attachment_id", &S::attachment_id), json::field("filename", &S::filename),
-                          json::field("content_type", &S::content_type), json::field("thumbnail", &S::thumbnail),
-                          json::field("size", &S::size)};
-    }
+    TESSARY_JSON_FIELDS(AssistantEmailAttachment, attachment_id, filename, content_type, thumbnail, size)
 };
 
 struct AssistantEmailMessage {
@@ -63,19 +54,8 @@ struct AssistantEmailMessage {
     // What the body shows: `text` (even empty), else `stripped_text`, else "No text content.".
     QString bodyText() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantEmailMessage;
-        return std::tuple{json::field("message_id", &S::message_id),
-                          json::field("from", &S::from),
-                          json::field("to", &S::to),
-                          json::field("cc", &S::cc),
-                          json::field("bcc", &S::bcc),
-                          json::field("text", &S::text),
-                          json::field("stripped_text", &S::stripped_text),
-                          json::field("timestamp", &S::timestamp),
-                          json::field("attachments", &S::attachments)};
-    }
+    TESSARY_JSON_FIELDS(AssistantEmailMessage, message_id, from, to, cc, bcc, text, stripped_text, timestamp,
+                        attachments)
 };
 
 struct AssistantEmailThread {
@@ -89,14 +69,7 @@ struct AssistantEmailThread {
 
     bool operator==(const AssistantEmailThread&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantEmailThread;
-        return std::tuple{json::field("thread_id", &S::thread_id), json::field("subject", &S::subject),
-                          json::field("senders", &S::senders),     json::field("preview", &S::preview),
-                          json::field("timestamp", &S::timestamp), json::field("message_count", &S::message_count),
-                          json::field("messages", &S::messages)};
-    }
+    TESSARY_JSON_FIELDS(AssistantEmailThread, thread_id, subject, senders, preview, timestamp, message_count, messages)
 };
 
 // One page of the inbox.
@@ -104,20 +77,13 @@ struct AssistantEmailPage {
     std::vector<AssistantEmailThread> threads;
     std::optional<QString> next_page_token{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantEmailPage;
-        return std::tuple{json::field("threads", &S::threads), json::field("next_page_token", &S::next_page_token)};
-    }
+    TESSARY_JSON_FIELDS(AssistantEmailPage, threads, next_page_token)
 };
 
 // Where an attachment's file can be fetched, without the session.
 struct AssistantEmailDownload {
     QString download_url;
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("download_url", &AssistantEmailDownload::download_url)};
-    }
+    TESSARY_JSON_FIELDS(AssistantEmailDownload, download_url)
 };
 
 // The assistant's username; `locked` once the mailbox made it and the address permanent.
@@ -128,12 +94,7 @@ struct AssistantUsername {
 
     bool operator==(const AssistantUsername&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantUsername;
-        return std::tuple{json::field("username", &S::username), json::field("locked", &S::locked),
-                          json::field("email", &S::email)};
-    }
+    TESSARY_JSON_FIELDS(AssistantUsername, username, locked, email)
 };
 
 // How senders and dates of the mailbox read.

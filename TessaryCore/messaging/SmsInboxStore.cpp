@@ -346,11 +346,7 @@ QString SmsInboxStore::timeLabel(const QDateTime& date, const QDateTime& now, co
 
 QuibbHandoff SmsInboxStore::sendTextHandoff()
 {
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me send a text.");
-    handoff.title = QStringLiteral("Send a text");
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    return handoff;
+    return {.question = QStringLiteral("Help me send a text."), .title = QStringLiteral("Send a text")};
 }
 
 } // namespace tessary

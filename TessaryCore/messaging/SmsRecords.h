@@ -52,14 +52,7 @@ struct AssistantSMSMessage {
     // The media address when it is https (as written) with a host and no user name or password.
     static std::optional<QUrl> attachmentURL(const QString& text);
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantSMSMessage;
-        return std::tuple{json::field("message_id", &S::message_id), json::field("peer", &S::peer),
-                          json::field("direction", &S::direction),   json::field("body", &S::body),
-                          json::field("media_urls", &S::media_urls), json::field("status", &S::status),
-                          json::field("unread", &S::unread),         json::field("timestamp", &S::timestamp)};
-    }
+    TESSARY_JSON_FIELDS(AssistantSMSMessage, message_id, peer, direction, body, media_urls, status, unread, timestamp)
 };
 
 // One conversation with one peer. Identity: `peer`.
@@ -72,35 +65,21 @@ struct NativeSMSThread {
 
     bool operator==(const NativeSMSThread&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeSMSThread;
-        return std::tuple{json::field("peer", &S::peer), json::field("timestamp", &S::timestamp),
-                          json::field("direction", &S::direction), json::field("preview", &S::preview),
-                          json::field("unread", &S::unread)};
-    }
+    TESSARY_JSON_FIELDS(NativeSMSThread, peer, timestamp, direction, preview, unread)
 };
 
 struct NativeSMSThreadPage {
     std::vector<NativeSMSThread> threads;
     std::optional<QString> next_cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("threads", &NativeSMSThreadPage::threads),
-                          json::field("next_cursor", &NativeSMSThreadPage::next_cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeSMSThreadPage, threads, next_cursor)
 };
 
 struct NativeSMSMessagePage {
     std::vector<AssistantSMSMessage> messages;
     std::optional<QString> next_cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("messages", &NativeSMSMessagePage::messages),
-                          json::field("next_cursor", &NativeSMSMessagePage::next_cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeSMSMessagePage, messages, next_cursor)
 };
 
 } // namespace tessary

@@ -20,10 +20,7 @@ struct NativeLinkBalance {
         // The amount at the currency's own minor-unit digits, in the user's locale.
         QString formatted() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("amount", &Money::amount), json::field("currency", &Money::currency)};
-        }
+        TESSARY_JSON_FIELDS(Money, amount, currency)
     };
 
     struct Balance {
@@ -32,10 +29,7 @@ struct NativeLinkBalance {
 
         bool operator==(const Balance&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Balance::id), json::field("available", &Balance::available)};
-        }
+        TESSARY_JSON_FIELDS(Balance, id, available)
     };
 
     struct Policy {
@@ -44,11 +38,7 @@ struct NativeLinkBalance {
 
         bool operator==(const Policy&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("status", &Policy::status),
-                              json::field("per_purchase", &Policy::per_purchase)};
-        }
+        TESSARY_JSON_FIELDS(Policy, status, per_purchase)
     };
 
     QString generation;
@@ -63,16 +53,8 @@ struct NativeLinkBalance {
     // One line on the spending permission.
     QString permissionText() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeLinkBalance;
-        return std::tuple{json::field("generation", &S::generation),
-                          json::field("balance", &S::balance),
-                          json::field("approval_policy", &S::approval_policy),
-                          json::field("eligible", &S::eligible),
-                          json::field("verification_url", &S::verification_url),
-                          json::field("setup_available", &S::setup_available)};
-    }
+    TESSARY_JSON_FIELDS(NativeLinkBalance, generation, balance, approval_policy, eligible, verification_url,
+                        setup_available)
 };
 
 // The body that asks for a set-up link; absent amounts are left out. Encoded only.
@@ -86,12 +68,7 @@ struct NativeLinkBalanceSetup {
     // whole dollar; none when the amounts don't allow one or it leaves the 64-bit range.
     static std::optional<qint64> targetBalance(qint64 adding, std::optional<qint64> to);
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeLinkBalanceSetup;
-        return std::tuple{json::field("desired_balance_amount", &S::desired_balance_amount),
-                          json::field("desired_transaction_limit", &S::desired_transaction_limit)};
-    }
+    TESSARY_JSON_FIELDS(NativeLinkBalanceSetup, desired_balance_amount, desired_transaction_limit)
 };
 
 struct NativeLinkBalanceSetupResult {
@@ -102,10 +79,7 @@ struct NativeLinkBalanceSetupResult {
     // The link only as https on the Link web app's host with the path "/balance/setup".
     std::optional<QUrl> url() const;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("setup_url", &NativeLinkBalanceSetupResult::setup_url)};
-    }
+    TESSARY_JSON_FIELDS(NativeLinkBalanceSetupResult, setup_url)
 };
 
 } // namespace tessary

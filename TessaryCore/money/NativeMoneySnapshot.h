@@ -34,18 +34,7 @@ struct NativeMoneyAccount {
     // At most two rows, the posted balance first, labelled by kind.
     std::vector<BalanceRow> balances() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMoneyAccount;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("name", &S::name),
-                          json::field("last4", &S::last4),
-                          json::field("domain", &S::domain),
-                          json::field("kind", &S::kind),
-                          json::field("amount", &S::amount),
-                          json::field("current_amount", &S::current_amount),
-                          json::field("as_of", &S::as_of)};
-    }
+    TESSARY_JSON_FIELDS(NativeMoneyAccount, id, name, last4, domain, kind, amount, current_amount, as_of)
 };
 
 struct NativeMoneyTransaction {
@@ -64,19 +53,7 @@ struct NativeMoneyTransaction {
     // Transfers between the user's own accounts and card repayments.
     bool isTransferOrRepayment() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMoneyTransaction;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("name", &S::name),
-                          json::field("domain", &S::domain),
-                          json::field("category", &S::category),
-                          json::field("amount", &S::amount),
-                          json::field("date", &S::date),
-                          json::field("account_id", &S::account_id),
-                          json::field("status", &S::status),
-                          json::field("pending", &S::pending)};
-    }
+    TESSARY_JSON_FIELDS(NativeMoneyTransaction, id, name, domain, category, amount, date, account_id, status, pending)
 };
 
 size_t qHash(const NativeMoneyTransaction& transaction, size_t seed = 0);
@@ -92,11 +69,7 @@ struct NativeMoneySnapshot {
 
         bool operator==(const Period&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("label", &Period::label), json::field("through", &Period::through),
-                              json::field("days", &Period::days), json::field("elapsed", &Period::elapsed)};
-        }
+        TESSARY_JSON_FIELDS(Period, label, through, days, elapsed)
     };
 
     struct Spending {
@@ -104,10 +77,7 @@ struct NativeMoneySnapshot {
             QString name;
             qint64 amount = 0;
             bool operator==(const Category&) const = default;
-            static constexpr auto jsonFields()
-            {
-                return std::tuple{json::field("name", &Category::name), json::field("amount", &Category::amount)};
-            }
+            TESSARY_JSON_FIELDS(Category, name, amount)
         };
 
         qint64 current = 0;
@@ -118,13 +88,7 @@ struct NativeMoneySnapshot {
 
         bool operator==(const Spending&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            using S = Spending;
-            return std::tuple{json::field("current", &S::current), json::field("previous", &S::previous),
-                              json::field("daily", &S::daily), json::field("previous_daily", &S::previous_daily),
-                              json::field("categories", &S::categories)};
-        }
+        TESSARY_JSON_FIELDS(Spending, current, previous, daily, previous_daily, categories)
     };
 
     struct SummaryRow {
@@ -167,16 +131,8 @@ struct NativeMoneySnapshot {
     // Running non-transfer spending, one entry per elapsed day (at most 31); empty on overflow.
     std::vector<qint64> nonTransferDaily() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMoneySnapshot;
-        return std::tuple{json::field("connected", &S::connected),   json::field("currency", &S::currency),
-                          json::field("as_of", &S::as_of),           json::field("origin", &S::origin),
-                          json::field("status", &S::status),         json::field("current_month", &S::current_month),
-                          json::field("currencies", &S::currencies), json::field("period", &S::period),
-                          json::field("accounts", &S::accounts),     json::field("transactions", &S::transactions),
-                          json::field("spending", &S::spending)};
-    }
+    TESSARY_JSON_FIELDS(NativeMoneySnapshot, connected, currency, as_of, origin, status, current_month, currencies,
+                        period, accounts, transactions, spending)
 
 private:
     std::optional<qint64> outflowTotal(bool transfers) const;

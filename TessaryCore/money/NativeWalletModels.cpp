@@ -40,11 +40,7 @@ bool NativeWalletConnection::connected() const
 bool NativeWalletConnection::accessLost(const std::exception& error)
 {
     const auto* api = dynamic_cast<const APIError*>(&error);
-    if (!api)
-        return false;
-    if (api->kind() == APIError::Kind::unauthorized)
-        return true;
-    return api->kind() == APIError::Kind::httpError && (api->statusCode() == 401 || api->statusCode() == 409);
+    return api && api->unauthorizedOr({401, 409});
 }
 
 bool NativeWalletConnection::accessLost(const std::exception_ptr& error)

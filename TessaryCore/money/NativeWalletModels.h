@@ -37,12 +37,7 @@ struct NativeWalletConnection {
     static bool accessLost(const std::exception& error);
     static bool accessLost(const std::exception_ptr& error);
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeWalletConnection;
-        return std::tuple{json::field("status", &S::status), json::field("payment_access", &S::payment_access),
-                          json::field("generation", &S::generation)};
-    }
+    TESSARY_JSON_FIELDS(NativeWalletConnection, status, payment_access, generation)
 };
 
 // A purchase the assistant asked to make with the Link wallet; amounts in minor units of `currency`.
@@ -60,12 +55,7 @@ struct NativeWalletPurchase {
         // amount or when the product leaves the 64-bit range.
         std::optional<qint64> total() const;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("name", &Line::name), json::field("description", &Line::description),
-                              json::field("quantity", &Line::quantity), json::field("unit_amount", &Line::unit_amount),
-                              json::field("image_url", &Line::image_url)};
-        }
+        TESSARY_JSON_FIELDS(Line, name, description, quantity, unit_amount, image_url)
     };
 
     struct Total {
@@ -75,11 +65,7 @@ struct NativeWalletPurchase {
 
         bool operator==(const Total&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("type", &Total::type), json::field("display_text", &Total::display_text),
-                              json::field("amount", &Total::amount)};
-        }
+        TESSARY_JSON_FIELDS(Total, type, display_text, amount)
     };
 
     QString id;
@@ -110,24 +96,8 @@ struct NativeWalletPurchase {
     // "Needs approval", "Paid", …; "Status unavailable" for a word outside the table.
     QString statusLabel() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeWalletPurchase;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("merchant_name", &S::merchant_name),
-                          json::field("merchant_url", &S::merchant_url),
-                          json::field("amount", &S::amount),
-                          json::field("currency", &S::currency),
-                          json::field("status", &S::status),
-                          json::field("context", &S::context),
-                          json::field("created_at", &S::created_at),
-                          json::field("approval_url", &S::approval_url),
-                          json::field("activity_url", &S::activity_url),
-                          json::field("card_brand", &S::card_brand),
-                          json::field("card_last4", &S::card_last4),
-                          json::field("line_items", &S::line_items),
-                          json::field("totals", &S::totals)};
-    }
+    TESSARY_JSON_FIELDS(NativeWalletPurchase, id, merchant_name, merchant_url, amount, currency, status, context,
+                        created_at, approval_url, activity_url, card_brand, card_last4, line_items, totals)
 };
 
 struct NativeWalletPage {
@@ -135,7 +105,7 @@ struct NativeWalletPage {
 
     bool operator==(const NativeWalletPage&) const = default;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("purchases", &NativeWalletPage::purchases)}; }
+    TESSARY_JSON_FIELDS(NativeWalletPage, purchases)
 };
 
 // A card or account held in the Link wallet.
@@ -159,21 +129,8 @@ struct NativeWalletMethod {
     // "03/27"; none without month or year.
     std::optional<QString> expiration() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeWalletMethod;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("type", &S::type),
-                          json::field("display_name", &S::display_name),
-                          json::field("name", &S::name),
-                          json::field("nickname", &S::nickname),
-                          json::field("network", &S::network),
-                          json::field("last4", &S::last4),
-                          json::field("bank_name", &S::bank_name),
-                          json::field("is_default", &S::is_default),
-                          json::field("exp_month", &S::exp_month),
-                          json::field("exp_year", &S::exp_year)};
-    }
+    TESSARY_JSON_FIELDS(NativeWalletMethod, id, type, display_name, name, nickname, network, last4, bank_name,
+                        is_default, exp_month, exp_year)
 };
 
 struct NativeWalletMethodsPage {
@@ -181,10 +138,7 @@ struct NativeWalletMethodsPage {
 
     bool operator==(const NativeWalletMethodsPage&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("payment_methods", &NativeWalletMethodsPage::payment_methods)};
-    }
+    TESSARY_JSON_FIELDS(NativeWalletMethodsPage, payment_methods)
 };
 
 } // namespace tessary

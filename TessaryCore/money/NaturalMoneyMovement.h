@@ -30,13 +30,7 @@ struct NaturalMoneyDraft {
     std::optional<QString> canonicalAmount() const;
     bool positive() const { return canonicalAmount().has_value(); }
 
-    static constexpr auto jsonFields()
-    {
-        using S = NaturalMoneyDraft;
-        return std::tuple{json::field("kind", &S::kind), json::field("amount", &S::amount),
-                          json::field("currency", &S::currency), json::field("recipient", &S::recipient),
-                          json::field("wallet_id", &S::wallet_id)};
-    }
+    TESSARY_JSON_FIELDS(NaturalMoneyDraft, kind, amount, currency, recipient, wallet_id)
 };
 
 // The backend's prepared movement. Decoded only; every field is text.
@@ -71,16 +65,8 @@ struct NaturalMoneyProposal {
     // The headline of the movement's state ("Review payment", "Request sent", …).
     QString title() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NaturalMoneyProposal;
-        return std::tuple{json::field("approval_id", &S::approval_id), json::field("kind", &S::kind),
-                          json::field("amount", &S::amount),           json::field("currency", &S::currency),
-                          json::field("recipient", &S::recipient),     json::field("wallet_id", &S::wallet_id),
-                          json::field("wallet_name", &S::wallet_name), json::field("expires_at", &S::expires_at),
-                          json::field("status", &S::status),           json::field("record_id", &S::record_id),
-                          json::field("message", &S::message),         json::field("fees", &S::fees)};
-    }
+    TESSARY_JSON_FIELDS(NaturalMoneyProposal, approval_id, kind, amount, currency, recipient, wallet_id, wallet_name,
+                        expires_at, status, record_id, message, fees)
 };
 
 } // namespace tessary

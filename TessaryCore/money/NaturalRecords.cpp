@@ -28,16 +28,12 @@ std::optional<QuibbHandoff> NativeNaturalTransaction::handoff() const
         QRegularExpression::anchoredPattern(QStringLiteral("txn_[A-Za-z0-9_-]{1,196}")));
     if (!pattern.match(transactionId).hasMatch())
         return std::nullopt;
-    QuibbSourceReference source;
-    source.source = QuibbSourceReference::Source::natural;
-    source.id = transactionId;
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me understand this Natural transaction.");
-    handoff.title = title();
-    handoff.source = std::move(source);
-    handoff.scopeDetail = NativeFinanceFormat::money(amount, currency, false) + QStringLiteral(" · ")
-                          + NativeFinanceFormat::date(createdAt);
-    return handoff;
+    return QuibbHandoff{.question = QStringLiteral("Help me understand this Natural transaction."),
+                        .title = title(),
+                        .source =
+                            QuibbSourceReference{.source = QuibbSourceReference::Source::natural, .id = transactionId},
+                        .scopeDetail = NativeFinanceFormat::money(amount, currency, false) + QStringLiteral(" · ")
+                                       + NativeFinanceFormat::date(createdAt)};
 }
 
 } // namespace tessary

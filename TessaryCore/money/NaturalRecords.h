@@ -19,11 +19,7 @@ struct NativeNaturalWallet {
 
         bool operator==(const Balance&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("available", &Balance::available), json::field("total", &Balance::total),
-                              json::field("currency", &Balance::currency)};
-        }
+        TESSARY_JSON_FIELDS(Balance, available, total, currency)
     };
 
     QString id;
@@ -34,12 +30,7 @@ struct NativeNaturalWallet {
 
     bool operator==(const NativeNaturalWallet&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNaturalWallet;
-        return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("status", &S::status),
-                          json::field("type", &S::type), json::field("balance", &S::balance)};
-    }
+    TESSARY_JSON_FIELDS(NativeNaturalWallet, id, name, status, type, balance)
 };
 
 // One entry of wallet activity. The keys are the provider's camel case.
@@ -64,15 +55,8 @@ struct NativeNaturalTransaction {
     // [A-Za-z0-9_-].
     std::optional<QuibbHandoff> handoff() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNaturalTransaction;
-        return std::tuple{
-            json::field("transactionId", &S::transactionId), json::field("amount", &S::amount),
-            json::field("currency", &S::currency),           json::field("status", &S::status),
-            json::field("createdAt", &S::createdAt),         json::field("transactionType", &S::transactionType),
-            json::field("direction", &S::direction),         json::field("description", &S::description)};
-    }
+    TESSARY_JSON_FIELDS(NativeNaturalTransaction, transactionId, amount, currency, status, createdAt, transactionType,
+                        direction, description)
 };
 
 struct NativeNaturalWalletPage {
@@ -82,12 +66,7 @@ struct NativeNaturalWalletPage {
 
     bool operator==(const NativeNaturalWalletPage&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNaturalWalletPage;
-        return std::tuple{json::field("wallets", &S::wallets), json::field("hasMore", &S::hasMore),
-                          json::field("nextCursor", &S::nextCursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeNaturalWalletPage, wallets, hasMore, nextCursor)
 };
 
 struct NativeNaturalTransactionPage {
@@ -97,12 +76,7 @@ struct NativeNaturalTransactionPage {
 
     bool operator==(const NativeNaturalTransactionPage&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNaturalTransactionPage;
-        return std::tuple{json::field("transactions", &S::transactions), json::field("hasMore", &S::hasMore),
-                          json::field("nextCursor", &S::nextCursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeNaturalTransactionPage, transactions, hasMore, nextCursor)
 };
 
 } // namespace tessary

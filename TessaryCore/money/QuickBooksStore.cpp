@@ -97,11 +97,8 @@ QuickBooksStore::outcome(bool loading, const std::optional<ServiceConnection>& c
 
 QuibbHandoff QuickBooksStore::handoff()
 {
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me with my QuickBooks accounting.");
-    handoff.title = QStringLiteral("QuickBooks");
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    return handoff;
+    return {.question = QStringLiteral("Help me with my QuickBooks accounting."),
+            .title = QStringLiteral("QuickBooks")};
 }
 
 } // namespace tessary

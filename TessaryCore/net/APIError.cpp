@@ -3,6 +3,8 @@
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/CodedError.h"
 
+#include <algorithm>
+
 namespace tessary {
 
 ErrorValue ErrorValue::fromDecodeError(const json::DecodeError& error)
@@ -75,6 +77,13 @@ APIError APIError::invalidURL()
 APIError APIError::unauthorized()
 {
     return APIError(Kind::unauthorized, 0, {}, nullptr);
+}
+
+bool APIError::unauthorizedOr(std::initializer_list<qint64> statuses) const
+{
+    if (kind_ == Kind::unauthorized)
+        return true;
+    return kind_ == Kind::httpError && std::find(statuses.begin(), statuses.end(), statusCode_) != statuses.end();
 }
 
 QString APIError::errorDescription() const

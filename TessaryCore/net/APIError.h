@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,8 @@ public:
     // Status and body of an httpError; 0 and empty for the other cases.
     qint64 statusCode() const { return statusCode_; }
     const QString& body() const { return body_; }
+    // Unauthorized, or an httpError of one of `statuses`: the session, or what was asked for, is gone.
+    bool unauthorizedOr(std::initializer_list<qint64> statuses) const;
     // The wrapped error of a decodingError or networkError, else null.
     const ErrorValue* underlying() const { return underlying_.get(); }
 

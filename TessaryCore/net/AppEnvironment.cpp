@@ -4,21 +4,9 @@
 
 namespace tessary {
 
-std::optional<AppEnvironment> AppEnvironment::fromRawValue(QStringView raw)
-{
-    if (auto value = json::enumFromString<Value>(raw))
-        return AppEnvironment(*value);
-    return std::nullopt;
-}
-
-QString AppEnvironment::rawValue() const
-{
-    return QString::fromLatin1(json::enumToString(value_));
-}
-
 QString AppEnvironment::displayName() const
 {
-    switch (value_) {
+    switch (value()) {
     case local: return QStringLiteral("Local");
     case staging: return QStringLiteral("Staging");
     case production: return QStringLiteral("Production");
@@ -44,7 +32,7 @@ std::optional<QUrl> fromVariable(const char* variable)
 
 QUrl AppEnvironment::baseURL() const
 {
-    switch (value_) {
+    switch (value()) {
     case production: return QUrl(QString::fromLatin1(productionBaseURL));
     case staging: return fromVariable(stagingBaseURLVariable).value_or(QUrl(QString::fromLatin1(stagingBaseURL)));
     case local: break;

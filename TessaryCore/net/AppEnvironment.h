@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/json/RawValued.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -13,22 +13,18 @@
 
 namespace tessary {
 
-// The backend deployment a client talks to. The raw texts are written into
-// stored keys, so they never change.
-class AppEnvironment {
-public:
+struct AppEnvironmentKeys {
     enum Value { local, staging, production };
+};
 
-    constexpr AppEnvironment(Value value) : value_(value) { }
+// The backend deployment a client talks to. The raw texts ("local", "staging", "production") are
+// written into stored keys, so they never change.
+class AppEnvironment : public RawValued<AppEnvironment, AppEnvironmentKeys> {
+public:
+    using RawValued::RawValued;
 
-    // Exactly "local", "staging" or "production"; anything else is absent.
-    static std::optional<AppEnvironment> fromRawValue(QStringView raw);
     static constexpr std::array<AppEnvironment, 3> allCases() { return {local, staging, production}; }
 
-    constexpr Value value() const { return value_; }
-    constexpr operator Value() const { return value_; }
-
-    QString rawValue() const;
     QString displayName() const;
     // The API base URL: scheme, host and (locally) port, no trailing slash.
     // For local, TESSARY_LOCAL_API_BASE_URL wins when it parses; for staging,
@@ -42,22 +38,12 @@ public:
     static constexpr const char* localDevelopmentBaseURL = "http://192.168.1.50:8000";
     static constexpr const char* localBaseURLVariable = "TESSARY_LOCAL_API_BASE_URL";
     static constexpr const char* stagingBaseURLVariable = "TESSARY_STAGING_API_BASE_URL";
-
-private:
-    Value value_;
 };
-
-inline size_t qHash(AppEnvironment environment, size_t seed = 0)
-{
-    return qHash(environment.rawValue(), seed);
-}
 
 namespace json {
 template <>
 struct EnumStrings<AppEnvironment::Value> {
-    static constexpr std::array values{std::pair{AppEnvironment::local, "local"},
-                                       std::pair{AppEnvironment::staging, "staging"},
-                                       std::pair{AppEnvironment::production, "production"}};
+    TESSARY_ENUM_STRINGS(AppEnvironment::Value, local, staging, production)
 };
 } // namespace json
 
@@ -65,5 +51,5 @@ struct EnumStrings<AppEnvironment::Value> {
 
 template <>
 struct std::hash<tessary::AppEnvironment> {
-    size_t operator()(tessary::AppEnvironment environment) const noexcept { return tessary::qHash(environment); }
+    size_t operator()(tessary::AppEnvironment environment) const noexcept { return qHash(environment); }
 };

@@ -7,14 +7,7 @@ namespace tessary {
 bool contactsAccessLost(const std::exception_ptr& error)
 {
     const std::optional<APIError> api = caughtAPIError(error);
-    if (!api)
-        return false;
-    if (api->kind() == APIError::Kind::unauthorized)
-        return true;
-    if (api->kind() != APIError::Kind::httpError)
-        return false;
-    const qint64 status = api->statusCode();
-    return status == 401 || status == 403 || status == 404 || status == 409;
+    return api && api->unauthorizedOr({401, 403, 404, 409});
 }
 
 } // namespace tessary

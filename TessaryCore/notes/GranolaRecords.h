@@ -16,12 +16,7 @@ struct NativeGranolaMeeting {
     std::optional<QString> date_label{};
     std::vector<QString> attendees;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGranolaMeeting;
-        return std::tuple{json::field("id", &S::id), json::field("title", &S::title), json::field("date", &S::date),
-                          json::field("date_label", &S::date_label), json::field("attendees", &S::attendees)};
-    }
+    TESSARY_JSON_FIELDS(NativeGranolaMeeting, id, title, date, date_label, attendees)
 };
 
 struct NativeGranolaPage {
@@ -29,12 +24,7 @@ struct NativeGranolaPage {
     QString coverage;
     std::optional<bool> preview{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGranolaPage;
-        return std::tuple{json::field("meetings", &S::meetings), json::field("coverage", &S::coverage),
-                          json::field("preview", &S::preview)};
-    }
+    TESSARY_JSON_FIELDS(NativeGranolaPage, meetings, coverage, preview)
 };
 
 struct NativeGranolaDetail {
@@ -47,18 +37,8 @@ struct NativeGranolaDetail {
     std::optional<bool> private_notes_supported{}; // only an explicit false means unsupported
     std::optional<QString> enhanced_notes{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGranolaDetail;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("title", &S::title),
-                          json::field("date", &S::date),
-                          json::field("date_label", &S::date_label),
-                          json::field("attendees", &S::attendees),
-                          json::field("private_notes", &S::private_notes),
-                          json::field("private_notes_supported", &S::private_notes_supported),
-                          json::field("enhanced_notes", &S::enhanced_notes)};
-    }
+    TESSARY_JSON_FIELDS(NativeGranolaDetail, id, title, date, date_label, attendees, private_notes,
+                        private_notes_supported, enhanced_notes)
 };
 
 struct NativeGranolaTranscriptPage {
@@ -66,12 +46,7 @@ struct NativeGranolaTranscriptPage {
     bool truncated = false;
     std::optional<qint64> next_offset{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGranolaTranscriptPage;
-        return std::tuple{json::field("transcript", &S::transcript), json::field("truncated", &S::truncated),
-                          json::field("next_offset", &S::next_offset)};
-    }
+    TESSARY_JSON_FIELDS(NativeGranolaTranscriptPage, transcript, truncated, next_offset)
 };
 
 } // namespace tessary

@@ -34,11 +34,7 @@ struct NativeNotionIcon {
     // no user info and no port other than 443.
     std::optional<QUrl> imageURL() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNotionIcon;
-        return std::tuple{json::field("type", &S::type), json::field("emoji", &S::emoji), json::field("url", &S::url)};
-    }
+    TESSARY_JSON_FIELDS(NativeNotionIcon, type, emoji, url)
 };
 
 struct NativeNotionPage {
@@ -51,18 +47,7 @@ struct NativeNotionPage {
     std::optional<NativeNotionIcon> display_icon{};
     std::optional<QString> kind{}; // "database" or an ordinary page
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNotionPage;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("title", &S::title),
-                          json::field("url", &S::url),
-                          json::field("edited_at", &S::edited_at),
-                          json::field("path", &S::path),
-                          json::field("icon", &S::icon),
-                          json::field("display_icon", &S::display_icon),
-                          json::field("kind", &S::kind)};
-    }
+    TESSARY_JSON_FIELDS(NativeNotionPage, id, title, url, edited_at, path, icon, display_icon, kind)
 };
 
 struct NativeNotionBlock {
@@ -71,12 +56,7 @@ struct NativeNotionBlock {
     QString text;
     std::optional<bool> checked{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNotionBlock;
-        return std::tuple{json::field("id", &S::id), json::field("type", &S::type), json::field("text", &S::text),
-                          json::field("checked", &S::checked)};
-    }
+    TESSARY_JSON_FIELDS(NativeNotionBlock, id, type, text, checked)
 };
 
 struct NativeNotionCollection {
@@ -89,13 +69,7 @@ struct NativeNotionCollection {
     // "disconnected", "reconnect_required" or "permission", exactly.
     bool lostAccess() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNotionCollection;
-        return std::tuple{json::field("status", &S::status), json::field("pages", &S::pages),
-                          json::field("notice", &S::notice), json::field("sample", &S::sample),
-                          json::field("next_cursor", &S::next_cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeNotionCollection, status, pages, notice, sample, next_cursor)
 };
 
 struct NativeNotionHome {
@@ -103,12 +77,7 @@ struct NativeNotionHome {
     std::map<QString, NativeNotionCollection> sections; // "favorites", "recent", "private", "shared"
     std::optional<bool> sample{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNotionHome;
-        return std::tuple{json::field("status", &S::status), json::field("sections", &S::sections),
-                          json::field("sample", &S::sample)};
-    }
+    TESSARY_JSON_FIELDS(NativeNotionHome, status, sections, sample)
 };
 
 struct NativeNotionContent {
@@ -116,12 +85,7 @@ struct NativeNotionContent {
     std::vector<NativeNotionBlock> blocks;
     std::optional<QString> notice{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeNotionContent;
-        return std::tuple{json::field("page", &S::page), json::field("blocks", &S::blocks),
-                          json::field("notice", &S::notice)};
-    }
+    TESSARY_JSON_FIELDS(NativeNotionContent, page, blocks, notice)
 };
 
 } // namespace tessary

@@ -50,22 +50,8 @@ struct NativeTodoistTask {
     std::optional<QString> sectionId{};
     std::optional<bool> isUncompletable{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTodoistTask;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("content", &S::content),
-                          json::field("description", &S::description),
-                          json::field("projectId", &S::projectId),
-                          json::field("priority", &S::priority),
-                          json::field("checked", &S::checked),
-                          json::field("dueDate", &S::dueDate),
-                          json::field("recurring", &S::recurring),
-                          json::field("labels", &S::labels),
-                          json::field("parentId", &S::parentId),
-                          json::field("sectionId", &S::sectionId),
-                          json::field("isUncompletable", &S::isUncompletable)};
-    }
+    TESSARY_JSON_FIELDS(NativeTodoistTask, id, content, description, projectId, priority, checked, dueDate, recurring,
+                        labels, parentId, sectionId, isUncompletable)
 };
 
 struct NativeTodoistCatalog {
@@ -74,32 +60,19 @@ struct NativeTodoistCatalog {
         QString name;
         bool isShared = false;
         bool inboxProject = false;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Project::id), json::field("name", &Project::name),
-                              json::field("isShared", &Project::isShared),
-                              json::field("inboxProject", &Project::inboxProject)};
-        }
+        TESSARY_JSON_FIELDS(Project, id, name, isShared, inboxProject)
     };
     struct Filter {
         QString id;
         QString name;
         QString query;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Filter::id), json::field("name", &Filter::name),
-                              json::field("query", &Filter::query)};
-        }
+        TESSARY_JSON_FIELDS(Filter, id, name, query)
     };
 
     std::vector<Project> projects;
     std::vector<Filter> filters;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTodoistCatalog;
-        return std::tuple{json::field("projects", &S::projects), json::field("filters", &S::filters)};
-    }
+    TESSARY_JSON_FIELDS(NativeTodoistCatalog, projects, filters)
 };
 
 struct NativeTodoistPage {
@@ -107,12 +80,7 @@ struct NativeTodoistPage {
     std::optional<QString> nextCursor{};
     bool hasMore = false;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTodoistPage;
-        return std::tuple{json::field("tasks", &S::tasks), json::field("nextCursor", &S::nextCursor),
-                          json::field("hasMore", &S::hasMore)};
-    }
+    TESSARY_JSON_FIELDS(NativeTodoistPage, tasks, nextCursor, hasMore)
 };
 
 struct NativeTodoistDetail {
@@ -121,11 +89,7 @@ struct NativeTodoistDetail {
         QString content;
         bool checked = false;
         std::optional<QString> dueDate{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Child::id), json::field("content", &Child::content),
-                              json::field("checked", &Child::checked), json::field("dueDate", &Child::dueDate)};
-        }
+        TESSARY_JSON_FIELDS(Child, id, content, checked, dueDate)
     };
 
     NativeTodoistTask object;
@@ -137,13 +101,7 @@ struct NativeTodoistDetail {
     // Only a plain open task known to have no subtasks may be completed here.
     bool canComplete() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTodoistDetail;
-        return std::tuple{json::field("object", &S::object), json::field("childCount", &S::childCount),
-                          json::field("hasMoreChildren", &S::hasMoreChildren),
-                          json::field("childrenError", &S::childrenError), json::field("children", &S::children)};
-    }
+    TESSARY_JSON_FIELDS(NativeTodoistDetail, object, childCount, hasMoreChildren, childrenError, children)
 };
 
 // The editable fields of a task; sent, never received.
@@ -163,12 +121,7 @@ struct NativeTodoistEdit {
     static constexpr qsizetype maxContentUnits = 500;
     static constexpr qsizetype maxDescriptionUnits = 16000;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTodoistEdit;
-        return std::tuple{json::field("content", &S::content), json::field("description", &S::description),
-                          json::field("priority", &S::priority)};
-    }
+    TESSARY_JSON_FIELDS(NativeTodoistEdit, content, description, priority)
 };
 
 // The display text of a due value.

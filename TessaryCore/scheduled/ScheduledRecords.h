@@ -33,24 +33,13 @@ struct NativeSchedule {
     // The schedule handed to the chat, with a proposed new timing when one is given.
     QuibbHandoff handoff(const std::optional<ScheduledTiming>& timing = std::nullopt) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeSchedule;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("name", &S::name),
-                          json::field("type", &S::type),
-                          json::field("status", &S::status),
-                          json::field("expression", &S::expression),
-                          json::field("timezone", &S::timezone),
-                          json::field("run_at", &S::run_at),
-                          json::field("instructions", &S::instructions),
-                          json::field("current_chat", &S::current_chat)};
-    }
+    TESSARY_JSON_FIELDS(NativeSchedule, id, name, type, status, expression, timezone, run_at, instructions,
+                        current_chat)
 };
 
 struct NativeSchedulePage {
     std::vector<NativeSchedule> items;
-    static constexpr auto jsonFields() { return std::tuple{json::field("items", &NativeSchedulePage::items)}; }
+    TESSARY_JSON_FIELDS(NativeSchedulePage, items)
 };
 
 // One run of a schedule.
@@ -61,23 +50,14 @@ struct NativeScheduledRun {
 
     QString label() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeScheduledRun;
-        return std::tuple{json::field("id", &S::id), json::field("scheduled_at", &S::scheduled_at),
-                          json::field("status", &S::status)};
-    }
+    TESSARY_JSON_FIELDS(NativeScheduledRun, id, scheduled_at, status)
 };
 
 struct NativeScheduledRuns {
     std::vector<NativeScheduledRun> items;
     std::optional<QString> next_cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeScheduledRuns;
-        return std::tuple{json::field("items", &S::items), json::field("next_cursor", &S::next_cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeScheduledRuns, items, next_cursor)
 };
 
 } // namespace tessary

@@ -21,10 +21,7 @@ struct NativeTripSection {
 
         bool operator==(const Fact&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("label", &Fact::label), json::field("value", &Fact::value)};
-        }
+        TESSARY_JSON_FIELDS(Fact, label, value)
     };
 
     struct Stop {
@@ -33,11 +30,7 @@ struct NativeTripSection {
 
         bool operator==(const Stop&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("airport", &Stop::airport),
-                              json::field("durationMinutes", &Stop::durationMinutes)};
-        }
+        TESSARY_JSON_FIELDS(Stop, airport, durationMinutes)
     };
 
     QString title; // "Journey" and "Flight" carry meaning for the journey summary
@@ -51,13 +44,7 @@ struct NativeTripSection {
     // The value of the first fact with exactly this label.
     std::optional<QString> value(QStringView label) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTripSection;
-        return std::tuple{json::field("title", &S::title), json::field("facts", &S::facts),
-                          json::field("logoUrl", &S::logoUrl), json::field("operatingLogoUrl", &S::operatingLogoUrl),
-                          json::field("stopDetails", &S::stopDetails)};
-    }
+    TESSARY_JSON_FIELDS(NativeTripSection, title, facts, logoUrl, operatingLogoUrl, stopDetails)
 };
 
 // A booked item's first journey as its card and itinerary show it; any field may be empty.
@@ -87,16 +74,7 @@ struct NativeTripItem {
     // From the first "Journey" section and the "Flight" legs after it (all sections without one).
     NativeTripJourney firstJourney() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTripItem;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("kind", &S::kind),
-                          json::field("title", &S::title),
-                          json::field("status", &S::status),
-                          json::field("photoUrl", &S::photoUrl),
-                          json::field("sections", &S::sections)};
-    }
+    TESSARY_JSON_FIELDS(NativeTripItem, id, kind, title, status, photoUrl, sections)
 };
 
 struct NativeTripReference {
@@ -105,11 +83,7 @@ struct NativeTripReference {
 
     bool operator==(const NativeTripReference&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTripReference;
-        return std::tuple{json::field("id", &S::id), json::field("bookingReference", &S::bookingReference)};
-    }
+    TESSARY_JSON_FIELDS(NativeTripReference, id, bookingReference)
 };
 
 inline size_t qHash(const NativeTripReference& reference, size_t seed = 0)
@@ -123,11 +97,7 @@ struct NativeTripPage {
 
     bool operator==(const NativeTripPage&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("trips", &NativeTripPage::trips),
-                          json::field("hasMore", &NativeTripPage::hasMore)};
-    }
+    TESSARY_JSON_FIELDS(NativeTripPage, trips, hasMore)
 };
 
 struct NativeTripDetail {
@@ -143,16 +113,7 @@ struct NativeTripDetail {
     // "Help me with my trip. Booking ABC123." under the title "Trip ABC123".
     QuibbHandoff handoff() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeTripDetail;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("bookingReference", &S::bookingReference),
-                          json::field("status", &S::status),
-                          json::field("items", &S::items),
-                          json::field("sections", &S::sections),
-                          json::field("eligibilityCheckedAt", &S::eligibilityCheckedAt)};
-    }
+    TESSARY_JSON_FIELDS(NativeTripDetail, id, bookingReference, status, items, sections, eligibilityCheckedAt)
 };
 
 } // namespace tessary

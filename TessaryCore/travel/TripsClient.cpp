@@ -18,32 +18,16 @@ bool acceptableTripID(QStringView id)
     return true;
 }
 
-namespace {
-
-bool tripHasStatus(const std::optional<APIError>& api, std::initializer_list<qint64> statuses)
-{
-    if (!api)
-        return false;
-    if (api->kind() == APIError::Kind::unauthorized)
-        return true;
-    if (api->kind() != APIError::Kind::httpError)
-        return false;
-    for (const qint64 status : statuses)
-        if (api->statusCode() == status)
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool tripAccessLost(const std::exception_ptr& error)
 {
-    return tripHasStatus(caughtAPIError(error), {401});
+    const std::optional<APIError> api = caughtAPIError(error);
+    return api && api->unauthorizedOr({401});
 }
 
 bool tripUnavailable(const std::exception_ptr& error)
 {
-    return tripHasStatus(caughtAPIError(error), {401, 404});
+    const std::optional<APIError> api = caughtAPIError(error);
+    return api && api->unauthorizedOr({401, 404});
 }
 
 } // namespace tessary

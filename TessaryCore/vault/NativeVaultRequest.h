@@ -21,12 +21,7 @@ struct NativeVaultPreset {
 
         bool operator==(const Field&) const = default;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("label", &Field::label), json::field("type", &Field::type),
-                              json::field("concealed", &Field::concealed), json::field("role", &Field::role),
-                              json::field("optional", &Field::optional)};
-        }
+        TESSARY_JSON_FIELDS(Field, label, type, concealed, role, optional)
     };
 
     QString id;
@@ -39,12 +34,7 @@ struct NativeVaultPreset {
     // One empty vault field per preset field, in order, each with a new identifier.
     std::vector<NativeVaultField> freshFields() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeVaultPreset;
-        return std::tuple{json::field("id", &S::id), json::field("label", &S::label), json::field("kind", &S::kind),
-                          json::field("fields", &S::fields)};
-    }
+    TESSARY_JSON_FIELDS(NativeVaultPreset, id, label, kind, fields)
 };
 
 // A one-time code the form asks for.
@@ -81,13 +71,7 @@ struct NativeVaultRequestResponse {
 
     bool operator==(const NativeVaultRequestResponse&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeVaultRequestResponse;
-        return std::tuple{json::field("state", &S::state), json::field("preset", &S::preset),
-                          json::field("title", &S::title), json::field("fields", &S::fields),
-                          json::field("verification", &S::verification)};
-    }
+    TESSARY_JSON_FIELDS(NativeVaultRequestResponse, state, preset, title, fields, verification)
 };
 
 } // namespace tessary

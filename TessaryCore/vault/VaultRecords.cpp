@@ -351,24 +351,6 @@ bool NativeVaultItem::valid(const QDateTime& now) const
 
 namespace json {
 
-NativeVaultItem Codec<NativeVaultItem>::decode(const QJsonValue& v, const Path& p)
-{
-    if (!v.isObject())
-        failType(p, "object", v);
-    const QJsonObject object = v.toObject();
-    NativeVaultItem item;
-    using P = Presence;
-    readKey<Codec<QString>>(object, "id", P::Optional, item.id, p);
-    readKey<Codec<QString>>(object, "title", P::Required, item.title, p);
-    readKey<Codec<QString>>(object, "kind", P::Required, item.kind, p);
-    readKey<Codec<QString>>(object, "contact_id", P::Optional, item.contact_id, p);
-    readKey<Codec<QString>>(object, "person_name", P::Optional, item.person_name, p);
-    readKey<Codec<std::vector<NativeVaultField>>>(object, "fields", P::Required, item.fields, p);
-    readKey<Codec<std::vector<QString>>>(object, "additional_websites", P::Optional, item.additional_websites, p);
-    readKey<Codec<QString>>(object, "template", P::Optional, item.template_, p);
-    return item;
-}
-
 QJsonValue Codec<NativeVaultItem>::encode(const NativeVaultItem& v)
 {
     QJsonObject object;

@@ -30,13 +30,7 @@ struct NativeVaultField {
                                  std::optional<QString> value = std::nullopt,
                                  std::optional<QString> role = std::nullopt);
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeVaultField;
-        return std::tuple{json::field("id", &S::id),       json::field("label", &S::label),
-                          json::field("type", &S::type),   json::field("concealed", &S::concealed),
-                          json::field("value", &S::value), json::field("role", &S::role)};
-    }
+    TESSARY_JSON_FIELDS(NativeVaultField, id, label, type, concealed, value, role)
 };
 
 size_t qHash(const NativeVaultField& field, size_t seed = 0);
@@ -107,6 +101,19 @@ struct NativeVaultItem {
     // "Visa •••• 4242", "•••• 4242", or the empty text.
     QString cardSummary() const;
     bool validCard(const QDateTime& now = QDateTime::currentDateTime()) const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeVaultItem;
+        return std::tuple{json::field("id", &S::id),
+                          json::field("title", &S::title),
+                          json::field("kind", &S::kind),
+                          json::field("contact_id", &S::contact_id),
+                          json::field("person_name", &S::person_name),
+                          json::field("fields", &S::fields),
+                          json::field("additional_websites", &S::additional_websites),
+                          json::field("template", &S::template_)};
+    }
 };
 
 size_t qHash(const NativeVaultItem& item, size_t seed = 0);
@@ -118,7 +125,7 @@ namespace json {
 // "person_name".
 template <>
 struct Codec<NativeVaultItem> {
-    static NativeVaultItem decode(const QJsonValue& v, const Path& p);
+    static NativeVaultItem decode(const QJsonValue& v, const Path& p) { return decodeFields<NativeVaultItem>(v, p); }
     static QJsonValue encode(const NativeVaultItem& v);
 };
 

@@ -15,10 +15,7 @@ struct LiveVoiceAnswer {
 
     bool operator==(const LiveVoiceAnswer&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("id", &LiveVoiceAnswer::id), json::field("sdp", &LiveVoiceAnswer::sdp)};
-    }
+    TESSARY_JSON_FIELDS(LiveVoiceAnswer, id, sdp)
 };
 
 } // namespace tessary

@@ -18,19 +18,14 @@ struct VoiceOffer {
     QString sdp;
     QString timezone;
 
-    static constexpr auto jsonFields()
-    {
-        using S = VoiceOffer;
-        return std::tuple{json::field("id", &S::id), json::field("session_id", &S::session_id),
-                          json::field("sdp", &S::sdp), json::field("timezone", &S::timezone)};
-    }
+    TESSARY_JSON_FIELDS(VoiceOffer, id, session_id, sdp, timezone)
 };
 
 // The body of a diagnostics post: the events in queue order.
 struct VoiceDiagnosticBatch {
     std::vector<VoiceDiagnosticEvent> events;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("events", &VoiceDiagnosticBatch::events)}; }
+    TESSARY_JSON_FIELDS(VoiceDiagnosticBatch, events)
 };
 
 } // namespace tessary

@@ -115,12 +115,9 @@ std::optional<QuibbHandoff> NativeGitHubReference::handoff() const
     source.repo = repo;
     if (number)
         source.number = QuibbSourceReference::Number::item(*number);
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me with this GitHub %1.").arg(QLatin1StringView(noun));
-    handoff.title = title();
-    handoff.source = std::move(source);
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    return handoff;
+    return QuibbHandoff{.question = QStringLiteral("Help me with this GitHub %1.").arg(QLatin1StringView(noun)),
+                        .title = title(),
+                        .source = std::move(source)};
 }
 
 QString NativeGitHubItem::name() const

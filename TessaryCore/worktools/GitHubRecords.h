@@ -111,12 +111,7 @@ struct NativeGitHubCollection {
     bool has_more = false;
     std::optional<qint64> total{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeGitHubCollection;
-        return std::tuple{json::field("items", &S::items), json::field("has_more", &S::has_more),
-                          json::field("total", &S::total)};
-    }
+    TESSARY_JSON_FIELDS(NativeGitHubCollection, items, has_more, total)
 };
 
 } // namespace tessary

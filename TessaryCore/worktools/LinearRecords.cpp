@@ -11,16 +11,10 @@ namespace {
 
 QuibbHandoff linearHandoff(const QString& id, const char* kind, const char* question, QString title)
 {
-    QuibbSourceReference source;
-    source.source = QuibbSourceReference::Source::linear;
-    source.id = id;
-    source.kind = QString::fromLatin1(kind);
-    QuibbHandoff handoff;
-    handoff.question = QString::fromLatin1(question);
-    handoff.title = std::move(title);
-    handoff.source = std::move(source);
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    return handoff;
+    return {.question = QString::fromLatin1(question),
+            .title = std::move(title),
+            .source = QuibbSourceReference{
+                .source = QuibbSourceReference::Source::linear, .id = id, .kind = QString::fromLatin1(kind)}};
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct LinearNameCodec {
 template <typename T>
 struct LinearNodes {
     std::vector<T> nodes;
-    static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &LinearNodes::nodes)}; }
+    TESSARY_JSON_FIELDS(LinearNodes, nodes)
 };
 
 // One page of a list: {"nodes": […], "pageInfo": {…}}.
@@ -33,10 +33,7 @@ template <typename T, typename PageInfo>
 struct LinearPage {
     std::vector<T> nodes;
     PageInfo pageInfo;
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("nodes", &LinearPage::nodes), json::field("pageInfo", &LinearPage::pageInfo)};
-    }
+    TESSARY_JSON_FIELDS(LinearPage, nodes, pageInfo)
 };
 
 // Something named by its id.
@@ -69,10 +66,7 @@ struct NativeLinearProject {
         QString name;
         QString type;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("name", &Status::name), json::field("type", &Status::type)};
-        }
+        TESSARY_JSON_FIELDS(Status, name, type)
     };
 
     QString id;
@@ -84,13 +78,7 @@ struct NativeLinearProject {
 
     QuibbHandoff handoff() const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeLinearProject;
-        return std::tuple{
-            json::field("id", &S::id),   json::field("name", &S::name),     json::field("description", &S::description),
-            json::field("url", &S::url), json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
-    }
+    TESSARY_JSON_FIELDS(NativeLinearProject, id, name, description, url, status, targetDate)
 };
 
 struct NativeLinearIssue {
@@ -123,18 +111,11 @@ struct NativeLinearIssue {
         QString body;
         QString createdAt;
         std::optional<Person> user{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Comment::id), json::field("body", &Comment::body),
-                              json::field("createdAt", &Comment::createdAt), json::field("user", &Comment::user)};
-        }
+        TESSARY_JSON_FIELDS(Comment, id, body, createdAt, user)
     };
     struct CommentsPage {
         bool hasNextPage = false;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("hasNextPage", &CommentsPage::hasNextPage)};
-        }
+        TESSARY_JSON_FIELDS(CommentsPage, hasNextPage)
     };
     using Comments = LinearPage<Comment, CommentsPage>;
 
@@ -181,11 +162,7 @@ struct NativeLinearCollection {
     struct Page {
         bool hasNextPage = false;
         std::optional<QString> endCursor{};
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("hasNextPage", &Page::hasNextPage),
-                              json::field("endCursor", &Page::endCursor)};
-        }
+        TESSARY_JSON_FIELDS(Page, hasNextPage, endCursor)
     };
     using Issues = LinearPage<NativeLinearIssue, Page>;
     using Projects = LinearPage<NativeLinearProject, Page>;
@@ -193,16 +170,12 @@ struct NativeLinearCollection {
     Issues issues;
     Projects projects;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeLinearCollection;
-        return std::tuple{json::field("issues", &S::issues), json::field("projects", &S::projects)};
-    }
+    TESSARY_JSON_FIELDS(NativeLinearCollection, issues, projects)
 };
 
 struct NativeLinearIssueResponse {
     NativeLinearIssue issue;
-    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &NativeLinearIssueResponse::issue)}; }
+    TESSARY_JSON_FIELDS(NativeLinearIssueResponse, issue)
 };
 
 } // namespace tessary

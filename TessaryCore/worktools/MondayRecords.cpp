@@ -23,16 +23,10 @@ QString NativeMondayItem::display(const Field& field)
 
 QuibbHandoff NativeMondayItem::handoff(const QString& boardID) const
 {
-    QuibbSourceReference source;
-    source.source = QuibbSourceReference::Source::monday;
-    source.id = id;
-    source.boardID = boardID;
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me with this Monday item.");
-    handoff.title = name;
-    handoff.source = std::move(source);
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    return handoff;
+    return {.question = QStringLiteral("Help me with this Monday item."),
+            .title = name,
+            .source =
+                QuibbSourceReference{.source = QuibbSourceReference::Source::monday, .id = id, .boardID = boardID}};
 }
 
 } // namespace tessary

@@ -16,12 +16,7 @@ struct NativeMondayBoard {
     std::optional<QString> description{};
     std::optional<QString> url{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMondayBoard;
-        return std::tuple{json::field("id", &S::id), json::field("name", &S::name),
-                          json::field("description", &S::description), json::field("url", &S::url)};
-    }
+    TESSARY_JSON_FIELDS(NativeMondayBoard, id, name, description, url)
 };
 
 struct NativeMondayItem {
@@ -32,11 +27,7 @@ struct NativeMondayItem {
         QString type; // "status", "people", "date" and others
         QString text;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Field::id), json::field("label", &Field::label),
-                              json::field("type", &Field::type), json::field("text", &Field::text)};
-        }
+        TESSARY_JSON_FIELDS(Field, id, label, type, text)
     };
 
     QString id;
@@ -49,12 +40,7 @@ struct NativeMondayItem {
     static QString display(const Field& field);
     QuibbHandoff handoff(const QString& boardID) const;
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMondayItem;
-        return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("url", &S::url),
-                          json::field("updated_at", &S::updated_at), json::field("fields", &S::fields)};
-    }
+    TESSARY_JSON_FIELDS(NativeMondayItem, id, name, url, updated_at, fields)
 };
 
 struct NativeMondayBoards {
@@ -62,12 +48,7 @@ struct NativeMondayBoards {
     QString scope;
     std::optional<QString> cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMondayBoards;
-        return std::tuple{json::field("boards", &S::boards), json::field("scope", &S::scope),
-                          json::field("cursor", &S::cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeMondayBoards, boards, scope, cursor)
 };
 
 struct NativeMondayPage {
@@ -76,12 +57,7 @@ struct NativeMondayPage {
     std::optional<std::vector<QString>> statuses{};
     std::optional<QString> cursor{};
 
-    static constexpr auto jsonFields()
-    {
-        using S = NativeMondayPage;
-        return std::tuple{json::field("board", &S::board), json::field("items", &S::items),
-                          json::field("statuses", &S::statuses), json::field("cursor", &S::cursor)};
-    }
+    TESSARY_JSON_FIELDS(NativeMondayPage, board, items, statuses, cursor)
 };
 
 } // namespace tessary

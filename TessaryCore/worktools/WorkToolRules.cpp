@@ -61,11 +61,7 @@ bool accessRevoked(const std::exception_ptr& error)
 {
     std::optional<APIError> holder;
     const APIError* api = apiErrorOf(error, holder);
-    if (!api)
-        return false;
-    if (api->kind() == APIError::Kind::unauthorized)
-        return true;
-    return api->kind() == APIError::Kind::httpError && (api->statusCode() == 401 || api->statusCode() == 409);
+    return api && api->unauthorizedOr({401, 409});
 }
 
 qint64 httpStatusOf(const std::exception_ptr& error)

@@ -1,5 +1,6 @@
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/DesktopPortal.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -13,8 +14,6 @@ namespace tessary {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kGnomeInterface = QStringLiteral("org.gnome.desktop.interface");
@@ -177,7 +176,8 @@ void ThemeTraitsSource::start()
         emit settledChanged();
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ReadAll"));
+    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, kInterface,
+                                                       QStringLiteral("ReadAll"));
     call << QStringList{kAppearance, kGnomeInterface};
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kPortalTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &ThemeTraitsSource::answered);
@@ -190,7 +190,7 @@ void ThemeTraitsSource::answered(QDBusPendingCallWatcher* watcher)
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         // Later changes come from the process that answered, named by its unique name: nothing to
         // look up, and no other sender is heard.
-        bus_.connect(reply.service(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+        bus_.connect(reply.service(), DesktopPortal::path, kInterface, QStringLiteral("SettingChanged"), this,
                      SLOT(settingChanged(QString, QString, QDBusVariant)));
         portal_ = appearanceFrom(reply.arguments().constFirst());
     }

@@ -23,6 +23,18 @@ void removePosition(QHash<Key, MessagePositions>& index, const Key& key, qsizety
         index.erase(found);
 }
 
+// Adds `step` to the count of `key`, dropped at zero; true when the key came or went.
+bool addCount(QHash<QString, qsizetype>& counts, const QString& key, qsizetype step)
+{
+    qsizetype& count = counts[key];
+    const bool came = count == 0;
+    count += step;
+    if (count != 0)
+        return came;
+    counts.remove(key);
+    return true;
+}
+
 // Stored positions may be negative (see base_): absence has a value of its own.
 constexpr qsizetype absent = std::numeric_limits<qsizetype>::min();
 
@@ -203,48 +215,32 @@ void ConversationMessageList::rebuild()
         index(position);
 }
 
-void ConversationMessageList::index(qsizetype position)
+void ConversationMessageList::track(qsizetype position, qsizetype step)
 {
     const ConversationMessage& message = at(position);
     const qsizetype stored = position - base_;
-    addPosition(byID_, message.id, stored);
+    const auto place = [&](auto& index, const auto& key) {
+        if (step > 0)
+            addPosition(index, key, stored);
+        else
+            removePosition(index, key, stored);
+    };
+    place(byID_, message.id);
     if (message.clientTurnID)
-        addPosition(byClientTurn_, *message.clientTurnID, stored);
+        place(byClientTurn_, *message.clientTurnID);
     if (message.turnID)
-        addPosition(byTurn_, *message.turnID, stored);
+        place(byTurn_, *message.turnID);
     if (message.delivery == ConversationDeliveryState::uncertain)
-        ++uncertain_;
-    if (isStreamingReply(message))
-        ++(message.turnID ? streamingByTurn_[*message.turnID] : streamingWithoutTurn_);
-    for (const ConversationFile& file : message.attachments) {
-        if (++fileKeys_[file.id()] == 1)
-            ++fileKeysRevision_;
-    }
-}
-
-void ConversationMessageList::unindex(qsizetype position)
-{
-    const ConversationMessage& message = at(position);
-    const qsizetype stored = position - base_;
-    removePosition(byID_, message.id, stored);
-    if (message.clientTurnID)
-        removePosition(byClientTurn_, *message.clientTurnID, stored);
-    if (message.turnID)
-        removePosition(byTurn_, *message.turnID, stored);
-    if (message.delivery == ConversationDeliveryState::uncertain)
-        --uncertain_;
+        uncertain_ += step;
     if (isStreamingReply(message)) {
-        if (!message.turnID)
-            --streamingWithoutTurn_;
-        else if (auto count = streamingByTurn_.find(*message.turnID); --*count == 0)
-            streamingByTurn_.erase(count);
+        if (message.turnID)
+            addCount(streamingByTurn_, *message.turnID, step);
+        else
+            streamingWithoutTurn_ += step;
     }
     for (const ConversationFile& file : message.attachments) {
-        auto count = fileKeys_.find(file.id());
-        if (--*count == 0) {
-            fileKeys_.erase(count);
+        if (addCount(fileKeys_, file.id(), step))
             ++fileKeysRevision_;
-        }
     }
 }
 

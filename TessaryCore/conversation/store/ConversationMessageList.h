@@ -102,8 +102,10 @@ public:
     std::vector<RowChange> replaceFrom(qsizetype start, std::vector<ConversationMessage> messages);
 
 private:
-    void index(qsizetype position);
-    void unindex(qsizetype position);
+    void index(qsizetype position) { track(position, 1); }
+    void unindex(qsizetype position) { track(position, -1); }
+    // Counts the message at `position` into the indexes (step 1) or out of them (step -1).
+    void track(qsizetype position, qsizetype step);
     void rebuild();
 
     std::vector<ConversationMessage> items_;

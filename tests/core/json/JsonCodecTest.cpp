@@ -13,6 +13,7 @@ using namespace tessary;
 namespace {
 
 enum class Colour { red, deepBlue };
+enum class Shade { light, dark };
 
 struct Inner {
     qint64 n = 0;
@@ -59,6 +60,33 @@ struct Wrapped {
     }
 };
 
+// Declared by its members' names, and the same record with each key written out.
+struct Named {
+    QString text;
+    qint64 count = 0;
+    std::optional<QString> note;
+    std::vector<Inner> items;
+    std::optional<Inner> child;
+    Shade shade = Shade::light;
+    TESSARY_JSON_FIELDS(Named, text, count, note, items, child, shade)
+};
+
+struct Spelled {
+    QString text;
+    qint64 count = 0;
+    std::optional<QString> note;
+    std::vector<Inner> items;
+    std::optional<Inner> child;
+    Shade shade = Shade::light;
+    static constexpr auto jsonFields()
+    {
+        using S = Spelled;
+        return std::tuple{json::field("text", &S::text),   json::field("count", &S::count),
+                          json::field("note", &S::note),   json::field("items", &S::items),
+                          json::field("child", &S::child), json::field("shade", &S::shade)};
+    }
+};
+
 // Declares its fields but decodes by its own rule: the list comes from another key.
 struct OwnRule {
     std::vector<Inner> items;
@@ -74,6 +102,11 @@ struct tessary::json::Codec<OwnRule> {
         return OwnRule{Codec<std::vector<Inner>>::decode(v.toObject().value(QLatin1StringView("others")), p)};
     }
     static QJsonValue encode(const OwnRule&) { return {}; }
+};
+
+template <>
+struct tessary::json::EnumStrings<Shade> {
+    TESSARY_ENUM_STRINGS(Shade, light, dark)
 };
 
 template <>
@@ -222,6 +255,45 @@ QString outcome(const Decode& decode)
         return QString::fromUtf8(json::encodeBytes(decode()));
     } catch (const json::DecodeError& e) {
         return QStringLiteral("fails: ") + e.describe();
+    }
+}
+
+TEST(Codec, ARecordDeclaredByItsMemberNamesHasTheKeysAndRulesWrittenOut)
+{
+    const QByteArray valid = R"({"text":"hi","count":3,"note":"n","items":[{"n":1}],"child":{"n":2},"shade":"dark"})";
+    const auto without = [&](std::initializer_list<const char*> keys) {
+        QJsonObject o = QJsonDocument::fromJson(valid).object();
+        for (const char* key : keys)
+            o.remove(QLatin1StringView(key));
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"every key", valid, R"({"child":{"n":2},"count":3,"items":[{"n":1}],"note":"n","shade":"dark","text":"hi"})"},
+        {"no optionals", without({"note", "child"}), R"({"count":3,"items":[{"n":1}],"shade":"dark","text":"hi"})"},
+        {"null optional", QByteArray(valid).replace(R"("note":"n")", R"("note":null)"),
+         R"({"child":{"n":2},"count":3,"items":[{"n":1}],"shade":"dark","text":"hi"})"},
+        {"required text missing", without({"text"}), "fails: text: missing required key"},
+        {"required count null", QByteArray(valid).replace(R"("count":3)", R"("count":null)"),
+         "fails: count: null for required key"},
+        {"required list missing", without({"items"}), "fails: items: missing required key"},
+        {"optional of the wrong type", QByteArray(valid).replace(R"("note":"n")", R"("note":7)"),
+         "fails: note: expected string, got number"},
+        {"the other shade", QByteArray(valid).replace(R"("dark")", R"("light")"),
+         R"({"child":{"n":2},"count":3,"items":[{"n":1}],"note":"n","shade":"light","text":"hi"})"},
+        {"a shade of another name", QByteArray(valid).replace(R"("dark")", R"("Dark")"),
+         R"(fails: shade: unknown value "Dark")"},
+        {"required shade missing", without({"shade"}), "fails: shade: missing required key"},
+        {"nested key missing", QByteArray(valid).replace(R"({"n":2})", "{}"), "fails: child.n: missing required key"},
+    };
+    for (const Case& c : cases) {
+        const QString named = outcome([&] { return json::decode<Named>(c.text); });
+        EXPECT_EQ(named, QString::fromUtf8(c.outcome)) << c.name;
+        EXPECT_EQ(named, outcome([&] { return json::decode<Spelled>(c.text); })) << c.name;
     }
 }
 

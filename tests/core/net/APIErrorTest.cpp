@@ -70,6 +70,30 @@ TEST(APIError, Equality)
     EXPECT_FALSE(APIError::invalidURL() == APIError::unauthorized());
 }
 
+TEST(APIError, UnauthorizedOrOneOfTheStatusesMeansGone)
+{
+    const ErrorValue cause = ErrorValue::fromNetworkError(QNetworkReply::ContentNotFoundError, "Not found");
+    struct Case {
+        const char* name;
+        APIError error;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"unauthorized", APIError::unauthorized(), true},
+        {"a status named", APIError::httpError(404, "gone"), true},
+        {"the other status named", APIError::httpError(409, ""), true},
+        {"a status not named", APIError::httpError(403, ""), false},
+        {"a server failure", APIError::httpError(500, ""), false},
+        {"a transport failure", APIError::networkError(cause), false},
+        {"a decoding failure", APIError::decodingError(cause), false},
+        {"an invalid address", APIError::invalidURL(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.error.unauthorizedOr({404, 409}), c.gone) << c.name;
+    EXPECT_TRUE(APIError::unauthorized().unauthorizedOr({}));
+    EXPECT_FALSE(APIError::httpError(404, "").unauthorizedOr({}));
+}
+
 TEST(APIError, BuildsFromDecoderAndTransportFailures)
 {
     try {
