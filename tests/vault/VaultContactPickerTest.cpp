@@ -152,6 +152,10 @@ TEST_F(VaultContactPicker, QuickTypingSendsOneRequestAndStaleAnswersAreDropped)
     QCoreApplication::processEvents();
     EXPECT_FALSE(model.error());
     EXPECT_TRUE(model.contacts().empty());
+    EXPECT_FALSE(model.loading()) << "nothing is in flight for the new account";
+    model.loadMore();
+    ASSERT_EQ(requests.size(), 4u) << "\"Try again\" asks for the new account's page";
+    EXPECT_EQ(requests[3].get<0>(), u"other");
 }
 
 TEST_F(VaultContactPicker, NoSessionAsksForNothingAndInitialsTakeTwoWords)

@@ -174,6 +174,24 @@ TEST_F(LinkWalletStoreTest, AnOlderAttemptOrAnotherAccountAppliesNothing)
     EXPECT_TRUE(store.methods().empty());
 }
 
+TEST_F(LinkWalletStoreTest, ACancelledPurchaseReadEndsItsLoadingAndKeepsTheListsRecord)
+{
+    connectionAnswered();
+    client.purchases.back().answer(NativeWalletPage{{purchaseNamed("lamp")}});
+    client.methods.back().answer(NativeWalletMethodsPage{{methodNamed("visa")}});
+    settle();
+    store.openPurchase(QStringLiteral("lamp"));
+    CancellationToken cancel;
+    auto reading = store.loadPurchase(QStringLiteral("lamp"), QStringLiteral("t1"), client, cancel);
+    EXPECT_TRUE(store.purchaseLoading());
+    cancel.cancel();
+    settle();
+    EXPECT_FALSE(store.purchaseLoading()) << "the page of a read that was called off stops loading";
+    ASSERT_TRUE(store.purchase());
+    EXPECT_EQ(store.purchase()->merchant_name, u"lamp");
+    EXPECT_FALSE(store.purchaseDetailError());
+}
+
 TEST(LinkWalletShell, StatusAndOutcomeOverEveryCombination)
 {
     const std::optional<NativeWalletConnection> none;

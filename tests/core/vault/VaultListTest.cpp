@@ -1,6 +1,12 @@
+#include "TessaryCore/vault/VaultItemsStore.h"
 #include "TessaryCore/vault/VaultListRules.h"
+#include "tests/core/vault/FakeVaultClient.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tessary;
 
@@ -102,6 +108,66 @@ TEST(VaultListTest, AChangeReplacesTheOpenedItemOnceAndADeletionRemovesIt)
     auto person = listItem("P", "login");
     person.person_name = QStringLiteral("Ada");
     EXPECT_EQ(VaultListRules::subtitle(person), u"Ada · Login");
+}
+
+// The vault's read: whether cards may show, then the items, held until the test answers.
+struct ItemsRead {
+    ~ItemsRead()
+    {
+        for (auto& check : cardChecks)
+            if (!check.pending->settled())
+                check.answer(false);
+        client.settleAll();
+        QCoreApplication::processEvents();
+    }
+    void load()
+    {
+        store.load(
+            QStringLiteral("tok"), client, [this](QString token) { return test::hold(cardChecks, std::move(token)); },
+            cancel);
+    }
+
+    test::FakeVaultClient client;
+    std::optional<QString> account = QStringLiteral("tok");
+    VaultListRules rules{QLocale(QLocale::English, QLocale::UnitedStates)};
+    VaultItemsStore store{[this] { return account; }, rules};
+    std::vector<test::HeldRequest<bool, QString>> cardChecks;
+    CancellationToken cancel;
+};
+
+TEST(VaultItemsStore, TheItemsAreAskedForAfterTheCardCheckOnlyWhileTheReadIsStillWanted)
+{
+    const struct {
+        const char* name;
+        std::function<void(ItemsRead&)> meanwhile;
+        bool itemsAsked;
+        bool loading;
+    } cases[] = {
+        {"nothing", [](ItemsRead&) {}, true, true},
+        {"a newer read", [](ItemsRead& r) { r.load(); }, false, true},
+        {"another account", [](ItemsRead& r) { r.account = QStringLiteral("other"); }, false, false},
+        {"cancelled", [](ItemsRead& r) { r.cancel.cancel(); }, false, false},
+        // Nothing is in flight for the store once it is emptied.
+        {"a reset", [](ItemsRead& r) { r.store.reset(); }, false, false},
+    };
+    for (const auto& c : cases) {
+        ItemsRead r;
+        r.load();
+        EXPECT_TRUE(r.store.loading()) << c.name;
+        ASSERT_EQ(r.cardChecks.size(), 1u) << c.name;
+        c.meanwhile(r);
+        r.cardChecks[0].answer(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(r.client.lists.size(), c.itemsAsked ? 1u : 0u) << c.name;
+        EXPECT_EQ(r.store.loading(), c.loading) << c.name;
+        if (!c.itemsAsked)
+            continue;
+        r.client.lists[0].answer({listItem("mail", "login")});
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(r.store.loading()) << c.name;
+        EXPECT_TRUE(r.store.cardsAllowed()) << c.name;
+        ASSERT_EQ(r.store.items().size(), 1u) << c.name;
+    }
 }
 
 } // namespace
