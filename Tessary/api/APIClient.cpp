@@ -1,5 +1,6 @@
 #include "Tessary/api/APIClient.h"
 
+#include "Tessary/api/APIArea.h"
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/PathSegment.h"
@@ -214,6 +215,11 @@ APIClient& APIClient::shared()
     return *client;
 }
 
+APIClient& detail::sharedAPIClient()
+{
+    return APIClient::shared();
+}
+
 std::unique_ptr<APIClient> APIClient::forChat(const QUuid& chatID) const
 {
     auto client = std::make_unique<APIClient>(baseURL_, chatID, nullptr, appVersionHeaders_, recordAnalytics_);
@@ -222,6 +228,12 @@ std::unique_ptr<APIClient> APIClient::forChat(const QUuid& chatID) const
     client->setAccessDeniedHandler(accessDeniedHandler_);
     client->setTransferLimits(transferLimits_);
     return client;
+}
+
+void APIClient::addCursor(QueryItems& items, const std::optional<QString>& cursor)
+{
+    if (cursor)
+        items.append({QStringLiteral("cursor"), *cursor});
 }
 
 QString APIClient::pathSegment(QStringView id)

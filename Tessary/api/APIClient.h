@@ -93,6 +93,8 @@ public:
     // An id as one path segment (percentEncodedPathSegment); throws APIError::invalidURL for an id
     // that cannot stay one ("", ".", ".."), so nothing is sent.
     static QString pathSegment(QStringView id);
+    // A page after the first names where the last one ended.
+    static void addCursor(QueryItems& items, const std::optional<QString>& cursor);
     // The base URL with `path` appended and the query items; throws APIError::invalidURL.
     QUrl url(const QString& path, const QueryItems& items = {}) const;
 

@@ -2,14 +2,6 @@
 
 namespace tessary {
 
-AccountAPI::AccountAPI(APIClient& api) : api_(api) { }
-
-AccountAPI& AccountAPI::shared()
-{
-    static AccountAPI* client = new AccountAPI(APIClient::shared());
-    return *client;
-}
-
 QCoro::Task<AuthSendCodeResponse> AccountAPI::sendCode(AuthSendCodeRequest request)
 {
     auto task = api_.send<AuthSendCodeResponse>(QStringLiteral("/auth/send-code"), std::move(request), std::nullopt);

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "Tessary/api/APIClient.h"
 #include "TessaryCore/net/AccountClient.h"
 
 namespace tessary {
 
 // The account endpoints over the application's transport.
-class AccountAPI : public AccountClient {
+class AccountAPI : public APIArea<AccountAPI, AccountClient> {
 public:
-    explicit AccountAPI(APIClient& api);
-    // Over the process-wide transport, APIClient::shared().
-    static AccountAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<AuthSendCodeResponse> sendCode(AuthSendCodeRequest request) override;
     QCoro::Task<ProfileResponse> profile(QString token) override;
@@ -21,8 +20,6 @@ public:
 
 private:
     QCoro::Task<AuthVerifyResponse> verify(AuthVerifyRequest body);
-
-    APIClient& api_;
 };
 
 } // namespace tessary

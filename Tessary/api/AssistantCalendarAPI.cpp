@@ -13,12 +13,6 @@ const QString root = QStringLiteral("/api/v1/quibb-calendar/");
 
 } // namespace
 
-AssistantCalendarAPI& AssistantCalendarAPI::shared()
-{
-    static AssistantCalendarAPI* api = new AssistantCalendarAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<QuibbCalendarPage> AssistantCalendarAPI::calendarAgendaPage(QString after, QString before,
                                                                         std::optional<QString> pageToken,
                                                                         std::chrono::milliseconds timeout,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "Tessary/api/APIClient.h"
 #include "TessaryCore/google/QuibbCalendarClient.h"
 
@@ -7,10 +8,9 @@ namespace tessary {
 
 // The assistant's own calendar over the application's transport, under "/api/v1/quibb-calendar/".
 // The "agentmail" connection it depends on is read through ConnectionsAPI.
-class AssistantCalendarAPI : public QuibbCalendarClient {
+class AssistantCalendarAPI : public APIArea<AssistantCalendarAPI, QuibbCalendarClient> {
 public:
-    explicit AssistantCalendarAPI(APIClient& api) : api_(api) { }
-    static AssistantCalendarAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<QuibbCalendarPage> calendarAgendaPage(QString after, QString before, std::optional<QString> pageToken,
                                                       std::chrono::milliseconds timeout, QString token) override;
@@ -18,9 +18,6 @@ public:
 
     // The longest event id accepted, in characters as the user sees them.
     static constexpr qsizetype maxEventIDLength = 1024;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -6,22 +6,11 @@
 #include "TessaryCore/mailbox/AssistantEmailFiles.h"
 #include "TessaryCore/net/SessionFreeRequest.h"
 
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-
 namespace tessary {
 
 namespace {
 
 const QString connectionPath = QStringLiteral("/api/v1/connections/agentmail");
-
-// A jar that never keeps or hands out a cookie.
-class NoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 struct Username {
     QString username;
@@ -45,7 +34,7 @@ AssistantEmailAPI::AssistantEmailAPI(APIClient& api, std::optional<QSslConfigura
     : api_(api), identities_(api), fileTLS_(std::move(fileTLS))
 {
     files_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    files_.setCookieJar(new NoCookies(&files_));
+    files_.setCookieJar(nullptr);
     files_.setCache(nullptr);
 }
 

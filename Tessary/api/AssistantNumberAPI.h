@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
 
 namespace tessary {
@@ -7,17 +8,14 @@ namespace tessary {
 class APIClient;
 
 // The assistant's number over the application's transport.
-class AssistantNumberAPI : public AssistantNumberClient {
+class AssistantNumberAPI : public APIArea<AssistantNumberAPI, AssistantNumberClient> {
 public:
-    explicit AssistantNumberAPI(APIClient& api) : api_(api) { }
+    using APIArea::APIArea;
 
     QCoro::Task<AssistantNumber> assistantNumber(QString token) override;
     QCoro::Task<> enableNumber(QString token) override;
     QCoro::Task<> disableNumber(QString token) override;
     QCoro::Task<> releaseNumber(QString number, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -36,8 +36,7 @@ QCoro::Task<SavedPhoneCallPage> CallHistoryAPI::phoneCalls(QString token, QStrin
 QCoro::Task<NativeVoiceSummaryPage> CallHistoryAPI::voiceSummaries(QString token, std::optional<QString> cursor)
 {
     APIClient::QueryItems items{{QStringLiteral("summaries"), QStringLiteral("true")}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeVoiceSummaryPage>(QStringLiteral("/api/v1/conversations/voice"), items, token);
     co_return co_await std::move(pending);
 }

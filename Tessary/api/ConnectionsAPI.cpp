@@ -36,12 +36,6 @@ QString providerPath(const QString& provider)
 
 } // namespace
 
-ConnectionsAPI& ConnectionsAPI::shared()
-{
-    static ConnectionsAPI* api = new ConnectionsAPI(APIClient::shared());
-    return *api;
-}
-
 QUrl ConnectionsAPI::baseURL() const
 {
     return api_.baseURL();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 
 namespace tessary {
@@ -8,10 +9,9 @@ class APIClient;
 
 // Provider connections over the application's transport: the summary, one provider, the
 // sign-in address (checked before it is handed out) and the disconnect.
-class ConnectionsAPI : public ConnectionsClient {
+class ConnectionsAPI : public APIArea<ConnectionsAPI, ConnectionsClient> {
 public:
-    explicit ConnectionsAPI(APIClient& api) : api_(api) { }
-    static ConnectionsAPI& shared();
+    using APIArea::APIArea;
 
     QUrl baseURL() const override;
     QCoro::Task<NativeConnectionSummary> summary(QString token) override;
@@ -24,9 +24,6 @@ public:
     // The refusal of a sign-in address that is not the backend's own.
     static constexpr const char* errorDomain = "Connections";
     static constexpr const char* invalidLaunchText = "Invalid connection sign-in address.";
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

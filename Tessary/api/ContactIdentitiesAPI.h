@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/net/ContactIdentityClient.h"
 
 namespace tessary {
@@ -8,18 +9,15 @@ class APIClient;
 
 // The contacts directory's identity look-up over the application's transport: POST
 // "api/v1/contacts/identities", 100 queries a request, one request after another.
-class ContactIdentitiesAPI : public ContactIdentityClient {
+class ContactIdentitiesAPI : public APIArea<ContactIdentitiesAPI, ContactIdentityClient> {
 public:
     static constexpr qsizetype batch = 100;
 
-    explicit ContactIdentitiesAPI(APIClient& api) : api_(api) { }
+    using APIArea::APIArea;
 
     QCoro::Task<std::vector<NativeContactIdentityResult>>
     contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
                       CancellationToken cancel = {}) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

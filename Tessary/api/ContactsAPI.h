@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/contacts/ContactWire.h"
 #include "TessaryCore/net/ContactsClient.h"
 
@@ -9,7 +10,7 @@ class APIClient;
 
 // Saved contacts, the synced directory and Google contacts over the application's transport.
 // Every contact id reaches a path as one encoded segment.
-class ContactsAPI : public ContactsClient {
+class ContactsAPI : public APIArea<ContactsAPI, ContactsClient> {
 public:
     static constexpr int pageSize = 50;
 
@@ -65,7 +66,7 @@ public:
         }
     };
 
-    explicit ContactsAPI(APIClient& api) : api_(api) { }
+    using APIArea::APIArea;
 
     QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
                                                QString token) override;
@@ -78,9 +79,6 @@ public:
     // The page a Google answer makes: "connections" when present, else the people of "results";
     // more only for a browse (no query) with a next token.
     static NativeContactPage googlePage(const GooglePage& page, const QString& query);
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -21,12 +21,6 @@ const APIClient::QueryItems returnSurface{{QStringLiteral("return_surface"), QSt
 
 } // namespace
 
-CustomMCPAPI& CustomMCPAPI::shared()
-{
-    static CustomMCPAPI* api = new CustomMCPAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<CustomMCPConnections> CustomMCPAPI::list(QString token)
 {
     auto pending = api_.get<CustomMCPConnections>(mcpRoot, {}, std::move(token));

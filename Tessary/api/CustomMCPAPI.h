@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 
 namespace tessary {
@@ -8,10 +9,9 @@ class APIClient;
 
 // User-added MCP servers over the application's transport. A server id is always one path
 // segment; a credential goes into the request body and nowhere else.
-class CustomMCPAPI : public CustomMCPClient {
+class CustomMCPAPI : public APIArea<CustomMCPAPI, CustomMCPClient> {
 public:
-    explicit CustomMCPAPI(APIClient& api) : api_(api) { }
-    static CustomMCPAPI& shared();
+    using APIArea::APIArea;
 
     // The add, authorize and credential requests wait longer than the rest: the backend reaches
     // out to the server meanwhile.
@@ -25,9 +25,6 @@ public:
     QCoro::Task<CustomMCPConnection> saveCredential(QUuid id, QString header, QString credential,
                                                     QString token) override;
     QCoro::Task<CustomMCPConnection> remove(QUuid id, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

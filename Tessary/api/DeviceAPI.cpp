@@ -2,14 +2,6 @@
 
 namespace tessary {
 
-DeviceAPI::DeviceAPI(APIClient& api) : api_(api) { }
-
-DeviceAPI& DeviceAPI::shared()
-{
-    static DeviceAPI* client = new DeviceAPI(APIClient::shared());
-    return *client;
-}
-
 QCoro::Task<DeviceRegisterResponse> DeviceAPI::registerDevice(QString pushToken, QString token,
                                                               std::optional<QString> previousBinding)
 {

@@ -4,12 +4,6 @@
 
 namespace tessary {
 
-DictationVocabularyAPI& DictationVocabularyAPI::shared()
-{
-    static DictationVocabularyAPI api(APIClient::shared());
-    return api;
-}
-
 QCoro::Task<DictationVocabulary> DictationVocabularyAPI::vocabulary(QString token)
 {
     auto task = api_.get<DictationVocabulary>(QString::fromLatin1(path), {}, std::move(token));

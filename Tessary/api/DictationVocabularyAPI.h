@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/dictation/DictationVocabulary.h"
 
 #include <QCoroTask>
@@ -9,20 +10,15 @@ namespace tessary {
 class APIClient;
 
 // The personal dictation vocabulary kept on the backend: read whole, replaced whole.
-class DictationVocabularyAPI {
+class DictationVocabularyAPI : public APIArea<DictationVocabularyAPI> {
 public:
     static constexpr const char* path = "api/v1/conversations/dictations/vocabulary";
 
-    explicit DictationVocabularyAPI(APIClient& api) : api_(api) { }
-    // Over the process-wide transport, APIClient::shared().
-    static DictationVocabularyAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<DictationVocabulary> vocabulary(QString token);
     // Replaces the whole list; answers the words as the backend stored them.
     QCoro::Task<std::vector<QString>> saveVocabulary(std::vector<QString> words, QString token);
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -7,12 +7,6 @@
 
 namespace tessary {
 
-FilesAPI& FilesAPI::shared()
-{
-    static FilesAPI* client = new FilesAPI(APIClient::shared());
-    return *client;
-}
-
 QString FilesAPI::filePath(const QString& id)
 {
     // A server-given id must never change which endpoint is hit.

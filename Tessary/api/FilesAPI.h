@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "Tessary/api/APIClient.h"
 #include "TessaryCore/net/FilesClient.h"
 
@@ -9,13 +10,12 @@ namespace tessary {
 
 // The account's file library over the application's transport: pages, mutations, content and
 // thumbnails. Always the process-wide client, never a chat-scoped one.
-class FilesAPI : public FilesClient {
+class FilesAPI : public APIArea<FilesAPI, FilesClient> {
 public:
     // Longest whole thumbnail transfer, head to last byte.
     static constexpr std::chrono::milliseconds thumbnailDeadline{60000};
 
-    explicit FilesAPI(APIClient& api) : api_(api) { }
-    static FilesAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<AccountFilePage> filePage(QString token, QString query, QString kind,
                                           std::optional<QString> cursor) override;
@@ -28,9 +28,6 @@ public:
     static QString filePath(const QString& id);
     // A file's address resolved against the API's base URL; invalidURL when it does not parse.
     QUrl resolve(const QString& reference) const;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

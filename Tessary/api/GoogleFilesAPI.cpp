@@ -19,12 +19,6 @@ QString fileSegment(const QString& id)
 
 } // namespace
 
-GoogleFilesAPI& GoogleFilesAPI::shared()
-{
-    static GoogleFilesAPI* api = new GoogleFilesAPI(APIClient::shared());
-    return *api;
-}
-
 template <typename T>
 QCoro::Task<T> GoogleFilesAPI::read(QString path, APIClient::QueryItems items, QString token)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "Tessary/api/APIClient.h"
 #include "TessaryCore/google/GoogleFilesClient.h"
 
@@ -7,10 +8,9 @@ namespace tessary {
 
 // The Google files libraries and readers over the application's transport, under
 // "/api/v1/connections/google". Answers stay within the client's size and time limits.
-class GoogleFilesAPI : public GoogleFilesClient {
+class GoogleFilesAPI : public APIArea<GoogleFilesAPI, GoogleFilesClient> {
 public:
-    explicit GoogleFilesAPI(APIClient& api) : api_(api) { }
-    static GoogleFilesAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<ServiceConnection> capabilities(QString token) override;
     QCoro::Task<NativeGoogleFilePage> files(NativeGoogleFileKind kind, QString query, QString pageToken, QString folder,
@@ -26,8 +26,6 @@ public:
 private:
     template <typename T>
     QCoro::Task<T> read(QString path, APIClient::QueryItems items, QString token);
-
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -8,12 +8,6 @@ namespace {
 const QString path = QStringLiteral("/api/v1/invites");
 }
 
-InvitesAPI& InvitesAPI::shared()
-{
-    static InvitesAPI* api = new InvitesAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<InviteSummary> InvitesAPI::summary(QString token)
 {
     auto pending = api_.get<InviteSummary>(path, {}, std::move(token));

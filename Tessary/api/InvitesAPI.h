@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/account/InviteModels.h"
 
 #include <QCoroTask>
@@ -9,18 +10,13 @@ namespace tessary {
 class APIClient;
 
 // Invitations over the application's transport.
-class InvitesAPI {
+class InvitesAPI : public APIArea<InvitesAPI> {
 public:
-    explicit InvitesAPI(APIClient& api) : api_(api) { }
-    // Over the process-wide transport, APIClient::shared().
-    static InvitesAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<InviteSummary> summary(QString token);
     // The phone and name as given; an empty name is sent as none.
     QCoro::Task<InviteResult> sendInvite(QString phone, QString name, QString token);
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -4,12 +4,6 @@
 
 namespace tessary {
 
-LinkAPI& LinkAPI::shared()
-{
-    static LinkAPI* api = new LinkAPI(APIClient::shared());
-    return *api;
-}
-
 // Not a coroutine: the request is whole before anything is awaited, and only the transport's task
 // holds a frame.
 template <typename T>

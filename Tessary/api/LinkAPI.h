@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/money/LinkClient.h"
 
 namespace tessary {
@@ -8,10 +9,9 @@ class APIClient;
 
 // The Link family over the application's transport: every read is a timed GET whose Link
 // diagnostics travel with its timing event; the balance set-up is the one write.
-class LinkAPI : public LinkClient {
+class LinkAPI : public APIArea<LinkAPI, LinkClient> {
 public:
-    explicit LinkAPI(APIClient& api) : api_(api) { }
-    static LinkAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeMoneySnapshot> fetchSnapshot(QString month, QString currency, QString timezone, QString token,
                                                    CancellationToken cancel = {}) override;
@@ -26,8 +26,6 @@ private:
     template <typename T>
     QCoro::Task<T> read(const QString& path, const QList<QPair<QString, QString>>& items, const QString& token,
                         const CancellationToken& cancel);
-
-    APIClient& api_;
 };
 
 } // namespace tessary

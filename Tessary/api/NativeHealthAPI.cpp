@@ -4,14 +4,6 @@
 
 namespace tessary {
 
-NativeHealthAPI::NativeHealthAPI(APIClient& api) : api_(api) { }
-
-NativeHealthAPI& NativeHealthAPI::shared()
-{
-    static NativeHealthAPI instance(APIClient::shared());
-    return instance;
-}
-
 QCoro::Task<NativeHealthStatus> NativeHealthAPI::status(QString token)
 {
     auto task = api_.get<NativeHealthStatus>(QStringLiteral("api/v1/health"), {}, std::move(token));

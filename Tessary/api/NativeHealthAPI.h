@@ -1,24 +1,21 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "Tessary/api/APIClient.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 namespace tessary {
 
 // The Health reader's requests on the application's client.
-class NativeHealthAPI : public NativeHealthClient {
+class NativeHealthAPI : public APIArea<NativeHealthAPI, NativeHealthClient> {
 public:
-    explicit NativeHealthAPI(APIClient& api);
-    static NativeHealthAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeHealthStatus> status(QString token) override;
     QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString> metrics, QString start, QString end,
                                                         QString grouping, QString token) override;
     QCoro::Task<AppleHealthPage> records(QString family, std::optional<qint64> offset, QString token) override;
     QCoro::Task<AppleHealthRecord> record(QString id, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -7,25 +7,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
 
 namespace tessary {
-
-namespace {
-
-// Cookies are neither kept nor sent.
-class NoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-} // namespace
 
 const char* NativeVaultPublicFailure::what() const noexcept
 {
@@ -46,7 +32,7 @@ NativeVaultPublicClient& NativeVaultPublicClient::shared()
 NativeVaultPublicClient::NativeVaultPublicClient(QObject* parent)
     : QObject(parent), session_(std::make_unique<QNetworkAccessManager>())
 {
-    session_->setCookieJar(new NoCookies(session_.get()));
+    session_->setCookieJar(nullptr);
     session_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     session_->setTransferTimeout(int(readTimeout.count()));
 }

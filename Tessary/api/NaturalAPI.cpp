@@ -42,8 +42,7 @@ QCoro::Task<NativeNaturalWalletPage> NaturalAPI::naturalWallets(QString token)
 QCoro::Task<NativeNaturalTransactionPage> NaturalAPI::naturalTransactions(std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items;
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeNaturalTransactionPage>(
         QStringLiteral("/api/v1/connections/natural/reader/transactions"), items, std::move(token));
     co_return co_await std::move(pending);

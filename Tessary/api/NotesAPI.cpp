@@ -11,6 +11,12 @@ const QString granolaMeetingsPath = QStringLiteral("/api/v1/granola/meetings");
 const QString todoistTasksPath = QStringLiteral("/api/v1/todoist/tasks");
 const QString notionPagesPath = QStringLiteral("/api/v1/notion/pages");
 
+// One entry below `root`, its id as one encoded segment.
+QString entryPath(const QString& root, const QString& id)
+{
+    return root + u'/' + APIClient::pathSegment(id);
+}
+
 // A notesChange carries its body with "Content-Type" and no "Accept".
 HTTPRequest notesChange(APIClient& api, const QString& path, const QByteArray& method, QByteArray body,
                         const QString& token)
@@ -25,12 +31,6 @@ HTTPRequest notesChange(APIClient& api, const QString& path, const QByteArray& m
 
 // ---- Granola ----
 
-GranolaAPI& GranolaAPI::shared()
-{
-    static GranolaAPI* api = new GranolaAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<NativeGranolaPage> GranolaAPI::granolaMeetings(QString token)
 {
     auto pending = api_.get<NativeGranolaPage>(granolaMeetingsPath, {}, std::move(token));
@@ -39,8 +39,7 @@ QCoro::Task<NativeGranolaPage> GranolaAPI::granolaMeetings(QString token)
 
 QCoro::Task<NativeGranolaDetail> GranolaAPI::granolaMeeting(QString id, QString token)
 {
-    const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id);
-    auto pending = api_.get<NativeGranolaDetail>(path, {}, std::move(token));
+    auto pending = api_.get<NativeGranolaDetail>(entryPath(granolaMeetingsPath, id), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -49,18 +48,12 @@ QCoro::Task<NativeGranolaTranscriptPage> GranolaAPI::granolaTranscript(QString i
     if (offset < 0)
         throw APIError::invalidURL();
     const APIClient::QueryItems items{{QStringLiteral("offset"), QString::number(offset)}};
-    const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/transcript");
+    const QString path = entryPath(granolaMeetingsPath, id) + QStringLiteral("/transcript");
     auto pending = api_.get<NativeGranolaTranscriptPage>(path, items, std::move(token));
     co_return co_await std::move(pending);
 }
 
 // ---- Todoist ----
-
-TodoistAPI& TodoistAPI::shared()
-{
-    static TodoistAPI* api = new TodoistAPI(APIClient::shared());
-    return *api;
-}
 
 QCoro::Task<NativeTodoistCatalog> TodoistAPI::todoistCatalog(QString token)
 {
@@ -73,16 +66,14 @@ QCoro::Task<NativeTodoistPage> TodoistAPI::todoistTasks(QString view, QString se
 {
     APIClient::QueryItems items{{QStringLiteral("view"), view},
                                 {QStringLiteral("search"), leftGraphemes(search, maxSearchCharacters)}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeTodoistPage>(todoistTasksPath, items, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeTodoistDetail> TodoistAPI::todoistTask(QString id, QString token)
 {
-    const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id);
-    auto pending = api_.get<NativeTodoistDetail>(path, {}, std::move(token));
+    auto pending = api_.get<NativeTodoistDetail>(entryPath(todoistTasksPath, id), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -91,26 +82,20 @@ QCoro::Task<NativeTodoistDetail> TodoistAPI::updateTodoistTask(QString id, Nativ
     if (!edit.valid())
         throw APIError::invalidURL();
     QByteArray body = json::encodeBytes(edit);
-    const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id);
+    const QString path = entryPath(todoistTasksPath, id);
     auto pending = api_.perform<NativeTodoistDetail>(notesChange(api_, path, "PATCH", std::move(body), token), token);
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeTodoistDetail> TodoistAPI::completeTodoistTask(QString id, QString token)
 {
-    const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/complete");
+    const QString path = entryPath(todoistTasksPath, id) + QStringLiteral("/complete");
     auto pending =
         api_.perform<NativeTodoistDetail>(notesChange(api_, path, "POST", QByteArrayLiteral("{}"), token), token);
     co_return co_await std::move(pending);
 }
 
 // ---- Notion ----
-
-NotionAPI& NotionAPI::shared()
-{
-    static NotionAPI* api = new NotionAPI(APIClient::shared());
-    return *api;
-}
 
 QCoro::Task<NativeNotionHome> NotionAPI::notionHome(std::optional<NativeNotionSection> section, QString token)
 {
@@ -129,16 +114,14 @@ QCoro::Task<NativeNotionCollection> NotionAPI::notionPages(QString query, std::o
         items.append({QStringLiteral("collection"), NativeNotionSections::rawValue(*section)});
     else
         items.append({QStringLiteral("query"), query});
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeNotionCollection>(notionPagesPath, items, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeNotionContent> NotionAPI::notionPage(QString id, QString token)
 {
-    const QString path = notionPagesPath + u'/' + APIClient::pathSegment(id);
-    auto pending = api_.get<NativeNotionContent>(path, {}, std::move(token));
+    auto pending = api_.get<NativeNotionContent>(entryPath(notionPagesPath, id), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/notes/NotesClients.h"
 
 namespace tessary {
@@ -7,24 +8,19 @@ namespace tessary {
 class APIClient;
 
 // Granola meetings, one meeting and its transcript pages over the application's transport.
-class GranolaAPI : public GranolaClient {
+class GranolaAPI : public APIArea<GranolaAPI, GranolaClient> {
 public:
-    explicit GranolaAPI(APIClient& api) : api_(api) { }
-    static GranolaAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeGranolaPage> granolaMeetings(QString token) override;
     QCoro::Task<NativeGranolaDetail> granolaMeeting(QString id, QString token) override;
     QCoro::Task<NativeGranolaTranscriptPage> granolaTranscript(QString id, qint64 offset, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 // Todoist's catalog, task pages, one task, its edit and its completion.
-class TodoistAPI : public TodoistClient {
+class TodoistAPI : public APIArea<TodoistAPI, TodoistClient> {
 public:
-    explicit TodoistAPI(APIClient& api) : api_(api) { }
-    static TodoistAPI& shared();
+    using APIArea::APIArea;
 
     static constexpr qsizetype maxSearchCharacters = 1000;
 
@@ -34,24 +30,17 @@ public:
     QCoro::Task<NativeTodoistDetail> todoistTask(QString id, QString token) override;
     QCoro::Task<NativeTodoistDetail> updateTodoistTask(QString id, NativeTodoistEdit edit, QString token) override;
     QCoro::Task<NativeTodoistDetail> completeTodoistTask(QString id, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 // The Notion home, lists of pages and one page's content.
-class NotionAPI : public NotionClient {
+class NotionAPI : public APIArea<NotionAPI, NotionClient> {
 public:
-    explicit NotionAPI(APIClient& api) : api_(api) { }
-    static NotionAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeNotionHome> notionHome(std::optional<NativeNotionSection> section, QString token) override;
     QCoro::Task<NativeNotionCollection> notionPages(QString query, std::optional<NativeNotionSection> section,
                                                     std::optional<QString> cursor, QString token) override;
     QCoro::Task<NativeNotionContent> notionPage(QString id, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

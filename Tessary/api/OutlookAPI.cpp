@@ -2,18 +2,11 @@
 
 namespace tessary {
 
-OutlookAPI& OutlookAPI::shared()
-{
-    static OutlookAPI* api = new OutlookAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<NativeOutlookPage> OutlookAPI::agenda(QString start, QString end, std::optional<QString> cursor,
                                                   QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("start"), start}, {QStringLiteral("end"), end}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending =
         api_.get<NativeOutlookPage>(QStringLiteral("/api/v1/connections/outlook/agenda"), items, std::move(token));
     co_return co_await std::move(pending);

@@ -15,12 +15,6 @@ struct Body {
 
 } // namespace
 
-PersonalBrowserAPI& PersonalBrowserAPI::shared()
-{
-    static PersonalBrowserAPI* client = new PersonalBrowserAPI(APIClient::shared());
-    return *client;
-}
-
 QCoro::Task<NativePersonalBrowser> PersonalBrowserAPI::openPersonalBrowser(std::optional<QUrl> url, QString token)
 {
     Body body;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/net/PhoneContactsClient.h"
 
 namespace tessary {
@@ -7,9 +8,9 @@ namespace tessary {
 class APIClient;
 
 // The contacts directory over the application's transport.
-class PhoneContactsAPI : public PhoneContactsClient {
+class PhoneContactsAPI : public APIArea<PhoneContactsAPI, PhoneContactsClient> {
 public:
-    explicit PhoneContactsAPI(APIClient& api) : api_(api) { }
+    using APIArea::APIArea;
 
     QCoro::Task<PhoneContactStatus> contactsStatus(QString token) override;
     QCoro::Task<PhoneContactStatus> connectContacts(QUuid installation, QString token) override;
@@ -18,9 +19,6 @@ public:
     QCoro::Task<PhoneContactStatus> disconnectContacts(QString token) override;
     QCoro::Task<PhoneContactDirectory> directoryPage(QString query, qint64 offset, QString token) override;
     QCoro::Task<PhoneContactRecord> directoryContact(QString identifier, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

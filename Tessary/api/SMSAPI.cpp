@@ -15,17 +15,10 @@ struct ReadBody {
 
 } // namespace
 
-SMSAPI& SMSAPI::shared()
-{
-    static SMSAPI* client = new SMSAPI(APIClient::shared());
-    return *client;
-}
-
 QCoro::Task<NativeSMSThreadPage> SMSAPI::smsThreads(QString query, std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("query"), query}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeSMSThreadPage>(QStringLiteral("/api/v1/sms/threads"), items, token);
     co_return co_await std::move(pending);
 }
@@ -33,8 +26,7 @@ QCoro::Task<NativeSMSThreadPage> SMSAPI::smsThreads(QString query, std::optional
 QCoro::Task<NativeSMSMessagePage> SMSAPI::smsMessages(QString peer, std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("peer"), peer}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeSMSMessagePage>(QStringLiteral("/api/v1/sms/threads/messages"), items, token);
     co_return co_await std::move(pending);
 }

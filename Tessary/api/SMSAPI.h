@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/net/SMSClient.h"
 
 namespace tessary {
@@ -7,18 +8,13 @@ namespace tessary {
 class APIClient;
 
 // The assistant's conversations over the application's transport.
-class SMSAPI : public SMSClient {
+class SMSAPI : public APIArea<SMSAPI, SMSClient> {
 public:
-    explicit SMSAPI(APIClient& api) : api_(api) { }
-
-    static SMSAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeSMSThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString token) override;
     QCoro::Task<NativeSMSMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString token) override;
     QCoro::Task<> markRead(QString peer, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

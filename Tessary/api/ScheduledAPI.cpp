@@ -5,12 +5,6 @@
 
 namespace tessary {
 
-ScheduledAPI& ScheduledAPI::shared()
-{
-    static ScheduledAPI* api = new ScheduledAPI(APIClient::shared());
-    return *api;
-}
-
 QString ScheduledAPI::schedulePath(const QString& id)
 {
     const QString segment = GoogleCommunicationPresentation::pathID(id);

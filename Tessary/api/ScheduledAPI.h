@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/scheduled/ScheduledClient.h"
 
 namespace tessary {
@@ -7,10 +8,9 @@ namespace tessary {
 class APIClient;
 
 // The assistant's scheduled tasks over the application's transport, under "/api/v1/scheduled".
-class ScheduledAPI : public ScheduledClient {
+class ScheduledAPI : public APIArea<ScheduledAPI, ScheduledClient> {
 public:
-    explicit ScheduledAPI(APIClient& api) : api_(api) { }
-    static ScheduledAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool all, QString token) override;
     QCoro::Task<NativeSchedule> scheduledTask(QString id, QString token) override;
@@ -23,9 +23,6 @@ public:
     // "/api/v1/scheduled/" and the id as one path segment; throws invalidURL for an id that can't be
     // one ("", ".", ".."), so nothing is sent and no request reaches the list itself.
     static QString schedulePath(const QString& id);
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

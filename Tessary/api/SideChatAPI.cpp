@@ -20,12 +20,6 @@ struct ConversationChatPatch {
 
 } // namespace
 
-SideChatAPI& SideChatAPI::shared()
-{
-    static SideChatAPI* client = new SideChatAPI(APIClient::shared());
-    return *client;
-}
-
 QCoro::Task<std::vector<ConversationChat>> SideChatAPI::conversationChats(QString token)
 {
     auto task = api_.get<ConversationChatList>(chatsPath, {}, token);

@@ -14,12 +14,6 @@ struct VaultSecretAnswer {
 
 } // namespace
 
-VaultAPI& VaultAPI::shared()
-{
-    static VaultAPI* api = new VaultAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<std::vector<NativeVaultItem>> VaultAPI::vaultItems(QString token)
 {
     auto pending = api_.get<std::vector<NativeVaultItem>>(QString::fromLatin1(itemsPath), {}, std::move(token));

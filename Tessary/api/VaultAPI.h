@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 namespace tessary {
@@ -7,10 +8,9 @@ namespace tessary {
 class APIClient;
 
 // The vault item requests over the application's transport.
-class VaultAPI : public VaultClient {
+class VaultAPI : public APIArea<VaultAPI, VaultClient> {
 public:
-    explicit VaultAPI(APIClient& api) : api_(api) { }
-    static VaultAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) override;
     QCoro::Task<NativeVaultItem> saveVaultItem(NativeVaultItem item, QString token) override;
@@ -19,9 +19,6 @@ public:
     QCoro::Task<std::vector<NativeVaultPreset>> vaultTemplates(QString token) override;
 
     static constexpr const char* itemsPath = "/api/v1/vault/items";
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

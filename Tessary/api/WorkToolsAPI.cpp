@@ -23,17 +23,10 @@ struct StateBody {
 
 // ---- Monday ----
 
-MondayAPI& MondayAPI::shared()
-{
-    static MondayAPI* api = new MondayAPI(APIClient::shared());
-    return *api;
-}
-
 QCoro::Task<NativeMondayBoards> MondayAPI::mondayBoards(QString query, std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("query"), query}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     auto pending = api_.get<NativeMondayBoards>(QStringLiteral("/api/v1/monday/boards"), items, std::move(token));
     co_return co_await std::move(pending);
 }
@@ -43,8 +36,7 @@ QCoro::Task<NativeMondayPage> MondayAPI::mondayBoard(QString id, QString query, 
 {
     const QString path = mondayBoardPath(id);
     APIClient::QueryItems items;
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
+    APIClient::addCursor(items, cursor);
     if (!query.isEmpty())
         items.append({QStringLiteral("query"), query});
     if (!status.isEmpty())
@@ -62,12 +54,6 @@ QCoro::Task<NativeMondayPage> MondayAPI::mondayItem(QString boardID, QString ite
 }
 
 // ---- Linear ----
-
-LinearAPI& LinearAPI::shared()
-{
-    static LinearAPI* api = new LinearAPI(APIClient::shared());
-    return *api;
-}
 
 QCoro::Task<NativeLinearCollection> LinearAPI::linearIssues(std::optional<QString> after, QString project,
                                                             QString status, QString token)
@@ -98,12 +84,6 @@ QCoro::Task<NativeLinearIssueResponse> LinearAPI::updateLinearIssue(QString id, 
 }
 
 // ---- GitHub ----
-
-GitHubAPI& GitHubAPI::shared()
-{
-    static GitHubAPI* api = new GitHubAPI(APIClient::shared());
-    return *api;
-}
 
 QString GitHubAPI::itemPath(const NativeGitHubReference& reference)
 {

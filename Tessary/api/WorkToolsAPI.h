@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/APIArea.h"
 #include "TessaryCore/worktools/WorkToolClients.h"
 
 namespace tessary {
@@ -7,40 +8,31 @@ namespace tessary {
 class APIClient;
 
 // Monday boards, a board page and one item over the application's transport.
-class MondayAPI : public MondayClient {
+class MondayAPI : public APIArea<MondayAPI, MondayClient> {
 public:
-    explicit MondayAPI(APIClient& api) : api_(api) { }
-    static MondayAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override;
     QCoro::Task<NativeMondayPage> mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
                                               QString token) override;
     QCoro::Task<NativeMondayPage> mondayItem(QString boardID, QString itemID, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 // Linear issues with the projects, one issue, and the change of an issue's workflow state.
-class LinearAPI : public LinearClient {
+class LinearAPI : public APIArea<LinearAPI, LinearClient> {
 public:
-    explicit LinearAPI(APIClient& api) : api_(api) { }
-    static LinearAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
                                                      QString token) override;
     QCoro::Task<NativeLinearIssueResponse> linearIssue(QString id, QString token) override;
     QCoro::Task<NativeLinearIssueResponse> updateLinearIssue(QString id, QString stateID, QString token) override;
-
-private:
-    APIClient& api_;
 };
 
 // A GitHub collection page and one pull request, issue or repository.
-class GitHubAPI : public GitHubClient {
+class GitHubAPI : public APIArea<GitHubAPI, GitHubClient> {
 public:
-    explicit GitHubAPI(APIClient& api) : api_(api) { }
-    static GitHubAPI& shared();
+    using APIArea::APIArea;
 
     QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind kind, QString scope, QString state,
                                                          qint64 page, QString token) override;
@@ -48,9 +40,6 @@ public:
 
     // "/api/v1/github/repos/<owner>/<repo>[/pulls|/issues/<n>]"; throws invalidURL for a reference that is not valid.
     static QString itemPath(const NativeGitHubReference& reference);
-
-private:
-    APIClient& api_;
 };
 
 } // namespace tessary

@@ -20,8 +20,7 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
     using Kind = NativeConnectorDestination::Kind;
     switch (destination.kind) {
     case Kind::feature: {
-        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-        QPointer<AppState> state(env ? env->appState() : nullptr);
+        QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
         auto* view =
             new NativeFeatureDestinationView(destination.identifier,
                                              {

@@ -43,23 +43,17 @@ Hooks& hooks()
     return installed;
 }
 
-AppState* appStateOf(const QWidget* parent)
-{
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    return env ? env->appState() : nullptr;
-}
-
 QWidget* hub(QWidget* parent)
 {
     SettingsServices services;
-    services.appState = appStateOf(parent);
+    services.appState = ScreenEnvironment::appStateOf(parent);
     services.companionRow = hooks().companionRow;
     return makeSettingsScreen(std::move(services), parent);
 }
 
 AccountScreenServices accountServices(const QWidget* parent)
 {
-    return {.appState = appStateOf(parent),
+    return {.appState = ScreenEnvironment::appStateOf(parent),
             .accounts = &AccountAPI::shared(),
             .permission = &DesktopNotificationPermission::shared()};
 }
@@ -72,7 +66,7 @@ void install(Hooks next)
     FeatureScreens::add(FeatureScreen::settings,
                         [](const FeatureScreenContext&, QWidget* parent) { return hub(parent); });
     FeatureScreens::add(FeatureScreen::invites, [](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
-        return makeInvitesScreen(appStateOf(parent), &InvitesAPI::shared(), parent);
+        return makeInvitesScreen(ScreenEnvironment::appStateOf(parent), &InvitesAPI::shared(), parent);
     });
 }
 
@@ -102,7 +96,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::notifications: return makeNotificationsScreen(accountServices(parent), parent);
     case D::me: {
         // The user's own card is the contacts feature's page of "me"; without a session there is none: an empty page.
-        const AppState* state = appStateOf(parent);
+        const AppState* state = ScreenEnvironment::appStateOf(parent);
         if (!state || !state->token())
             return new QWidget(parent);
         const FeatureScreens::Factory* card = FeatureScreens::find(FeatureScreen::contactDetail);
@@ -115,8 +109,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         return (*card)(context, parent);
     }
     case D::support:
-        return makeContactSupportScreen(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
-                                        Clock::system(), parent);
+        return makeContactSupportScreen(ScreenEnvironment::appStateOf(parent), ContactSupport::supportEmail(),
+                                        ContactSupport::faqURL(), Clock::system(), parent);
     case D::quillet:
     case D::quilletRecents:
     case D::quilletWritingStyle:
@@ -124,10 +118,11 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::quilletHelp: return hooks().dictation ? hooks().dictation(destination, parent) : nullptr;
     case D::vocabulary:
         return DictationVocabularyScreen::page(
-            appStateOf(parent), hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
+            ScreenEnvironment::appStateOf(parent),
+            hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
     case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
     case D::phoneContacts: {
-        QPointer<AppState> state(appStateOf(parent));
+        QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
         return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); },
                                             parent);
     }
@@ -147,7 +142,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
 
 QWidget* page(SettingsDestination destination, QWidget* parent)
 {
-    return makeSettingsPage(destination, &screen, appStateOf(parent), parent);
+    return makeSettingsPage(destination, &screen, ScreenEnvironment::appStateOf(parent), parent);
 }
 
 } // namespace tessary::SettingsRoutes

@@ -27,6 +27,12 @@ ScreenEnvironment* ScreenEnvironment::of(const QObject* widget)
     return environment::find<ScreenEnvironment>(widget, "tessary.screenEnvironment");
 }
 
+AppState* ScreenEnvironment::appStateOf(const QObject* widget)
+{
+    const ScreenEnvironment* env = of(widget);
+    return env ? env->appState() : nullptr;
+}
+
 void ScreenEnvironment::install(QObject* host)
 {
     environment::put(host, "tessary.screenEnvironment", this);

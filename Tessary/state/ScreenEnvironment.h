@@ -30,6 +30,8 @@ public:
 
     // The environment a widget sits in, or nullptr outside the chat root.
     static ScreenEnvironment* of(const QObject* widget);
+    // The app state of that environment; nullptr outside the chat root.
+    static AppState* appStateOf(const QObject* widget);
     void install(QObject* host);
 
 private:

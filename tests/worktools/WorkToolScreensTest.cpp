@@ -279,6 +279,17 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
     detail->screen().openInGitHub();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].host(), QStringLiteral("github.com"));
+
+    // Lost access found on the entry climbs through its collection to the first screen.
+    connect(QStringLiteral("github"), false);
+    detail->screen().retry();
+    ASSERT_TRUE(waitUntil([&] { return detail->store().accessRevoked(); }));
+    EXPECT_TRUE(pulls->store().accessRevoked());
+    EXPECT_TRUE(pulls->store().items().empty());
+    EXPECT_TRUE(home->store().accessRevoked());
+    EXPECT_EQ(home->store().error(), QStringLiteral("Reconnect GitHub to restore access."));
+    EXPECT_TRUE(home->store().items().empty());
+    connect(QStringLiteral("github"), true);
     stack->pop();
     stack->pop();
     stack->openManagePage();

@@ -97,8 +97,7 @@ namespace CallsFeature {
 void install()
 {
     FeatureScreens::add(FeatureScreen::calls, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-        const ScreenEnvironment* environment = ScreenEnvironment::of(parent);
-        QPointer<AppState> state(environment ? environment->appState() : nullptr);
+        QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
         return CallsScreen::page(
             context.onStartLive,
             [state](const QuibbHandoff& handoff) {

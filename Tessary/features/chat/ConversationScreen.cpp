@@ -16,6 +16,16 @@ namespace {
 
 using DictationState = ConversationScreenDictation::State;
 
+// Takes `value` into `field`; false when the field held it already.
+template <typename T>
+bool takeNew(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 QString phaseName(ConversationScreen::ScenePhase phase)
 {
     switch (phase) {
@@ -236,9 +246,8 @@ void ConversationScreen::disappear()
 
 void ConversationScreen::setScenePhase(ScenePhase phase)
 {
-    if (phase == scenePhase_)
+    if (!takeNew(scenePhase_, phase))
         return;
-    scenePhase_ = phase;
     isFileDropTarget_ = false;
     updateConversationVisibility();
     const std::optional<QString> token = ports_.appState->token();
@@ -262,9 +271,8 @@ void ConversationScreen::setScenePhase(ScenePhase phase)
 
 void ConversationScreen::setLaunchpadOpen(bool open)
 {
-    if (open == launchpadOpen_)
+    if (!takeNew(launchpadOpen_, open))
         return;
-    launchpadOpen_ = open;
     isFileDropTarget_ = false;
     if (open) {
         composerIsFocused_ = false;
@@ -276,9 +284,8 @@ void ConversationScreen::setLaunchpadOpen(bool open)
 
 void ConversationScreen::setChatsPresented(bool presented)
 {
-    if (presented == chatsPresented_)
+    if (!takeNew(chatsPresented_, presented))
         return;
-    chatsPresented_ = presented;
     if (presented) {
         composerIsFocused_ = false;
         if (effects_.resignFirstResponder)
@@ -289,17 +296,15 @@ void ConversationScreen::setChatsPresented(bool presented)
 
 void ConversationScreen::setHeaderHeight(double height)
 {
-    if (height == headerHeight_)
+    if (!takeNew(headerHeight_, height))
         return;
-    headerHeight_ = height;
     set();
 }
 
 void ConversationScreen::setComposerFocused(bool focused)
 {
-    if (focused == composerIsFocused_)
+    if (!takeNew(composerIsFocused_, focused))
         return;
-    composerIsFocused_ = focused;
     set();
 }
 
@@ -345,18 +350,9 @@ void ConversationScreen::storeChanged(ConversationStore::Field field)
         restoreDictationTake();
     }
     if (field == Field::messages) {
-        const auto submission = ports_.dictation->pendingSubmission();
         const QUuid turn = ports_.dictation->turnID();
-        if (submission) {
-            const auto& messages = ports_.store->messages();
-            const bool delivered = std::any_of(messages.begin(), messages.end(), [&](const ConversationMessage& m) {
-                return m.clientTurnID == turn
-                       && (m.delivery == ConversationDeliveryState::canonical
-                           || m.delivery == ConversationDeliveryState::accepted);
-            });
-            if (delivered)
-                ports_.dictation->confirmDelivery(turn, true);
-        }
+        if (ports_.dictation->pendingSubmission() && delivered(turn))
+            ports_.dictation->confirmDelivery(turn, true);
     }
     reevaluate();
 }
@@ -487,16 +483,20 @@ void ConversationScreen::restoreDictationTake()
     if (!submission)
         return;
     const QUuid turn = dictation.turnID();
+    if (delivered(turn))
+        dictation.confirmDelivery(turn, true);
+    else
+        ports_.store->restorePending(submission->text, submission->attachments, turn, submission->context);
+}
+
+bool ConversationScreen::delivered(const QUuid& turn) const
+{
     const auto& messages = ports_.store->messages();
-    const bool delivered = std::any_of(messages.begin(), messages.end(), [&](const ConversationMessage& m) {
+    return std::any_of(messages.begin(), messages.end(), [&](const ConversationMessage& m) {
         return m.clientTurnID == turn
                && (m.delivery == ConversationDeliveryState::canonical
                    || m.delivery == ConversationDeliveryState::accepted);
     });
-    if (delivered)
-        dictation.confirmDelivery(turn, true);
-    else
-        ports_.store->restorePending(submission->text, submission->attachments, turn, submission->context);
 }
 
 void ConversationScreen::updateReplyHandler()

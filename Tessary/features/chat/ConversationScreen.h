@@ -156,6 +156,8 @@ private:
     void startStream();
     QCoro::Task<> runStreamStart(QString token, quint64 generation);
     void restoreDictationTake();
+    // Whether the dictated turn is in the timeline as accepted or canonical.
+    bool delivered(const QUuid& turn) const;
     void updateReplyHandler();
     void replyArrived();
     void updateConversationVisibility();

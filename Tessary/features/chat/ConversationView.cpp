@@ -419,12 +419,8 @@ void ConversationView::paintEvent(QPaintEvent*)
 
 void ConversationView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const bool takes = page_->dropEnabled() && ConversationFileDrop::canHandle(*event->mimeData());
-    page_->setFileDropTarget(takes);
-    if (takes)
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    // An entering drag is offered as a moving one is.
+    dragMoveEvent(event);
 }
 
 void ConversationView::dragMoveEvent(QDragMoveEvent* event)

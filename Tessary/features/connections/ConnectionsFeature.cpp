@@ -1,7 +1,6 @@
 #include "Tessary/features/connections/ConnectionsFeature.h"
 
 #include "Tessary/api/ConnectionsAPI.h"
-#include "Tessary/api/APIClient.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
@@ -58,8 +57,7 @@ QSettings& privateSettings()
 
 std::function<std::optional<QString>()> tokenOf(const QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     return [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
 }
 
@@ -103,9 +101,8 @@ void whenInEnvironment(QWidget* widget, std::function<void(AppState*)> then)
 
 NativeConnectionStore& store()
 {
-    static AssistantNumberAPI* numbers = new AssistantNumberAPI(APIClient::shared());
-    static NativeConnectionStore* made =
-        new NativeConnectionStore(ConnectionsAPI::shared(), CustomMCPAPI::shared(), *numbers, privateSettings());
+    static NativeConnectionStore* made = new NativeConnectionStore(ConnectionsAPI::shared(), CustomMCPAPI::shared(),
+                                                                   AssistantNumberAPI::shared(), privateSettings());
     return *made;
 }
 
@@ -148,8 +145,7 @@ QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::f
 
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     CustomMCPScreenServices services{&store().customMCP(), tokenOf(parent), {}, [state](const QUrl& url) {
                                          if (state)
                                              state->handleIncomingURL(url);
@@ -181,8 +177,7 @@ void setHealthPage(std::function<QWidget*(std::function<void()> done, QWidget* p
 
 QWidget* connectionsList(QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     NativeConnectionsListModel::Sources sources{
         &store(),
         [state] { return state ? state->assistantPreferences().name : QString(); },
@@ -297,8 +292,7 @@ void presentConnectionSheet(const QString& serviceID, QWidget* parent, std::func
 
 QWidget* connectorStore(QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     auto* view = ConnectionScreens::connectorStore(
         store(), tokenOf(parent),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },

@@ -1,6 +1,5 @@
 #include "Tessary/features/contacts/ContactsFeature.h"
 
-#include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/features/contacts/ContactsScreens.h"
 #include "Tessary/features/contacts/ui/NativeContactDetailView.h"
@@ -17,19 +16,12 @@ namespace tessary::ContactsFeature {
 
 namespace {
 
-ContactsAPI& client()
-{
-    static ContactsAPI api(APIClient::shared());
-    return api;
-}
-
 ContactsServices services(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     const QString token = context.token;
     return ContactsServices{
-        &client(),
+        &ContactsAPI::shared(),
         [state, token]() -> std::optional<QString> { return state ? state->token() : std::optional<QString>(token); },
         context.onAsk, assistantName(state.data())};
 }

@@ -1,6 +1,5 @@
 #include "Tessary/features/contacts/PhoneContactsFeature.h"
 
-#include "Tessary/api/APIClient.h"
 #include "Tessary/api/PhoneContactsAPI.h"
 #include "Tessary/features/contacts/PhoneContactsScreens.h"
 #include "Tessary/features/contacts/ui/PhoneContactsChooser.h"
@@ -57,9 +56,8 @@ DesktopAddressBook& addressBook()
 PhoneContactSync& sync()
 {
     if (!storeSlot()) {
-        static PhoneContactsAPI* api = new PhoneContactsAPI(APIClient::shared());
         DesktopAddressBook& book = addressBook();
-        auto* store = new PhoneContactSync(*api, book, book, defaults());
+        auto* store = new PhoneContactSync(PhoneContactsAPI::shared(), book, book, defaults());
         storeSlot() = store;
         QObject::connect(&book, &AddressBookProvider::changed, store, [store] { store->sync(); });
     }

@@ -17,8 +17,7 @@ namespace tessary::EmailFeature {
 
 EmailServices services(QWidget* parent, std::function<void(const QuibbHandoff&)> onAsk)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     EmailServices made;
     made.client = &AssistantEmailAPI::shared();
     made.appState = state;

@@ -14,8 +14,7 @@
 #include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/features/google/ui/GmailViews.h"
 #include "Tessary/features/google/ui/GoogleTasksViews.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/AssistantName.h"
+#include "Tessary/state/FollowSession.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
@@ -30,34 +29,27 @@ namespace {
 MiniAppSession* newSession(const Services& services)
 {
     auto* session = new MiniAppSession(services.tokens ? services.tokens() : std::nullopt, services.onAsk);
-    session->setAssistantName(assistantName(services.appState));
-    followAssistantName(services.appState, session,
-                        [session](const QString& name) { session->setAssistantName(name); });
-    if (services.appState) {
-        QPointer<AppState> state(services.appState);
-        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
-            if (field == AppState::Field::token && state)
-                session->setToken(state->token());
-        });
-    }
+    followAppState(services.appState, session);
     return session;
 }
 
-// The gate over one screen; a new session checks the connection again. The gate keeps `session`,
-// which outlives the content it holds.
-QWidget* gated(const Services& services, MiniAppSession* session, GoogleConnectionTarget target,
-               GoogleConnectionGateView::Content content, QWidget* parent)
+// The first page behind a gate, for the session token and the connection the gate found.
+using FirstPage =
+    std::function<MiniAppPage*(MiniAppSession& session, const QString& token, const ServiceConnection& connection)>;
+
+// The gate over one screen; a new session checks the connection again. The gate keeps the session,
+// which outlives the pages it holds.
+QWidget* gated(const Services& services, GoogleConnectionTarget target, FirstPage first, QWidget* parent)
 {
+    MiniAppSession* session = newSession(services);
+    auto content = [session, first = std::move(first)](const QString& token, const ServiceConnection& connection,
+                                                       QWidget* holder) {
+        return new MiniAppPageStack(first(*session, token, connection), holder);
+    };
     auto* screen = new GoogleGateScreen(*services.connections, services.tokens, std::move(target));
     auto* gate = new GoogleConnectionGateView(screen, std::move(content), services.manageConnections, parent);
     session->setParent(gate);
-    if (services.appState) {
-        QPointer<GoogleConnectionGateView> guard(gate);
-        QObject::connect(services.appState, &AppState::didChange, gate, [guard](AppState::Field field) {
-            if (field == AppState::Field::token && guard)
-                guard->refresh();
-        });
-    }
+    followAccount(services.appState, gate, [gate] { gate->refresh(); });
     gate->refresh();
     return gate;
 }
@@ -90,62 +82,41 @@ QWidget* quibbCalendar(Services services, QWidget* parent)
 
 QWidget* gmail(Services services, QWidget* parent)
 {
-    GoogleCommunicationClient* google = services.google;
-    auto tokens = services.tokens;
-    MiniAppSession* session = newSession(services);
-    return gated(
-        services, session, GoogleConnectionTarget::gmail(),
-        [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
-            return new MiniAppPageStack(new GmailInboxView(screen, *session), holder);
-        },
-        parent);
+    auto first = [google = services.google, tokens = services.tokens](MiniAppSession& session, const QString& token,
+                                                                      const ServiceConnection& connection) {
+        auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
+        return new GmailInboxView(screen, session);
+    };
+    return gated(services, GoogleConnectionTarget::gmail(), std::move(first), parent);
 }
 
 QWidget* tasks(Services services, QWidget* parent)
 {
-    GoogleCommunicationClient* google = services.google;
-    auto tokens = services.tokens;
-    MiniAppSession* session = newSession(services);
-    return gated(
-        services, session, GoogleConnectionTarget::tasks(),
-        [google, tokens, session](const QString& token, const ServiceConnection&, QWidget* holder) {
-            return new MiniAppPageStack(new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session),
-                                        holder);
-        },
-        parent);
+    auto first = [google = services.google, tokens = services.tokens](MiniAppSession& session, const QString& token,
+                                                                      const ServiceConnection&) {
+        return new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), session);
+    };
+    return gated(services, GoogleConnectionTarget::tasks(), std::move(first), parent);
 }
 
 QWidget* calendar(Services services, QWidget* parent)
 {
-    GoogleCommunicationClient* google = services.google;
-    auto tokens = services.tokens;
-    MiniAppSession* session = newSession(services);
-    return gated(
-        services, session, GoogleConnectionTarget::calendar(),
-        [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* screen = new CalendarAgendaScreen(*google, token, tokens, now(), DeviceCalendar{});
-            auto* agenda =
-                new CalendarAgendaView(screen, DeviceCalendar{}, now, *session, connection.email.value_or(QString()));
-            return new MiniAppPageStack(agenda, holder);
-        },
-        parent);
+    auto first = [google = services.google, tokens = services.tokens](MiniAppSession& session, const QString& token,
+                                                                      const ServiceConnection& connection) {
+        auto* screen = new CalendarAgendaScreen(*google, token, tokens, now(), DeviceCalendar{});
+        return new CalendarAgendaView(screen, DeviceCalendar{}, now, session, connection.email.value_or(QString()));
+    };
+    return gated(services, GoogleConnectionTarget::calendar(), std::move(first), parent);
 }
 
 QWidget* outlook(Services services, QWidget* parent)
 {
-    OutlookClient* client = services.outlook;
-    auto tokens = services.tokens;
-    MiniAppSession* session = newSession(services);
-    return gated(
-        services, session, GoogleConnectionTarget::outlook(),
-        [client, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* screen = new OutlookAgendaScreen(*client, token, tokens, now(), DeviceCalendar{});
-            auto* agenda =
-                new OutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{}, now, *session);
-            return new MiniAppPageStack(agenda, holder);
-        },
-        parent);
+    auto first = [client = services.outlook, tokens = services.tokens](MiniAppSession& session, const QString& token,
+                                                                       const ServiceConnection& connection) {
+        auto* screen = new OutlookAgendaScreen(*client, token, tokens, now(), DeviceCalendar{});
+        return new OutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{}, now, session);
+    };
+    return gated(services, GoogleConnectionTarget::outlook(), std::move(first), parent);
 }
 
 // Google Drive, Docs, Sheets and Slides.
@@ -158,14 +129,13 @@ void installFiles()
         {FeatureScreen::slides, NativeGoogleFileKind::slides}};
     for (const auto& [screen, kind] : libraries) {
         FeatureScreens::add(screen, [kind](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
             GoogleFilesContext files{&GoogleFilesAPI::shared(),
                                      &Clock::system(),
                                      context.token,
                                      context.onAsk,
                                      context.onGoogleManage,
                                      {},
-                                     env ? env->appState() : nullptr};
+                                     ScreenEnvironment::appStateOf(parent)};
             return makeGoogleFilesScreen(std::move(files), kind, context.externalRefresh, parent);
         });
     }
@@ -181,8 +151,7 @@ void install()
                                                        {FeatureScreen::quibbCalendar, &quibbCalendar}};
     for (const auto& [screen, build] : screens) {
         FeatureScreens::add(screen, [build](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-            QPointer<AppState> state(env ? env->appState() : nullptr);
+            QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
             Services services{&ConnectionsAPI::shared(),
                               &GoogleCommunicationAPI::shared(),
                               &OutlookAPI::shared(),

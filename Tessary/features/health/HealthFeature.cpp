@@ -31,8 +31,7 @@ void install(AppleHealthSync& engine)
     engineRef() = &engine;
     FeatureScreens::add(FeatureScreen::healthReader,
                         [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-                            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-                            QPointer<AppState> state(env ? env->appState() : nullptr);
+                            QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
                             HealthServices services;
                             services.client = &NativeHealthAPI::shared();
                             services.engine = engineRef();

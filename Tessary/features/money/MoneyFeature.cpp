@@ -14,9 +14,9 @@
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
-#include "Tessary/state/FollowAccount.h"
-#include "Tessary/state/AssistantName.h"
+#include "Tessary/state/FollowSession.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
@@ -28,7 +28,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -53,8 +52,7 @@ ScenePhase phaseOf(Qt::ApplicationState state)
 
 QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     auto* holder = new QWidget(parent);
     NaturalSession::Services services;
     services.client = &NaturalAPI::shared();
@@ -80,22 +78,15 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     auto* session = new NaturalSession(state ? state->token() : std::nullopt, state ? state->userID() : std::nullopt,
                                        std::move(services), holder);
     session->setScenePhase(phaseOf(QGuiApplication::applicationState()));
-    session->setAssistantName(assistantName(state.data()));
-    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
+    followAppState(state.data(), session);
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
-            if (!state)
-                return;
-            if (field == AppState::Field::token)
-                session->setToken(state->token());
-            else if (field == AppState::Field::userID)
+            if (state && field == AppState::Field::userID)
                 session->setUserID(state->userID());
         });
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, session,
                      [session](Qt::ApplicationState s) { session->setScenePhase(phaseOf(s)); });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(natural(*session, holder));
+    flatColumn(holder, 0)->addWidget(natural(*session, holder));
     return holder;
 }
 
@@ -125,8 +116,7 @@ std::function<bool()> presentedIn(QWidget* view)
 
 QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     NativeWalletView::Services services;
     services.client = &LinkAPI::shared();
     services.clock = &Clock::system();
@@ -153,9 +143,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
     followAccount(state, view, [view] { view->tokenChanged(); });
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, view,
                      [view](Qt::ApplicationState s) { view->setScenePhase(phaseOf(s)); });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
+    flatColumn(holder, 0)->addWidget(app);
     return holder;
 }
 
@@ -167,8 +155,7 @@ NativeConnectionStore*& linkConnections()
 
 QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     auto* holder = new QWidget(parent);
     auto* screen =
         new QuickBooksScreen(ConnectionsAPI::shared(), *linkConnections(),
@@ -189,9 +176,7 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
     screen->attach(view);
     *self = view;
     followAccount(state, screen, [screen] { screen->accountMoved(); });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
+    flatColumn(holder, 0)->addWidget(view);
     return holder;
 }
 

@@ -4,14 +4,11 @@
 #include "Tessary/api/NotesAPI.h"
 #include "Tessary/features/notes/NotesSession.h"
 #include "Tessary/features/notes/NotesScreens.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/AssistantName.h"
+#include "Tessary/state/FollowSession.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
-
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace tessary::NotesFeature {
 
@@ -19,8 +16,6 @@ namespace {
 
 QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* holder = new QWidget(parent);
     NotesSession::Services services;
     services.connections = &ConnectionsAPI::shared();
@@ -28,17 +23,8 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.todoist = &TodoistAPI::shared();
     services.notion = &NotionAPI::shared();
     services.onAsk = context.onAsk;
-    auto* session = new NotesSession(state ? state->token() : std::nullopt, std::move(services), holder);
-    session->setAssistantName(assistantName(state.data()));
-    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
-    if (state)
-        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
-            if (field == AppState::Field::token && state)
-                session->setToken(state->token());
-        });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(miniApp(context.id, *session, holder));
+    auto* session = sessionOfApp<NotesSession>(ScreenEnvironment::appStateOf(parent), std::move(services), holder);
+    flatColumn(holder, 0)->addWidget(miniApp(context.id, *session, holder));
     return holder;
 }
 

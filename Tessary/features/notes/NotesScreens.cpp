@@ -24,8 +24,7 @@ void NotesFirstScreen::read(bool again, CancellationToken cancel)
 // ---- Granola ----
 
 GranolaMeetingsScreen::GranolaMeetingsScreen(NotesSession& session)
-    : NotesFirstScreen(session), model_(new GranolaMeetingsStore(session.connections(), session.granola(),
-                                                                 session.tokens(), session.clock(), this))
+    : NotesModelScreen(session, session.connections(), session.granola(), session.tokens(), session.clock())
 {
 }
 
@@ -61,13 +60,13 @@ void GranolaMeetingsScreen::openMeeting(const QString& id)
 }
 
 GranolaMeetingScreen::GranolaMeetingScreen(QString id, NotesSession& session)
-    : NotesScreen(session), model_(new GranolaMeetingStore(std::move(id), session.granola(), session.tokens(), this))
+    : NotesEntryScreen(session, std::move(id), session.granola(), session.tokens())
 {
 }
 
 void GranolaMeetingScreen::accountReset()
 {
-    model_->tokenChanged();
+    NotesEntryScreen::accountReset();
     sheetShown_ = false;
 }
 
@@ -94,8 +93,7 @@ void GranolaMeetingScreen::read(bool again, CancellationToken cancel)
 // ---- Todoist ----
 
 TodoistTasksScreen::TodoistTasksScreen(NotesSession& session)
-    : NotesFirstScreen(session),
-      model_(new TodoistTasksStore(session.connections(), session.todoist(), session.tokens(), session.clock(), this))
+    : NotesModelScreen(session, session.connections(), session.todoist(), session.tokens(), session.clock())
 {
 }
 
@@ -197,9 +195,8 @@ QCoro::Task<> TodoistTaskScreen::loadTask(CancellationToken cancel)
         co_return;
     const std::shared_ptr<NativeTodoistDetailStore> store = store_;
     const bool wasUncertain = store->uncertain();
-    auto guard = GenerationGuard(this, {});
     auto loading = store->load(id_, *token, session().todoist(), std::move(cancel));
-    auto loaded = co_await guardedAwait(std::move(guard), std::move(loading));
+    auto loaded = co_await guardedAwait(this, std::move(loading));
     // A change in doubt that the task read again settles: the tasks screen reads its list again.
     if (loaded && wasUncertain && !store->uncertain()) {
         emit settled();
@@ -231,7 +228,7 @@ void TodoistTaskScreen::submit(std::optional<NativeTodoistEdit> edit)
 // ---- Notion ----
 
 NotionPagesScreen::NotionPagesScreen(NotesSession& session)
-    : NotesFirstScreen(session), model_(new NotionPagesStore(session.notion(), session.tokens(), session.clock(), this))
+    : NotesModelScreen(session, session.notion(), session.tokens(), session.clock())
 {
 }
 
@@ -292,13 +289,8 @@ void NotionPagesScreen::openPage(const QString& id)
 }
 
 NotionPageScreen::NotionPageScreen(QString id, NotesSession& session)
-    : NotesScreen(session), model_(new NotionPageStore(std::move(id), session.notion(), session.tokens(), this))
+    : NotesEntryScreen(session, std::move(id), session.notion(), session.tokens())
 {
-}
-
-void NotionPageScreen::accountReset()
-{
-    model_->tokenChanged();
 }
 
 MiniAppPage* NotionPageScreen::page(QString id, NotesSession& session)

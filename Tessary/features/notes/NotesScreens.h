@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tessary {
 
@@ -39,14 +40,43 @@ private:
     bool again_ = false;
 };
 
+// A notes page's screen over the model it makes (`Model(args…, this)`).
+template <typename Model, typename Base = NotesScreen>
+class NotesModelScreen : public Base {
+public:
+    Model& model() const { return *model_; }
+
+protected:
+    template <typename... Args>
+    explicit NotesModelScreen(NotesSession& session, Args&&... args)
+        : Base(session), model_(new Model(std::forward<Args>(args)..., this))
+    {
+    }
+
+    Model* const model_;
+};
+
+// One entry's screen, read on every appearance under its model's key; another account starts its
+// model over.
+template <typename Model>
+class NotesEntryScreen : public NotesModelScreen<Model> {
+public:
+    QString readKey() const override { return this->model_->loadKey(); }
+    bool hasRead(const QString&) const override { return false; }
+
+protected:
+    using NotesModelScreen<Model>::NotesModelScreen;
+
+    void accountReset() override { this->model_->tokenChanged(); }
+};
+
 // Granola's meetings: the connection check and the meetings, read once per token.
-class GranolaMeetingsScreen : public NotesFirstScreen {
+class GranolaMeetingsScreen : public NotesModelScreen<GranolaMeetingsStore, NotesFirstScreen> {
     Q_OBJECT
 public:
     explicit GranolaMeetingsScreen(NotesSession& session);
     static MiniAppPage* page(NotesSession& session);
 
-    GranolaMeetingsStore& model() const { return *model_; }
     void retry();
     void openMeeting(const QString& id);
 
@@ -56,20 +86,16 @@ public:
 protected:
     void accountReset() override;
     void startRead(bool fresh, CancellationToken cancel) override;
-
-private:
-    GranolaMeetingsStore* model_;
 };
 
 // One meeting, read on every appearance; after its connection sheet closes the transcript starts
 // over and the meeting loads again.
-class GranolaMeetingScreen : public NotesScreen {
+class GranolaMeetingScreen : public NotesEntryScreen<GranolaMeetingStore> {
     Q_OBJECT
 public:
     GranolaMeetingScreen(QString id, NotesSession& session);
     static MiniAppPage* page(QString id, NotesSession& session);
 
-    GranolaMeetingStore& model() const { return *model_; }
     void retry();
     void retryTranscript() { model_->retryTranscript(); }
     void moreShown() { model_->loadMoreShown(); }
@@ -77,26 +103,22 @@ public:
     // meeting loads again.
     void sheetShown() { sheetShown_ = true; }
 
-    QString readKey() const override { return model_->loadKey(); }
-    bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
 protected:
     void accountReset() override;
 
 private:
-    GranolaMeetingStore* model_;
     bool sheetShown_ = false;
 };
 
 // Todoist's tasks of one view and search: the connection, the catalog and the pages of tasks.
-class TodoistTasksScreen : public NotesFirstScreen {
+class TodoistTasksScreen : public NotesModelScreen<TodoistTasksStore, NotesFirstScreen> {
     Q_OBJECT
 public:
     explicit TodoistTasksScreen(NotesSession& session);
     static MiniAppPage* page(NotesSession& session);
 
-    TodoistTasksStore& model() const { return *model_; }
     void setView(const QString& view);
     void setSearch(const QString& search);
     void more(CancellationToken cancel);
@@ -110,9 +132,6 @@ public:
 protected:
     void accountReset() override;
     void startRead(bool fresh, CancellationToken cancel) override;
-
-private:
-    TodoistTasksStore* model_;
 };
 
 // One Todoist task, read on every appearance, and its changes.
@@ -148,13 +167,12 @@ private:
 };
 
 // Notion's home, a collection opened from it, or a search.
-class NotionPagesScreen : public NotesFirstScreen {
+class NotionPagesScreen : public NotesModelScreen<NotionPagesStore, NotesFirstScreen> {
     Q_OBJECT
 public:
     explicit NotionPagesScreen(NotesSession& session);
     static MiniAppPage* page(NotesSession& session);
 
-    NotionPagesStore& model() const { return *model_; }
     void setQuery(const QString& query);
     void setSection(std::optional<NativeNotionSection> section);
     void more(CancellationToken cancel);
@@ -169,30 +187,18 @@ public:
 protected:
     void accountReset() override;
     void startRead(bool fresh, CancellationToken cancel) override;
-
-private:
-    NotionPagesStore* model_;
 };
 
 // One Notion page, read on every appearance.
-class NotionPageScreen : public NotesScreen {
+class NotionPageScreen : public NotesEntryScreen<NotionPageStore> {
     Q_OBJECT
 public:
     NotionPageScreen(QString id, NotesSession& session);
     static MiniAppPage* page(QString id, NotesSession& session);
 
-    NotionPageStore& model() const { return *model_; }
     void retry();
 
-    QString readKey() const override { return model_->loadKey(); }
-    bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
-
-protected:
-    void accountReset() override;
-
-private:
-    NotionPageStore* model_;
 };
 
 } // namespace tessary

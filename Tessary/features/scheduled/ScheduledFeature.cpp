@@ -17,8 +17,7 @@ QWidget* screen(ScheduledServices services, QWidget* parent)
 void install()
 {
     FeatureScreens::add(FeatureScreen::scheduled, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-        QPointer<AppState> state(env ? env->appState() : nullptr);
+        QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
         ScheduledServices services;
         services.client = &ScheduledAPI::shared();
         services.appState = state;

@@ -20,14 +20,12 @@ InvitesStore::InvitesStore(QPointer<AppState> appState, InvitesAPI* api, QObject
 
 void InvitesStore::setPhone(const QString& phone)
 {
-    phone_ = phone;
-    emit changed();
+    assign(phone_, phone);
 }
 
 void InvitesStore::setName(const QString& name)
 {
-    name_ = name;
-    emit changed();
+    assign(name_, name);
 }
 
 template <typename T, typename Call, typename Failure>

@@ -1,6 +1,5 @@
 #include "Tessary/features/sms/SmsFeature.h"
 
-#include "Tessary/api/APIClient.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/ContactIdentitiesAPI.h"
 #include "Tessary/api/SMSAPI.h"
@@ -43,14 +42,11 @@ QPointer<NativeSMSNumberStore>& numberStore()
 
 SmsServices services(QWidget* parent, std::function<void(const QuibbHandoff&)> onAsk)
 {
-    static AssistantNumberAPI* numbers = new AssistantNumberAPI(APIClient::shared());
-    static ContactIdentitiesAPI* identities = new ContactIdentitiesAPI(APIClient::shared());
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     SmsServices made;
     made.sms = &SMSAPI::shared();
-    made.numbers = numbers;
-    made.identities = identities;
+    made.numbers = &AssistantNumberAPI::shared();
+    made.identities = &ContactIdentitiesAPI::shared();
     made.numberStore = numberStore();
     made.clock = &Clock::system();
     made.appState = state;

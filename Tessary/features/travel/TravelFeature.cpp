@@ -5,15 +5,12 @@
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/AssistantName.h"
+#include "Tessary/state/FollowSession.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/PreviewCopies.h"
-
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace tessary::TravelFeature {
 
@@ -28,8 +25,6 @@ ConnectorArtworkCache& tripArtwork()
 
 QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* holder = new QWidget(parent);
     TripsSession::Services services;
     services.client = &TripsAPI::shared();
@@ -37,17 +32,8 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.artwork = &tripArtwork();
     services.onAsk = context.onAsk;
     services.shareRoot = [] { return PreviewCopies::shared().pathFor(QStringLiteral("itineraries")); };
-    auto* session = new TripsSession(state ? state->token() : std::nullopt, std::move(services), holder);
-    session->setAssistantName(assistantName(state.data()));
-    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
-    if (state)
-        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
-            if (state && field == AppState::Field::token)
-                session->setToken(state->token());
-        });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(trips(*session, holder));
+    auto* session = sessionOfApp<TripsSession>(ScreenEnvironment::appStateOf(parent), std::move(services), holder);
+    flatColumn(holder, 0)->addWidget(trips(*session, holder));
     return holder;
 }
 

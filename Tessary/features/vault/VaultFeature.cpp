@@ -1,20 +1,19 @@
 #include "Tessary/features/vault/VaultFeature.h"
 
-#include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/VaultAPI.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/state/FollowSession.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace tessary::VaultFeature {
 
@@ -57,16 +56,15 @@ QCoro::Task<bool> cardsAllowed(QString token)
 
 QWidget* screen(const FeatureScreenContext&, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
+    QPointer<AppState> state(ScreenEnvironment::appStateOf(parent));
     auto* holder = new QWidget(parent);
     VaultSession::Services services;
     services.client = &VaultAPI::shared();
     services.pasteboard = &vaultPasteboard();
     services.cardsAllowed = cardsAllowed;
     services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<NativeContactPage> {
-        static ContactsAPI contacts(APIClient::shared());
-        return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(token));
+        return ContactsAPI::shared().contactPage(NativeContactSource::quibb, std::move(query), offset, QString(),
+                                                 std::move(token));
     };
     if (state)
         services.onAsk = [state](const QuibbHandoff& handoff) {
@@ -79,16 +77,10 @@ QWidget* screen(const FeatureScreenContext&, QWidget* parent)
     if (connectionStore)
         QObject::connect(connectionStore, &NativeConnectionStore::changed, session,
                          [session] { session->setCardCapability(cardCapability()); });
-    if (state)
-        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
-            if (state && field == AppState::Field::token)
-                session->setToken(state->token());
-        });
+    followToken(state.data(), session);
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, session,
                      [session](Qt::ApplicationState s) { session->setPhase(vaultPhase(s)); });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(vault(*session, holder));
+    flatColumn(holder, 0)->addWidget(vault(*session, holder));
     return holder;
 }
 

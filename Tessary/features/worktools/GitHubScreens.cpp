@@ -15,15 +15,11 @@ const QString open = QStringLiteral("open");
 
 // ---- home ----
 
-GitHubHomeScreen::GitHubHomeScreen(WorkToolsSession& session)
-    : WorkToolScreen(session), store_(new NativeGitHubCollectionStore(session.github(), this))
-{
-}
+GitHubHomeScreen::GitHubHomeScreen(WorkToolsSession& session) : WorkToolListScreen(session, {}, session.github()) { }
 
 void GitHubHomeScreen::accountReset()
 {
-    store_->reset();
-    query_.clear();
+    WorkToolListScreen::accountReset();
     emit changed();
 }
 
@@ -38,15 +34,9 @@ QString GitHubHomeScreen::readKey() const
                                                    open);
 }
 
-void GitHubHomeScreen::read(bool again, CancellationToken cancel)
+void GitHubHomeScreen::loadFor(const QString& token, bool more, bool skipIfLoaded, CancellationToken cancel)
 {
-    load(false, !again, std::move(cancel));
-}
-
-void GitHubHomeScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
-{
-    if (const auto token = session().token())
-        store_->load(NativeGitHubKind::repositories, involved, open, *token, more, skipIfLoaded, std::move(cancel));
+    store_->load(NativeGitHubKind::repositories, involved, open, token, more, skipIfLoaded, std::move(cancel));
 }
 
 void GitHubHomeScreen::more()
@@ -56,50 +46,33 @@ void GitHubHomeScreen::more()
 
 void GitHubHomeScreen::setQuery(const QString& query)
 {
-    if (query == query_)
-        return;
-    query_ = query;
-    emit changed();
+    assign(query_, query);
 }
 
 void GitHubHomeScreen::openCollection(NativeGitHubKind kind)
 {
-    const QPointer<NativeGitHubCollectionStore> store(store_);
-    push(GitHubCollectionScreen::page(kind, session(), [store] {
-        if (store)
-            store->revokeAccess();
-    }));
+    push(GitHubCollectionScreen::page(kind, session(), passAccessLost(&NativeGitHubCollectionStore::revokeAccess)));
 }
 
 void GitHubHomeScreen::openRepository(int index)
 {
-    if (index < 0 || size_t(index) >= store_->items().size())
-        return;
-    const auto reference = store_->items()[size_t(index)].reference(NativeGitHubKind::repositories);
-    if (!reference)
-        return;
-    const QPointer<NativeGitHubCollectionStore> store(store_);
-    push(GitHubItemScreen::page(*reference, session(), [store] {
-        if (store)
-            store->revokeAccess();
-    }));
+    const auto* row = rowAt(store_->items(), index);
+    const auto reference = row ? row->reference(NativeGitHubKind::repositories) : std::nullopt;
+    if (reference)
+        push(GitHubItemScreen::page(*reference, session(), passAccessLost(&NativeGitHubCollectionStore::revokeAccess)));
 }
 
 // ---- collection ----
 
 GitHubCollectionScreen::GitHubCollectionScreen(NativeGitHubKind kind, WorkToolsSession& session,
                                                std::function<void()> onAccessLost)
-    : WorkToolScreen(session), kind_(kind), onAccessLost_(std::move(onAccessLost)),
-      store_(new NativeGitHubCollectionStore(session.github(), this))
+    : WorkToolListScreen(session, std::move(onAccessLost), session.github()), kind_(kind)
 {
-    connect(store_, &ChangeNotifier::changed, this,
-            [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
 }
 
 void GitHubCollectionScreen::accountReset()
 {
-    store_->reset();
-    query_.clear();
+    WorkToolListScreen::accountReset();
     emit changed();
 }
 
@@ -111,34 +84,22 @@ MiniAppPage* GitHubCollectionScreen::page(NativeGitHubKind kind, WorkToolsSessio
 
 void GitHubCollectionScreen::setScope(const QString& scope)
 {
-    if (scope == scope_)
-        return;
-    scope_ = scope;
-    emit changed();
-    runKeyed();
+    refilter(scope_, scope);
 }
 
 void GitHubCollectionScreen::setState(const QString& state)
 {
-    if (state == state_)
-        return;
-    state_ = state;
-    emit changed();
-    runKeyed();
+    refilter(state_, state);
 }
 
 void GitHubCollectionScreen::setQuery(const QString& query)
 {
-    if (query == query_)
-        return;
-    query_ = query;
-    emit changed();
+    assign(query_, query);
 }
 
-void GitHubCollectionScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+void GitHubCollectionScreen::loadFor(const QString& token, bool more, bool skipIfLoaded, CancellationToken cancel)
 {
-    if (const auto token = session().token())
-        store_->load(kind_, scope_, state_, *token, more, skipIfLoaded, std::move(cancel));
+    store_->load(kind_, scope_, state_, token, more, skipIfLoaded, std::move(cancel));
 }
 
 void GitHubCollectionScreen::more()
@@ -151,44 +112,20 @@ QString GitHubCollectionScreen::readKey() const
     return NativeGitHubCollectionStore::requestKey(session().tokenText(), kind_, scope_, state_);
 }
 
-void GitHubCollectionScreen::read(bool again, CancellationToken cancel)
-{
-    load(false, !again, std::move(cancel));
-}
-
 void GitHubCollectionScreen::openItem(int index)
 {
-    if (index < 0 || size_t(index) >= store_->items().size())
-        return;
-    const auto reference = store_->items()[size_t(index)].reference(kind_);
-    if (!reference)
-        return;
-    const QPointer<GitHubCollectionScreen> self(this);
-    push(GitHubItemScreen::page(*reference, session(), [self] {
-        if (!self)
-            return;
-        self->store_->revokeAccess();
-        if (self->onAccessLost_)
-            self->onAccessLost_();
-    }));
+    const auto* row = rowAt(store_->items(), index);
+    const auto reference = row ? row->reference(kind_) : std::nullopt;
+    if (reference)
+        push(GitHubItemScreen::page(*reference, session(), passAccessLost(&NativeGitHubCollectionStore::revokeAccess)));
 }
 
 // ---- one entry ----
 
 GitHubItemScreen::GitHubItemScreen(NativeGitHubReference reference, WorkToolsSession& session,
                                    std::function<void()> onAccessLost)
-    : WorkToolEntryScreen(session), onAccessLost_(std::move(onAccessLost)),
-      store_(new GitHubItemStore(session.github(), std::move(reference), this))
+    : WorkToolEntryScreenOf(session, std::move(onAccessLost), session.github(), std::move(reference))
 {
-    connect(store_, &ChangeNotifier::changed, this, [this] {
-        accessLost_.update(store_->accessRevoked(), onAccessLost_);
-        emit changed();
-    });
-}
-
-void GitHubItemScreen::accountReset()
-{
-    store_->reset();
 }
 
 MiniAppPage* GitHubItemScreen::page(NativeGitHubReference reference, WorkToolsSession& session,

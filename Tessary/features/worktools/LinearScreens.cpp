@@ -10,9 +10,7 @@ namespace tessary {
 // ---- issues and projects ----
 
 LinearIssuesScreen::LinearIssuesScreen(WorkToolsSession& session)
-    : WorkToolScreen(session), store_(new NativeLinearStore(session.linear(), this))
-{
-}
+    : WorkToolListScreen(session, {}, session.linear()) { }
 
 MiniAppPage* LinearIssuesScreen::page(WorkToolsSession& session)
 {
@@ -25,16 +23,10 @@ QString LinearIssuesScreen::readKey() const
                          : NativeLinearStore::requestKey(session().tokenText(), project_, status_);
 }
 
-void LinearIssuesScreen::read(bool again, CancellationToken cancel)
+void LinearIssuesScreen::loadFor(const QString& token, bool more, bool skipIfLoaded, CancellationToken cancel)
 {
-    load(false, !again, std::move(cancel));
-}
-
-void LinearIssuesScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
-{
-    if (const auto token = session().token())
-        store_->load(*token, projectsView_ ? QString() : project_, projectsView_ ? QString() : status_, more,
-                     skipIfLoaded, std::move(cancel));
+    store_->load(token, projectsView_ ? QString() : project_, projectsView_ ? QString() : status_, more, skipIfLoaded,
+                 std::move(cancel));
 }
 
 void LinearIssuesScreen::more()
@@ -44,64 +36,49 @@ void LinearIssuesScreen::more()
 
 void LinearIssuesScreen::setProjectsView(bool projects)
 {
-    if (projects == projectsView_)
-        return;
-    projectsView_ = projects;
-    emit changed();
-    runKeyed();
+    refilter(projectsView_, projects);
 }
 
 void LinearIssuesScreen::setProject(const QString& id)
 {
-    if (id == project_)
-        return;
-    project_ = id;
-    emit changed();
-    runKeyed();
+    refilter(project_, id);
 }
 
 void LinearIssuesScreen::setStatus(const QString& status)
 {
-    if (status == status_)
-        return;
-    status_ = status;
-    emit changed();
-    runKeyed();
+    refilter(status_, status);
 }
 
 void LinearIssuesScreen::setQuery(const QString& query)
 {
-    if (query == query_)
-        return;
-    query_ = query;
-    emit changed();
+    assign(query_, query);
 }
 
 void LinearIssuesScreen::accountReset()
 {
-    store_->reset();
+    WorkToolListScreen::accountReset();
     project_.clear();
     status_.clear();
-    query_.clear();
     emit changed();
 }
 
 void LinearIssuesScreen::projectAction(int index, int action)
 {
-    if (index < 0 || size_t(index) >= store_->projects().size())
+    const NativeLinearProject* p = rowAt(store_->projects(), index);
+    if (!p)
         return;
-    const NativeLinearProject& p = store_->projects()[size_t(index)];
     if (action == 0)
-        session().ask(p.handoff());
-    else if (const auto address = safeLinearURL(p.url))
+        session().ask(p->handoff());
+    else if (const auto address = safeLinearURL(p->url))
         session().open(*address);
 }
 
 void LinearIssuesScreen::showProjectIssues(int index)
 {
-    if (index < 0 || size_t(index) >= store_->projects().size())
+    const NativeLinearProject* p = rowAt(store_->projects(), index);
+    if (!p)
         return;
-    project_ = store_->projects()[size_t(index)].id;
+    project_ = p->id;
     projectsView_ = false;
     query_.clear();
     emit changed();
@@ -110,19 +87,17 @@ void LinearIssuesScreen::showProjectIssues(int index)
 
 void LinearIssuesScreen::openIssue(int index)
 {
-    if (index < 0 || size_t(index) >= store_->issues().size())
+    const auto* row = rowAt(store_->issues(), index);
+    if (!row)
         return;
     const QPointer<LinearIssuesScreen> self(this);
     push(LinearIssueScreen::page(
-        store_->issues()[size_t(index)].id, session(),
+        row->id, session(),
         [self](const NativeLinearIssue& issue) {
             if (self)
                 self->store_->update(issue, self->project_, self->status_);
         },
-        [self] {
-            if (self)
-                self->store_->loseAccess();
-        }));
+        passAccessLost(&NativeLinearStore::loseAccess)));
 }
 
 // ---- one issue ----
@@ -130,15 +105,9 @@ void LinearIssuesScreen::openIssue(int index)
 LinearIssueScreen::LinearIssueScreen(QString id, WorkToolsSession& session,
                                      std::function<void(const NativeLinearIssue&)> onChanged,
                                      std::function<void()> onAccessLost)
-    : WorkToolEntryScreen(session), id_(std::move(id)), onChanged_(std::move(onChanged)),
-      onAccessLost_(std::move(onAccessLost)), store_(new NativeLinearIssueStore(session.linear(), this))
+    : WorkToolEntryScreenOf(session, std::move(onAccessLost), session.linear()), id_(std::move(id)),
+      onChanged_(std::move(onChanged))
 {
-    connect(store_, &ChangeNotifier::changed, this, &LinearIssueScreen::storeChanged);
-}
-
-void LinearIssueScreen::accountReset()
-{
-    store_->reset();
 }
 
 MiniAppPage* LinearIssueScreen::page(QString id, WorkToolsSession& session,
@@ -210,8 +179,7 @@ void LinearIssueScreen::storeChanged()
     } else if (!issue) {
         shownState_.reset();
     }
-    accessLost_.update(store_->accessRevoked(), onAccessLost_);
-    emit changed();
+    WorkToolEntryScreenOf::storeChanged();
 }
 
 } // namespace tessary

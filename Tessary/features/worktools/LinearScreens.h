@@ -10,18 +10,15 @@ namespace tessary {
 
 // Linear's first screen: the issues grouped by status category, or the projects; project and status
 // filters go to the backend, the search narrows what is loaded.
-class LinearIssuesScreen : public WorkToolScreen {
+class LinearIssuesScreen : public WorkToolListScreen<NativeLinearStore> {
     Q_OBJECT
 public:
     explicit LinearIssuesScreen(WorkToolsSession& session);
     static MiniAppPage* page(WorkToolsSession& session);
 
-    const NativeLinearStore& store() const { return *store_; }
     bool projectsView() const { return projectsView_; }
     const QString& project() const { return project_; }
     const QString& status() const { return status_; }
-    const QString& query() const { return query_; }
-    bool current() const { return hasRead(readKey()); }
 
     void setProjectsView(bool projects);
     void setProject(const QString& id);
@@ -34,24 +31,19 @@ public:
     void projectAction(int index, int action);
 
     QString readKey() const override;
-    bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
-    void read(bool again, CancellationToken cancel) override;
 
 protected:
     void accountReset() override;
+    void loadFor(const QString& token, bool more, bool skipIfLoaded, CancellationToken cancel) override;
 
 private:
-    void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
-
-    NativeLinearStore* store_;
     bool projectsView_ = false;
     QString project_;
     QString status_;
-    QString query_;
 };
 
 // One issue: header facts, the status change, description and comments.
-class LinearIssueScreen : public WorkToolEntryScreen {
+class LinearIssueScreen : public WorkToolEntryScreenOf<NativeLinearIssueStore> {
     Q_OBJECT
 public:
     LinearIssueScreen(QString id, WorkToolsSession& session, std::function<void(const NativeLinearIssue&)> onChanged,
@@ -60,7 +52,6 @@ public:
                              std::function<void(const NativeLinearIssue&)> onChanged,
                              std::function<void()> onAccessLost);
 
-    const NativeLinearIssueStore& store() const { return *store_; }
     // Whether "Save status" shows.
     bool offersSave() const;
     // Whether the picker and the status change are open.
@@ -77,18 +68,13 @@ public:
     void read(bool again, CancellationToken cancel) override;
 
 protected:
-    void accountReset() override;
     void startLoad(const QString& token, CancellationToken cancel) override;
+    void storeChanged() override;
 
 private:
-    void storeChanged();
-
     QString id_;
     std::function<void(const NativeLinearIssue&)> onChanged_;
-    std::function<void()> onAccessLost_;
-    NativeLinearIssueStore* store_;
     std::optional<QString> shownState_;
-    AccessLostEdge accessLost_;
 };
 
 } // namespace tessary

@@ -10,9 +10,7 @@ namespace tessary {
 // ---- boards ----
 
 MondayBoardsScreen::MondayBoardsScreen(WorkToolsSession& session)
-    : WorkToolScreen(session), store_(new NativeMondayBoardsStore(session.monday(), this))
-{
-}
+    : WorkToolListScreen(session, {}, session.monday()) { }
 
 MiniAppPage* MondayBoardsScreen::page(WorkToolsSession& session)
 {
@@ -24,46 +22,26 @@ QString MondayBoardsScreen::readKey() const
     return NativeMondayBoardsStore::requestKey(session().tokenText(), query_);
 }
 
-void MondayBoardsScreen::read(bool, CancellationToken cancel)
+// Each read asks the backend: a search is answered there.
+void MondayBoardsScreen::loadFor(const QString& token, bool more, bool, CancellationToken cancel)
 {
-    load(false, std::move(cancel));
-}
-
-void MondayBoardsScreen::load(bool more, CancellationToken cancel)
-{
-    if (const auto token = session().token())
-        store_->load(*token, query_, more, std::move(cancel));
+    store_->load(token, query_, more, std::move(cancel));
 }
 
 void MondayBoardsScreen::search(const QString& query)
 {
-    if (query == query_)
-        return;
-    query_ = query;
-    emit changed();
-    runKeyed();
+    refilter(query_, query);
 }
 
 void MondayBoardsScreen::more(CancellationToken cancel)
 {
-    load(true, std::move(cancel));
-}
-
-void MondayBoardsScreen::accountReset()
-{
-    store_->reset();
-    query_.clear();
+    load(true, false, std::move(cancel));
 }
 
 void MondayBoardsScreen::openBoard(int index)
 {
-    if (index < 0 || size_t(index) >= store_->boards().size())
-        return;
-    const QPointer<NativeMondayBoardsStore> store(store_);
-    push(MondayBoardScreen::page(store_->boards()[size_t(index)], session(), [store] {
-        if (store)
-            store->loseAccess();
-    }));
+    if (const auto* board = rowAt(store_->boards(), index))
+        push(MondayBoardScreen::page(*board, session(), passAccessLost(&NativeMondayBoardsStore::loseAccess)));
 }
 
 // ---- one board ----
@@ -89,11 +67,8 @@ MondayItemRowFields MondayItemRowFields::of(const NativeMondayItem& item)
 
 MondayBoardScreen::MondayBoardScreen(NativeMondayBoard board, WorkToolsSession& session,
                                      std::function<void()> onAccessLost)
-    : WorkToolScreen(session), board_(std::move(board)), onAccessLost_(std::move(onAccessLost)),
-      store_(new NativeMondayBoardStore(session.monday(), this))
+    : WorkToolListScreen(session, std::move(onAccessLost), session.monday()), board_(std::move(board))
 {
-    connect(store_, &ChangeNotifier::changed, this,
-            [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
 }
 
 MiniAppPage* MondayBoardScreen::page(NativeMondayBoard board, WorkToolsSession& session,
@@ -125,11 +100,7 @@ void MondayBoardScreen::search(const QString& query)
 
 void MondayBoardScreen::setStatus(const QString& status)
 {
-    if (status == status_)
-        return;
-    status_ = status;
-    emit changed();
-    runKeyed();
+    refilter(status_, status);
 }
 
 QString MondayBoardScreen::readKey() const
@@ -137,63 +108,35 @@ QString MondayBoardScreen::readKey() const
     return NativeMondayBoardStore::requestKey(session().tokenText(), board_.id, query_, status_);
 }
 
-void MondayBoardScreen::read(bool, CancellationToken cancel)
+void MondayBoardScreen::loadFor(const QString& token, bool more, bool, CancellationToken cancel)
 {
-    load(false, std::move(cancel));
-}
-
-void MondayBoardScreen::load(bool more, CancellationToken cancel)
-{
-    if (const auto token = session().token())
-        store_->load(board_.id, *token, query_, status_, more, std::move(cancel));
+    store_->load(board_.id, token, query_, status_, more, std::move(cancel));
 }
 
 void MondayBoardScreen::more(CancellationToken cancel)
 {
-    load(true, std::move(cancel));
+    load(true, false, std::move(cancel));
 }
 
 void MondayBoardScreen::accountReset()
 {
-    store_->reset();
-    query_.clear();
+    WorkToolListScreen::accountReset();
     status_.clear();
 }
 
 void MondayBoardScreen::openItem(int index)
 {
-    if (index < 0 || size_t(index) >= store_->items().size())
-        return;
-    const QPointer<MondayBoardScreen> self(this);
-    push(MondayItemScreen::page(board_.id, store_->items()[size_t(index)].id, session(), [self] {
-        if (self)
-            self->loseAccessFromItem();
-    }));
-}
-
-void MondayBoardScreen::loseAccessFromItem()
-{
-    store_->loseAccess();
-    if (onAccessLost_)
-        onAccessLost_();
+    if (const auto* item = rowAt(store_->items(), index))
+        push(MondayItemScreen::page(board_.id, item->id, session(),
+                                    passAccessLost(&NativeMondayBoardStore::loseAccess)));
 }
 
 // ---- one item ----
 
 MondayItemScreen::MondayItemScreen(QString boardID, QString itemID, WorkToolsSession& session,
                                    std::function<void()> onAccessLost)
-    : WorkToolEntryScreen(session), onAccessLost_(std::move(onAccessLost)),
-      store_(new MondayItemStore(session.monday(), std::move(boardID), std::move(itemID), this))
+    : WorkToolEntryScreenOf(session, std::move(onAccessLost), session.monday(), std::move(boardID), std::move(itemID))
 {
-    connect(store_, &ChangeNotifier::changed, this, [this] {
-        accessLost_.update(store_->accessRevoked(), onAccessLost_);
-        emit changed();
-    });
-}
-
-void MondayItemScreen::accountReset()
-{
-    store_->reset();
 }
 
 MiniAppPage* MondayItemScreen::page(QString boardID, QString itemID, WorkToolsSession& session,

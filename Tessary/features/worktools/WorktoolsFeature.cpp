@@ -5,14 +5,13 @@
 #include "Tessary/features/worktools/LinearScreens.h"
 #include "Tessary/features/worktools/MondayScreens.h"
 #include "Tessary/features/worktools/WorkToolsSession.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/AssistantName.h"
+#include "Tessary/state/FollowSession.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace tessary::WorktoolsFeature {
 
@@ -26,23 +25,13 @@ ConnectionPage& connectionPages()
 
 QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* holder = new QWidget(parent);
-    auto* session = new WorkToolsSession(
-        state ? state->token() : std::nullopt,
-        {&MondayAPI::shared(), &LinearAPI::shared(), &GitHubAPI::shared(), context.onAsk, connectionPages(), {}},
+    auto* session = sessionOfApp<WorkToolsSession>(
+        ScreenEnvironment::appStateOf(parent),
+        WorkToolsSession::Services{
+            &MondayAPI::shared(), &LinearAPI::shared(), &GitHubAPI::shared(), context.onAsk, connectionPages(), {}},
         holder);
-    session->setAssistantName(assistantName(state.data()));
-    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
-    if (state)
-        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
-            if (field == AppState::Field::token && state)
-                session->setToken(state->token());
-        });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(miniApp(context.id, *session, holder));
+    flatColumn(holder, 0)->addWidget(miniApp(context.id, *session, holder));
     return holder;
 }
 

@@ -6,8 +6,6 @@
 #include "TessaryCore/net/SessionFreeRequest.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
@@ -17,14 +15,6 @@
 namespace tessary {
 
 namespace {
-
-// A jar that keeps nothing: artwork requests neither send nor collect cookies.
-class NoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 constexpr qint64 maxSVGBytes = 256 * 1024;
 
@@ -59,7 +49,7 @@ ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent,
                                              std::unique_ptr<QNetworkAccessManager> network)
     : QObject(parent), limits_(limits), network_(
                                             [deadline = limits_.deadline](QNetworkAccessManager& network) {
-                                                network.setCookieJar(new NoCookies(&network));
+                                                network.setCookieJar(nullptr);
                                                 network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
                                                 network.setTransferTimeout(static_cast<int>(deadline.count()));
                                             },

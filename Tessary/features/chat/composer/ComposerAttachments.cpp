@@ -170,11 +170,7 @@ QCoro::Task<> ComposerAttachments::importFiles(Selection selection, std::optiona
         finish(message(Kind::tooManyImages));
         co_return;
     }
-    if (state_) {
-        std::vector<ConversationPreparedImage> all = state_->attachments();
-        all.insert(all.end(), added.begin(), added.end());
-        state_->setAttachments(std::move(all));
-    }
+    attach(added);
     finish(std::nullopt);
 }
 
@@ -194,9 +190,7 @@ QCoro::Task<> ComposerAttachments::addPickedPhotos(QList<QUrl> photos)
                 co_await ConversationImagePreparer::prepareFile(photo.toLocalFile());
             if (!self || !self->state_)
                 co_return;
-            std::vector<ConversationPreparedImage> all = state_->attachments();
-            all.push_back(prepared);
-            state_->setAttachments(std::move(all));
+            attach({prepared});
         } catch (const ConversationImagePreparationError& error) {
             failure = error.message();
         }
@@ -208,6 +202,15 @@ QCoro::Task<> ComposerAttachments::addPickedPhotos(QList<QUrl> photos)
     if (failure)
         setError(failure);
     setPreparing(false);
+}
+
+void ComposerAttachments::attach(const std::vector<ConversationPreparedImage>& images)
+{
+    if (!state_)
+        return;
+    std::vector<ConversationPreparedImage> all = state_->attachments();
+    all.insert(all.end(), images.begin(), images.end());
+    state_->setAttachments(std::move(all));
 }
 
 QCoro::Task<> ComposerAttachments::addCapturedPhoto(std::optional<QByteArray> photo)
@@ -226,11 +229,8 @@ QCoro::Task<> ComposerAttachments::addCapturedPhoto(std::optional<QByteArray> ph
         std::vector<QByteArray> sources{*photo};
         auto preparing = ConversationImagePreparer::prepare(std::move(sources));
         auto prepared = co_await std::move(preparing);
-        if (self && state_) {
-            std::vector<ConversationPreparedImage> all = state_->attachments();
-            all.push_back(prepared.front());
-            state_->setAttachments(std::move(all));
-        }
+        if (self)
+            attach({prepared.front()});
     } catch (const ConversationImagePreparationError& error) {
         failure = error.message();
     }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 #include <variant>
 
 namespace tessary {
@@ -48,6 +49,8 @@ signals:
     void changed();
 
 private:
+    // Adds `images` after the composer's attachments, while the composer is there.
+    void attach(const std::vector<ConversationPreparedImage>& images);
     void setPreparing(bool preparing);
     void setError(std::optional<QString> error);
 

@@ -414,6 +414,32 @@ TEST_F(ComposerViewTest, DropsOfFilesAndPicturesAreTakenWholeAndTextAloneIsRefus
     EXPECT_FALSE(enter(files));
 }
 
+// Picked photos join one by one after what is attached, up to the room left; a camera shot
+// joins last, and past the limit it is refused with the limit's sentence.
+TEST_F(ComposerViewTest, PickedAndCapturedPhotosJoinAfterWhatIsAttached)
+{
+    const QString png = writeFile(QStringLiteral("p.png"), ImageFixtures::encode(ImageFixtures::solid(30, 20), "png"));
+    const QByteArray shot = ImageFixtures::encode(ImageFixtures::solid(40, 30), "jpeg");
+    state.setAttachments({attachment(QStringLiteral("first.txt"))});
+    runTask(composer->attachments().addPickedPhotos({QUrl::fromLocalFile(png), QUrl::fromLocalFile(png)}));
+    ASSERT_EQ(state.attachments().size(), 3u);
+    EXPECT_EQ(state.attachments()[0].filename, QStringLiteral("first.txt"));
+    EXPECT_EQ(state.attachments()[1].mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(state.attachments()[2].mimeType, QStringLiteral("image/jpeg"));
+    runTask(composer->attachments().addCapturedPhoto(shot));
+    ASSERT_EQ(state.attachments().size(), 4u);
+    EXPECT_EQ(state.attachments()[3].pixelWidth, 40);
+    EXPECT_FALSE(composer->attachments().preparing());
+    EXPECT_FALSE(composer->attachments().error());
+
+    runTask(composer->attachments().addCapturedPhoto(shot));
+    EXPECT_EQ(state.attachments().size(), 4u);
+    EXPECT_EQ(composer->attachments().error(), QStringLiteral("You can attach up to four images."));
+    runTask(composer->attachments().addPickedPhotos({QUrl::fromLocalFile(png)}));
+    EXPECT_EQ(state.attachments().size(), 4u) << "no room, nothing joins";
+    EXPECT_FALSE(composer->attachments().preparing());
+}
+
 TEST_F(ComposerViewTest, ImportsAreAllOrNothingWithinTheLimits)
 {
     const QString png = writeFile(QStringLiteral("p.png"), ImageFixtures::encode(ImageFixtures::solid(30, 20), "png"));
