@@ -12,12 +12,7 @@ struct IncomingBatch {
     std::vector<PostHogCaptureEvent> batch;
     QString sent_at;
 
-    static constexpr auto jsonFields()
-    {
-        using S = IncomingBatch;
-        return std::tuple{json::field("api_key", &S::api_key), json::field("batch", &S::batch),
-                          json::field("sent_at", &S::sent_at)};
-    }
+    TESSARY_JSON_FIELDS(IncomingBatch, api_key, batch, sent_at)
 };
 
 } // namespace

@@ -14,12 +14,12 @@ const QString connectionPath = QStringLiteral("/api/v1/connections/agentmail");
 
 struct Username {
     QString username;
-    static constexpr auto jsonFields() { return std::tuple{json::field("username", &Username::username)}; }
+    TESSARY_JSON_FIELDS(Username, username)
 };
 
 struct Address {
     QString address;
-    static constexpr auto jsonFields() { return std::tuple{json::field("address", &Address::address)}; }
+    TESSARY_JSON_FIELDS(Address, address)
 };
 
 APIError cancelled()

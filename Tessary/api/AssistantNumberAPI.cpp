@@ -11,7 +11,7 @@ namespace {
 struct ReleaseBody {
     QString number;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("number", &ReleaseBody::number)}; }
+    TESSARY_JSON_FIELDS(ReleaseBody, number)
 };
 
 } // namespace

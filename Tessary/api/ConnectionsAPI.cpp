@@ -16,14 +16,7 @@ struct LinkBody {
     bool financial_insights = false;
     bool payment_access = false;
 
-    static constexpr auto jsonFields()
-    {
-        using S = LinkBody;
-        return std::tuple{json::field("return_surface", &S::return_surface),
-                          json::field("resume_shopping", &S::resume_shopping),
-                          json::field("financial_insights", &S::financial_insights),
-                          json::field("payment_access", &S::payment_access)};
-    }
+    TESSARY_JSON_FIELDS(LinkBody, return_surface, resume_shopping, financial_insights, payment_access)
 };
 
 // A provider id from outside the fixed table must not change which endpoint is hit.

@@ -19,23 +19,14 @@ public:
         std::vector<SavedNativeContact> contacts;
         bool has_more = false;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("contacts", &SavedPage::contacts),
-                              json::field("has_more", &SavedPage::has_more)};
-        }
+        TESSARY_JSON_FIELDS(SavedPage, contacts, has_more)
     };
     struct DirectoryPage {
         std::vector<PhoneContactRecord> contacts;
         bool connected = false;
         bool has_more = false;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("contacts", &DirectoryPage::contacts),
-                              json::field("connected", &DirectoryPage::connected),
-                              json::field("has_more", &DirectoryPage::has_more)};
-        }
+        TESSARY_JSON_FIELDS(DirectoryPage, contacts, connected, has_more)
     };
     // A connection that was never made may come without its capabilities: it grants none.
     struct Connection {
@@ -52,18 +43,13 @@ public:
         struct Result {
             GoogleNativeContact person;
 
-            static constexpr auto jsonFields() { return std::tuple{json::field("person", &Result::person)}; }
+            TESSARY_JSON_FIELDS(Result, person)
         };
         std::optional<std::vector<GoogleNativeContact>> connections{};
         std::optional<std::vector<Result>> results{};
         std::optional<QString> nextPageToken{};
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("connections", &GooglePage::connections),
-                              json::field("results", &GooglePage::results),
-                              json::field("nextPageToken", &GooglePage::nextPageToken)};
-        }
+        TESSARY_JSON_FIELDS(GooglePage, connections, results, nextPageToken)
     };
 
     using APIArea::APIArea;

@@ -15,15 +15,12 @@ namespace {
 // The one-key request bodies of the conversation endpoints.
 struct ResetBody {
     QString session_id;
-    static constexpr auto jsonFields() { return std::tuple{json::field("session_id", &ResetBody::session_id)}; }
+    TESSARY_JSON_FIELDS(ResetBody, session_id)
 };
 
 struct CancelBody {
     QUuid client_request_id;
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("client_request_id", &CancelBody::client_request_id)};
-    }
+    TESSARY_JSON_FIELDS(CancelBody, client_request_id)
 };
 
 bool sameOptionalText(const QString& a, const QString& b)

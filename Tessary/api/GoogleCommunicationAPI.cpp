@@ -14,12 +14,12 @@ const QString googleRoot = QStringLiteral("/api/v1/connections/google/");
 
 struct StatusBody {
     NativeGoogleTask::Status status = NativeGoogleTask::Status::needsAction;
-    static constexpr auto jsonFields() { return std::tuple{json::field("status", &StatusBody::status)}; }
+    TESSARY_JSON_FIELDS(StatusBody, status)
 };
 
 struct EventAnswer {
     NativeCalendarEvent event;
-    static constexpr auto jsonFields() { return std::tuple{json::field("event", &EventAnswer::event)}; }
+    TESSARY_JSON_FIELDS(EventAnswer, event)
 };
 
 // One path segment; nothing is sent for an id that would not stay one.

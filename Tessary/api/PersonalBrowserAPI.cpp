@@ -7,10 +7,7 @@ namespace {
 struct Body {
     bool existing_only = false;
     std::optional<QString> url{};
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{json::field("existing_only", &Body::existing_only), json::field("url", &Body::url)};
-    }
+    TESSARY_JSON_FIELDS(Body, existing_only, url)
 };
 
 } // namespace

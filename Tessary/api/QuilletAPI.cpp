@@ -19,7 +19,7 @@ namespace {
 
 struct Preview {
     QString text;
-    static constexpr auto jsonFields() { return std::tuple{json::field("text", &Preview::text)}; }
+    TESSARY_JSON_FIELDS(Preview, text)
 };
 
 // The recording of a file, or none when it is larger than any upload may be.

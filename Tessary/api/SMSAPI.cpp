@@ -10,7 +10,7 @@ namespace {
 struct ReadBody {
     QString number;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("number", &ReadBody::number)}; }
+    TESSARY_JSON_FIELDS(ReadBody, number)
 };
 
 } // namespace

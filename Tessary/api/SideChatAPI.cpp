@@ -10,12 +10,12 @@ const QString chatsPath = QStringLiteral("api/v1/conversations/chats");
 
 struct ConversationChatList {
     std::vector<ConversationChat> items;
-    static constexpr auto jsonFields() { return std::tuple{json::field("items", &ConversationChatList::items)}; }
+    TESSARY_JSON_FIELDS(ConversationChatList, items)
 };
 
 struct ConversationChatPatch {
     QString title;
-    static constexpr auto jsonFields() { return std::tuple{json::field("title", &ConversationChatPatch::title)}; }
+    TESSARY_JSON_FIELDS(ConversationChatPatch, title)
 };
 
 } // namespace

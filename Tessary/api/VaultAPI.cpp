@@ -9,7 +9,7 @@ namespace {
 
 struct VaultSecretAnswer {
     QString value;
-    static constexpr auto jsonFields() { return std::tuple{json::field("value", &VaultSecretAnswer::value)}; }
+    TESSARY_JSON_FIELDS(VaultSecretAnswer, value)
 };
 
 } // namespace

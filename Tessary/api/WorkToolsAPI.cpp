@@ -16,7 +16,7 @@ QString mondayBoardPath(const QString& id)
 
 struct StateBody {
     QString state_id;
-    static constexpr auto jsonFields() { return std::tuple{json::field("state_id", &StateBody::state_id)}; }
+    TESSARY_JSON_FIELDS(StateBody, state_id)
 };
 
 } // namespace

@@ -59,13 +59,7 @@ public:
         QString apnsToken;
         QString bindingKey;
 
-        static constexpr auto jsonFields()
-        {
-            using S = Binding;
-            return std::tuple{json::field("id", &S::id), json::field("userID", &S::userID),
-                              json::field("token", &S::token), json::field("apnsToken", &S::apnsToken),
-                              json::field("bindingKey", &S::bindingKey)};
-        }
+        TESSARY_JSON_FIELDS(Binding, id, userID, token, apnsToken, bindingKey)
         friend bool operator==(const Binding&, const Binding&) = default;
     };
 

@@ -23,11 +23,7 @@ struct CachedAppearance {
     QString name;
     QString color;
 
-    static constexpr auto jsonFields()
-    {
-        using S = CachedAppearance;
-        return std::tuple{json::field("name", &S::name), json::field("color", &S::color)};
-    }
+    TESSARY_JSON_FIELDS(CachedAppearance, name, color)
 };
 
 } // namespace

@@ -12,12 +12,7 @@ struct WireSession {
     QString baseURL;
     QUuid revision;
 
-    static constexpr auto jsonFields()
-    {
-        using S = WireSession;
-        return std::tuple{json::field("token", &S::token), json::field("baseURL", &S::baseURL),
-                          json::field("revision", &S::revision)};
-    }
+    TESSARY_JSON_FIELDS(WireSession, token, baseURL, revision)
 };
 
 } // namespace

@@ -20,11 +20,7 @@ struct QuilletHistoryEntry {
 
     bool operator==(const QuilletHistoryEntry&) const = default;
 
-    static constexpr auto jsonFields()
-    {
-        using S = QuilletHistoryEntry;
-        return std::tuple{json::field("id", &S::id), json::field("date", &S::date), json::field("text", &S::text)};
-    }
+    TESSARY_JSON_FIELDS(QuilletHistoryEntry, id, date, text)
 };
 
 // The private dictation folder (never shared with the keyboard): recordings of dictations in

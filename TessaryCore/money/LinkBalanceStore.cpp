@@ -14,7 +14,7 @@ namespace {
 // The body of a refused balance read.
 struct BalanceFailure {
     QString detail;
-    static constexpr auto jsonFields() { return std::tuple{json::field("detail", &BalanceFailure::detail)}; }
+    TESSARY_JSON_FIELDS(BalanceFailure, detail)
 };
 
 // A balance of another connection than the card's: it fails the read.

@@ -23,7 +23,7 @@ using Kind = ShareError::Kind;
 
 struct ChatList {
     std::vector<ConversationChat> items;
-    static constexpr auto jsonFields() { return std::tuple{json::field("items", &ChatList::items)}; }
+    TESSARY_JSON_FIELDS(ChatList, items)
 };
 
 } // namespace

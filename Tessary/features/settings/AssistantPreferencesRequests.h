@@ -29,16 +29,8 @@ struct AssistantPreferencesPatch {
     static AssistantPreferencesPatch make(const AssistantPreferences& next, const AssistantPreferences& current,
                                           bool confirmSessionReset);
 
-    static constexpr auto jsonFields()
-    {
-        using S = AssistantPreferencesPatch;
-        return std::tuple{json::field("name", &S::name),
-                          json::field("color", &S::color),
-                          json::field("voice_id", &S::voice_id),
-                          json::field("live_voice_id", &S::live_voice_id),
-                          json::field("shared_voice_id", &S::shared_voice_id),
-                          json::field("confirm_session_reset", &S::confirm_session_reset)};
-    }
+    TESSARY_JSON_FIELDS(AssistantPreferencesPatch, name, color, voice_id, live_voice_id, shared_voice_id,
+                        confirm_session_reset)
 };
 
 // A new name without the caller's word that a new chat may start.

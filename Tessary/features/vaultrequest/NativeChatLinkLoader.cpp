@@ -13,7 +13,7 @@ namespace {
 // The preview answer: a required text "title"; other keys are ignored.
 struct Preview {
     QString title;
-    static constexpr auto jsonFields() { return std::tuple{json::field("title", &Preview::title)}; }
+    TESSARY_JSON_FIELDS(Preview, title)
 };
 
 } // namespace

@@ -18,12 +18,7 @@ struct VoiceDiagnosticReporter::SavedReport {
     QString sessionID;
     std::vector<VoiceDiagnosticEvent> events;
 
-    static constexpr auto jsonFields()
-    {
-        using S = SavedReport;
-        return std::tuple{json::field("id", &S::id), json::field("sessionID", &S::sessionID),
-                          json::field("events", &S::events)};
-    }
+    TESSARY_JSON_FIELDS(SavedReport, id, sessionID, events)
 
     static std::optional<SavedReport> decode(const QByteArray& data)
     {
