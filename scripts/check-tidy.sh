@@ -4,7 +4,8 @@
 # end of the statement, before the coroutine resumes), and a widget of a feature held apart (UI_APART in
 # Tessary/features/CMakeLists.txt) that starts a load of one of our stores or models: by its type, so a
 # picture or a web page loading what it shows is not taken for one; and a lambda that copies an object
-# into its closure written inside a co_await's operand, which GCC 12 destroys twice (name it first).
+# into its closure written inside a co_await's operand, or a value awaited inside a braced initializer,
+# both of which GCC 12 destroys twice (name them first).
 #
 #   bash scripts/check-tidy.sh [--all] [BUILD_DIR]     BUILD_DIR defaults to build/test
 #
@@ -78,15 +79,16 @@ trap 'rm -rf "$out"' EXIT
 capture='cxxOperatorCallExpr(hasArgument(0, ignoringImplicit(lambdaExpr(hasAnyCapture(lambdaCapture()), hasDescendant(coawaitExpr()))))).bind("capture")'
 # A lambda nested in the body of another that stands in the operand lives in that body: it is not one.
 awaited='coawaitExpr(forEachDescendant(lambdaExpr(anyOf(has(cxxConstructExpr()), hasAnyCapture(lambdaCapture(capturesVar(varDecl(isInitCapture(), hasType(hasUnqualifiedDesugaredType(recordType()))))))), unless(hasAncestor(lambdaExpr(hasAncestor(coawaitExpr()))))).bind("awaited")))'
+awaitinit='initListExpr(hasDescendant(coawaitExpr()), unless(hasDescendant(lambdaExpr(hasDescendant(coawaitExpr()))))).bind("awaitinit")'
 apart="$(sed -nE 's/^tessary_add_feature\(([a-z]+) UI_APART.*/\1/p' Tessary/features/CMakeLists.txt | paste -sd '|')"
 store='cxxRecordDecl(matchesName("^::tessary::"), isDerivedFrom("QObject"), unless(isDerivedFrom("QWidget")), unless(isDerivedFrom("QAbstractItemModel")))'
 uiload="cxxMemberCallExpr(isExpansionInFileMatching(\"/Tessary/features/($apart)/(.*/)?ui/\"), callee(cxxMethodDecl(matchesName(\"::(re)?load([A-Z][A-Za-z]*)?\$\"), ofClass($store)))).bind(\"uiload\")"
-export tidy query capture awaited uiload build out
+export tidy query capture awaited awaitinit uiload build out
 check_unit() {
   local unit="$1" name
   name="$(echo "$unit" | md5sum | cut -c1-12)"
   "$tidy" -p "$build" --quiet "$unit" >"$out/$name.tidy" 2>/dev/null || true
-  "$query" -p "$build" -c "set output diag" -c "set bind-root false" -c "m $capture" -c "m $awaited" -c "m $uiload" "$unit" \
+  "$query" -p "$build" -c "set output diag" -c "set bind-root false" -c "m $capture" -c "m $awaited" -c "m $awaitinit" -c "m $uiload" "$unit" \
     >"$out/$name.query" 2>/dev/null || true
 }
 export -f check_unit
@@ -98,10 +100,12 @@ captures="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "capture" bind
   | sed 's/: note: "capture" binds here/: error: a capturing lambda coroutine called as a temporary: its captures end before it resumes; pass them as parameters/' || true)"
 awaits="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "awaited" binds here' | grep -v "/usr/" | sort -u \
   | sed 's/: note: "awaited" binds here/: error: a lambda that copies into its closure inside a co_await operand: GCC destroys it twice; name it before the await/' || true)"
+inits="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "awaitinit" binds here' | grep -v "/usr/" | sort -u \
+  | sed 's/: note: "awaitinit" binds here/: error: a value awaited inside a braced initializer: GCC destroys it twice; name it before the initializer/' || true)"
 loads="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "uiload" binds here' | grep -v "/usr/" | sort -u \
   | sed 's/: note: "uiload" binds here/: error: a widget starts a load of a store; its screen outside ui\/ does that/' || true)"
-if [ -n "$found$captures$awaits$loads" ]; then
-  printf '%s\n' "$found" "$captures" "$awaits" "$loads" | grep -v '^$'
+if [ -n "$found$captures$awaits$inits$loads" ]; then
+  printf '%s\n' "$found" "$captures" "$awaits" "$inits" "$loads" | grep -v '^$'
   echo "check-tidy: the findings above need a change"
   exit 1
 fi

@@ -256,8 +256,11 @@ struct ListAnswer {
 template <typename Page>
 QCoro::Task<ListAnswer<Page>> answerOf(QCoro::Task<Page> request)
 {
+    // The page is named before it is returned: GCC 12 destroys a value awaited inside a braced
+    // initializer twice.
     try {
-        co_return ListAnswer<Page>{co_await std::move(request), false};
+        Page page = co_await std::move(request);
+        co_return ListAnswer<Page>{std::move(page), false};
     } catch (...) {
         co_return ListAnswer<Page>{std::nullopt, true};
     }
