@@ -1,34 +1,18 @@
 #include "Tessary/features/chat/ConversationLibraryThumbnailStore.h"
 
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
-#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/platform/media/DecodeOnceLoaded.h"
 #include "Tessary/state/AppState.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
 
-#include <qcoro/qcorofuture.h>
-
 namespace tessary {
 
 namespace {
 
 using Thumbnail = ConversationLibraryThumbnail;
-
-// The file's bytes, then its preview decoded off the window's thread.
-QCoro::Task<Thumbnail::Preview> decodedPreview(QCoro::Task<QByteArray> loading, Thumbnail::Kind kind, QSize fit,
-                                               QPointer<const QObject> owner)
-{
-    const QByteArray data = co_await std::move(loading);
-    // Nobody waits for the preview of a tile that is gone.
-    if (!owner)
-        co_return Thumbnail::Preview{};
-    auto decoding =
-        DecodingService::shared().run([kind, data, fit] { return Thumbnail::preview(kind, data, fit); }, owner.data());
-    Thumbnail::Preview preview = co_await std::move(decoding);
-    co_return preview;
-}
 
 } // namespace
 
@@ -114,7 +98,10 @@ QCoro::Task<> ConversationLibraryThumbnailStore::run(QString token)
         loading.emplace(fetch_.downloadFile(QUrl(item_.file.url, QUrl::StrictMode), token, QUuid::createUuid()));
     else
         co_return;
-    auto fetching = decodedPreview(std::move(*loading), kind_, Thumbnail::decodedSize(naturalRatio_, kind_), this);
+    auto decode = [kind = kind_, fit = Thumbnail::decodedSize(naturalRatio_, kind_)](const QByteArray& data) {
+        return Thumbnail::preview(kind, data, fit);
+    };
+    auto fetching = decodeOnceLoaded(std::move(*loading), this, std::move(decode));
     bool firstPicture = false;
     auto show = [this, token, &firstPicture](Thumbnail::Preview& preview) {
         image_ = preview.image;

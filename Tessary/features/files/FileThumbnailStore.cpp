@@ -1,40 +1,11 @@
 #include "Tessary/features/files/FileThumbnailStore.h"
 
-#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/platform/media/DecodeOnceLoaded.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 
 #include <QPointer>
 
-#include <qcoro/qcorofuture.h>
-
 namespace tessary {
-
-namespace {
-
-struct CardThumbnail {
-    std::optional<QImage> image;
-    std::optional<QString> text;
-};
-
-// The thumbnail's bytes, then the start of a text or a picture decoded off the window's thread.
-QCoro::Task<CardThumbnail> cardThumbnail(QCoro::Task<QByteArray> download, QString kind, QPointer<const QObject> owner)
-{
-    const QByteArray bytes = co_await std::move(download);
-    if (kind == u"text")
-        co_return CardThumbnail{std::nullopt, ConversationLibraryItem::textSnippet(bytes)};
-    // Nobody waits for the picture of a card that is gone.
-    if (!owner)
-        co_return CardThumbnail{};
-    auto decoding = DecodingService::shared().run(
-        [pdf = kind == u"pdf", bytes] {
-            return pdf ? FileThumbnailStore::pdfThumbnail(bytes) : FileThumbnailStore::thumbnailImage(bytes);
-        },
-        owner.data());
-    std::optional<QImage> image = co_await std::move(decoding);
-    co_return CardThumbnail{std::move(image), std::nullopt};
-}
-
-} // namespace
 
 FileThumbnailStore::FileThumbnailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent)
     : ChangeNotifier(parent), file_(std::move(file)), client_(client), token_(std::move(token))
@@ -104,13 +75,20 @@ QCoro::Task<> FileThumbnailStore::load()
     if (kind == u"file")
         co_return;
     auto download = client_.fileThumbnail(file_, *token, cancel_);
-    auto fetching = cardThumbnail(std::move(download), kind, this);
-    auto show = [this](CardThumbnail& shown) {
-        image_ = std::move(shown.image);
-        text_ = std::move(shown.text);
-    };
     // Any failure leaves the kind's symbol.
     auto quiet = [](const std::exception_ptr&) { return std::optional<QString>(); };
+    if (kind == u"text") {
+        // The start of a text is read as it comes, bounded to what the card shows.
+        auto show = [this](QByteArray& bytes) { text_ = ConversationLibraryItem::textSnippet(bytes); };
+        auto reading = read_.run(std::move(download), cancel_, std::move(show), std::move(quiet));
+        co_await std::move(reading);
+        co_return;
+    }
+    auto decode = [pdf = kind == u"pdf"](const QByteArray& bytes) {
+        return pdf ? pdfThumbnail(bytes) : thumbnailImage(bytes);
+    };
+    auto fetching = decodeOnceLoaded(std::move(download), this, std::move(decode));
+    auto show = [this](std::optional<QImage>& image) { image_ = std::move(image); };
     auto reading = read_.run(std::move(fetching), cancel_, std::move(show), std::move(quiet));
     co_await std::move(reading);
 }
