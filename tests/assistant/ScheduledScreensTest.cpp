@@ -6,6 +6,7 @@
 #include "Tessary/features/scheduled/ui/NativeScheduledView.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/assistant/AssistantScreensFixture.h"
 #include "tests/assistant/FakeAssistantClients.h"
@@ -81,6 +82,14 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(click(detail, QStringLiteral("Run history")));
     ASSERT_TRUE(waitUntil([&] { return detail->history() && detail->history()->model().loaded(); }));
     EXPECT_TRUE(shows(detail, QString::fromUtf8(ScheduledHistoryStore::footnote)));
+    {
+        // With no notice to show, the runs follow the footnote at the column's one gap, not two.
+        ScheduledHistoryView* history = detail->history();
+        const auto* footnote = history->findChild<MiniAppFootnote*>();
+        const auto* rows = history->findChild<QWidget*>(QStringLiteral("run-rows"));
+        ASSERT_TRUE(footnote && rows);
+        EXPECT_EQ(rows->geometry().top() - footnote->geometry().bottom() - 1, 20);
+    }
     while (detail->history()->model().next()) {
         const size_t before = detail->history()->model().items().size();
         ASSERT_TRUE(click(detail, QStringLiteral("More runs")));

@@ -86,6 +86,9 @@ void ScheduledHistoryView::render()
         lines->addWidget(new MiniDesignEmpty(QStringLiteral("clock"), QStringLiteral("No runs yet"),
                                              QStringLiteral("Scheduled deliveries will appear here."), std::nullopt,
                                              MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), status_));
+    // A part with nothing in it takes no place, or the column's gap shows twice.
+    if (lines->count() == 0)
+        status_->hide();
     column_->insertWidget(1, status_);
     // Runs only come in at the end: each page adds its own rows and leaves the rest.
     const auto& runs = model_.items();
@@ -96,6 +99,7 @@ void ScheduledHistoryView::render()
         row->setAccessibleName(model_.runTime(run.scheduled_at) + QStringLiteral(", ") + run.label());
         rows_->addWidget(row);
     }
+    rows_->parentWidget()->setVisible(shownRows_ > 0);
     more_->setVisible(model_.next().has_value());
     more_->setBusy(model_.busy());
 }
