@@ -56,6 +56,34 @@ QByteArray tripPng(QColor colour)
     return pngBytes(image);
 }
 
+// A hotel's photo as a camera takes one: wider than high, a sky over a lit façade and its street.
+QByteArray hotelPhoto(QColor sky)
+{
+    QImage image(960, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient air(0, 0, 0, 420);
+    air.setColorAt(0, sky.darker(135));
+    air.setColorAt(1, sky.lighter(112));
+    painter.fillRect(image.rect(), air);
+    painter.fillRect(QRect(0, 470, 960, 130), QColor(0x5B, 0x5F, 0x63));
+    painter.fillRect(QRect(0, 462, 960, 8), QColor(0xB8, 0xB2, 0xA6));
+    const QRect facade(240, 110, 480, 352);
+    painter.fillRect(facade, QColor(0xE8, 0xDF, 0xCF));
+    painter.fillRect(QRect(facade.left() - 12, facade.top() - 14, facade.width() + 24, 14), QColor(0x8A, 0x6F, 0x55));
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 8; ++column)
+            painter.fillRect(QRect(facade.left() + 24 + column * 57, facade.top() + 22 + row * 50, 34, 30),
+                             (row + column) % 3 == 0 ? QColor(0xF4, 0xC8, 0x6A) : QColor(0x4E, 0x6A, 0x80));
+    painter.fillRect(QRect(430, 392, 100, 70), QColor(0x3B, 0x2E, 0x25));
+    painter.setBrush(QColor(0x3F, 0x7A, 0x4E));
+    painter.setPen(Qt::NoPen);
+    for (int x : {120, 840})
+        painter.drawEllipse(QPoint(x, 400), 70, 80);
+    painter.end();
+    return pngBytes(image);
+}
+
 } // namespace
 
 QString TripsModule::tripID(int index)
@@ -260,7 +288,7 @@ Response TripsModule::photo(const Request& request)
     static const QColor shades[] = {QColor(0xC2, 0xE5, 0xDF), QColor(0xE5, 0xD3, 0xC2), QColor(0xCF, 0xD5, 0xDF),
                                     QColor(0xDD, 0xF4, 0xE5)};
     Response response;
-    response.body = tripPng(shades[qBound(0, name.mid(6, 1).toInt(), 3)]);
+    response.body = hotelPhoto(shades[qBound(0, name.mid(6, 1).toInt(), 3)]);
     response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
     return response;
 }
