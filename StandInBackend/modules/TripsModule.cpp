@@ -13,9 +13,15 @@ namespace tessary::standin {
 
 namespace {
 
-const char* const tripAirports[][2] = {{"SFO", "San Francisco"}, {"JFK", "New York"}, {"LHR", "London"},
-                                       {"CDG", "Paris"},         {"NRT", "Tokyo"},    {"SEA", "Seattle"},
-                                       {"ORD", "Chicago"},       {"LIS", "Lisbon"}};
+// Code, city and the airport's time zone.
+const char* const tripAirports[][3] = {{"SFO", "San Francisco", "America/Los_Angeles"},
+                                       {"JFK", "New York", "America/New_York"},
+                                       {"LHR", "London", "Europe/London"},
+                                       {"CDG", "Paris", "Europe/Paris"},
+                                       {"NRT", "Tokyo", "Asia/Tokyo"},
+                                       {"SEA", "Seattle", "America/Los_Angeles"},
+                                       {"ORD", "Chicago", "America/Chicago"},
+                                       {"LIS", "Lisbon", "Europe/Lisbon"}};
 const char* const tripHotels[] = {"Harbor View Hotel", "The Linden", "Canal House Inn", "Maple Court Suites"};
 const char* const tripCarriers[][2] = {{"NA", "Northwind Air"}, {"BL", "Bluejay Lines"}, {"CA", "Cirrus Airways"}};
 
@@ -41,6 +47,14 @@ QString tripWhen(int index, int hours)
     const QDateTime at =
         QDateTime(QDate(2027, 1, 10), QTime(8, 30), QTimeZone::utc()).addDays(index * 3).addSecs(hours * 3600);
     return formatInternetDateTime(at);
+}
+
+// A flight's time as the backend writes it: the local time at `airport`, with its offset, `hours` after
+// the journey left `origin` at 8:30 in the morning there.
+QString tripFlightWhen(int index, const char* const* origin, int hours, const char* const* airport)
+{
+    const QDateTime left(QDate(2027, 1, 10).addDays(index * 3), QTime(8, 30), QTimeZone(QByteArray(origin[2])));
+    return left.addSecs(hours * 3600).toTimeZone(QTimeZone(QByteArray(airport[2]))).toString(Qt::ISODate);
 }
 
 QByteArray tripPng(QColor colour)
@@ -181,14 +195,15 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
             return QJsonObject{
                 {"title", "Flight"},
                 {"logoUrl", logo},
-                {"facts", QJsonArray{tripFact("Airline name", carrier[1]),
-                                     tripFact("Flight number",
-                                              QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
-                                     tripFact("From", a[0]), tripFact("To", b[0]), tripFact("Departure city", a[1]),
-                                     tripFact("Arrival city", b[1]), tripFact("Departs", tripWhen(index, depart)),
-                                     tripFact("Arrives", tripWhen(index, arrive)),
-                                     tripFact("Duration minutes", QString::number((arrive - depart) * 60)),
-                                     tripFact("Seat", QStringLiteral("%1C").arg(12 + index % 20))}}};
+                {"facts",
+                 QJsonArray{
+                     tripFact("Airline name", carrier[1]),
+                     tripFact("Flight number", QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
+                     tripFact("From", a[0]), tripFact("To", b[0]), tripFact("Departure city", a[1]),
+                     tripFact("Arrival city", b[1]), tripFact("Departs", tripFlightWhen(index, from, depart, a)),
+                     tripFact("Arrives", tripFlightWhen(index, from, arrive, b)),
+                     tripFact("Duration minutes", QString::number((arrive - depart) * 60)),
+                     tripFact("Seat", QStringLiteral("%1C").arg(12 + index % 20))}}};
         };
         if (stops) {
             sections.append(leg(from, via, 0, 5, 100 + index));
