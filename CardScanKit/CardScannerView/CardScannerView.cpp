@@ -338,12 +338,16 @@ void CardScannerView::relayout()
     top_->setGeometry(0, 0, width(), top_->sizeHint().height());
     const int detectedTop = int(std::max(guide.top(), guide.bottom() - 104));
     detected_->setGeometry(0, detectedTop, width(), std::max(0, int(guide.bottom()) - detectedTop));
-    const int statusTop = int(guide.bottom() + 8);
-    status_->setGeometry(0, statusTop, width(),
-                         status_->heightForWidth(width()) > 0 ? status_->heightForWidth(width())
-                                                              : status_->sizeHint().height());
+    const int statusHeight =
+        status_->heightForWidth(width()) > 0 ? status_->heightForWidth(width()) : status_->sizeHint().height();
     const int bottomHeight = bottom_->sizeHint().height();
-    bottom_->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
+    const int bottomTop = height() - bottomHeight;
+    // Under the guide; on a screen too short for that, just over the controls rather than under them.
+    int statusTop = int(guide.bottom() + 8);
+    if (statusTop + statusHeight > bottomTop)
+        statusTop = std::max(int(guide.top()), bottomTop - statusHeight);
+    status_->setGeometry(0, statusTop, width(), statusHeight);
+    bottom_->setGeometry(0, bottomTop, width(), bottomHeight);
     for (QWidget* section : {top_, detected_, status_, bottom_})
         section->raise();
 }

@@ -13,9 +13,15 @@ namespace tessary::standin {
 
 namespace {
 
-const char* const tripAirports[][2] = {{"SFO", "San Francisco"}, {"JFK", "New York"}, {"LHR", "London"},
-                                       {"CDG", "Paris"},         {"NRT", "Tokyo"},    {"SEA", "Seattle"},
-                                       {"ORD", "Chicago"},       {"LIS", "Lisbon"}};
+// Code, city and the airport's time zone.
+const char* const tripAirports[][3] = {{"SFO", "San Francisco", "America/Los_Angeles"},
+                                       {"JFK", "New York", "America/New_York"},
+                                       {"LHR", "London", "Europe/London"},
+                                       {"CDG", "Paris", "Europe/Paris"},
+                                       {"NRT", "Tokyo", "Asia/Tokyo"},
+                                       {"SEA", "Seattle", "America/Los_Angeles"},
+                                       {"ORD", "Chicago", "America/Chicago"},
+                                       {"LIS", "Lisbon", "Europe/Lisbon"}};
 const char* const tripHotels[] = {"Harbor View Hotel", "The Linden", "Canal House Inn", "Maple Court Suites"};
 const char* const tripCarriers[][2] = {{"NA", "Northwind Air"}, {"BL", "Bluejay Lines"}, {"CA", "Cirrus Airways"}};
 
@@ -43,6 +49,14 @@ QString tripWhen(int index, int hours)
     return formatInternetDateTime(at);
 }
 
+// A flight's time as the backend writes it: the local time at `airport`, with its offset, `hours` after
+// the journey left `origin` at 8:30 in the morning there.
+QString tripFlightWhen(int index, const char* const* origin, int hours, const char* const* airport)
+{
+    const QDateTime left(QDate(2027, 1, 10).addDays(index * 3), QTime(8, 30), QTimeZone(QByteArray(origin[2])));
+    return left.addSecs(hours * 3600).toTimeZone(QTimeZone(QByteArray(airport[2]))).toString(Qt::ISODate);
+}
+
 QByteArray tripPng(QColor colour)
 {
     QImage image(64, 64, QImage::Format_ARGB32);
@@ -52,6 +66,34 @@ QByteArray tripPng(QColor colour)
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(4, 4, 56, 56));
+    painter.end();
+    return pngBytes(image);
+}
+
+// A hotel's photo as a camera takes one: wider than high, a sky over a lit façade and its street.
+QByteArray hotelPhoto(QColor sky)
+{
+    QImage image(960, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient air(0, 0, 0, 420);
+    air.setColorAt(0, sky.darker(135));
+    air.setColorAt(1, sky.lighter(112));
+    painter.fillRect(image.rect(), air);
+    painter.fillRect(QRect(0, 470, 960, 130), QColor(0x5B, 0x5F, 0x63));
+    painter.fillRect(QRect(0, 462, 960, 8), QColor(0xB8, 0xB2, 0xA6));
+    const QRect facade(240, 110, 480, 352);
+    painter.fillRect(facade, QColor(0xE8, 0xDF, 0xCF));
+    painter.fillRect(QRect(facade.left() - 12, facade.top() - 14, facade.width() + 24, 14), QColor(0x8A, 0x6F, 0x55));
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 8; ++column)
+            painter.fillRect(QRect(facade.left() + 24 + column * 57, facade.top() + 22 + row * 50, 34, 30),
+                             (row + column) % 3 == 0 ? QColor(0xF4, 0xC8, 0x6A) : QColor(0x4E, 0x6A, 0x80));
+    painter.fillRect(QRect(430, 392, 100, 70), QColor(0x3B, 0x2E, 0x25));
+    painter.setBrush(QColor(0x3F, 0x7A, 0x4E));
+    painter.setPen(Qt::NoPen);
+    for (int x : {120, 840})
+        painter.drawEllipse(QPoint(x, 400), 70, 80);
     painter.end();
     return pngBytes(image);
 }
@@ -153,14 +195,15 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
             return QJsonObject{
                 {"title", "Flight"},
                 {"logoUrl", logo},
-                {"facts", QJsonArray{tripFact("Airline name", carrier[1]),
-                                     tripFact("Flight number",
-                                              QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
-                                     tripFact("From", a[0]), tripFact("To", b[0]), tripFact("Departure city", a[1]),
-                                     tripFact("Arrival city", b[1]), tripFact("Departs", tripWhen(index, depart)),
-                                     tripFact("Arrives", tripWhen(index, arrive)),
-                                     tripFact("Duration minutes", QString::number((arrive - depart) * 60)),
-                                     tripFact("Seat", QStringLiteral("%1C").arg(12 + index % 20))}}};
+                {"facts",
+                 QJsonArray{
+                     tripFact("Airline name", carrier[1]),
+                     tripFact("Flight number", QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
+                     tripFact("From", a[0]), tripFact("To", b[0]), tripFact("Departure city", a[1]),
+                     tripFact("Arrival city", b[1]), tripFact("Departs", tripFlightWhen(index, from, depart, a)),
+                     tripFact("Arrives", tripFlightWhen(index, from, arrive, b)),
+                     tripFact("Duration minutes", QString::number((arrive - depart) * 60)),
+                     tripFact("Seat", QStringLiteral("%1C").arg(12 + index % 20))}}};
         };
         if (stops) {
             sections.append(leg(from, via, 0, 5, 100 + index));
@@ -260,7 +303,7 @@ Response TripsModule::photo(const Request& request)
     static const QColor shades[] = {QColor(0xC2, 0xE5, 0xDF), QColor(0xE5, 0xD3, 0xC2), QColor(0xCF, 0xD5, 0xDF),
                                     QColor(0xDD, 0xF4, 0xE5)};
     Response response;
-    response.body = tripPng(shades[qBound(0, name.mid(6, 1).toInt(), 3)]);
+    response.body = hotelPhoto(shades[qBound(0, name.mid(6, 1).toInt(), 3)]);
     response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
     return response;
 }

@@ -111,6 +111,13 @@ QString NativeVaultCard::formattedNumber(QStringView text)
     return parts.join(u' ');
 }
 
+QString NativeVaultCard::shownNumber(const QString& value)
+{
+    if (digits(value) == value && value.size() >= 12 && value.size() <= 19)
+        return formattedNumber(value);
+    return value;
+}
+
 bool NativeVaultCard::validNumber(QStringView text)
 {
     const QString d = digits(text);

@@ -36,6 +36,9 @@ struct NativeVaultCard {
     static QString brand(QStringView text);
     // The digits in groups of 4, 6, 5 (American Express) or 4, 4, 4, 4, 3; digits past them dropped.
     static QString formattedNumber(QStringView text);
+    // A stored number as it reads on the card: in its groups when it is the digits alone, 12 to 19
+    // of them; anything else as stored.
+    static QString shownNumber(const QString& value);
     // 12 to 19 digits, not all alike, passing the Luhn checksum.
     static bool validNumber(QStringView text);
     // "MM/YY" (empty pieces between slashes ignored) of this month of `now` or later, in the local zone.

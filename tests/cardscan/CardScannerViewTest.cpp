@@ -131,6 +131,35 @@ TEST(CardScannerView, ShowsStatusChipsAndControls)
     EXPECT_EQ(run.outcomes[0], ScanOutcome::manualEntryRequested());
 }
 
+// However short the screen, what the scanner says stays in view: not under its controls.
+TEST(CardScannerView, TheStatusLineStaysClearOfTheControlsOnAShortScreen)
+{
+    // Roomy, and the guide low: the vault's look.
+    CardScannerConfiguration roomy;
+    roomy.appearance.spacing = 24;
+    roomy.appearance.guideAspectRatio = 1.586;
+    roomy.appearance.guideVerticalPosition = 0.32;
+    ScriptedView run(roomy);
+    const auto place = [&](const QString& text) {
+        for (const QWidget* w : run.view->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == text)
+                return QRect(w->mapTo(run.view.get(), QPoint(0, 0)), w->size());
+        return QRect();
+    };
+    for (const QSize size : {QSize(800, 600), QSize(560, 480), QSize(560, 420)}) {
+        SCOPED_TRACE(size.height());
+        run.view->resize(size);
+        QCoreApplication::processEvents();
+        const QRect status = place(QStringLiteral("Hold steady and avoid reflections."));
+        const QRect manual = place(QStringLiteral("Enter details manually"));
+        ASSERT_FALSE(status.isEmpty());
+        ASSERT_FALSE(manual.isEmpty());
+        EXPECT_FALSE(status.intersects(manual)) << "the status line at " << status.top() << " to " << status.bottom()
+                                                << ", the controls from " << manual.top();
+        EXPECT_LE(status.bottom(), size.height());
+    }
+}
+
 // A chip of what was read lies over the camera picture in its own colour, alpha and all: the card
 // stays visible through a translucent chip.
 TEST(CardScannerView, AChipOnATranslucentColourShowsThePictureThroughIt)

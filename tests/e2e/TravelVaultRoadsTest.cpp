@@ -99,8 +99,14 @@ TEST_F(TravelVaultRoads, ABookingIsScrolledToCopiedSavedAsPDFAndRechecked)
     const QString text = pdf.getAllText(0).text();
     EXPECT_TRUE(text.contains(QStringLiteral("Travel itinerary"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Northwind Air"))) << text.toStdString();
-    // The page says what came of it.
-    EXPECT_TRUE(app.waitFor(Match::named(QString::fromUtf8("Saved “Trip.pdf” in home.")))) << app.dump().toStdString();
+    // The page says what came of it, over the booking's column rather than at the window's edge.
+    const auto note = app.waitFor(Match::named(QString::fromUtf8("Saved “Trip.pdf” in home.")));
+    EXPECT_TRUE(note) << app.dump().toStdString();
+    const auto discuss = app.findAnywhere(Match::button(QStringLiteral("Discuss this trip")));
+    if (note && discuss) {
+        EXPECT_GE(note->rect.left(), discuss->rect.left() - 20);
+        EXPECT_LE(note->rect.right(), discuss->rect.right() + 20);
+    }
     // Journey counts read in words, not as the wire's labels.
     const QString page = app.shownText();
     EXPECT_FALSE(page.contains(QStringLiteral("Duration minutes"))) << page.toStdString();
@@ -197,9 +203,11 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Card")))) << app.dump().toStdString();
-    // The scanner sheet opens over the card and its close button leaves the card as it was.
+    // The scanner sheet opens over the card, its one way out in its bar, which leaves the card as it was.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Close scanner")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("Scan your card"), QStringLiteral("dialog"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Enter manually"))));
     // The card shows blue in the frame, not with its red and blue swapped.
     const auto colourCount = [&](bool blue) {

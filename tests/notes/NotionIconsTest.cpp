@@ -4,6 +4,7 @@
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/notes/NotesFixture.h"
 #include "tests/support/HostileMedia.h"
+#include "tests/support/LoopbackWeb.h"
 #include "tests/support/TestCertificate.h"
 #include "tests/support/Wait.h"
 
@@ -14,29 +15,6 @@ namespace {
 
 using standin::ConnectionsModule;
 using standin::NotionModule;
-
-// Connects every https address without a port (443) to the stand-in's TLS listener instead, and
-// trusts only the test's certificate: what the web is to the icons, loopback is to the test.
-class LoopbackWeb : public QNetworkAccessManager {
-public:
-    LoopbackWeb(quint16 port, QSslConfiguration tls) : port_(port), tls_(std::move(tls)) { }
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override
-    {
-        QNetworkRequest request(original);
-        QUrl url = request.url();
-        if (url.port(443) == 443)
-            url.setPort(port_);
-        request.setUrl(url);
-        request.setSslConfiguration(tls_);
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-
-private:
-    quint16 port_;
-    QSslConfiguration tls_;
-};
 
 class NotionIcons : public NotesFixture {
 protected:

@@ -179,5 +179,55 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
     }
 }
 
+// A page's own actions stand at the end of its column, over what they act on, however wide the
+// window: not at the window's far edge.
+TEST_F(ReadableWidth, APagesOwnActionsStandAtTheEndOfItsColumn)
+{
+    struct Page {
+        const char* name;
+        // Opens the page in a full-HD window: a widget that spans its column, and its actions.
+        std::function<std::pair<QWidget*, QList<QWidget*>>()> open;
+    };
+    const Page pages[] = {
+        {"booking",
+         [&]() -> std::pair<QWidget*, QList<QWidget*>> {
+             NativeTripsView* view = tripsList();
+             if (!view)
+                 return {};
+             view->open(0);
+             NativeTripDetailView* detail = view->detail();
+             if (!detail || !waitUntil([&] { return detail->data() && !detail->loading(); }))
+                 return {};
+             return {named<MiniDesignAction>(detail, QStringLiteral("Discuss this trip")),
+                     {named<QWidget>(detail, QStringLiteral("Share trip"))}};
+         }},
+        {"vault item",
+         [&]() -> std::pair<QWidget*, QList<QWidget*>> {
+             NativeVaultDetailView* detail = vaultItem();
+             if (!detail)
+                 return {};
+             return {detail->rows().front(), {detail->editButton(), detail->deleteButton()}};
+         }},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        const auto [column, actions] = page.open();
+        ASSERT_TRUE(column);
+        QWidget* window = column->window();
+        QCoreApplication::processEvents();
+        const QRect within = QRect(column->mapTo(window, QPoint(0, 0)), column->size())
+                                 .marginsRemoved(column->layout() ? column->layout()->contentsMargins() : QMargins());
+        for (QWidget* action : actions) {
+            ASSERT_TRUE(action);
+            const QRect at(action->mapTo(window, QPoint(0, 0)), action->size());
+            SCOPED_TRACE(action->accessibleName().toStdString());
+            // A scroll bar beside the column moves it by half its width.
+            EXPECT_GE(at.left(), within.left() - 20) << at.left() << " against " << within.left();
+            EXPECT_LE(at.right(), within.right() + 20) << at.right() << " against " << within.right();
+        }
+        shown.reset();
+    }
+}
+
 } // namespace
 } // namespace tessary::test

@@ -1,3 +1,4 @@
+#include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
 #include "tests/support/Wait.h"
 #include "tests/travel/TravelFixture.h"
@@ -55,6 +56,29 @@ TEST_F(TripsOverHTTP, AJourneyLastsAsLongAsItsFlightsAndLayovers)
         EXPECT_GT(journey, 0);
         EXPECT_EQ(journey, parts);
     }
+}
+
+// A flight's times are written as the local times of its airports, with their offsets, as the
+// screens show them; between the two instants lies the flight's duration.
+TEST_F(TripsOverHTTP, AFlightsTimesAreTheLocalTimesOfItsAirports)
+{
+    const auto detail = runTask(trips->tripDetail(TripsModule::tripID(0), token, false));
+    ASSERT_FALSE(detail.items.empty());
+    const NativeTripSection* flight = nullptr;
+    for (const auto& section : detail.items.front().sections)
+        if (section.title == u"Flight")
+            flight = &section;
+    ASSERT_TRUE(flight);
+    ASSERT_EQ(flight->value(u"From"), u"SFO");
+    ASSERT_EQ(flight->value(u"To"), u"CDG");
+    const QString departs = flight->value(u"Departs").value_or(QString());
+    const QString arrives = flight->value(u"Arrives").value_or(QString());
+    EXPECT_EQ(departs, u"2027-01-10T08:30:00-08:00");
+    EXPECT_EQ(arrives, u"2027-01-10T23:30:00+01:00");
+    const auto left = parseInternetDateTime(departs);
+    const auto landed = parseInternetDateTime(arrives);
+    ASSERT_TRUE(left && landed);
+    EXPECT_EQ(left->secsTo(*landed) / 60, flight->value(u"Duration minutes").value_or(QString()).toLongLong());
 }
 
 TEST_F(TripsOverHTTP, UnacceptableIdsSendNothing)

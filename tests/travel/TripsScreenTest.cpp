@@ -4,20 +4,28 @@
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/TransientNotice.h"
 #include "tests/core/travel/FakeTripsClient.h"
 #include "tests/core/travel/TripFixtures.h"
+#include "tests/support/LoopbackWeb.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/ScopedLocale.h"
+#include "tests/support/TestCertificate.h"
 #include "tests/support/Wait.h"
 #include "tests/travel/TravelFixture.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QTemporaryDir>
@@ -196,6 +204,152 @@ TEST_F(TripsScreen, AnotherAccountEmptiesTheListAndReadsForItsOwnToken)
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == other; }));
     session->setToken(std::nullopt);
     EXPECT_TRUE(view->store().trips().empty());
+}
+
+const QLabel* shownLabel(const QWidget* in, const QString& text)
+{
+    for (const QLabel* label : in->findChildren<QLabel*>())
+        if (label->text() == text && label->isVisible())
+            return label;
+    return nullptr;
+}
+
+QRect rectIn(const QWidget* widget, const QWidget* in)
+{
+    return QRect(widget->mapTo(in, QPoint(0, 0)), widget->size());
+}
+
+// At the window sizes a user has, a booking's times stay on one line in a row with room for them,
+// and what its share menu said stands over the booking's column, not at the window's far edge.
+TEST_F(TripsScreen, ABookingsTimesStayOnOneLineAndWhatItsShareSaidStandsByTheBooking)
+{
+    const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
+    for (const QSize window : {QSize(1280, 900), QSize(800, 600)}) {
+        SCOPED_TRACE(window.width());
+        std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
+        detail->resize(window);
+        detail->show();
+        ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+        QCoreApplication::processEvents();
+        QStringList times;
+        for (const auto& section : detail->data()->items.front().sections)
+            for (const auto& fact : section.facts)
+                if (fact.label == u"Departs" || fact.label == u"Arrives")
+                    times << tripDateText(fact.value);
+        ASSERT_FALSE(times.isEmpty());
+        for (const QString& time : times) {
+            const QLabel* shown = shownLabel(detail.get(), time);
+            ASSERT_TRUE(shown) << time.toStdString();
+            EXPECT_LT(shown->height(), 2 * shown->fontMetrics().lineSpacing())
+                << time.toStdString() << " wraps, " << shown->width() << " wide";
+        }
+
+        detail->prepareShare(false);
+        ASSERT_TRUE(waitUntil([&] { return detail->shareDialog() != nullptr; }));
+        detail->shareDialog()->reject();
+        ASSERT_TRUE(waitUntil([&] { return detail->shareDialog() == nullptr; }));
+        const QLabel* said = shownLabel(detail.get(), QStringLiteral("Itinerary copied."));
+        ASSERT_TRUE(said) << detail->shownTexts().join(u'|').toStdString();
+        const MiniDesignAction* discuss = nullptr;
+        for (const MiniDesignAction* action : detail->findChildren<MiniDesignAction*>())
+            if (action->text() == u"Discuss this trip")
+                discuss = action;
+        ASSERT_TRUE(discuss);
+        // The booking's column; a scroll bar beside it moves it by half its width.
+        const QRect column = rectIn(discuss, detail.get());
+        const QRect note = rectIn(said, detail.get());
+        EXPECT_GE(note.left(), column.left() - 20) << note.left() << " left of the column at " << column.left();
+        EXPECT_LE(note.right(), column.right() + 20) << note.right() << " right of the column at " << column.right();
+    }
+}
+
+// A hotel's card shows its photo across the card's top, scaled alike both ways and cut to the card:
+// the squares of a chequered photo stay squares.
+TEST_F(TripsScreen, AHotelsCardShowsItsPhotoInItsOwnShape)
+{
+    const auto certificate = TestCertificate::make();
+    ASSERT_TRUE(certificate);
+    const quint16 tls = server->listenTlsAlso(certificate->server(), QHostAddress::LocalHost, 0);
+    ASSERT_NE(tls, 0);
+    ConnectorArtworkCache artwork(ConnectorArtworkCache::Limits{}, nullptr,
+                                  std::make_unique<LoopbackWeb>(tls, certificate->client()));
+    QImage checks(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < checks.height(); ++y)
+        for (int x = 0; x < checks.width(); ++x)
+            checks.setPixel(x, y, (x / 10 + y / 10) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(checks.save(&buffer, "PNG"));
+    }
+    server->script(
+        "GET", QStringLiteral("/checks.png"),
+        standin::Scripted{.status = 200, .body = png, .headers = {{"Content-Type", "image/png"}}, .times = -1});
+    const QString hotel = TripsModule::tripID(2);
+    const QJsonObject stay{{"id", hotel},
+                           {"bookingReference", TripsModule::bookingReference(2)},
+                           {"status", "completed"},
+                           {"items", QJsonArray{QJsonObject{{"id", "stay"},
+                                                            {"kind", "hotel"},
+                                                            {"title", "Harbor Inn"},
+                                                            {"status", "completed"},
+                                                            {"photoUrl", "https://127.0.0.1/checks.png"},
+                                                            {"sections", QJsonArray{}}}}}};
+    server->script("GET", QStringLiteral("/api/v1/trips/") + hotel,
+                   standin::Scripted{.status = 200, .body = QJsonDocument(stay).toJson(), .times = -1});
+
+    TripsSession::Services services;
+    services.client = trips.get();
+    services.artwork = &artwork;
+    TripsSession photos(token, std::move(services));
+    TripsApp shown(photos);
+    shown.stack->resize(820, 900);
+    shown.stack->show();
+    NativeTripsView* list = shown.list;
+    ASSERT_TRUE(waitUntil([&] { return list->store().loadedOwner() == token && !list->store().loading(); }));
+    int row = -1;
+    for (int r = 0; r < list->model().rowCount(); ++r)
+        if (list->model().index(r).data(TripsRows::idRole).toString() == hotel)
+            row = r;
+    ASSERT_GE(row, 0);
+    list->list()->scrollToRow(row);
+    // The photo is asked for as the card paints.
+    ASSERT_TRUE(waitUntil([&] {
+        list->list()->viewport()->repaint();
+        return sent("GET", "/checks.png") > 0 && !artwork.busy();
+    }));
+    QCoreApplication::processEvents();
+    const QImage seen = list->list()->viewport()->grab().toImage();
+    const QRect card = list->list()->visualRect(row).adjusted(20, 6, -20, -10);
+    ASSERT_GT(card.width(), 200);
+    const QRect photo(card.left(), card.top(), card.width(), 170);
+    ASSERT_TRUE(QRect(QPoint(0, 0), seen.size()).contains(photo)) << "the card's photo is off the list";
+    // The lengths of the whole squares met along a line through the photo's middle.
+    const auto squares = [&](QPoint from, QPoint step, int count) {
+        std::vector<int> runs;
+        bool dark = qGray(seen.pixel(from)) < 128;
+        int length = 0;
+        bool whole = false; // the first run may start before the photo
+        for (int i = 0; i < count; ++i) {
+            const QPoint at = from + step * i;
+            const bool now = qGray(seen.pixel(at)) < 128;
+            if (now != dark) {
+                if (whole)
+                    runs.push_back(length);
+                whole = true;
+                dark = now;
+                length = 0;
+            }
+            ++length;
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs.empty() ? 0 : runs[runs.size() / 2];
+    };
+    const int across = squares(QPoint(photo.left() + 2, photo.center().y()), QPoint(1, 0), photo.width() - 4);
+    const int down = squares(QPoint(photo.center().x(), photo.top() + 2), QPoint(0, 1), photo.height() - 4);
+    EXPECT_GT(across, 10);
+    EXPECT_NEAR(across, down, 3) << "squares " << across << " wide and " << down << " high";
 }
 
 // A booking of `count` hotel stays, each a header and four lines on the shared itinerary.
@@ -528,6 +682,46 @@ TEST(TripItinerary, LongItinerariesBreakIntoNumberedPagesAndImagesAtScaleTwo)
 
     const QStringList paths = NativeTripShareSheet::imagePaths(QStringLiteral("/x/Trip.png"), 2);
     EXPECT_EQ(paths, (QStringList{"/x/Trip-1.png", "/x/Trip-2.png"}));
+}
+
+// Lines are laid a window of a value at a time. A window of marks that draw nothing is one line of its
+// own; where the window would end between the halves of a pair it ends before it, and the lines join
+// back to the value.
+TEST(TripItinerary, ALinesWindowNeverEndsInsideAPairAndTheLinesJoinBackToTheValue)
+{
+    const QString hotel = QString::fromUtf8("\U0001F3E8");
+    const QString invisible(1, QChar(0x2060)); // a word joiner: no width, no break
+    const QString prefix = QStringLiteral("Address: ");
+    const struct {
+        const char* name;
+        QString value;
+    } cases[] = {
+        // The block's unit 255, the window's last, is the first half of the pair.
+        {"a pair at the first window's end", invisible.repeated(255 - prefix.size()) + hotel + QStringLiteral("Inn")},
+        // The first window ends before its pair; the second then starts with it and ends on the next.
+        {"pairs at both windows' ends",
+         invisible.repeated(255 - prefix.size()) + hotel + invisible.repeated(253) + hotel + QStringLiteral("Inn")},
+        {"pairs all along", hotel.repeated(600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NativeTripDetail d = hotelStay({{QStringLiteral("Address"), c.value}});
+        const NativeTripShareLayout laid = NativeTripShareRenderer::layout(NativeTripShareContent(d));
+        ASSERT_FALSE(laid.cut);
+        QString joined;
+        bool in = false;
+        for (const auto& page : laid.pages)
+            for (const auto& line : page) {
+                in = in || line.text.startsWith(prefix);
+                if (!in)
+                    continue;
+                EXPECT_FALSE(!line.text.isEmpty() && line.text.back().isHighSurrogate()) << "a line ends inside a pair";
+                EXPECT_FALSE(!line.text.isEmpty() && line.text.front().isLowSurrogate())
+                    << "a line starts inside a pair";
+                joined += line.text;
+            }
+        EXPECT_TRUE(joined == prefix + c.value) << joined.size() << " units against " << (prefix + c.value).size();
+    }
 }
 
 TEST(TripItinerary, LineBreaksInsideAValueGiveLinesWithoutTheBreak)

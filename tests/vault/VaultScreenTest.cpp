@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <set>
+
 namespace tessary::test {
 namespace {
 
@@ -728,6 +730,22 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
     EXPECT_NE(editor->model().draft(), before);
     EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
+    // Shown, the scanned number reads in the card's groups, as on the item's page.
+    const auto numberInput = [&] {
+        for (const auto& field : editor->model().draft().fields)
+            if (field.role == u"card_number")
+                return qobject_cast<QLineEdit*>(editor->presetFields()->input(field.id));
+        return static_cast<QLineEdit*>(nullptr);
+    };
+    ASSERT_TRUE(numberInput());
+    EXPECT_EQ(numberInput()->echoMode(), QLineEdit::Password);
+    auto* reveal = editor->presetFields()->findChild<QAbstractButton*>(QStringLiteral("vault-reveal-Card number"));
+    ASSERT_TRUE(reveal);
+    reveal->click();
+    ASSERT_TRUE(numberInput());
+    EXPECT_EQ(numberInput()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(numberInput()->text(), u"4111 1111 1111 1111");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
 
     // The sheet's own close button ends the scan without a change.
     editor->scanCard();
@@ -791,7 +809,8 @@ TEST_F(VaultScreen, TheWayBackClosesTheScannerAndWhatItReadReachesTheCard)
     EXPECT_FALSE(asked());
     EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/28");
     EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), QString());
-    EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
+    // Nothing to check yet: the number is still to be typed, as the card's Save says.
+    EXPECT_FALSE(editor->scanNotice());
 
     const std::vector<OCRLine> number{line(grouped(visa), 0.45, 0.25)};
     ASSERT_TRUE(scan({number,
@@ -812,6 +831,122 @@ TEST_F(VaultScreen, TheWayBackClosesTheScannerAndWhatItReadReachesTheCard)
     // With the scanner gone the way back is the card's again, which asks before its values go.
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_TRUE(asked());
+}
+
+// The scanner is a sheet over the window, the card dimmed behind it, with one way out of it.
+TEST_F(VaultScreen, TheScannerIsASheetOverTheCardWithOneWayOut)
+{
+    view->openNewItem();
+    view->chooseTemplate(NativeVaultTemplate::card);
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
+    editor->scanButton()->click();
+    QWidget* sheet = editor->scanner();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isWindow()) << "the scanner is a page under the editor's bar";
+    EXPECT_NE(sheet->windowModality(), Qt::NonModal) << "what is behind it can still be pressed";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(editor->isVisible()); // the card stays where it was, behind
+    QStringList ways;
+    for (const QAbstractButton* button : sheet->findChildren<QAbstractButton*>())
+        if (button->isVisible()
+            && QStringList{"Close scanner", "Close", "Cancel", "Back"}.contains(button->accessibleName()))
+            ways << button->accessibleName();
+    EXPECT_EQ(ways, QStringList{QStringLiteral("Close scanner")});
+    // Escape is that way out: the card is back, as it was.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
+    EXPECT_EQ(view->editor(), editor);
+    EXPECT_FALSE(editor->scanNotice());
+}
+
+// Left with Escape, the scanner hands the card only what it trusted: a number once confirmed, an
+// expiry it read as valid; and it says to check the details only once there is a number.
+TEST_F(VaultScreen, EscapeHandsTheCardOnlyWhatTheScannerTrusted)
+{
+    const OCRLine number = line(grouped(visa), 0.45, 0.25);
+    const auto confirmedThen = [&](const char* expiry) {
+        return std::vector<std::vector<OCRLine>>{
+            {number}, {number}, {number}, {number, line(QString::fromLatin1(expiry), 0.55, 0.25)}};
+    };
+    const QString check = QStringLiteral("Check the scanned details, then save when you’re ready.");
+    const struct {
+        const char* name;
+        std::vector<std::vector<OCRLine>> frames;
+        QString number;
+        QString expiry;
+        std::optional<QString> notice;
+    } cases[] = {
+        {"a candidate read twice", {{number}, {number}}, QString(), QString(), std::nullopt},
+        {"a number read three times", {{number}, {number}, {number}}, visa, QString(), check},
+        {"a month that does not exist", confirmedThen("VALID THRU 13/28"), visa, QString(), check},
+        {"a card expired last month", confirmedThen("VALID THRU 05/25"), visa, QString(), check},
+        {"a good expiry seen once", confirmedThen("VALID THRU 11/29"), visa, QStringLiteral("11/29"), check},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->openNewItem();
+        view->chooseTemplate(NativeVaultTemplate::card);
+        VaultEditorPage* editor = view->editor();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
+        editor->scanButton()->click();
+        ASSERT_TRUE(editor->scanner());
+        ScannerModel& model = editor->scanner()->scanner()->model();
+        ASSERT_TRUE(waitUntil([&] { return model.active() && !model.previewSize().isEmpty(); }));
+        const QSizeF preview = model.previewSize();
+        for (const auto& lines : c.frames)
+            model.receiveFrame(lines, int(preview.width()), int(preview.height()));
+        ASSERT_TRUE(editor->scanner()) << "the scan ended by itself";
+        QTest::keyClick(editor->scanner(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
+        EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), c.number);
+        EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), c.expiry);
+        EXPECT_EQ(editor->scanNotice(), c.notice);
+        view->back();
+        ASSERT_FALSE(view->editor());
+    }
+}
+
+// The chooser's note and a card's captions are short: they stay on one line, and the card's
+// controls start at one edge.
+TEST_F(VaultScreen, TheChoosersNoteAndACardsCaptionsStayOnOneLine)
+{
+    const auto oneLine = [](const QLabel* label) {
+        return label && label->height() < 2 * label->fontMetrics().lineSpacing();
+    };
+    const auto labelled = [](const QWidget* in, const QString& text) -> const QLabel* {
+        for (const QLabel* label : in->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible())
+                return label;
+        return nullptr;
+    };
+    for (const int width : {1280, 800}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        view->openNewItem();
+        ASSERT_TRUE(view->chooser());
+        QCoreApplication::processEvents();
+        const QLabel* note = labelled(view->chooser(), QStringLiteral("Only you can reveal protected details."));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(oneLine(note)) << note->height() << " high";
+
+        view->chooseTemplate(NativeVaultTemplate::card);
+        VaultEditorPage* editor = view->editor();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
+        QCoreApplication::processEvents();
+        std::set<int> controlsStart;
+        for (const QStringView caption :
+             {NativeVaultCard::number, NativeVaultCard::expiry, NativeVaultCard::code, NativeVaultCard::name}) {
+            const QLabel* label = labelled(editor->presetFields(), caption.toString());
+            ASSERT_TRUE(label) << caption.toString().toStdString();
+            EXPECT_TRUE(oneLine(label)) << caption.toString().toStdString() << " wraps, " << label->width() << " wide";
+            controlsStart.insert(label->mapTo(editor, QPoint(label->width(), 0)).x());
+        }
+        EXPECT_EQ(controlsStart.size(), 1u);
+        view->back();
+    }
 }
 
 TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessItsFaceEndsInTheLastFourAndItsNumberReadsInGroups)
@@ -906,7 +1041,8 @@ TEST(VaultCardScanner, AnOutcomeAndWhatWasReadChangeOnlyTheCardsNumberAndExpiry)
          QStringLiteral("The camera is unavailable. Enter your card details below."), QString(), QString()},
         {ScanOutcome::timedOut(), nothing, timedOut, QString(), QString()},
         // A scan left before it completed keeps what it read; a completed one's own values come first.
-        {ScanOutcome::cancelled(CancelReason::user), expiry, check, QString(), QStringLiteral("12/28")},
+        {ScanOutcome::cancelled(CancelReason::user), expiry, std::nullopt, QString(), QStringLiteral("12/28")},
+        {ScanOutcome::manualEntryRequested(), expiry, std::nullopt, QString(), QStringLiteral("12/28")},
         {ScanOutcome::manualEntryRequested(), both, check, QStringLiteral("4242424242424242"), QStringLiteral("11/29")},
         {ScanOutcome::timedOut(), expiry, timedOut, QString(), QStringLiteral("12/28")},
         {done("4111 1111 1111 1111", std::nullopt), both, check, QStringLiteral("4111111111111111"),

@@ -225,4 +225,45 @@ TEST(TripTextTest, TheSharedItineraryListsWhatTheBookingHoldsOnce)
     EXPECT_EQ(NativeTripShareContent(empty).text(), u"Travel itinerary\n\nPending\n\nAll times are local.");
 }
 
+// A value longer than any itinerary shows reaches its content cut at the limit, a pair of surrogates
+// kept whole; what follows the cut is never copied.
+TEST(TripTextTest, AValuePastTheLimitReachesTheItineraryCutThereWithAPairKeptWhole)
+{
+    constexpr qsizetype limit = NativeTripShareContent::maxValueCharacters;
+    static_assert(limit == 4'194'304);
+    const QString hotel = QString::fromUtf8("\U0001F3E8"); // two units, a high then a low surrogate
+    const auto made = [](qsizetype count, QChar c, const QString& then = {}, qsizetype after = 0) {
+        QString value(count, c);
+        value += then;
+        value += QString(after, c);
+        return value;
+    };
+    const struct {
+        const char* name;
+        QString value;
+        qsizetype kept;
+    } cases[] = {
+        {"ten past the limit", made(limit + 10, u'x'), limit},
+        {"a pair whose first half is the last kept", made(limit - 1, u'y', hotel, 9), limit - 1},
+        {"a pair that ends at the limit", made(limit - 2, u'z', hotel, 5), limit},
+        {"exactly the limit", made(limit, u'w'), limit},
+        {"short", QStringLiteral("1 Main St"), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeTripDetail stay{QStringLiteral("t"),
+                              QStringLiteral("R"),
+                              QStringLiteral("completed"),
+                              {tripItem("hotel", "completed", {})}};
+        stay.items[0].sections.push_back({QStringLiteral("Stay"), {{QStringLiteral("Address"), c.value}}});
+        const NativeTripShareContent content(stay);
+        ASSERT_EQ(content.blocks.size(), 2u);
+        const QString& address = content.blocks[1].text;
+        ASSERT_TRUE(address.startsWith(QStringLiteral("Address: ")));
+        const QStringView kept = QStringView(address).sliced(9);
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_TRUE(kept == QStringView(c.value).first(c.kept)) << "the kept part is the value's start";
+    }
+}
+
 } // namespace

@@ -114,14 +114,14 @@ void TripCardLook::paintRow(QPainter* painter, const QStyleOptionViewItem& optio
     double y = box.top();
     if (hotelPhoto(detail) && artwork) {
         const QUrl url = *NativeFinanceFormat::secureURL(detail->items.front().photoUrl, std::nullopt);
-        const QImage photo = artwork->image(url, 340);
+        const QImage photo = artwork->image(url, tripPhotoSide);
         const QRectF frame(box.left(), y, box.width(), photoHeight);
         if (photo.isNull()) {
             QColor wash = secondary;
             wash.setAlphaF(0.05f);
             p.fillRect(frame, wash);
         } else {
-            p.drawImage(frame, photo, QRectF(0, photo.height() * 0.25, photo.width(), photo.height() * 0.5));
+            paintTripPhoto(p, frame, photo);
         }
         y += photoHeight;
     }
@@ -241,6 +241,21 @@ void TripCardLook::paintRow(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 } // namespace
+
+void paintTripPhoto(QPainter& painter, const QRectF& frame, const QImage& photo)
+{
+    if (photo.isNull() || frame.isEmpty())
+        return;
+    const QSizeF covered = QSizeF(photo.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+    painter.save();
+    painter.setClipRect(frame, Qt::IntersectClip);
+    // A photo is shown smaller or larger than it was taken: sampled, never picked pixel by pixel.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(frame.center().x() - covered.width() / 2, frame.center().y() - covered.height() / 2,
+                             covered.width(), covered.height()),
+                      photo);
+    painter.restore();
+}
 
 QAbstractItemDelegate* tripCardPainter(const TripsRows& model, std::function<const NativeTripDetail*(int row)> detailOf,
                                        ConnectorArtworkCache* artwork, QObject* parent)

@@ -3,7 +3,10 @@
 #include <functional>
 
 class QAbstractItemDelegate;
+class QImage;
 class QObject;
+class QPainter;
+class QRectF;
 
 namespace tessary {
 
@@ -17,5 +20,10 @@ struct NativeTripDetail;
 // `detailOf` gives the booking's loaded detail for the itinerary; `artwork` fetches logos.
 QAbstractItemDelegate* tripCardPainter(const TripsRows& model, std::function<const NativeTripDetail*(int row)> detailOf,
                                        ConnectorArtworkCache* artwork, QObject* parent = nullptr);
+
+// The side a hotel's photo is decoded at, for the card and the booking's page alike.
+inline constexpr int tripPhotoSide = 1024;
+// A hotel's photo filling its frame with its aspect kept, centred and cut at the frame.
+void paintTripPhoto(QPainter& painter, const QRectF& frame, const QImage& photo);
 
 } // namespace tessary

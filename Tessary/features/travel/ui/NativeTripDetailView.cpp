@@ -3,6 +3,7 @@
 #include "Tessary/features/travel/NativeTripShareSheet.h"
 #include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
+#include "Tessary/features/travel/ui/NativeTripCardDelegate.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -58,32 +59,25 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        // A photo is shown smaller or larger than it was taken: sampled, never picked pixel by pixel.
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 14, 14);
         p.setClipPath(shape);
-        const QImage photo = artwork_.image(url_, side);
+        const QImage photo = artwork_.image(url_, tripPhotoSide);
         if (photo.isNull()) {
             QColor wash = Palette::secondaryText().current();
             wash.setAlphaF(0.05f);
             p.fillRect(rect(), wash);
             return;
         }
-        // Filled: the image scaled to cover the frame, centred.
-        const QSizeF covered = QSizeF(photo.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF((width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(),
-                           covered.height()),
-                    photo);
+        paintTripPhoto(p, QRectF(rect()), photo);
     }
 
 private:
     void sync()
     {
-        setVisible(artwork_.state(url_, side) != ConnectorArtworkCache::State::failed);
+        setVisible(artwork_.state(url_, tripPhotoSide) != ConnectorArtworkCache::State::failed);
         update();
     }
-    static constexpr int side = 1024;
     ConnectorArtworkCache& artwork_;
     QUrl url_;
 };
@@ -101,12 +95,17 @@ QWidget* factRow(const QString& label, const QString& value, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(tripLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), row));
-    line->addStretch(1);
+    line->setSpacing(12);
+    line->addWidget(tripLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), row), 0,
+                    Qt::AlignTop);
+    // The value takes the rest of the row and wraps only when that is too narrow for it: a wrapped
+    // label asks for a quarter of a line on its own.
     auto* shown = tripLabel(value, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), row);
-    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->addWidget(shown);
+    // A stretch, not an expanding policy: the row's height for its width then follows the width the
+    // value gets.
+    line->addWidget(shown, 1);
     row->setAccessibleName(label + QStringLiteral(", ") + value);
     return row;
 }
@@ -182,19 +181,22 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 0, 20, 0);
+    // The share menu stands at the end of the page's column, over the booking it shares, not at the
+    // window's edge.
+    shareBar_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(shareBar_);
+    bar->setContentsMargins(24, 0, 24, 0);
     bar->addStretch(1);
     // What the share menu is doing or did, beside it. It lies over the bar rather than in its layout:
     // a change of its text lays out nothing, however long the page below.
-    shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), shareBar_);
     shareStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shareStatus_->setWordWrap(false);
     shareStatus_->hide();
     shareNoteWhile_ =
         new TransientNotice(session_.services().clock ? *session_.services().clock : Clock::system(), this);
     connect(shareNoteWhile_, &TransientNotice::ended, this, [this] { setShareNote(std::nullopt); });
-    share_ = new QToolButton(this);
+    share_ = new QToolButton(shareBar_);
     setSymbolIcon(share_, QStringLiteral("square.and.arrow.up"), Palette::primaryText(), 17);
     share_->setAccessibleName(QStringLiteral("Share trip"));
     share_->setToolTip(QStringLiteral("Share trip"));
@@ -206,7 +208,8 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
                   QStringLiteral("doc"), Palette::primaryText(), 15);
     share_->setMenu(menu);
     bar->addWidget(share_);
-    column->addLayout(bar);
+    share_->installEventFilter(this);
+    column->addWidget(readableWidth(shareBar_, MiniDesignPageLayout::reader));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -253,10 +256,11 @@ bool NativeTripDetailView::shareEnabled() const
     return screen_.data() && !screen_.data()->items.empty() && !screen_.loading() && !screen_.preparingShare();
 }
 
-void NativeTripDetailView::resizeEvent(QResizeEvent* event)
+bool NativeTripDetailView::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    placeShareStatus();
+    if (watched == share_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeShareStatus();
+    return MiniAppPage::eventFilter(watched, event);
 }
 
 void NativeTripDetailView::hideEvent(QHideEvent* event)
@@ -280,7 +284,8 @@ void NativeTripDetailView::setShareNote(std::optional<QString> note)
 void NativeTripDetailView::placeShareStatus()
 {
     const QRect button = share_->geometry();
-    shareStatus_->setGeometry(20, button.top(), std::max(0, button.left() - 28), button.height());
+    const int left = shareBar_->layout()->contentsMargins().left();
+    shareStatus_->setGeometry(left, button.top(), std::max(0, button.left() - 8 - left), button.height());
 }
 
 void NativeTripDetailView::load(bool checkEligibility)

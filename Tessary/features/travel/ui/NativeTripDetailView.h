@@ -48,6 +48,8 @@ public:
     const std::optional<QString>& shareNote() const { return shareNote_; }
     bool shareEnabled() const;
     QToolButton* shareButton() const { return share_; }
+    // What the share menu is doing or did, beside it.
+    QLabel* shareStatus() const { return shareStatus_; }
     QFileDialog* shareDialog() const { return shareDialog_; }
     bool showsShareError() const { return showShareError_; }
 
@@ -65,7 +67,7 @@ public:
     static QString eligibilityLine(const std::optional<QString>& checkedAt);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -83,6 +85,7 @@ private:
     std::optional<QString> shareNote_;
     TransientNotice* shareNoteWhile_;
 
+    QWidget* shareBar_;
     QLabel* shareStatus_;
     QToolButton* share_;
     QScrollArea* scroll_;

@@ -1,5 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -115,33 +117,22 @@ protected:
     }
 };
 
-QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction& send)
+// The title and what to do; the way out and "Vault" are the sheet's bar.
+QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction&)
 {
     auto* header = new QWidget;
-    auto* column = flatColumn(header, 28);
-    auto* top = new QHBoxLayout;
-    auto* close = new KitDiscButton(QStringLiteral("xmark"), 19);
-    close->setFace(QStringLiteral("xmark"), KitDiscButton::fixed(dark(Palette::surface())),
-                   KitDiscButton::fixed(Qt::white));
-    close->setAccessibleName(QStringLiteral("Close scanner"));
-    close->setObjectName(QStringLiteral("vault-scan-close"));
-    QObject::connect(close, &QAbstractButton::clicked, close, [send] { send(ScannerAction::close); });
-    top->addWidget(close);
-    top->addStretch(1);
-    top->addWidget(
-        scannerLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Qt::white));
-    top->addStretch(1);
-    top->addSpacing(44);
-    column->addLayout(top);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(10);
+    auto* texts = flatColumn(header, 10);
     QFont title = systemFont(34, QFont::DemiBold);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     texts->addWidget(scannerLabel(QStringLiteral("Scan your card"), title, Qt::white));
     texts->addWidget(scannerLabel(QStringLiteral("Fit the number and expiration inside the frame."),
                                   MiniDesignText::font(TextStyle::subheadline), white(0.65)));
-    column->addLayout(texts);
     return header;
+}
+
+DynamicColour fixedColour(QColor colour)
+{
+    return {colour, colour, colour, colour};
 }
 
 QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendAction& send)
@@ -233,40 +224,46 @@ std::optional<QString> NativeVaultCardScanner::apply(const ScanOutcome& outcome,
         if (result->expiry)
             carried.expiry = *result->expiry;
     }
-    bool filled = false;
     const QString digits = NativeVaultCard::digits(carried.number.value_or(QString()));
-    if (!digits.isEmpty()) {
+    const bool numbered = !digits.isEmpty();
+    if (numbered)
         setCardField(NativeVaultCard::number, digits, true, draft);
-        filled = true;
-    }
-    if (carried.expiry && !trimmedWhitespaceAndNewlines(*carried.expiry).isEmpty()) {
+    if (carried.expiry && !trimmedWhitespaceAndNewlines(*carried.expiry).isEmpty())
         setCardField(NativeVaultCard::expiry, *carried.expiry, false, draft);
-        filled = true;
-    }
     if (std::holds_alternative<ScanOutcome::Failed>(outcome.value))
         return QStringLiteral("The camera is unavailable. Enter your card details below.");
     if (std::holds_alternative<ScanOutcome::TimedOut>(outcome.value))
         return QStringLiteral("No clear scan yet. Try again or enter the details below.");
-    if (result || filled)
+    // There are scanned details to check once there is a card number; a scan left with only an
+    // expiry has the number still to be typed, which the card's Save already says.
+    if (result || numbered)
         return QStringLiteral("Check the scanned details, then save when you’re ready.");
     return std::nullopt;
 }
 
 NativeVaultCardScanner::NativeVaultCardScanner(std::function<void(const ScanOutcome&)> onOutcome,
                                                ScannerModel::Services services, QWidget* parent)
-    : QWidget(parent)
+    : KitSheet(parent, QSize(560, 780))
 {
+    setWindowTitle(QStringLiteral("Vault"));
     setAccessibleName(QStringLiteral("Scan your card"));
+    // The sheet keeps the scanner's dark whatever the application's, its bar too.
+    const QColor ground = QColor::fromRgba(configuration().appearance.backgroundColor);
+    setPaletteColour(this, QPalette::Window, fixedColour(ground));
+    bar()->titleView()->setColour(fixedColour(Qt::white));
+    setWayOut(QStringLiteral("Close"));
+    wayOut()->setAccessibleName(QStringLiteral("Close scanner"));
+    wayOut()->setObjectName(QStringLiteral("vault-scan-close"));
+    wayOut()->setInk(fixedColour(dark(vaultAccentColor())));
     ScannerSlots sections;
     sections.header = scannerHeader;
     sections.controls = scannerControls;
     sections.status = [](const ScannerState& state) -> QWidget* { return new StatusPlate(statusText(state.message)); };
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     scanner_ = new CardScannerView(
         configuration(), std::move(sections), nullptr, [](const ScannerProgress&) {}, std::move(onOutcome),
-        std::move(services), this);
-    layout->addWidget(scanner_);
+        std::move(services));
+    setContent(scanner_, Content::fills);
+    setFocusProxy(scanner_);
     connect(&scanner_->model(), &ScannerModel::stateChanged, this, &NativeVaultCardScanner::noteReading);
 }
 
@@ -279,9 +276,13 @@ NativeVaultCardScanner::~NativeVaultCardScanner()
         }
 }
 
-void NativeVaultCardScanner::close()
+void NativeVaultCardScanner::reject()
 {
+    const QPointer<NativeVaultCardScanner> alive(this);
+    // Delivered to the host, which closes the sheet; a scan that had ended hands nothing more.
     scanner_->model().handle(ScannerAction::close);
+    if (alive && isVisible())
+        KitSheet::reject();
 }
 
 void NativeVaultCardScanner::noteReading()

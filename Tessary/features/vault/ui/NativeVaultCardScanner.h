@@ -2,10 +2,10 @@
 
 #include "CardScanKit/CardScannerView/CardScannerView.h"
 
+#include "Tessary/ui/kit/KitSheet.h"
 #include "TessaryCore/vault/VaultRecords.h"
 
 #include <QUuid>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -19,8 +19,10 @@ struct NativeVaultCardScanSession {
 };
 
 // The sheet that reads a card's number and expiry with the camera: the scanner with the vault's
-// settings, its own title, status line and controls. Nothing the camera sees is kept or sent.
-class NativeVaultCardScanner : public QWidget {
+// settings, its own title, status line and controls, over the window dimmed behind it. Its one way
+// out is the bar's "Close" (and Escape), which ends the scan as cancelled. Nothing the camera sees
+// is kept or sent.
+class NativeVaultCardScanner : public KitSheet {
     Q_OBJECT
 public:
     // What the scanner has read of the card so far: the number once confirmed, the expiry once read
@@ -37,8 +39,9 @@ public:
 
     CardScannerView* scanner() const { return scanner_; }
     const Reading& reading() const { return reading_; }
-    // Ends the scan as the sheet's close button does.
-    void close();
+    // Ends the scan as cancelled, as the way out and Escape do; the sheet closes once the host has
+    // its outcome (or at once when the scan had ended already).
+    void reject() override;
 
     static CardScannerConfiguration configuration();
     // Puts a scan into the card draft: a completed scan's number and expiry, else what was read before

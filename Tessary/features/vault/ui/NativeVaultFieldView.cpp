@@ -89,10 +89,7 @@ QString NativeVaultFieldView::shownValue() const
         return bullets();
     // A card number reads in the groups printed on the card; a copy takes the digits alone.
     const QString& value = *secret_.value();
-    if (field_.role == u"card_number" && NativeVaultCard::digits(value) == value && value.size() >= 12
-        && value.size() <= 19)
-        return NativeVaultCard::formattedNumber(value);
-    return value;
+    return field_.role == NativeVaultCard::role(NativeVaultCard::number) ? NativeVaultCard::shownNumber(value) : value;
 }
 
 void NativeVaultFieldView::reveal()

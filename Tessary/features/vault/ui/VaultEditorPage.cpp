@@ -168,7 +168,7 @@ bool VaultEditorPage::takeBack()
 {
     // Over the scanner the way back closes the scanner, with what it read, and nothing more.
     if (scanner_) {
-        scanner_->close();
+        scanner_->reject();
         // A scanner that had ended already hands nothing more: it goes all the same.
         closeScanner();
     } else if (canCancel()) {
@@ -199,7 +199,7 @@ void VaultEditorPage::showEvent(QShowEvent* event)
 void VaultEditorPage::hideEvent(QHideEvent* event)
 {
     MiniAppPage::hideEvent(event);
-    // The scanner sheet stands in the editor's place for a while; that is no leaving.
+    // Hidden with its window (minimised), the editor has not been left.
     if (event->spontaneous())
         return;
     const bool untouched = !model_.hasChanges() && !model_.busy();
@@ -255,8 +255,9 @@ void VaultEditorPage::scanCard()
                 view->handleScanOutcome(outcome, id);
         },
         session_.services().scanner, this);
-    stack_->addWidget(scanner_);
-    stack_->setCurrentWidget(scanner_);
+    // However the sheet goes (its way out, Escape), the card is back.
+    connect(scanner_, &QDialog::finished, this, &VaultEditorPage::closeScanner);
+    scanner_->open();
     scanner_->setFocus();
 }
 
@@ -281,8 +282,6 @@ void VaultEditorPage::closeScanner()
     if (scanner_) {
         QWidget* sheet = scanner_;
         scanner_ = nullptr;
-        stack_->setCurrentWidget(formPage_);
-        stack_->removeWidget(sheet);
         // Back on the card's fields, where the scan put its values.
         scroll_->verticalScrollBar()->setValue(0);
         if (scanButton_)

@@ -50,8 +50,7 @@ public:
     bool canCancel() const { return !model_.busy(); }
     QString title() const override { return accessibleName(); }
     std::optional<MiniAppBackPlace> backPlace() const override;
-    // The back place and Escape close the scanner while it is up, else run cancel(), never while it
-    // saves.
+    // The back place closes the scanner while it is up, else runs cancel(), never while it saves.
     bool takeBack() override;
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
     // Null for a card, which has no further options.

@@ -195,8 +195,12 @@ VaultNewItemChooser::VaultNewItemChooser(bool cardsAllowed, std::function<void(N
     auto* lock = new QLabel(page);
     setSymbolPicture(lock, QStringLiteral("lock.fill"), vaultSecondaryTextColor(), 11, 14);
     footer->addWidget(lock);
-    footer->addWidget(new MiniDesignLabel(QStringLiteral("Only you can reveal protected details."),
-                                          MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), page));
+    auto* note = new MiniDesignLabel(QStringLiteral("Only you can reveal protected details."),
+                                     MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), page);
+    // One line beside its lock: between the row's stretches a wrapped label would take a quarter of a
+    // line and break.
+    note->setWordWrap(false);
+    footer->addWidget(note);
     footer->addStretch(1);
     column->addLayout(footer);
     column->addStretch(1);

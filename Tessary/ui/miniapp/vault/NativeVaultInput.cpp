@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessary {
 
 NativeVaultInput::NativeVaultInput(const QString& label, QWidget* content, QWidget* parent)
@@ -53,6 +55,26 @@ NativeVaultInput::NativeVaultInput(const QString& label, QWidget* content, QWidg
 QString NativeVaultInput::label() const
 {
     return field_->labelView()->text();
+}
+
+void NativeVaultInput::alignCaptions(const QList<NativeVaultInput*>& rows)
+{
+    // Past this a caption wraps rather than squeezing the control.
+    constexpr int widest = 180;
+    int width = 0;
+    for (const NativeVaultInput* row : rows) {
+        const MiniDesignFieldLook look = row->field_->look();
+        // Above its control at the accessibility sizes, a caption takes the row's width.
+        if (!look.form || look.stacked)
+            continue;
+        const MiniDesignLabel* caption = row->field_->labelView();
+        width = std::max({width, look.labelWidth, caption->fontMetrics().horizontalAdvance(caption->text()) + 2});
+    }
+    if (width == 0)
+        return;
+    for (NativeVaultInput* row : rows)
+        if (row->field_->look().form && !row->field_->look().stacked)
+            row->field_->labelView()->setFixedWidth(std::min(width, widest));
 }
 
 bool NativeVaultInput::eventFilter(QObject* watched, QEvent* event)

@@ -18,6 +18,9 @@ public:
 
     QString label() const;
     QWidget* content() const { return content_; }
+    // Gives the rows one caption column, as wide as the widest caption on one line (within a limit),
+    // so that "Security code" stays whole and the controls start at one edge.
+    static void alignCaptions(const QList<NativeVaultInput*>& rows);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include "Tessary/ui/miniapp/NativeDetailDateField.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultInput.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
@@ -109,9 +110,13 @@ void NativeVaultPresetFields::refresh()
         name_->setText(draft.title);
     for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
         if (auto* edit = qobject_cast<QLineEdit*>(it.value())) {
+            // What was typed stays as typed; a value put in from outside reads as the row shows it.
             const QString value = NativeVaultPresetValues::read(draft, it.key());
-            if (edit->text() != value)
-                edit->setText(value);
+            if (edit->text() != value) {
+                const QString shown = shownText(draft, it.key());
+                if (edit->text() != shown)
+                    edit->setText(shown);
+            }
         } else if (auto* date = qobject_cast<NativeDetailDateField*>(it.value())) {
             date->refresh();
         }
@@ -141,6 +146,16 @@ void NativeVaultPresetFields::syncNotes()
         it.value()->setAccessibleName(said.value_or(QString()));
         it.value()->setVisible(said.has_value());
     }
+}
+
+QString NativeVaultPresetFields::shownText(const NativeVaultItem& draft, const QString& fieldID) const
+{
+    const QString value = NativeVaultPresetValues::read(draft, fieldID);
+    const NativeVaultField* f = field(fieldID, draft);
+    // A shown card number reads in its groups, as on the item's page.
+    if (f && shown_.contains(fieldID) && f->role == NativeVaultCard::role(NativeVaultCard::number))
+        return NativeVaultCard::shownNumber(value);
+    return value;
 }
 
 QWidget* NativeVaultPresetFields::nameRow()
@@ -180,7 +195,7 @@ QWidget* NativeVaultPresetFields::fieldRow(const NativeVaultField& f)
         row->addWidget(date, 1);
         inputs_.insert(id, date);
     } else {
-        auto* edit = new QLineEdit(NativeVaultPresetValues::read(draft_.get(), id));
+        auto* edit = new QLineEdit(shownText(draft_.get(), id));
         edit->setPlaceholderText(input.placeholder);
         edit->setEchoMode(input.control == NativeVaultFieldInput::Control::secure ? QLineEdit::Password
                                                                                   : QLineEdit::Normal);
@@ -273,6 +288,7 @@ void NativeVaultPresetFields::rebuild()
                 rows_->addWidget(nameRow());
         }
     }
+    NativeVaultInput::alignCaptions(findChildren<NativeVaultInput*>());
     if (!focusedID.isEmpty() && inputs_.contains(focusedID))
         inputs_.value(focusedID)->setFocus();
     else if (nameFocused && name_)

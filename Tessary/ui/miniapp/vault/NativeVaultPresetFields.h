@@ -63,6 +63,8 @@ private:
     QWidget* nameRow();
     QWidget* fieldRow(const NativeVaultField& field);
     const NativeVaultField* field(const QString& id, const NativeVaultItem& draft) const;
+    // A field's text as its row shows it now.
+    QString shownText(const NativeVaultItem& draft, const QString& fieldID) const;
 
     KitBinding<NativeVaultItem> draft_;
     QString presetID_;
