@@ -85,7 +85,7 @@ TEST(NaturalMoneyRules, EligibleWalletsDetailsAndKeypadTexts)
         NativeNaturalWallet wallet{QString::fromLatin1(id), std::nullopt, QString::fromLatin1(status),
                                    QString::fromLatin1(type), std::nullopt};
         if (currency)
-            wallet.balance = NativeNaturalWallet::Balance{1, 1, QString::fromLatin1(*currency)};
+            wallet.balance = NativeNaturalWallet::Balance{1200, 1200, QString::fromLatin1(*currency)};
         return wallet;
     };
     const auto eligible = naturalEligibleWallets(
@@ -101,6 +101,14 @@ TEST(NaturalMoneyRules, EligibleWalletsDetailsAndKeypadTexts)
     EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false));
     EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, eligible, true)) << "not while busy";
     EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, {}, false)) << "no wallet offered";
+    d.amount = QStringLiteral("12.01");
+    EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false)) << "more than the $12.00 available";
+    d.kind = QStringLiteral("request");
+    EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false)) << "a request spends nothing";
+    d.kind = QStringLiteral("send");
+    d.wallet_id = QStringLiteral("d");
+    EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false)) << "no balance known: the backend decides";
+    d.wallet_id = QStringLiteral("a");
     d.amount = QStringLiteral("12.");
     EXPECT_EQ(NaturalMoneyDetailsRules::submitTitle(d), QStringLiteral("Send $12.00"));
     d.amount = QStringLiteral("0");
@@ -276,6 +284,73 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
     EXPECT_EQ(sheet->store().draft().amount, QStringLiteral("5.01")) << "the draft stays";
 }
 
+// The keyboard types on the keypad as its drawn keys do, wherever the focus is in the sheet; Return
+// goes on with "Send" once the amount is valid, and the keys type no amount once the details show.
+TEST_F(NaturalMoneySheetTest, TheKeyboardTypesTheAmountAsTheDrawnKeysDo)
+{
+    auto sheet = opened();
+    NaturalMoneyKeypad* page = sheet->keypad();
+    EXPECT_EQ(sheet->focusWidget(), page) << "the amount is typed from the start";
+    QWidget* const elsewhere[] = {page, page->grid()->key(QStringLiteral("5")), sheet->closeButton()};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* amount;
+    } presses[] = {
+        {Qt::Key_Return, Qt::NoModifier, ""}, // nothing to send yet
+        {Qt::Key_1, Qt::NoModifier, "1"},
+        {Qt::Key_2, Qt::NoModifier, "12"},
+        {Qt::Key_6, Qt::KeypadModifier, "126"},
+        {Qt::Key_0, Qt::NoModifier, "1260"},
+        {Qt::Key_0, Qt::NoModifier, "12600"},
+        {Qt::Key_Backspace, Qt::NoModifier, "1260"},
+        {Qt::Key_Period, Qt::NoModifier, "1260."},
+        {Qt::Key_Comma, Qt::KeypadModifier, "1260."}, // the keypad's decimal key where it types a comma
+        {Qt::Key_5, Qt::NoModifier, "1260.5"},
+        {Qt::Key_1, Qt::ControlModifier, "1260.5"}, // a shortcut, not a digit
+        {Qt::Key_X, Qt::NoModifier, "1260.5"},
+        {Qt::Key_Delete, Qt::NoModifier, "1260.5"},
+    };
+    int effective = 0;
+    for (QWidget* target : elsewhere) {
+        SCOPED_TRACE(target->metaObject()->className());
+        sheet->store().setAmount(QString());
+        const int before = haptics.impacts;
+        for (const auto& p : presses) {
+            const QString previous = sheet->store().draft().amount;
+            QTest::keyClick(target, p.key, p.modifiers);
+            EXPECT_EQ(sheet->store().draft().amount, QString::fromLatin1(p.amount)) << int(p.key);
+            effective += previous != sheet->store().draft().amount;
+        }
+        EXPECT_EQ(haptics.impacts - before, effective) << "a tick for each press that changed the amount";
+        effective = 0;
+        EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$1,260.5"));
+        EXPECT_EQ(sheet->pages()->currentWidget(), page);
+    }
+
+    NativeMoneyKeypad whole({[] { return QString(); }, [](const QString&) {}}, false, 56, haptics);
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    EXPECT_EQ(whole.keyFor(point), QString()) << "no decimal key, no decimal point";
+
+    QTest::keyClick(sheet->closeButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(sheet->pages()->currentWidget(), sheet->detailsForm());
+    EXPECT_EQ(sheet->store().draft().kind, QStringLiteral("send"));
+    NaturalMoneyDetails* form = sheet->detailsForm();
+    form->recipientField()->setFocus();
+    QTest::keyClicks(form->recipientField(), QStringLiteral("7"));
+    QTest::keyClick(form->recipientField(), Qt::Key_Backspace);
+    QTest::keyClick(sheet.get(), Qt::Key_9);
+    EXPECT_EQ(sheet->store().draft().amount, QStringLiteral("1260.5")) << "the details are not the keypad";
+
+    // Back on the keypad, Return takes the choice that has the focus.
+    form->editAmountButton()->click();
+    EXPECT_EQ(sheet->focusWidget(), page);
+    page->requestButton()->setFocus();
+    QTest::keyClick(page->requestButton(), Qt::Key_Return);
+    EXPECT_EQ(sheet->store().draft().kind, QStringLiteral("request"));
+    EXPECT_EQ(sheet->pages()->currentWidget(), form);
+}
+
 // However short the sheet (down to what it has over the smallest window), every key shows with the
 // choice row, without scrolling; with room, as designed. The keys stay put while a long amount shrinks.
 TEST_F(NaturalMoneySheetTest, TheKeypadFitsTheSheetAndStaysPutAsTheAmountGrows)
@@ -316,9 +391,10 @@ TEST_F(NaturalMoneySheetTest, TheKeypadFitsTheSheetAndStaysPutAsTheAmountGrows)
     EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$100,000,000,000.99"));
 }
 
-// A payment past the chosen wallet's balance is said before "Send". The refusal that follows goes
-// once the amount or the recipient changes; the heading and the button write the amount alike.
-TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalGoesWithItsDraft)
+// A payment past the chosen wallet's balance is said over "Send", which stays disabled until the
+// amount is one the wallet covers. A refusal goes once the amount or the recipient changes; the
+// heading and the button write the amount alike.
+TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceCannotBeSentAndARefusalGoesWithItsDraft)
 {
     auto sheet = opened({wallet("w1", "active", "wallet", "USD", QStringLiteral("Everyday"))});
     NaturalMoneyKeypad* page = sheet->keypad();
@@ -335,7 +411,26 @@ TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalG
     EXPECT_TRUE(form->errorLabel()->isHidden());
     form->recipientField()->setFocus();
     QTest::keyClicks(form->recipientField(), QStringLiteral("sam@example.com"));
-    ASSERT_TRUE(form->submitButton()->isEnabled()) << "the backend decides";
+    EXPECT_FALSE(form->submitButton()->isEnabled()) << "more than the wallet has";
+    form->submitButton()->click();
+    EXPECT_TRUE(client.proposals.empty());
+    // In a sheet as short as the smallest window gives, what is said and the button stay in view.
+    sheet->resize(460, 444);
+    const auto inView = [](std::initializer_list<const QWidget*> widgets) {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        for (const QWidget* w : widgets)
+            EXPECT_EQ(w->visibleRegion(), QRegion(w->rect())) << w->metaObject()->className();
+    };
+    inView({form->shortfallLabel(), form->submitButton()});
+
+    // The most the wallet has is offered.
+    form->editAmountButton()->click();
+    for (const char* key : {"delete", "delete", "5", "0"})
+        page->grid()->key(QString::fromLatin1(key))->click();
+    page->sendButton()->click();
+    EXPECT_TRUE(form->shortfallLabel()->isHidden());
+    ASSERT_TRUE(form->submitButton()->isEnabled());
     const auto refused = [&] {
         form->submitButton()->click();
         ASSERT_FALSE(client.proposals.empty());
@@ -348,13 +443,7 @@ TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalG
     QTest::keyClick(form->recipientField(), Qt::Key_Backspace);
     EXPECT_TRUE(form->errorLabel()->isHidden()) << "another recipient";
     ASSERT_NO_FATAL_FAILURE(refused());
-    // In a sheet as short as the smallest window gives, both lines and the button stay in view.
-    sheet->resize(460, 444);
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-    for (const QWidget* w : {static_cast<QWidget*>(form->shortfallLabel()), static_cast<QWidget*>(form->errorLabel()),
-                             static_cast<QWidget*>(form->submitButton())})
-        EXPECT_EQ(w->visibleRegion(), QRegion(w->rect())) << w->metaObject()->className();
+    inView({form->errorLabel(), form->submitButton()});
 
     form->editAmountButton()->click();
     for (const char* key : {"delete", "delete", "delete", "delete", "1", "2", ".", "5"})

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -219,6 +220,32 @@ NaturalMoneyKey* NativeMoneyKeypad::key(const QString& text) const
     return nullptr;
 }
 
+QString NativeMoneyKeypad::keyFor(const QKeyEvent& event) const
+{
+    // Shortcuts stay shortcuts.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    QString text;
+    if (event.key() == Qt::Key_Backspace)
+        text = QStringLiteral("delete");
+    else if (event.text() == u"." || (event.text() == u"," && (event.modifiers() & Qt::KeypadModifier)))
+        text = QStringLiteral(".");
+    else if (event.text().size() == 1 && event.text()[0] >= u'0' && event.text()[0] <= u'9')
+        text = event.text();
+    return key(text) ? text : QString();
+}
+
+void NativeMoneyKeypad::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = keyFor(*event);
+    if (typed.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    press(typed);
+    event->accept();
+}
+
 void NativeMoneyKeypad::press(const QString& key)
 {
     const QString current = amount_.get ? amount_.get() : QString();
@@ -273,6 +300,8 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
                                        QWidget* parent)
     : QWidget(parent), binding_(amount), accent_(std::move(accent)), onChoose_(std::move(onChoose))
 {
+    // Takes the focus when it shows, so that the keyboard types the amount.
+    setFocusPolicy(Qt::ClickFocus);
     auto* outer = flatColumn(this, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -388,6 +417,30 @@ void NaturalMoneyKeypad::refresh()
     }
     effect->setOpacity(choiceOpacity());
     update();
+}
+
+bool NaturalMoneyKeypad::typeKey(QKeyEvent* event)
+{
+    if (const QString typed = grid_->keyFor(*event); !typed.isEmpty()) {
+        grid_->press(typed);
+        return true;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    // The choice that has the focus, else "Send"; as the dimmed buttons, nothing until the amount is valid.
+    QPushButton* chosen = window()->focusWidget() == request_ ? request_ : send_;
+    if (chosen->isEnabled() && choices_->isEnabled())
+        chosen->click();
+    return true;
+}
+
+void NaturalMoneyKeypad::keyPressEvent(QKeyEvent* event)
+{
+    if (typeKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void NaturalMoneyKeypad::paintEvent(QPaintEvent*)

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,7 +127,8 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
         actionColumn->addWidget(line);
         return line;
     };
-    // Said before "Send", since the screen knows the wallet's balance; the backend still decides.
+    // Said over "Send", which waits for an amount the wallet covers; a balance read earlier may be
+    // out of date, so the backend still decides.
     shortfall_ = redLine();
     error_ = redLine();
     submit_ = new MiniDesignAction(
@@ -332,6 +334,16 @@ void NativeNaturalMoneyView::reject()
     QDialog::reject();
 }
 
+void NativeNaturalMoneyView::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused control leaves, wherever it is in the sheet, type on the keypad while it shows.
+    if (pages_->currentWidget() == keypad_ && keypad_->typeKey(event)) {
+        event->accept();
+        return;
+    }
+    MoneySheet::keyPressEvent(event);
+}
+
 void NativeNaturalMoneyView::closeEvent(QCloseEvent* event)
 {
     if (store_->busy() && !forced_) {
@@ -350,7 +362,11 @@ void NativeNaturalMoneyView::render()
     case Content::loading: pages_->setCurrentWidget(loading_); break;
     case Content::keypad:
         keypad_->refresh();
-        pages_->setCurrentWidget(keypad_);
+        if (pages_->currentWidget() != keypad_) {
+            pages_->setCurrentWidget(keypad_);
+            // The keyboard types the amount from the start.
+            keypad_->setFocus(Qt::OtherFocusReason);
+        }
         break;
     case Content::details:
         form_->refresh();
