@@ -4,6 +4,8 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Metrics.h"
+#include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "tests/money/NaturalScreenFixture.h"
@@ -18,6 +20,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <cmath>
 
 namespace tessary::test {
 namespace {
@@ -244,7 +248,7 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
     NaturalMoneyKeypad* page = sheet->keypad();
     EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$0"));
     EXPECT_EQ(page->amountLabel()->accessibleName(), QStringLiteral("Amount, 0 dollars"));
-    EXPECT_DOUBLE_EQ(page->choiceOpacity(), 0.35);
+    EXPECT_DOUBLE_EQ(page->choiceOpacity(), Metrics::disabledOpacity);
     const QColor tint = page->grab().toImage().pixelColor(4, 4);
     EXPECT_GT(tint.green(), tint.red() + 40) << "the page is washed in the assistant's colour";
     page->sendButton()->click();
@@ -349,6 +353,48 @@ TEST_F(NaturalMoneySheetTest, TheKeyboardTypesTheAmountAsTheDrawnKeysDo)
     QTest::keyClick(page->requestButton(), Qt::Key_Return);
     EXPECT_EQ(sheet->store().draft().kind, QStringLiteral("request"));
     EXPECT_EQ(sheet->pages()->currentWidget(), form);
+}
+
+// Dimmed, "Send" and "Request" stay black and white with a legible label, in both appearances: like
+// the kit's actions they dim towards the page's own colour, not towards the accent washed over it.
+TEST_F(NaturalMoneySheetTest, DimmedChoicesStayBlackAndWhiteAndLegible)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    auto sheet = opened();
+    NaturalMoneyKeypad* page = sheet->keypad();
+    sheet->resize(460, 720);
+    QCoreApplication::processEvents();
+    const ThemeTraits before = Theme::traits();
+    for (const bool dark : {false, true}) {
+        ThemeTraits traits = before;
+        traits.dark = dark;
+        Theme::setTraits(traits);
+        for (const char* amount : {"", "5"}) {
+            SCOPED_TRACE(std::string(dark ? "dark, " : "light, ") + (*amount ? "valid" : "no amount"));
+            sheet->store().setAmount(QString::fromLatin1(amount));
+            page->refresh();
+            const QImage shot = page->grab().toImage();
+            for (const QPushButton* choice : {page->sendButton(), page->requestButton()}) {
+                const QRect r(choice->mapTo(page, QPoint()), choice->size());
+                const QColor fill = shot.pixelColor(r.left() + r.height(), r.center().y());
+                EXPECT_LE(std::abs(fill.red() - fill.green()) + std::abs(fill.green() - fill.blue()), 4)
+                    << "no accent shows through: " << fill.name().toStdString();
+                double label = 1;
+                for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; ++x)
+                    for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; ++y)
+                        label = std::max(label, contrast(shot.pixelColor(x, y), fill));
+                EXPECT_GE(label, *amount ? 15.0 : 3.0) << choice->text().toStdString();
+            }
+        }
+    }
+    Theme::setTraits(before);
 }
 
 // However short the sheet (down to what it has over the smallest window), every key shows with the

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
@@ -13,7 +14,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,7 +52,16 @@ QFont amountFont(const QString& text, int width, double points)
     return font;
 }
 
+// The colour `colour` at `opacity` over `under`, made opaque.
+QColor over(const QColor& colour, const QColor& under, double opacity)
+{
+    const auto mix = [opacity](int top, int bottom) { return int(std::lround(bottom + (top - bottom) * opacity)); };
+    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()), mix(colour.blue(), under.blue()));
+}
+
 // The choice capsule: white with black text in the dark scheme, black with white text in the light one.
+// Dimmed as the kit's actions are, towards the page's own black or white and not the wash over it, so
+// that it stays black and white and its label stays legible on any accent.
 class NaturalCapsuleButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -70,10 +79,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Theme::traits().dark;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        KitPainting::fill(p, r, r.height() / 2, dark ? Qt::white : Qt::black);
+        const QColor page = dark ? Qt::black : Qt::white;
+        const double opacity = isEnabled() ? 1.0 : Metrics::disabledOpacity;
+        KitPainting::fill(p, r, r.height() / 2, over(dark ? Qt::white : Qt::black, page, opacity));
         if (isDown())
             KitPainting::fill(p, r, r.height() / 2, KitPainting::faded(dark ? Qt::black : Qt::white, 0.15));
-        p.setPen(dark ? Qt::black : Qt::white);
+        p.setPen(over(dark ? Qt::black : Qt::white, page, opacity));
         p.setFont(font());
         p.drawText(r, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(r.width()) - 16));
         if (hasFocus()) {
@@ -397,7 +408,7 @@ void NaturalMoneyKeypad::fit()
 
 double NaturalMoneyKeypad::choiceOpacity() const
 {
-    return NativeMoneyKeypadRules::valid(binding_.get ? binding_.get() : QString()) ? 1.0 : 0.35;
+    return NativeMoneyKeypadRules::valid(binding_.get ? binding_.get() : QString()) ? 1.0 : Metrics::disabledOpacity;
 }
 
 void NaturalMoneyKeypad::refresh()
@@ -407,15 +418,8 @@ void NaturalMoneyKeypad::refresh()
     amount_->setText(text);
     amount_->setAccessibleName(NativeMoneyKeypadRules::amountAccessibleText(amount));
     amount_->setFont(amountFont(text, std::max(40, width() - 48), amountPoints_));
-    const bool valid = NativeMoneyKeypadRules::valid(amount);
-    choices_->setEnabled(valid);
-    // Dimmed as a whole while the amount is not valid.
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(choices_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(choices_);
-        choices_->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(choiceOpacity());
+    // Dimmed, each capsule by itself, while the amount is not valid.
+    choices_->setEnabled(NativeMoneyKeypadRules::valid(amount));
     update();
 }
 

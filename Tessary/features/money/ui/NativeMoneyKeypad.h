@@ -99,7 +99,7 @@ public:
     QLabel* amountLabel() const { return amount_; }
     QPushButton* sendButton() const { return send_; }
     QPushButton* requestButton() const { return request_; }
-    // The choice row's opacity: 1 for a valid amount, 0.35 otherwise.
+    // The choice row's opacity: 1 for a valid amount, the kit's dimming otherwise.
     double choiceOpacity() const;
     void refresh();
     // A press of the keyboard on the page: the keys the grid draws act as the drawn keys, and Return
