@@ -3,12 +3,14 @@
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/KitStyle.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "tests/money/NaturalScreenFixture.h"
+#include "tests/support/KitLook.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
@@ -501,6 +503,42 @@ TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceCannotBeSentAndARefusalGoesW
     EXPECT_EQ(form->amountLabel()->text(), QStringLiteral("$12.50"));
     EXPECT_EQ(form->submitButton()->text(), QStringLiteral("Send $12.50"));
     EXPECT_TRUE(form->submitButton()->isEnabled());
+}
+
+// "Pay from" reads as "Send to" does, and its picker is drawn as the recipient's field: the same
+// outline, corners, fill and height, and the same font, where the platform draws a grey button.
+TEST_F(NaturalMoneySheetTest, TheWalletPickerTakesTheFieldsLookUnderALabelLikeSendTo)
+{
+    const ScopedKitStyle kit;
+    auto sheet = opened({wallet("w1", "active", "wallet", "USD", QStringLiteral("Everyday"))});
+    sheet->resize(460, 720);
+    sheet->store().setAmount(QStringLiteral("5"));
+    sheet->keypad()->sendButton()->click();
+    NaturalMoneyDetails* form = sheet->detailsForm();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+
+    QComboBox* picker = form->walletPicker();
+    QLineEdit* field = form->recipientField();
+    EXPECT_EQ(picker->font(), field->font());
+    EXPECT_EQ(picker->size(), field->size());
+    const QImage drawn = picker->grab().toImage();
+    const QImage wanted = field->grab().toImage();
+    // The leading edge, up to where the text starts: the outline, the rounded corners and the fill.
+    int differing = 0;
+    for (int x = 0; x < KitStyle::fieldPadding - 2; ++x)
+        for (int y = 0; y < wanted.height(); ++y)
+            differing += drawn.pixel(x, y) != wanted.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+
+    EXPECT_EQ(form->walletLabel()->text(), QStringLiteral("Pay from"));
+    EXPECT_EQ(form->walletLabel()->font(), form->recipientHeader()->font());
+    const auto* label = qobject_cast<MiniDesignLabel*>(form->walletLabel());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->colour(), qobject_cast<MiniDesignLabel*>(form->recipientHeader())->colour());
+    EXPECT_LE(form->walletLabel()->mapTo(form, QPoint(0, form->walletLabel()->height())).y(),
+              picker->mapTo(form, QPoint()).y())
+        << "above it";
 }
 
 TEST_F(NaturalMoneySheetTest, TheDetailsFormAuthorisesAndTheOutcomePageFollows)

@@ -6,6 +6,7 @@
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitFieldControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -24,7 +25,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -92,27 +92,27 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     recipient_->setAccessibleName(QStringLiteral("Recipient"));
     column->addWidget(recipientSection);
 
+    // The wallet under its label as the recipient is under "Send to", in the same field's look.
     auto* walletBox = new QWidget(form_);
     auto* walletColumn = new QVBoxLayout(walletBox);
     walletColumn->setContentsMargins(0, 0, 0, 0);
-    auto* pickerRow = new QHBoxLayout;
-    walletLabel_ = moneyText(QString(), MiniDesignText::font(TextStyle::body), walletBox);
     picker_ = new QComboBox(walletBox);
+    KitFieldControl::apply(*picker_);
     for (const NativeNaturalWallet& w : wallets_)
         picker_->addItem(w.name.value_or(w.id), w.id);
     connect(picker_, &QComboBox::activated, this,
             [this](int index) { store_->setWalletID(picker_->itemData(index).toString()); });
-    walletLabel_->setBuddy(picker_);
-    pickerRow->addWidget(walletLabel_);
-    pickerRow->addWidget(picker_, 1);
-    walletColumn->addLayout(pickerRow);
+    walletColumn->addWidget(picker_);
     noWallet_ = secondaryText(QStringLiteral("No active USD wallet is available. Review your Natural wallet access."),
                               walletBox);
     noWallet_->setVisible(wallets_.empty());
     walletColumn->addWidget(noWallet_);
     walletColumn->addWidget(new MiniDesignFooter(
         QStringLiteral("USD only. Check the amount, recipient, and wallet. Fees are not quoted."), false, walletBox));
-    column->addWidget(walletBox);
+    auto* walletSection = new MiniDesignSection(QString(), walletBox, form_);
+    walletLabel_ = walletSection->titleView();
+    walletLabel_->setBuddy(picker_);
+    column->addWidget(walletSection);
 
     // What speaks of sending and the button that authorises stay in view under the scrolling
     // details, however short the sheet.
