@@ -67,6 +67,9 @@ qint64 naturalCents(const QString& amount)
     return amount.left(point).toLongLong() * 100 + amount.mid(point + 1).toLongLong();
 }
 
+// Why the ledger moves nothing: the payment is more than the dollar wallet has.
+const QString naturalTooLow = QStringLiteral("The wallet's available balance is too low.");
+
 Response naturalProposalAnswer(const QJsonObject& record)
 {
     return Response::json(record);
@@ -228,8 +231,6 @@ Response NaturalModule::propose(const QUuid& user, const Request& request)
     if (wallet != QLatin1StringView(dollarWallet))
         return Response::error(422, QStringLiteral("That wallet cannot move US dollars."));
     Account& a = account(user);
-    if (kind == u"send" && naturalCents(amount) > a.available)
-        return Response::error(422, QStringLiteral("The wallet's available balance is too low."));
     ++a.sequence;
     const QString id = nextApprovalID ? *std::exchange(nextApprovalID, std::nullopt)
                                       : QStringLiteral("nap_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
@@ -244,6 +245,11 @@ Response NaturalModule::propose(const QUuid& user, const Request& request)
                        {"status", "REVIEW"}};
     if (quotedFee)
         record.insert("fees", *quotedFee);
+    // Declined as it is prepared, with the reason: nothing is left to confirm.
+    if (kind == u"send" && naturalCents(amount) > a.available) {
+        record.insert("status", "DECLINED");
+        record.insert("message", naturalTooLow);
+    }
     a.proposals.insert(id, Proposal{record, false});
     return naturalProposalAnswer(record);
 }
@@ -266,7 +272,7 @@ std::optional<Response> NaturalModule::confirm(const QUuid& user, const Request&
         } else if (send && cents > a.available) {
             // Another movement spent the money since this one was prepared: nothing moves.
             proposal.record.insert("status", "FAILED");
-            proposal.record.insert("message", QStringLiteral("The wallet's available balance is too low."));
+            proposal.record.insert("message", naturalTooLow);
         } else {
             const QString recipient = proposal.record.value("recipient").toString();
             proposal.record.insert(

@@ -17,8 +17,9 @@ namespace tessary::standin {
 // history of 2,400 activity entries paged by cursor with the account's own movements on top, and
 // money movements: a proposal prepared from a draft, a confirmation that moves the money once
 // however often it comes, and the proposal's status. The dollar wallet's ledger refuses a payment
-// past its available balance: the proposal with 422, a confirmation with the movement FAILED. Every route needs Natural connected (409
-// otherwise). Tests script held answers, failures and dropped connections.
+// past its available balance, saying why: the proposal comes back DECLINED, a confirmation leaves the
+// movement FAILED. Every route needs Natural connected (409 otherwise). Tests script held answers,
+// failures and dropped connections.
 class NaturalModule : public StandInModule {
 public:
     void install(StandInServer& server) override;

@@ -157,7 +157,10 @@ QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal,
         co_return;
     }
     if (!proposal.matches(draft, clock_.now())) {
-        error_ = QString::fromUtf8(mismatchMessage);
+        // A movement the backend already ended says why itself, in its status and message: there is
+        // no review left to differ.
+        if (!proposal.terminal())
+            error_ = QString::fromUtf8(mismatchMessage);
         finish();
         co_return;
     }

@@ -8,8 +8,11 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,16 +35,55 @@ bool heldBySetAside(const QJsonObject& object, const QString& key)
     return !forgotten.isUndefined() && !forgotten.toArray().contains(key);
 }
 
-// A file set aside is the user's alone, as the one it was.
+// A file set aside is the user's alone, as the one it was; one that also has a name of its own
+// elsewhere (a hard link planted at the file's name) keeps its mode, since it is that other file too.
 void keepPrivate(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+    // Two names: the file's own and the one it was set aside under.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink <= 2)
         ::fchmod(fd, 0600);
     ::close(fd);
+}
+
+// The number of a name the file was set aside under: "<file>.unreadable" is 1, "<file>.unreadable-N" N.
+std::optional<int> setAsideNumber(const QByteArray& name, const QByteArray& stem)
+{
+    if (!name.startsWith(stem))
+        return std::nullopt;
+    const QByteArray rest = name.mid(stem.size());
+    if (rest.isEmpty())
+        return 1;
+    if (rest.size() < 2 || rest[0] != '-' || rest[1] == '0')
+        return std::nullopt;
+    bool ok = false;
+    const int n = rest.mid(1).toInt(&ok);
+    // Far below the largest number, so that the next one is one too.
+    const bool ours = ok && n >= 2 && n < 1000000000 && QByteArray::number(n) == rest.mid(1);
+    return ours ? std::optional(n) : std::nullopt;
+}
+
+QByteArray setAsideName(const QByteArray& stem, int n)
+{
+    return n == 1 ? stem : stem + '-' + QByteArray::number(n);
+}
+
+// The numbers of the names the file was set aside under, lowest (oldest) first.
+std::vector<int> setAsideNumbers(const QByteArray& folder, const QByteArray& stem)
+{
+    std::vector<int> out;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir))
+        if (const auto n = setAsideNumber(QByteArray(entry->d_name), stem))
+            out.push_back(*n);
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace
@@ -85,42 +127,69 @@ std::optional<QJsonObject> NaturalPendingReferences::load() const
     return document.object();
 }
 
-bool NaturalPendingReferences::setAside() const
+std::optional<QByteArray> NaturalPendingReferences::setAside() const
 {
+    const QFileInfo file(path_);
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    const QByteArray stem = QFile::encodeName(file.fileName()) + ".unreadable";
+    const std::vector<int> taken = setAsideNumbers(folder, stem);
+    int n = taken.empty() ? 1 : taken.back() + 1;
     const QByteArray from = QFile::encodeName(path_);
-    for (int n = 1; n <= 100; ++n) {
-        const QByteArray to = from + ".unreadable" + (n == 1 ? QByteArray() : QByteArray("-") + QByteArray::number(n));
+    // A few tries, for names made between the listing and the link.
+    for (int tries = 0; tries < 8; ++tries, ++n) {
+        const QByteArray to = folder + '/' + setAsideName(stem, n);
         // A second name for the very file (for a link, the link itself), never taking another's: the
         // file stays at its path until the write that replaces it has succeeded.
         if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) == 0) {
             keepPrivate(to);
-            qCWarning(lcPending) << "[NaturalMoney] The saved references that do not read were set aside.";
-            return true;
+            return to;
         }
         if (errno != EEXIST)
             break;
     }
     qCWarning(lcPending) << "[NaturalMoney] The saved references that do not read could not be set aside.";
-    return false;
+    return std::nullopt;
 }
 
-std::optional<QJsonObject> NaturalPendingReferences::writable(const QString& key) const
+void NaturalPendingReferences::keepNewestSetAside() const
+{
+    const QFileInfo file(path_);
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    const QByteArray stem = QFile::encodeName(file.fileName()) + ".unreadable";
+    const std::vector<int> taken = setAsideNumbers(folder, stem);
+    for (size_t i = 0; i + keptSetAside < taken.size(); ++i)
+        ::unlink((folder + '/' + setAsideName(stem, taken[i])).constData());
+}
+
+std::optional<NaturalPendingReferences::Start> NaturalPendingReferences::writable(const QString& key) const
 {
     std::optional<QJsonObject> object = load();
     if (object && (!object->contains(key) || object->value(key).isString()))
-        return object;
-    if (!setAside())
+        return Start{*object, std::nullopt};
+    const std::optional<QByteArray> aside = setAside();
+    if (!aside)
         return std::nullopt;
     if (object)
-        return object; // only the key's value did not read
+        return Start{*object, aside}; // only the key's value did not read
     QJsonObject fresh;
     fresh.insert(forgottenMember(), QJsonArray());
-    return fresh;
+    return Start{fresh, aside};
 }
 
-bool NaturalPendingReferences::store(const QJsonObject& object) const
+bool NaturalPendingReferences::store(const Start& start) const
 {
-    return PrivateFiles::write(path_, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    if (!PrivateFiles::write(path_, QJsonDocument(start.object).toJson(QJsonDocument::Compact))) {
+        // The file is still at its path: the name it was set aside under goes, or each failed write
+        // would leave one more.
+        if (start.setAside)
+            ::unlink(start.setAside->constData());
+        return false;
+    }
+    if (start.setAside) {
+        qCWarning(lcPending) << "[NaturalMoney] The saved references that do not read were set aside.";
+        keepNewestSetAside();
+    }
+    return true;
 }
 
 NaturalPendingReferences::Saved NaturalPendingReferences::saved(const QString& key) const
@@ -138,29 +207,30 @@ NaturalPendingReferences::Saved NaturalPendingReferences::saved(const QString& k
 
 bool NaturalPendingReferences::setValue(const QString& key, const QString& approvalID)
 {
-    auto object = writable(key);
-    if (!object)
+    auto start = writable(key);
+    if (!start)
         return false;
-    object->insert(key, approvalID);
-    return store(*object);
+    start->object.insert(key, approvalID);
+    return store(*start);
 }
 
 bool NaturalPendingReferences::remove(const QString& key)
 {
-    auto object = writable(key);
-    if (!object)
+    auto start = writable(key);
+    if (!start)
         return false;
+    QJsonObject& object = start->object;
     // After a file was set aside every key is held until forgotten, so its replacement is written.
-    const bool held = heldBySetAside(*object, key);
-    if (!object->contains(key) && !held)
+    const bool held = heldBySetAside(object, key);
+    if (!object.contains(key) && !held)
         return true;
-    object->remove(key);
+    object.remove(key);
     if (held) {
-        QJsonArray forgotten = object->value(forgottenMember()).toArray();
+        QJsonArray forgotten = object.value(forgottenMember()).toArray();
         forgotten.append(key);
-        object->insert(forgottenMember(), forgotten);
+        object.insert(forgottenMember(), forgotten);
     }
-    return store(*object);
+    return store(*start);
 }
 
 } // namespace tessary

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <iterator>
 #include <utility>
@@ -20,6 +22,15 @@ using standin::NaturalModule;
 class NaturalRoads : public Road {
 protected:
     NaturalModule& natural() { return server->module<NaturalModule>(); }
+    // The amounts of the proposals the stand-in was asked for, in order, one space apart.
+    std::string proposalsSent() const
+    {
+        QStringList amounts;
+        for (const auto& r : server->requests())
+            if (r.method == "POST" && r.target == "/api/v1/connections/natural/money/proposals")
+                amounts << QJsonDocument::fromJson(r.body).object().value("amount").toString();
+        return amounts.join(u' ').toStdString();
+    }
     qsizetype confirmsOf(const QString& approval) const
     {
         qsizetype n = 0;
@@ -169,8 +180,8 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
 // A window of 800 × 600, with saved references that no longer read and a write of them cut short:
 // the sheet holds every movement until the user says the earlier one was checked in Natural, and
 // from then on no more. It opens under the menu bar with every key and "Send" and "Request" in
-// reach, the keys stay put as the amount grows, and a payment past the balance is said before
-// "Send"; the ledger refuses it, and the screen never shows it as money available.
+// reach, the keys stay put as the amount grows, and a payment past the balance is said over a
+// "Send" that cannot be pressed; the screen never shows an overdrawn wallet as money available.
 class NaturalRoadsSmall : public NaturalRoads {
 protected:
     QSize screenSize() const override { return {800, 600}; }
@@ -270,21 +281,15 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
         app.waitFor(Match::named(QStringLiteral("The amount is more than the $12,500.00 available in Everyday."))))
         << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("$1,000,000,000.00"), QStringLiteral("label"))));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $1,000,000,000.00")).enabled()))
-        << app.dump().toStdString();
-    const Match refusal =
-        Match::named(QStringLiteral("Could not prepare the payment or request. Nothing was submitted."));
-    ASSERT_TRUE(app.waitFor(refusal)) << app.dump().toStdString();
-    // Both lines and the button stay in view over the scrolling details.
+    // The line and the button stay in view over the scrolling details; the button cannot be pressed.
     const auto send = app.find(Match::button(QStringLiteral("Send $1,000,000,000.00")));
-    ASSERT_TRUE(send);
+    ASSERT_TRUE(send) << app.dump().toStdString();
+    EXPECT_FALSE(send->enabled);
     EXPECT_TRUE(sheet->rect.contains(send->rect));
-    shot(QStringLiteral("natural-small-refused"));
-    EXPECT_TRUE(natural().movements(signedInUser()).empty());
-    EXPECT_EQ(natural().available(signedInUser()), NaturalModule::startingBalance);
+    desktop->click(send->rect.center());
+    shot(QStringLiteral("natural-small-past-balance"));
 
-    // Another amount: neither the refusal nor the balance's line stays, and the heading and the
-    // button write the amount alike.
+    // Another amount: the balance's line goes, and the heading and the button write the amount alike.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit amount"))));
     for (int i = static_cast<int>(std::size(billion)) - 2; i >= 0; --i)
         ASSERT_TRUE(pressInView(app, QStringLiteral("Delete last digit"), QString::fromLatin1(billion[i])));
@@ -294,9 +299,10 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Send $12.50")).enabled())) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("$12.50"), QStringLiteral("label"))));
-    EXPECT_FALSE(app.find(refusal));
     EXPECT_FALSE(app.find(Match::containing(QStringLiteral("available in Everyday"))));
     shot(QStringLiteral("natural-small-edited"));
+    EXPECT_EQ(proposalsSent(), "") << "the payment past the balance never reached the stand-in";
+    EXPECT_TRUE(natural().movements(signedInUser()).empty());
 
     // Meanwhile the wallet was overdrawn elsewhere: the screen, read again as the sheet closes, shows
     // nothing available and what the wallet owes.
@@ -309,6 +315,80 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
         << app.dump().toStdString();
     EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("−$999"))));
     shot(QStringLiteral("natural-small-overdrawn"));
+}
+
+// A window of 1280 × 900: the amount typed on the keyboard as on the drawn keys, Return going on
+// to the details; a payment past the balance cannot be sent, and one the balance read earlier
+// allowed is declined by the ledger with its reason.
+class NaturalRoadsWide : public NaturalRoads {
+protected:
+    QSize screenSize() const override { return {1280, 900}; }
+};
+
+TEST_F(NaturalRoadsWide, TheKeyboardTypesTheAmountAndNoPaymentPassesTheBalance)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    server->module<standin::ConnectionsModule>().setConnection(signedInUser(), QStringLiteral("natural"),
+                                                               QJsonObject{{"status", "connected"}});
+    ASSERT_TRUE(openTile(app, QStringLiteral("Natural")));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Everyday, $12,500.00")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Move money")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount, 0 dollars")))) << app.dump().toStdString();
+
+    const auto amount = [&](const char* shown) {
+        return app.waitFor(Match::named(QStringLiteral("Amount, %1 dollars").arg(QLatin1StringView(shown))), 10000)
+                   .has_value()
+               || fail(app, "the keys did not give the amount");
+    };
+    desktop->type(QStringLiteral("12600"));
+    ASSERT_TRUE(amount("12,600"));
+    shot(QStringLiteral("natural-wide-typed"));
+    desktop->key(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(amount("1,260"));
+    desktop->type(QStringLiteral(".5"));
+    ASSERT_TRUE(amount("1,260.5"));
+    desktop->key(QStringLiteral("BackSpace"));
+    desktop->key(QStringLiteral("BackSpace"));
+    desktop->type(QStringLiteral("0"));
+    ASSERT_TRUE(amount("12,600"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Recipient"), QStringLiteral("text")),
+                             QStringLiteral("ana@example.com")))
+        << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.waitFor(Match::named(QStringLiteral("The amount is more than the $12,500.00 available in Everyday."))))
+        << app.dump().toStdString();
+    const auto send = app.find(Match::button(QStringLiteral("Send $12,600.00")));
+    ASSERT_TRUE(send) << app.dump().toStdString();
+    EXPECT_FALSE(send->enabled);
+    desktop->click(send->rect.center());
+    shot(QStringLiteral("natural-wide-past-balance"));
+
+    // Meanwhile another payment spent most of it: $200 is within the balance the screen read, and
+    // the ledger declines it, saying why.
+    natural().setAvailable(signedInUser(), 10000);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit amount")))) << app.dump().toStdString();
+    ASSERT_TRUE(amount("12,600"));
+    for (int i = 0; i < 5; ++i)
+        desktop->key(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(amount("0"));
+    desktop->type(QStringLiteral("200"));
+    ASSERT_TRUE(amount("200"));
+    desktop->key(QStringLiteral("KP_Enter"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $200.00")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Declined")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("The wallet's available balance is too low."))))
+        << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("differs from the details"))));
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Could not prepare"))));
+    shot(QStringLiteral("natural-wide-declined"));
+    EXPECT_EQ(proposalsSent(), "200.00") << "never the payment past the balance";
+    EXPECT_TRUE(natural().movements(signedInUser()).empty());
+    EXPECT_EQ(natural().available(signedInUser()), 10000);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Move money"), QStringLiteral("dialog"))))
+        << app.dump().toStdString();
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/KitStyle.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Metrics.h"
+#include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "tests/money/NaturalScreenFixture.h"
+#include "tests/support/KitLook.h"
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
@@ -18,6 +22,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <cmath>
 
 namespace tessary::test {
 namespace {
@@ -85,7 +91,7 @@ TEST(NaturalMoneyRules, EligibleWalletsDetailsAndKeypadTexts)
         NativeNaturalWallet wallet{QString::fromLatin1(id), std::nullopt, QString::fromLatin1(status),
                                    QString::fromLatin1(type), std::nullopt};
         if (currency)
-            wallet.balance = NativeNaturalWallet::Balance{1, 1, QString::fromLatin1(*currency)};
+            wallet.balance = NativeNaturalWallet::Balance{1200, 1200, QString::fromLatin1(*currency)};
         return wallet;
     };
     const auto eligible = naturalEligibleWallets(
@@ -101,6 +107,14 @@ TEST(NaturalMoneyRules, EligibleWalletsDetailsAndKeypadTexts)
     EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false));
     EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, eligible, true)) << "not while busy";
     EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, {}, false)) << "no wallet offered";
+    d.amount = QStringLiteral("12.01");
+    EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false)) << "more than the $12.00 available";
+    d.kind = QStringLiteral("request");
+    EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false)) << "a request spends nothing";
+    d.kind = QStringLiteral("send");
+    d.wallet_id = QStringLiteral("d");
+    EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false)) << "no balance known: the backend decides";
+    d.wallet_id = QStringLiteral("a");
     d.amount = QStringLiteral("12.");
     EXPECT_EQ(NaturalMoneyDetailsRules::submitTitle(d), QStringLiteral("Send $12.00"));
     d.amount = QStringLiteral("0");
@@ -236,7 +250,7 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
     NaturalMoneyKeypad* page = sheet->keypad();
     EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$0"));
     EXPECT_EQ(page->amountLabel()->accessibleName(), QStringLiteral("Amount, 0 dollars"));
-    EXPECT_DOUBLE_EQ(page->choiceOpacity(), 0.35);
+    EXPECT_DOUBLE_EQ(page->choiceOpacity(), Metrics::disabledOpacity);
     const QColor tint = page->grab().toImage().pixelColor(4, 4);
     EXPECT_GT(tint.green(), tint.red() + 40) << "the page is washed in the assistant's colour";
     page->sendButton()->click();
@@ -274,6 +288,115 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
     form->editAmountButton()->click();
     EXPECT_EQ(sheet->pages()->currentWidget(), sheet->keypad());
     EXPECT_EQ(sheet->store().draft().amount, QStringLiteral("5.01")) << "the draft stays";
+}
+
+// The keyboard types on the keypad as its drawn keys do, wherever the focus is in the sheet; Return
+// goes on with "Send" once the amount is valid, and the keys type no amount once the details show.
+TEST_F(NaturalMoneySheetTest, TheKeyboardTypesTheAmountAsTheDrawnKeysDo)
+{
+    auto sheet = opened();
+    NaturalMoneyKeypad* page = sheet->keypad();
+    EXPECT_EQ(sheet->focusWidget(), page) << "the amount is typed from the start";
+    QWidget* const elsewhere[] = {page, page->grid()->key(QStringLiteral("5")), sheet->closeButton()};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* amount;
+    } presses[] = {
+        {Qt::Key_Return, Qt::NoModifier, ""}, // nothing to send yet
+        {Qt::Key_1, Qt::NoModifier, "1"},
+        {Qt::Key_2, Qt::NoModifier, "12"},
+        {Qt::Key_6, Qt::KeypadModifier, "126"},
+        {Qt::Key_0, Qt::NoModifier, "1260"},
+        {Qt::Key_0, Qt::NoModifier, "12600"},
+        {Qt::Key_Backspace, Qt::NoModifier, "1260"},
+        {Qt::Key_Period, Qt::NoModifier, "1260."},
+        {Qt::Key_Comma, Qt::KeypadModifier, "1260."}, // the keypad's decimal key where it types a comma
+        {Qt::Key_5, Qt::NoModifier, "1260.5"},
+        {Qt::Key_1, Qt::ControlModifier, "1260.5"}, // a shortcut, not a digit
+        {Qt::Key_X, Qt::NoModifier, "1260.5"},
+        {Qt::Key_Delete, Qt::NoModifier, "1260.5"},
+    };
+    int effective = 0;
+    for (QWidget* target : elsewhere) {
+        SCOPED_TRACE(target->metaObject()->className());
+        sheet->store().setAmount(QString());
+        const int before = haptics.impacts;
+        for (const auto& p : presses) {
+            const QString previous = sheet->store().draft().amount;
+            QTest::keyClick(target, p.key, p.modifiers);
+            EXPECT_EQ(sheet->store().draft().amount, QString::fromLatin1(p.amount)) << int(p.key);
+            effective += previous != sheet->store().draft().amount;
+        }
+        EXPECT_EQ(haptics.impacts - before, effective) << "a tick for each press that changed the amount";
+        effective = 0;
+        EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$1,260.5"));
+        EXPECT_EQ(sheet->pages()->currentWidget(), page);
+    }
+
+    NativeMoneyKeypad whole({[] { return QString(); }, [](const QString&) {}}, false, 56, haptics);
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    EXPECT_EQ(whole.keyFor(point), QString()) << "no decimal key, no decimal point";
+
+    QTest::keyClick(sheet->closeButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(sheet->pages()->currentWidget(), sheet->detailsForm());
+    EXPECT_EQ(sheet->store().draft().kind, QStringLiteral("send"));
+    NaturalMoneyDetails* form = sheet->detailsForm();
+    form->recipientField()->setFocus();
+    QTest::keyClicks(form->recipientField(), QStringLiteral("7"));
+    QTest::keyClick(form->recipientField(), Qt::Key_Backspace);
+    QTest::keyClick(sheet.get(), Qt::Key_9);
+    EXPECT_EQ(sheet->store().draft().amount, QStringLiteral("1260.5")) << "the details are not the keypad";
+
+    // Back on the keypad, Return takes the choice that has the focus.
+    form->editAmountButton()->click();
+    EXPECT_EQ(sheet->focusWidget(), page);
+    page->requestButton()->setFocus();
+    QTest::keyClick(page->requestButton(), Qt::Key_Return);
+    EXPECT_EQ(sheet->store().draft().kind, QStringLiteral("request"));
+    EXPECT_EQ(sheet->pages()->currentWidget(), form);
+}
+
+// Dimmed, "Send" and "Request" stay black and white with a legible label, in both appearances: like
+// the kit's actions they dim towards the page's own colour, not towards the accent washed over it.
+TEST_F(NaturalMoneySheetTest, DimmedChoicesStayBlackAndWhiteAndLegible)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    auto sheet = opened();
+    NaturalMoneyKeypad* page = sheet->keypad();
+    sheet->resize(460, 720);
+    QCoreApplication::processEvents();
+    const ThemeTraits before = Theme::traits();
+    for (const bool dark : {false, true}) {
+        ThemeTraits traits = before;
+        traits.dark = dark;
+        Theme::setTraits(traits);
+        for (const char* amount : {"", "5"}) {
+            SCOPED_TRACE(std::string(dark ? "dark, " : "light, ") + (*amount ? "valid" : "no amount"));
+            sheet->store().setAmount(QString::fromLatin1(amount));
+            page->refresh();
+            const QImage shot = page->grab().toImage();
+            for (const QPushButton* choice : {page->sendButton(), page->requestButton()}) {
+                const QRect r(choice->mapTo(page, QPoint()), choice->size());
+                const QColor fill = shot.pixelColor(r.left() + r.height(), r.center().y());
+                EXPECT_LE(std::abs(fill.red() - fill.green()) + std::abs(fill.green() - fill.blue()), 4)
+                    << "no accent shows through: " << fill.name().toStdString();
+                double label = 1;
+                for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; ++x)
+                    for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; ++y)
+                        label = std::max(label, contrast(shot.pixelColor(x, y), fill));
+                EXPECT_GE(label, *amount ? 15.0 : 3.0) << choice->text().toStdString();
+            }
+        }
+    }
+    Theme::setTraits(before);
 }
 
 // However short the sheet (down to what it has over the smallest window), every key shows with the
@@ -316,9 +439,10 @@ TEST_F(NaturalMoneySheetTest, TheKeypadFitsTheSheetAndStaysPutAsTheAmountGrows)
     EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$100,000,000,000.99"));
 }
 
-// A payment past the chosen wallet's balance is said before "Send". The refusal that follows goes
-// once the amount or the recipient changes; the heading and the button write the amount alike.
-TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalGoesWithItsDraft)
+// A payment past the chosen wallet's balance is said over "Send", which stays disabled until the
+// amount is one the wallet covers. A refusal goes once the amount or the recipient changes; the
+// heading and the button write the amount alike.
+TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceCannotBeSentAndARefusalGoesWithItsDraft)
 {
     auto sheet = opened({wallet("w1", "active", "wallet", "USD", QStringLiteral("Everyday"))});
     NaturalMoneyKeypad* page = sheet->keypad();
@@ -335,7 +459,26 @@ TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalG
     EXPECT_TRUE(form->errorLabel()->isHidden());
     form->recipientField()->setFocus();
     QTest::keyClicks(form->recipientField(), QStringLiteral("sam@example.com"));
-    ASSERT_TRUE(form->submitButton()->isEnabled()) << "the backend decides";
+    EXPECT_FALSE(form->submitButton()->isEnabled()) << "more than the wallet has";
+    form->submitButton()->click();
+    EXPECT_TRUE(client.proposals.empty());
+    // In a sheet as short as the smallest window gives, what is said and the button stay in view.
+    sheet->resize(460, 444);
+    const auto inView = [](std::initializer_list<const QWidget*> widgets) {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        for (const QWidget* w : widgets)
+            EXPECT_EQ(w->visibleRegion(), QRegion(w->rect())) << w->metaObject()->className();
+    };
+    inView({form->shortfallLabel(), form->submitButton()});
+
+    // The most the wallet has is offered.
+    form->editAmountButton()->click();
+    for (const char* key : {"delete", "delete", "5", "0"})
+        page->grid()->key(QString::fromLatin1(key))->click();
+    page->sendButton()->click();
+    EXPECT_TRUE(form->shortfallLabel()->isHidden());
+    ASSERT_TRUE(form->submitButton()->isEnabled());
     const auto refused = [&] {
         form->submitButton()->click();
         ASSERT_FALSE(client.proposals.empty());
@@ -348,13 +491,7 @@ TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalG
     QTest::keyClick(form->recipientField(), Qt::Key_Backspace);
     EXPECT_TRUE(form->errorLabel()->isHidden()) << "another recipient";
     ASSERT_NO_FATAL_FAILURE(refused());
-    // In a sheet as short as the smallest window gives, both lines and the button stay in view.
-    sheet->resize(460, 444);
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-    for (const QWidget* w : {static_cast<QWidget*>(form->shortfallLabel()), static_cast<QWidget*>(form->errorLabel()),
-                             static_cast<QWidget*>(form->submitButton())})
-        EXPECT_EQ(w->visibleRegion(), QRegion(w->rect())) << w->metaObject()->className();
+    inView({form->errorLabel(), form->submitButton()});
 
     form->editAmountButton()->click();
     for (const char* key : {"delete", "delete", "delete", "delete", "1", "2", ".", "5"})
@@ -366,6 +503,42 @@ TEST_F(NaturalMoneySheetTest, APaymentPastTheBalanceIsSaidBeforeSendAndARefusalG
     EXPECT_EQ(form->amountLabel()->text(), QStringLiteral("$12.50"));
     EXPECT_EQ(form->submitButton()->text(), QStringLiteral("Send $12.50"));
     EXPECT_TRUE(form->submitButton()->isEnabled());
+}
+
+// "Pay from" reads as "Send to" does, and its picker is drawn as the recipient's field: the same
+// outline, corners, fill and height, and the same font, where the platform draws a grey button.
+TEST_F(NaturalMoneySheetTest, TheWalletPickerTakesTheFieldsLookUnderALabelLikeSendTo)
+{
+    const ScopedKitStyle kit;
+    auto sheet = opened({wallet("w1", "active", "wallet", "USD", QStringLiteral("Everyday"))});
+    sheet->resize(460, 720);
+    sheet->store().setAmount(QStringLiteral("5"));
+    sheet->keypad()->sendButton()->click();
+    NaturalMoneyDetails* form = sheet->detailsForm();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+
+    QComboBox* picker = form->walletPicker();
+    QLineEdit* field = form->recipientField();
+    EXPECT_EQ(picker->font(), field->font());
+    EXPECT_EQ(picker->size(), field->size());
+    const QImage drawn = picker->grab().toImage();
+    const QImage wanted = field->grab().toImage();
+    // The leading edge, up to where the text starts: the outline, the rounded corners and the fill.
+    int differing = 0;
+    for (int x = 0; x < KitStyle::fieldPadding - 2; ++x)
+        for (int y = 0; y < wanted.height(); ++y)
+            differing += drawn.pixel(x, y) != wanted.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+
+    EXPECT_EQ(form->walletLabel()->text(), QStringLiteral("Pay from"));
+    EXPECT_EQ(form->walletLabel()->font(), form->recipientHeader()->font());
+    const auto* label = qobject_cast<MiniDesignLabel*>(form->walletLabel());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->colour(), qobject_cast<MiniDesignLabel*>(form->recipientHeader())->colour());
+    EXPECT_LE(form->walletLabel()->mapTo(form, QPoint(0, form->walletLabel()->height())).y(),
+              picker->mapTo(form, QPoint()).y())
+        << "above it";
 }
 
 TEST_F(NaturalMoneySheetTest, TheDetailsFormAuthorisesAndTheOutcomePageFollows)

@@ -177,8 +177,8 @@ TEST_F(NaturalOverHTTP, FailuresAfterApplyingAndReviewsThatDiffer)
     EXPECT_EQ(server->requests().size(), before) << "an amount of zero sends nothing";
 }
 
-// The dollar wallet's ledger: a payment past the available balance is refused before anything is
-// prepared, and one prepared while the money was there fails when another spent it first.
+// The dollar wallet's ledger: a payment past the available balance comes back declined with the
+// reason, and one prepared while the money was there fails when another spent it first.
 TEST_F(NaturalOverHTTP, APaymentPastTheAvailableBalanceMovesNothing)
 {
     const struct {
@@ -194,6 +194,7 @@ TEST_F(NaturalOverHTTP, APaymentPastTheAvailableBalanceMovesNothing)
     };
     qint64 available = NaturalModule::startingBalance;
     for (const auto& c : cases) {
+        const qsizetype confirmed = confirms();
         SCOPED_TRACE(std::string(c.kind) + " " + c.amount);
         auto store = newStore();
         store->setKind(QString::fromLatin1(c.kind));
@@ -201,8 +202,13 @@ TEST_F(NaturalOverHTTP, APaymentPastTheAvailableBalanceMovesNothing)
         store->submit(token);
         settle(*store);
         if (c.refused) {
-            EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::notSubmittedMessage));
-            EXPECT_FALSE(store->savedID()) << "nothing was prepared";
+            ASSERT_TRUE(store->proposal());
+            EXPECT_EQ(store->proposal()->status, QStringLiteral("DECLINED"));
+            EXPECT_EQ(store->proposal()->message, QStringLiteral("The wallet's available balance is too low."));
+            EXPECT_FALSE(store->error()) << "the reason is the backend's; no review differs";
+            EXPECT_TRUE(store->proposal()->safeToLeave());
+            EXPECT_EQ(confirms(), confirmed) << "nothing to confirm";
+            store->clearPending();
         } else {
             EXPECT_EQ(store->proposal()->status, QString::fromLatin1(c.spent > 0 ? "COMPLETED" : "OPEN"));
             store->clearPending();

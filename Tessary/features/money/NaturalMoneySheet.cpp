@@ -147,6 +147,9 @@ bool NaturalMoneyDetailsRules::canSubmit(const NaturalMoneyDraft& draft,
 {
     if (busy || !draft.canonicalAmount() || trimmedWhitespaceAndNewlines(draft.recipient).isEmpty())
         return false;
+    // A payment the wallet cannot cover is not offered: the backend would refuse it.
+    if (balanceShortfall(draft, wallets))
+        return false;
     for (const NativeNaturalWallet& w : wallets)
         if (w.id == draft.wallet_id)
             return true;

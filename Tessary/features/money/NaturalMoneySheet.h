@@ -74,7 +74,8 @@ struct NaturalMoneyDetailsRules {
     // for a request, an amount that is not one, or a wallet not offered or without a balance.
     static std::optional<QString> balanceShortfall(const NaturalMoneyDraft& draft,
                                                    const std::vector<NativeNaturalWallet>& wallets);
-    // A positive amount, a recipient that is not blank, an offered wallet chosen, and nothing running.
+    // A positive amount, a recipient that is not blank, an offered wallet chosen, nothing running, and
+    // for a payment no more than that wallet has available when its balance is known.
     static bool canSubmit(const NaturalMoneyDraft& draft, const std::vector<NativeNaturalWallet>& wallets, bool busy);
 };
 

@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/KitStyle.h"
 
 #include "Tessary/ui/kit/BoxedFieldLook.h"
+#include "Tessary/ui/kit/KitFieldControl.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WheelPassThrough.h"
@@ -100,6 +101,66 @@ void fillRounded(QPainter* painter, const QRectF& box, double radius, const std:
     painter->setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
     painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter->restore();
+}
+
+// A framed field's box: one rounded outline over its fill.
+void drawFieldPanel(QPainter* painter, const QRectF& rect, const QColor& fill, const QColor& outline, double radius)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(outline, 1));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter->restore();
+}
+
+// The column of a picker's or a spin box's chevrons, in the framed field's look (KitFieldControl).
+constexpr int fieldChevronWidth = 16;
+constexpr double fieldRadius = 10;
+
+// A picker's or a spin box's box: the framed text field's, the accent's outline while it has the focus.
+void drawFieldControlPanel(QPainter* painter, const QStyleOption& option)
+{
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const QColor outline = focused ? Palette::accent().current() : Palette::controlOutline().current();
+    drawFieldPanel(painter, option.rect, option.palette.base().color(), dimmed(outline, enabled), fieldRadius);
+}
+
+QRect fieldControlRect(QStyle::ComplexControl control, const QStyleOptionComplex& option, QStyle::SubControl subControl)
+{
+    const QRect r = option.rect;
+    const int inset = KitStyle::fieldPadding;
+    const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(&option);
+    const bool chevrons = control == QStyle::CC_ComboBox || !spin || spin->buttonSymbols != QAbstractSpinBox::NoButtons;
+    const QRect column(r.right() - inset - fieldChevronWidth + 1, r.top() + 3, fieldChevronWidth, r.height() - 6);
+    const int textRight = chevrons ? column.left() - 4 : r.right() - inset;
+    const QRect text(QPoint(r.left() + inset, r.top() + 1), QPoint(textRight, r.bottom() - 1));
+    QRect out;
+    if (control == QStyle::CC_ComboBox) {
+        switch (subControl) {
+        case QStyle::SC_ComboBoxFrame:
+        case QStyle::SC_ComboBoxListBoxPopup: out = r; break;
+        case QStyle::SC_ComboBoxEditField: out = text; break;
+        case QStyle::SC_ComboBoxArrow: out = column; break;
+        default: break;
+        }
+    } else {
+        const int half = column.height() / 2;
+        switch (subControl) {
+        case QStyle::SC_SpinBoxFrame: out = r; break;
+        case QStyle::SC_SpinBoxEditField: out = text; break;
+        case QStyle::SC_SpinBoxUp:
+            out = chevrons ? QRect(column.left(), column.top(), column.width(), half) : QRect();
+            break;
+        case QStyle::SC_SpinBoxDown:
+            out =
+                chevrons ? QRect(column.left(), column.top() + half, column.width(), column.height() - half) : QRect();
+            break;
+        default: break;
+        }
+    }
+    return QStyle::visualRect(option.direction, r, out);
 }
 
 // A check box as the kit's switch: a track in the accent when on, a white knob at its end.
@@ -206,6 +267,8 @@ int KitStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
 QRect KitStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
                                const QWidget* widget) const
 {
+    if ((control == CC_ComboBox || control == CC_SpinBox) && option && KitFieldControl::isOne(widget))
+        return fieldControlRect(control, *option, subControl);
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar)
         return QProxyStyle::subControlRect(control, option, subControl, widget);
@@ -251,6 +314,25 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         QProxyStyle::drawComplexControl(control, &bare, painter, widget);
         return;
     }
+    if ((control == CC_ComboBox || control == CC_SpinBox) && option && KitFieldControl::isOne(widget)) {
+        drawFieldControlPanel(painter, *option);
+        const bool enabled = option->state & State_Enabled;
+        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        const auto chevron = [&](SubControl part, const char* name, bool can) {
+            const QRect box = subControlRect(control, option, part, widget);
+            if (!box.isEmpty())
+                SystemSymbol::paint(*painter, box, QString::fromLatin1(name),
+                                    dimmed(Palette::secondaryLabel().current(), enabled && can),
+                                    SystemSymbol::points(control == CC_ComboBox ? 12 : 10));
+        };
+        if (control == CC_ComboBox)
+            chevron(SC_ComboBoxArrow, "chevron.down", true);
+        else if (spin) {
+            chevron(SC_SpinBoxUp, "chevron.up", spin->stepEnabled & QAbstractSpinBox::StepUpEnabled);
+            chevron(SC_SpinBoxDown, "chevron.down", spin->stepEnabled & QAbstractSpinBox::StepDownEnabled);
+        }
+        return;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -285,14 +367,8 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             const QColor outline = boxed     ? boxed->outline.current()
                                    : focused ? Palette::accent().current()
                                              : Palette::controlOutline().current();
-            const double radius = boxed ? boxed->radius : 10;
-            const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(outline, 1));
-            painter->setBrush(option->palette.base());
-            painter->drawRoundedRect(box, radius, radius);
-            painter->restore();
+            drawFieldPanel(painter, option->rect, option->palette.base().color(), outline,
+                           boxed ? boxed->radius : fieldRadius);
             return;
         }
     }
@@ -349,6 +425,21 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             return;
         }
     }
+    if (element == CE_ComboBoxLabel && KitFieldControl::isOne(widget)) {
+        if (const auto* picker = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            // The choice, or the hint while there is none, as a text field writes its text.
+            const QRect text = subControlRect(CC_ComboBox, picker, SC_ComboBoxEditField, widget);
+            const auto* box = qobject_cast<const QComboBox*>(widget);
+            const bool hint = box && box->currentIndex() < 0;
+            const QColor ink = hint ? picker->palette.placeholderText().color() : picker->palette.text().color();
+            painter->save();
+            painter->setPen(dimmed(ink, picker->state & State_Enabled));
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              painter->fontMetrics().elidedText(picker->currentText, Qt::ElideRight, text.width()));
+            painter->restore();
+            return;
+        }
+    }
     if (element == CE_MenuItem) {
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             drawMenuItem(painter, *item);
@@ -378,6 +469,9 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
             return {std::max(width, 160), std::max(menuItemHeight, metrics.height() + 10)};
         }
     }
+    // A picker or a spin box in the field's look: its text inside the field's padding and chevrons.
+    if ((type == CT_ComboBox || type == CT_SpinBox) && KitFieldControl::isOne(widget))
+        return {size.width() + 2 * fieldPadding + fieldChevronWidth + 4, std::max(size.height() + 12, fieldHeight)};
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     // Buttons take the kit's height at least, so they are easy to hit.
     if (type == CT_PushButton)

@@ -8,8 +8,8 @@ namespace tessary {
 // The application's style over the platform's: scroll bars, framed text fields, push and tool buttons,
 // check boxes and menus are drawn with the kit (a thin rounded thumb that follows the scroll, over the
 // view's edge, no arrows; a rounded field with one outline; buttons as the kit's actions, a default one
-// prominent; check boxes as switches; menus as a rounded list on the surface), everything else as the
-// platform draws it.
+// prominent; check boxes as switches; menus as a rounded list on the surface), and so are the pickers
+// and spin boxes given the field's look (KitFieldControl); everything else as the platform draws it.
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 public:

@@ -9,10 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +42,36 @@ NaturalMoneyProposal proposalFor(const NaturalMoneyDraft& body, QString status =
     p.expires_at = QStringLiteral("2026-01-01T12:15:00Z");
     p.status = std::move(status);
     return p;
+}
+
+// While it lives, writing any byte to a file fails, as on a full disk; names and links are still made.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = before_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit before_{};
+    void (*previous_)(int) = nullptr;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
 }
 
 class NaturalMoneyStoreTest : public ::testing::Test {
@@ -397,10 +431,6 @@ TEST_F(NaturalMoneyStoreTest, ALinkAtTheReferencesIsNeverWrittenThroughAndWhatCa
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     };
-    const auto contents = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     writeFile(target, "kept");
     ASSERT_TRUE(QFile::link(target, references->path()));
 
@@ -560,6 +590,84 @@ TEST_F(NaturalMoneyStoreTest, ForgettingWhatCannotBeReadSetsItAsideAndLiftsTheHo
     };
     EXPECT_EQ(kept("natural-money-pending.json.unreadable"), QByteArray("first"));
     EXPECT_EQ(kept("natural-money-pending.json.unreadable-2"), QByteArray("second"));
+}
+
+// A forget that cannot be written (a full disk) takes back the name it set the file aside under, so
+// the file is forgotten once there is room, however often it failed before; the newest few files set
+// aside are kept.
+TEST_F(NaturalMoneyStoreTest, SettingAsideLeavesNothingWhenTheWriteFailsAndKeepsTheNewestFew)
+{
+    const QString path = references->path();
+    const QString name = QFileInfo(path).fileName();
+    const auto plant = [&](const QString& at, const QByteArray& bytes) {
+        QFile::remove(at);
+        QFile out(at);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    const auto setAside = [&] {
+        return QDir(folder.path())
+            .entryList({name + QStringLiteral(".unreadable*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    };
+    const auto listed = [&] { return setAside().join(u' ').toStdString(); };
+    const QByteArray corrupt = "{\"natural.money.pending";
+    ASSERT_NO_FATAL_FAILURE(plant(path, corrupt));
+    store->bind(ana, base);
+    ASSERT_TRUE(store->referencesUnreadable());
+    {
+        const FullDisk full;
+        for (int i = 0; i < 120; ++i)
+            store->clearPending();
+    }
+    EXPECT_TRUE(store->referencesUnreadable()) << "nothing could be written";
+    EXPECT_EQ(listed(), "") << "no name is left of the failed attempts";
+    EXPECT_EQ(contents(path), corrupt) << "the file stays at its name";
+    store->clearPending();
+    EXPECT_FALSE(store->referencesUnreadable()) << "forgotten once there is room";
+    EXPECT_EQ(listed(), (name + QStringLiteral(".unreadable")).toStdString());
+    EXPECT_EQ(contents(folder.filePath(name + QStringLiteral(".unreadable"))), corrupt);
+
+    // Each file that does not read is set aside in turn; the oldest go.
+    const QString key = NaturalMoneyStore::pendingKey(ana, base);
+    const int planted = int(NaturalPendingReferences::keptSetAside) + 3;
+    for (int i = 0; i < planted; ++i) {
+        ASSERT_NO_FATAL_FAILURE(plant(path, "unreadable " + QByteArray::number(i)));
+        ASSERT_TRUE(references->setValue(key, QStringLiteral("nap_1")));
+    }
+    QSet<QByteArray> kept;
+    for (const QString& aside : setAside())
+        kept.insert(contents(folder.filePath(aside)));
+    QSet<QByteArray> newest;
+    for (int i = planted - int(NaturalPendingReferences::keptSetAside); i < planted; ++i)
+        newest.insert("unreadable " + QByteArray::number(i));
+    EXPECT_EQ(kept, newest);
+}
+
+// A hard link planted at the file's name, to a file of the user's own: it is set aside, and that
+// file keeps its mode and what it holds.
+TEST_F(NaturalMoneyStoreTest, SettingAsideAHardLinkLeavesTheLinkedFilesMode)
+{
+    const QString path = references->path();
+    const QString key = NaturalMoneyStore::pendingKey(ana, base);
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile out(notes);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("my notes");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(notes).constData(), 0644), 0);
+    ASSERT_EQ(::link(QFile::encodeName(notes).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_TRUE(references->saved(key).unreadable);
+    EXPECT_TRUE(references->remove(key));
+    struct stat linked {
+    }, replaced{};
+    ASSERT_EQ(::stat(QFile::encodeName(notes).constData(), &linked), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &replaced), 0);
+    EXPECT_EQ(linked.st_mode & 0777, 0644u) << "another file's mode stays";
+    EXPECT_EQ(contents(notes), QByteArray("my notes"));
+    EXPECT_NE(replaced.st_ino, linked.st_ino);
+    EXPECT_EQ(replaced.st_mode & 0777, 0600u);
+    EXPECT_FALSE(references->saved(key).unreadable);
 }
 
 // A write killed before its rename leaves a temporary file with approval ids in it; the next

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
@@ -13,8 +14,8 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -51,7 +52,16 @@ QFont amountFont(const QString& text, int width, double points)
     return font;
 }
 
+// The colour `colour` at `opacity` over `under`, made opaque.
+QColor over(const QColor& colour, const QColor& under, double opacity)
+{
+    const auto mix = [opacity](int top, int bottom) { return int(std::lround(bottom + (top - bottom) * opacity)); };
+    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()), mix(colour.blue(), under.blue()));
+}
+
 // The choice capsule: white with black text in the dark scheme, black with white text in the light one.
+// Dimmed as the kit's actions are, towards the page's own black or white and not the wash over it, so
+// that it stays black and white and its label stays legible on any accent.
 class NaturalCapsuleButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -69,10 +79,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Theme::traits().dark;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        KitPainting::fill(p, r, r.height() / 2, dark ? Qt::white : Qt::black);
+        const QColor page = dark ? Qt::black : Qt::white;
+        const double opacity = isEnabled() ? 1.0 : Metrics::disabledOpacity;
+        KitPainting::fill(p, r, r.height() / 2, over(dark ? Qt::white : Qt::black, page, opacity));
         if (isDown())
             KitPainting::fill(p, r, r.height() / 2, KitPainting::faded(dark ? Qt::black : Qt::white, 0.15));
-        p.setPen(dark ? Qt::black : Qt::white);
+        p.setPen(over(dark ? Qt::black : Qt::white, page, opacity));
         p.setFont(font());
         p.drawText(r, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(r.width()) - 16));
         if (hasFocus()) {
@@ -219,6 +231,32 @@ NaturalMoneyKey* NativeMoneyKeypad::key(const QString& text) const
     return nullptr;
 }
 
+QString NativeMoneyKeypad::keyFor(const QKeyEvent& event) const
+{
+    // Shortcuts stay shortcuts.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    QString text;
+    if (event.key() == Qt::Key_Backspace)
+        text = QStringLiteral("delete");
+    else if (event.text() == u"." || (event.text() == u"," && (event.modifiers() & Qt::KeypadModifier)))
+        text = QStringLiteral(".");
+    else if (event.text().size() == 1 && event.text()[0] >= u'0' && event.text()[0] <= u'9')
+        text = event.text();
+    return key(text) ? text : QString();
+}
+
+void NativeMoneyKeypad::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = keyFor(*event);
+    if (typed.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    press(typed);
+    event->accept();
+}
+
 void NativeMoneyKeypad::press(const QString& key)
 {
     const QString current = amount_.get ? amount_.get() : QString();
@@ -273,6 +311,8 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
                                        QWidget* parent)
     : QWidget(parent), binding_(amount), accent_(std::move(accent)), onChoose_(std::move(onChoose))
 {
+    // Takes the focus when it shows, so that the keyboard types the amount.
+    setFocusPolicy(Qt::ClickFocus);
     auto* outer = flatColumn(this, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -368,7 +408,7 @@ void NaturalMoneyKeypad::fit()
 
 double NaturalMoneyKeypad::choiceOpacity() const
 {
-    return NativeMoneyKeypadRules::valid(binding_.get ? binding_.get() : QString()) ? 1.0 : 0.35;
+    return NativeMoneyKeypadRules::valid(binding_.get ? binding_.get() : QString()) ? 1.0 : Metrics::disabledOpacity;
 }
 
 void NaturalMoneyKeypad::refresh()
@@ -378,16 +418,33 @@ void NaturalMoneyKeypad::refresh()
     amount_->setText(text);
     amount_->setAccessibleName(NativeMoneyKeypadRules::amountAccessibleText(amount));
     amount_->setFont(amountFont(text, std::max(40, width() - 48), amountPoints_));
-    const bool valid = NativeMoneyKeypadRules::valid(amount);
-    choices_->setEnabled(valid);
-    // Dimmed as a whole while the amount is not valid.
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(choices_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(choices_);
-        choices_->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(choiceOpacity());
+    // Dimmed, each capsule by itself, while the amount is not valid.
+    choices_->setEnabled(NativeMoneyKeypadRules::valid(amount));
     update();
+}
+
+bool NaturalMoneyKeypad::typeKey(QKeyEvent* event)
+{
+    if (const QString typed = grid_->keyFor(*event); !typed.isEmpty()) {
+        grid_->press(typed);
+        return true;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    // The choice that has the focus, else "Send"; as the dimmed buttons, nothing until the amount is valid.
+    QPushButton* chosen = window()->focusWidget() == request_ ? request_ : send_;
+    if (chosen->isEnabled() && choices_->isEnabled())
+        chosen->click();
+    return true;
+}
+
+void NaturalMoneyKeypad::keyPressEvent(QKeyEvent* event)
+{
+    if (typeKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void NaturalMoneyKeypad::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
@@ -66,9 +67,15 @@ public:
     int feedback() const { return feedback_; }
     const std::vector<NaturalMoneyKey*>& keys() const { return keys_; }
     NaturalMoneyKey* key(const QString& text) const;
+    // The drawn key a press of the keyboard stands for: a digit, the decimal point or Backspace for
+    // delete, when the grid has that key; empty for any other press.
+    QString keyFor(const QKeyEvent& event) const;
 
 signals:
     void amountChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     KitBinding<QString> amount_;
@@ -92,11 +99,15 @@ public:
     QLabel* amountLabel() const { return amount_; }
     QPushButton* sendButton() const { return send_; }
     QPushButton* requestButton() const { return request_; }
-    // The choice row's opacity: 1 for a valid amount, 0.35 otherwise.
+    // The choice row's opacity: 1 for a valid amount, the kit's dimming otherwise.
     double choiceOpacity() const;
     void refresh();
+    // A press of the keyboard on the page: the keys the grid draws act as the drawn keys, and Return
+    // or Enter as "Send" once the amount is valid. False for any other press.
+    bool typeKey(QKeyEvent* event);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,7 @@
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitFieldControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -23,7 +24,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -91,27 +92,27 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     recipient_->setAccessibleName(QStringLiteral("Recipient"));
     column->addWidget(recipientSection);
 
+    // The wallet under its label as the recipient is under "Send to", in the same field's look.
     auto* walletBox = new QWidget(form_);
     auto* walletColumn = new QVBoxLayout(walletBox);
     walletColumn->setContentsMargins(0, 0, 0, 0);
-    auto* pickerRow = new QHBoxLayout;
-    walletLabel_ = moneyText(QString(), MiniDesignText::font(TextStyle::body), walletBox);
     picker_ = new QComboBox(walletBox);
+    KitFieldControl::apply(*picker_);
     for (const NativeNaturalWallet& w : wallets_)
         picker_->addItem(w.name.value_or(w.id), w.id);
     connect(picker_, &QComboBox::activated, this,
             [this](int index) { store_->setWalletID(picker_->itemData(index).toString()); });
-    walletLabel_->setBuddy(picker_);
-    pickerRow->addWidget(walletLabel_);
-    pickerRow->addWidget(picker_, 1);
-    walletColumn->addLayout(pickerRow);
+    walletColumn->addWidget(picker_);
     noWallet_ = secondaryText(QStringLiteral("No active USD wallet is available. Review your Natural wallet access."),
                               walletBox);
     noWallet_->setVisible(wallets_.empty());
     walletColumn->addWidget(noWallet_);
     walletColumn->addWidget(new MiniDesignFooter(
         QStringLiteral("USD only. Check the amount, recipient, and wallet. Fees are not quoted."), false, walletBox));
-    column->addWidget(walletBox);
+    auto* walletSection = new MiniDesignSection(QString(), walletBox, form_);
+    walletLabel_ = walletSection->titleView();
+    walletLabel_->setBuddy(picker_);
+    column->addWidget(walletSection);
 
     // What speaks of sending and the button that authorises stay in view under the scrolling
     // details, however short the sheet.
@@ -126,7 +127,8 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
         actionColumn->addWidget(line);
         return line;
     };
-    // Said before "Send", since the screen knows the wallet's balance; the backend still decides.
+    // Said over "Send", which waits for an amount the wallet covers; a balance read earlier may be
+    // out of date, so the backend still decides.
     shortfall_ = redLine();
     error_ = redLine();
     submit_ = new MiniDesignAction(
@@ -332,6 +334,16 @@ void NativeNaturalMoneyView::reject()
     QDialog::reject();
 }
 
+void NativeNaturalMoneyView::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused control leaves, wherever it is in the sheet, type on the keypad while it shows.
+    if (pages_->currentWidget() == keypad_ && keypad_->typeKey(event)) {
+        event->accept();
+        return;
+    }
+    MoneySheet::keyPressEvent(event);
+}
+
 void NativeNaturalMoneyView::closeEvent(QCloseEvent* event)
 {
     if (store_->busy() && !forced_) {
@@ -350,7 +362,11 @@ void NativeNaturalMoneyView::render()
     case Content::loading: pages_->setCurrentWidget(loading_); break;
     case Content::keypad:
         keypad_->refresh();
-        pages_->setCurrentWidget(keypad_);
+        if (pages_->currentWidget() != keypad_) {
+            pages_->setCurrentWidget(keypad_);
+            // The keyboard types the amount from the start.
+            keypad_->setFocus(Qt::OtherFocusReason);
+        }
         break;
     case Content::details:
         form_->refresh();

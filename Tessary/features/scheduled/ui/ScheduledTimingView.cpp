@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitFieldControl.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -194,6 +195,8 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     // Read while the schedule's own timing is kept and no cadence is chosen.
     repeat_->setPlaceholderText(QStringLiteral("Choose"));
     repeat_->setMinimumHeight(44);
+    // In the fields' look, with the text of the card's other values.
+    KitFieldControl::apply(*repeat_, MiniDesignText::font(TextStyle::body));
     repeatRow_ = field(QStringLiteral("Repeat"), repeat_, card);
     rows->addWidget(repeatRow_);
 
@@ -231,6 +234,7 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     time_->setAccessibleName(QStringLiteral("Time"));
     time_->setDisplayFormat(services_.device.locale.timeFormat(QLocale::ShortFormat));
     time_->setMinimumHeight(44);
+    KitFieldControl::apply(*time_, MiniDesignText::font(TextStyle::body));
     timeRow_ = field(QStringLiteral("Time"), time_, card);
     rows->addWidget(timeRow_);
     // The card scrolls with the sheet: a wheel passing over a field must not change the timing.
