@@ -334,6 +334,59 @@ TEST(AccountReadRules, TheProfileAndTheNotificationSettingsKeepEachRuleOfAStoreR
     expectNewerReadRule({{profile, NewerRead::firstEnds}, {settings, NewerRead::firstEnds}});
 }
 
+// A code asked for, on the sign-up screen or for a new identifier: one request at a time, its failure
+// gone as the next one begins.
+template <typename Store>
+struct CodeRequest : ReadRuleCase {
+    Session session;
+    std::unique_ptr<Store> store;
+
+    CodeRequest()
+    {
+        session.holding.holdNext = 1000;
+        if constexpr (std::is_same_v<Store, WelcomeSignUpStore>) {
+            store = std::make_unique<Store>(session.holdingServices(), &path);
+            store->setIdentifier(QStringLiteral("(555) 333-0000"));
+        } else {
+            store = std::make_unique<Store>(
+                IdentifierType::email, session.token, false, [] {}, &session.holding);
+            store->setIdentifier(QStringLiteral("ada@example.com"));
+        }
+    }
+    void signOut() override { session.state->signOut(); }
+    void start() override
+    {
+        const size_t asked = session.holding.codes.size();
+        const bool refused = store->isLoading();
+        store->sendCode(false);
+        if (!refused && store->isLoading()) {
+            ASSERT_TRUE(processEventsUntil([&] { return session.holding.codes.size() == asked + 1; }));
+        }
+    }
+    int held() const override { return heldCount(session.holding.codes); }
+    void answer(int index, bool fail) override
+    {
+        const int settled = session.holding.settled();
+        auto& held = heldAt(session.holding.codes, index);
+        answerOrFail(held, fail, std::get<0>(held.arguments));
+        ASSERT_TRUE(processEventsUntil([&] { return session.holding.settled() == settled + 1; }));
+    }
+    bool loading() const override { return store->isLoading(); }
+    bool failureShown() const override { return store->errorMessage().has_value(); }
+    QString content() const override { return QStringLiteral("code sent"); }
+
+    OnboardingPath path;
+};
+
+TEST(AccountReadRules, ACodeAskedForKeepsTheRulesOfAStoreRead)
+{
+    const ReadRuleRow signUp = readRow<CodeRequest<WelcomeSignUpStore>>("the sign-up code");
+    const ReadRuleRow identifier = readRow<CodeRequest<AddIdentifierStore>>("a new identifier's code");
+    expectErrorRule(
+        {{signUp, ErrorThroughRefresh::clearedAsItBegins}, {identifier, ErrorThroughRefresh::clearedAsItBegins}});
+    expectNewerReadRule({{signUp, NewerRead::refused}, {identifier, NewerRead::refused}});
+}
+
 // Two reads of the profile under way, the older answering first: it ends the loading, yet only the
 // newer one's answer is shown.
 template <typename Store>
