@@ -130,8 +130,9 @@ struct GmailInbox : GoogleSession {
         NativeGmailMessage message;
         message.id = QStringLiteral("m") + QString::number(client.searches.size());
         message.thread_id = message.id + QStringLiteral("-thread");
-        answerHeld(client.searches, index, fail,
-                   NativeGmailSearch{{message}, QStringLiteral("next") + QString::number(client.searches.size()), false});
+        answerHeld(
+            client.searches, index, fail,
+            NativeGmailSearch{{message}, QStringLiteral("next") + QString::number(client.searches.size()), false});
     }
     bool loading() const override { return store.loading(); }
     bool failureShown() const override { return store.error(); }
@@ -208,17 +209,18 @@ QString& presentationTitle(NativeGooglePresentation& p)
     return p.title;
 }
 
-using DocumentReader = EditorReader<GoogleDocumentReaderStore, NativeGoogleDocument, &FakeGoogleFilesClient::documents,
-                                    documentTitle>;
-using SheetReader = EditorReader<GoogleSheetReaderStore, NativeGoogleWorkbook, &FakeGoogleFilesClient::workbooks,
-                                 workbookTitle>;
+using DocumentReader =
+    EditorReader<GoogleDocumentReaderStore, NativeGoogleDocument, &FakeGoogleFilesClient::documents, documentTitle>;
+using SheetReader =
+    EditorReader<GoogleSheetReaderStore, NativeGoogleWorkbook, &FakeGoogleFilesClient::workbooks, workbookTitle>;
 using SlidesReader = EditorReader<GoogleSlidesReaderStore, NativeGooglePresentation,
                                   &FakeGoogleFilesClient::presentations, presentationTitle>;
 
 struct SheetValues : GoogleSession {
     FakeGoogleFilesClient client;
-    GoogleSheetGridStore store{client, QStringLiteral("file-1"), QStringLiteral("Sheet1"), QStringLiteral("A1:B2"),
-                               QStringLiteral("tok"), [] {}};
+    GoogleSheetGridStore store{
+        client, QStringLiteral("file-1"), QStringLiteral("Sheet1"), QStringLiteral("A1:B2"), QStringLiteral("tok"),
+        [] {}};
 
     void start() override
     {
@@ -390,7 +392,8 @@ struct AssistantEvent : GoogleSession {
     int held() const override { return heldCount(client.events); }
     void answer(int index, bool fail) override
     {
-        answerHeld(client.events, index, fail, quibbEvent(QStringLiteral("ev"), QStringLiteral("2024-03-08T15:00:00Z")));
+        answerHeld(client.events, index, fail,
+                   quibbEvent(QStringLiteral("ev"), QStringLiteral("2024-03-08T15:00:00Z")));
     }
     bool loading() const override { return store.showsLoading(); }
     bool failureShown() const override { return store.error(); }

@@ -74,10 +74,16 @@ struct Reader : MailboxBackend {
 
     void start() override { store.load(); }
     int held() const override { return heldCount(client.threads); }
-    void answer(int index, bool fail) override { answerHeld(client.threads, index, fail, emailThread(QStringLiteral("th1"))); }
+    void answer(int index, bool fail) override
+    {
+        answerHeld(client.threads, index, fail, emailThread(QStringLiteral("th1")));
+    }
     bool loading() const override { return !store.thread() && !store.error(); }
     bool failureShown() const override { return store.error().has_value(); }
-    QString content() const override { return store.thread() ? store.thread()->subject.value_or(QString()) : QString(); }
+    QString content() const override
+    {
+        return store.thread() ? store.thread()->subject.value_or(QString()) : QString();
+    }
 };
 
 struct Username : MailboxBackend {

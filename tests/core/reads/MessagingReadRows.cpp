@@ -35,7 +35,7 @@ public:
     QCoro::Task<> disableNumber(QString) override { co_return; }
     QCoro::Task<> releaseNumber(QString, QString) override { co_return; }
     QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>,
-                                                                          QString, CancellationToken) override
+                                                                            QString, CancellationToken) override
     {
         co_return std::vector<NativeContactIdentityResult>{};
     }
@@ -130,7 +130,10 @@ struct Number : MessagingSession {
     void answer(int index, bool fail) override { answerHeld(client.numbers, index, fail, connectedNumber()); }
     bool loading() const override { return !store.summary() && !store.error(); }
     bool failureShown() const override { return store.error().has_value(); }
-    QString content() const override { return store.summary() ? store.summary()->number.value_or(QString()) : QString(); }
+    QString content() const override
+    {
+        return store.summary() ? store.summary()->number.value_or(QString()) : QString();
+    }
 };
 
 // The settings' own copy of the number: only "Refresh status" and another account clear its failure.
@@ -143,7 +146,10 @@ struct NumberSettings : MessagingSession {
     void answer(int index, bool fail) override { answerHeld(client.numbers, index, fail, connectedNumber()); }
     bool loading() const override { return !store.summary() && !store.error(); }
     bool failureShown() const override { return store.error().has_value(); }
-    QString content() const override { return store.summary() ? store.summary()->number.value_or(QString()) : QString(); }
+    QString content() const override
+    {
+        return store.summary() ? store.summary()->number.value_or(QString()) : QString();
+    }
 };
 
 } // namespace messagingReads

@@ -87,11 +87,11 @@ struct Natural : ReadRuleCase {
     void answer(int index, bool fail) override
     {
         answerHeld(client.wallets, index, fail,
-                   NativeNaturalWalletPage{{NativeNaturalWallet{QStringLiteral("w1"), QStringLiteral("Everyday"),
-                                                                QStringLiteral("active"), QStringLiteral("wallet"),
-                                                                std::nullopt}},
-                                           false,
-                                           std::nullopt});
+                   NativeNaturalWalletPage{
+                       {NativeNaturalWallet{QStringLiteral("w1"), QStringLiteral("Everyday"), QStringLiteral("active"),
+                                            QStringLiteral("wallet"), std::nullopt}},
+                       false,
+                       std::nullopt});
         NativeNaturalTransactionPage page;
         answerHeld(client.transactions, index, fail, page);
     }
@@ -170,10 +170,7 @@ struct LinkBalance : ReadRuleCase {
     }
     bool loading() const override { return store.loading(); }
     bool failureShown() const override { return store.error(); }
-    QString content() const override
-    {
-        return store.snapshot() ? store.snapshot()->generation : QString();
-    }
+    QString content() const override { return store.snapshot() ? store.snapshot()->generation : QString(); }
 };
 
 struct LinkMoney : ReadRuleCase {

@@ -97,8 +97,8 @@ struct GranolaMeetings : NotesBackend {
     void answer(int index, bool fail) override
     {
         NativeGranolaPage page;
-        page.meetings.push_back(granolaMeeting(QStringLiteral("m1"), QStringLiteral("Standup"),
-                                               QStringLiteral("2026-01-01T10:00:00Z")));
+        page.meetings.push_back(
+            granolaMeeting(QStringLiteral("m1"), QStringLiteral("Standup"), QStringLiteral("2026-01-01T10:00:00Z")));
         answerHeld(granola.lists, index, fail, page);
     }
     bool loading() const override { return store.loading(); }

@@ -36,7 +36,8 @@ struct Calls : ReadRuleCase {
     void answer(int index, bool fail) override
     {
         const int n = int(client->phone.size());
-        const auto nth = [index](auto& requests) -> auto& {
+        const auto nth = [index](auto& requests) -> auto&
+        {
             int left = index;
             for (auto& request : requests)
                 if (!request.answered() && left-- == 0)

@@ -53,7 +53,10 @@ struct GitHubItem : WorkToolSession {
             store.load(*session);
     }
     int held() const override { return heldCount(client.items); }
-    void answer(int index, bool fail) override { answerHeld(client.items, index, fail, gitHubPage({7}, false).items[0]); }
+    void answer(int index, bool fail) override
+    {
+        answerHeld(client.items, index, fail, gitHubPage({7}, false).items[0]);
+    }
     bool loading() const override { return store.loading(); }
     bool failureShown() const override { return store.error().has_value(); }
     QString content() const override { return store.item() ? store.item()->title.value_or(QString()) : QString(); }
