@@ -130,7 +130,8 @@ TEST(HealthReadRules, TheHealthReadsKeepEachRuleOfAStoreRead)
     const ReadRuleRow detail = readRow<RecordDetail>("Health record detail");
     const ReadRuleRow status = readRow<ReaderStatus>("Health reader status");
     using E = ErrorThroughRefresh;
-    expectErrorRule({{records, E::clearedAsItBegins}, {detail, E::keptUntilItAnswers}, {status, E::keptUntilItAnswers}});
+    expectErrorRule(
+        {{records, E::clearedAsItBegins}, {detail, E::keptUntilItAnswers}, {status, E::keptUntilItAnswers}});
     expectClearFlagRule({{records, false}});
     expectNewerReadRule({{records, NewerRead::newestEnds}});
 }
