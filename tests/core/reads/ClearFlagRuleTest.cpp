@@ -26,6 +26,7 @@ TEST(StoreReadRules, ALoadWithoutItsClearFlagKeepsWhatEachStoreSays)
         {callsRead(), true},
         {contactsRead(), false},
         {tripsRead(), false},
+        {contactPickerRead(), false},
     });
 }
 

@@ -60,6 +60,9 @@ TEST(StoreReadRules, AFailureShownGoesThroughARefreshAsEachStoreSays)
         {contactRead(), E::keptUntilItAnswers},
         {tripsRead(), E::clearedAsItBegins},
         {vaultItemsRead(), E::clearedAsItBegins},
+        {contactPickerRead(), E::clearedAsItBegins},
+        {vaultSecretRead(), E::clearedAsItBegins},
+        {linkPurchaseRead(), E::clearedAsItBegins},
     });
 }
 

@@ -20,6 +20,7 @@ TEST(StoreReadRules, LoadingStartsAndEndsAsEachStoreSays)
         {mondayBoardsRead(), false},      {mondayBoardRead(), false},     {mondayItemRead(), true},
         {smsInboxRead(), false},          {smsConversationRead(), false}, {callsRead(), false},
         {contactsRead(), false},          {tripsRead(), false},           {vaultItemsRead(), true},
+        {contactPickerRead(), false},     {vaultSecretRead(), false},     {linkPurchaseRead(), false},
     });
 }
 

@@ -207,6 +207,32 @@ struct LinkMoney : ReadRuleCase {
     QString content() const override { return store.data() ? store.data()->currency : QString(); }
 };
 
+// A purchase's page of the Link wallet.
+struct LinkPurchase : ReadRuleCase {
+    FakeLinkClient client;
+    NativeWalletStore store;
+    std::optional<QString> session = QStringLiteral("tok");
+
+    ~LinkPurchase() override { client.settleAll(); }
+    void signOut() override { session.reset(); }
+    void start() override
+    {
+        if (session)
+            store.loadPurchase(QStringLiteral("p1"), *session, client, {});
+    }
+    int held() const override { return heldCount(client.purchase); }
+    void answer(int index, bool fail) override
+    {
+        NativeWalletPurchase purchase;
+        purchase.id = QStringLiteral("p1");
+        purchase.merchant_name = QStringLiteral("Shop");
+        answerHeld(client.purchase, index, fail, purchase);
+    }
+    bool loading() const override { return store.purchaseLoading(); }
+    bool failureShown() const override { return store.purchaseDetailError().has_value(); }
+    QString content() const override { return store.purchase() ? store.purchase()->merchant_name : QString(); }
+};
+
 } // namespace moneyReads
 
 ReadRuleRow quickBooksRead()
@@ -224,6 +250,10 @@ ReadRuleRow linkWalletRead()
 ReadRuleRow linkBalanceRead()
 {
     return readRow<moneyReads::LinkBalance>("Link balance");
+}
+ReadRuleRow linkPurchaseRead()
+{
+    return readRow<moneyReads::LinkPurchase>("Link purchase");
 }
 ReadRuleRow linkMoneyRead()
 {

@@ -43,6 +43,8 @@ TEST(StoreReadRules, WhileANewerReadIsUnderWayLoadingShowsWhatEachStoreSays)
         {contactsRead(), N::refused},
         {tripsRead(), N::newestEnds},
         {vaultItemsRead(), N::newestEnds},
+        {contactPickerRead(), N::newestEnds},
+        {vaultSecretRead(), N::refused},
     });
 }
 

@@ -49,6 +49,7 @@ ReadRuleRow naturalRead();
 ReadRuleRow linkWalletRead();
 ReadRuleRow linkBalanceRead();
 ReadRuleRow linkMoneyRead();
+ReadRuleRow linkPurchaseRead();
 
 // ---- work tools ----
 ReadRuleRow gitHubCollectionRead();
@@ -71,5 +72,7 @@ ReadRuleRow contactsRead();
 ReadRuleRow contactRead();
 ReadRuleRow tripsRead();
 ReadRuleRow vaultItemsRead();
+ReadRuleRow contactPickerRead();
+ReadRuleRow vaultSecretRead();
 
 } // namespace tessary::test

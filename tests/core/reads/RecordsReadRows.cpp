@@ -3,6 +3,8 @@
 #include "TessaryCore/contacts/ContactStore.h"
 #include "TessaryCore/contacts/ContactsStore.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
+#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
 #include "TessaryCore/vault/VaultListRules.h"
 #include "tests/contacts/FakeContactsClient.h"
@@ -202,6 +204,59 @@ struct VaultItems : ReadRuleCase {
     }
 };
 
+// The contact picker: a search restarts after its pause, further pages keep what was read.
+struct ContactPicker : ReadRuleCase {
+    std::vector<HeldRequest<NativeContactPage, QString, QString, int>> pages;
+    ManualClock clock;
+    std::optional<QString> session = QStringLiteral("tok");
+    VaultContactPickerStore store{[this](QString token, QString query, int offset) {
+                                      return hold(pages, std::move(token), std::move(query), std::move(offset));
+                                  },
+                                  [this] { return session; }, clock};
+
+    void signOut() override { session.reset(); }
+    void start() override
+    {
+        store.load(true, {});
+        clock.advance(std::chrono::milliseconds(200));
+        detail::settleReads();
+    }
+    void startWithoutClearing() override { store.load(false, {}); }
+    int held() const override { return heldCount(pages); }
+    void answer(int index, bool fail) override
+    {
+        answerHeld(pages, index, fail, pageOf(int(pages.size()) * 100, VaultContactPickerStore::pageSize, true));
+    }
+    bool loading() const override { return store.loading(); }
+    bool failureShown() const override { return store.error().has_value(); }
+    QString content() const override { return QString::number(store.contacts().size()); }
+};
+
+// A vault field revealed: one reveal at a time, its failure gone as the next one begins.
+struct VaultSecret : ReadRuleCase {
+    FakeVaultClient client;
+    std::optional<QString> session = QStringLiteral("tok");
+    NativeVaultSecret secret{[](const QString&) {}};
+
+    ~VaultSecret() override { client.settleAll(); }
+    void signOut() override { session.reset(); }
+    // A shown value is hidden first, as the field's button does; then it is revealed again.
+    void start() override
+    {
+        if (secret.value())
+            secret.clear();
+        if (session)
+            secret.load(QStringLiteral("5F1C1E2A-7B4D-4C3E-9A8B-0123456789AB"),
+                        QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"), *session, false, client,
+                        [] { return true; });
+    }
+    int held() const override { return heldCount(client.reveals); }
+    void answer(int index, bool fail) override { answerHeld(client.reveals, index, fail, QStringLiteral("hunter2")); }
+    bool loading() const override { return secret.busy(); }
+    bool failureShown() const override { return secret.error().has_value(); }
+    QString content() const override { return secret.value().value_or(QString()); }
+};
+
 } // namespace recordsReads
 
 ReadRuleRow callsRead()
@@ -219,6 +274,14 @@ ReadRuleRow contactRead()
 ReadRuleRow tripsRead()
 {
     return readRow<recordsReads::Trips>("trips");
+}
+ReadRuleRow contactPickerRead()
+{
+    return readRow<recordsReads::ContactPicker>("vault contact picker");
+}
+ReadRuleRow vaultSecretRead()
+{
+    return readRow<recordsReads::VaultSecret>("vault field revealed");
 }
 ReadRuleRow vaultItemsRead()
 {
