@@ -103,7 +103,7 @@ public:
         return *this;
     }
     // Busy ends with the first answer that comes back, even one a newer read made stale, rather than
-    // with the newest read's.
+    // with the newest read's; a read from before the store's last reset ends nothing.
     StoreRead& endBusyOnFirstAnswer()
     {
         firstAnswerEndsBusy_ = true;
@@ -179,6 +179,7 @@ public:
         cancel_.cancel();
         cancel_ = CancellationToken();
         const qint64 own = generation_.advance();
+        const qint64 sinceReset = resets_.value();
         setBusy(true);
         if (!keepError_)
             error_.reset();
@@ -198,7 +199,7 @@ public:
         if (!answer.ownerAlive() || gone_)
             co_return Outcome::stale;
         if (!generation_.isCurrent(own)) {
-            if (firstAnswerEndsBusy_ && busy_) {
+            if (firstAnswerEndsBusy_ && busy_ && resets_.isCurrent(sinceReset)) {
                 setBusy(false);
                 emit owner_->changed();
             }

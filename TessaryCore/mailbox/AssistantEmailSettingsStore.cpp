@@ -8,7 +8,10 @@ AssistantEmailSettingsStore::AssistantEmailSettingsStore(AssistantEmailClient& c
                                                          QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
-    read_.account(tokens_).onFailure(QString::fromUtf8(loadFailedText));
+    read_.account(tokens_).onFailure([this](const std::exception_ptr&) {
+        error_ = QString::fromUtf8(loadFailedText);
+        return std::optional<QString>();
+    });
 }
 
 QCoro::Task<> AssistantEmailSettingsStore::load(bool clearingError, CancellationToken cancel)
@@ -17,7 +20,7 @@ QCoro::Task<> AssistantEmailSettingsStore::load(bool clearingError, Cancellation
     if (!token)
         co_return;
     if (clearingError)
-        changeError_.reset();
+        error_.reset();
     auto asked = client_.mailboxConnection(*token);
     co_await read_.run(std::move(asked), std::move(cancel),
                        [this](ServiceConnection& summary) { summary_ = std::move(summary); });
@@ -44,8 +47,7 @@ QCoro::Task<> AssistantEmailSettingsStore::perform(QString action)
     if (!token)
         co_return;
     busy_ = true;
-    changeError_.reset();
-    read_.setError(std::nullopt);
+    error_.reset();
     emit changed();
     // The change ends busy whatever became of it; only for the same account is it read back.
     auto change = action == u"disable"  ? client_.disableMailbox(*token)
@@ -54,7 +56,7 @@ QCoro::Task<> AssistantEmailSettingsStore::perform(QString action)
     auto changing = read_.act(
         std::move(change), {}, [] {},
         [this](const std::exception_ptr&) {
-            changeError_ = QString::fromUtf8(changeFailedText);
+            error_ = QString::fromUtf8(changeFailedText);
             return std::optional<QString>();
         });
     auto done = co_await guardedAwait(this, std::move(changing));

@@ -36,12 +36,12 @@ public:
 
     const std::optional<ServiceConnection>& summary() const { return summary_; }
     bool busy() const { return busy_; }
-    // A failed load's words, else a failed change's.
-    const std::optional<QString>& error() const { return read_.error() ? read_.error() : changeError_; }
+    // A failed load's or a failed change's words, whichever came last.
+    const std::optional<QString>& error() const { return error_; }
     const QString& address() const { return address_; }
     qint64 revision() const { return revision_; }
 
-    // Reads the state; a change's failure stays shown through it unless `clearingError`.
+    // Reads the state; the failure shown stays through it, and after its answer, unless `clearingError`.
     QCoro::Task<> load(bool clearingError, CancellationToken cancel = {});
     // The address the confirmation is about, or none when it may not be asked now.
     std::optional<QString> confirm(const QString& action);
@@ -74,7 +74,8 @@ private:
     // A change runs.
     bool busy_ = false;
     StoreRead read_{this};
-    std::optional<QString> changeError_;
+    // Only a load that clears it, a change beginning or a new failure replaces what shows.
+    std::optional<QString> error_;
     QString address_;
     qint64 revision_ = 0;
 };

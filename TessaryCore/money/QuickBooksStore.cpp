@@ -9,7 +9,7 @@ QuickBooksStore::QuickBooksStore(ConnectionsClient& client, NativeConnectionStor
                                  std::function<std::optional<QString>()> token, QObject* parent)
     : ChangeNotifier(parent), client_(client), connections_(connections), token_(std::move(token))
 {
-    read_.account(token_).onFailure(QString::fromUtf8(errorText));
+    read_.account(token_).onFailure(QString::fromUtf8(errorText)).endBusyOnFirstAnswer();
     connect(&connections_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
@@ -20,7 +20,9 @@ std::optional<ServiceConnection> QuickBooksStore::connection() const
 
 void QuickBooksStore::tokenChanged()
 {
-    read_.setError(std::nullopt);
+    read_.reset();
+    checking_ = false;
+    emit changed();
 }
 
 QCoro::Task<> QuickBooksStore::load(CancellationToken cancel)
@@ -28,8 +30,8 @@ QCoro::Task<> QuickBooksStore::load(CancellationToken cancel)
     const std::optional<QString> token = read_.token();
     if (!token)
         co_return;
-    // An older load leaves everything to the newest; one of another account or a cancelled one
-    // only ends its busy state.
+    // The newest load's answer stands; the first of the session's loads to end, whatever became of
+    // it, ends "Checking…".
     checking_ = true;
     auto request = client_.serviceConnection(QStringLiteral("quickbooks"), *token);
     co_await read_.run(std::move(request), std::move(cancel), [this](ServiceConnection& connection) {

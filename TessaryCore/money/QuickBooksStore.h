@@ -16,8 +16,9 @@ class NativeConnectionStore;
 
 // The QuickBooks screen's status load. It keeps no connection of its own: a fresh status goes
 // into the app-wide connection store's "quickbooks" entry, which every screen reads. Every load
-// carries an attempt: only the newest one, for an unchanged session token, writes the entry, sets
-// the failure sentence and ends "Checking…". Main thread only.
+// carries an attempt: only the newest one, for an unchanged session token, writes the entry and sets
+// the failure sentence, while the first of the session's loads to end ends "Checking…". Main thread
+// only.
 class QuickBooksStore : public ChangeNotifier {
     Q_OBJECT
 public:
@@ -34,7 +35,8 @@ public:
     NativeConnectionStore& connections() const { return connections_; }
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // The session changed: the failure sentence goes at once, before the new load.
+    // The session changed: the failure sentence goes at once, and "Checking…" waits for the new
+    // session's load; nothing the last session asked for ends it.
     void tokenChanged();
 
     // ---- what the page shows for a connection ----

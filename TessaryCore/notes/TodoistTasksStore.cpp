@@ -113,6 +113,7 @@ QCoro::Task<> TodoistTasksStore::loadConnection(CancellationToken cancel)
     if (!token)
         co_return;
     read_.reset();
+    connectionTasks_ = read_.generation().value();
     // With a usable connection, the catalog and the first page follow side by side.
     auto steps = [this, token = *token, cancel](StoreRead::Wanted wanted) -> QCoro::Task<> {
         auto checking = connections_.serviceConnection(QStringLiteral("todoist"), token);

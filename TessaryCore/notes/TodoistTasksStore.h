@@ -38,7 +38,12 @@ public:
     const std::optional<QString>& cursor() const { return cursor_; }
     const QSet<QString>& consumedCursors() const { return consumedCursors_; }
     bool more() const { return more_; }
-    bool loading() const { return connectionRead_.busy() || read_.busy(); }
+    // The connection's read counts only until it hands over to a read of the tasks: the first page
+    // ends the loading, whatever the catalog beside it still does.
+    bool loading() const
+    {
+        return read_.busy() || (connectionRead_.busy() && read_.generation().isCurrent(connectionTasks_));
+    }
     const QString& loadedKey() const { return loadedKey_; }
     // The tasks' failure, else the connection's.
     const std::optional<QString>& error() const { return read_.error() ? read_.error() : connectionRead_.error(); }
@@ -96,6 +101,8 @@ private:
     StoreRead read_{this};
     StoreRead connectionRead_{this};
     StoreRead catalogRead_{this};
+    // The tasks' read as the newest connection load began, before any read of tasks followed it.
+    qint64 connectionTasks_ = 0;
 };
 
 } // namespace tessary

@@ -15,7 +15,7 @@
 namespace tessary {
 
 // One entry of a work tool, read anew on each appearance of its screen: what the newest answer held,
-// and loading before the first read and while one is under way. A read that reports lost access
+// and loading before the first read and until a read of the account ends, whatever became of it. A read that reports lost access
 // clears the entry and marks it; a provider that hides a refused entry clears it on a 403 too.
 template <typename Entry>
 class WorkToolEntryStore : public ChangeNotifier {
@@ -39,6 +39,9 @@ protected:
     WorkToolEntryStore(FailureMessage message, bool clearedBy403, QObject* parent)
         : ChangeNotifier(parent), message_(message), clearedBy403_(clearedBy403)
     {
+        // A retry cancels the read before it, whose end then ends the loading too; a read of the
+        // account before a reset ends nothing.
+        read_.endBusyOnFirstAnswer();
     }
 
     QCoro::Task<> read(QCoro::Task<Entry> request, CancellationToken cancel)

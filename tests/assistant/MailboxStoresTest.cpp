@@ -588,6 +588,36 @@ TEST(MailboxSettings, TheSummaryNamesTheStateAndOffersWhatItAllows)
     }
 }
 
+// Only a load with the clear flag takes the words of a failure away; one without keeps them, and the
+// loading placeholder stays away while they show.
+TEST(MailboxSettings, ALoadWithoutTheClearFlagKeepsAFailedLoadsWords)
+{
+    const QString loadFailed = QString::fromUtf8(AssistantEmailSettingsStore::loadFailedText);
+    FakeAssistantEmailClient client;
+    Session session;
+    AssistantEmailSettingsStore model(client, session.source());
+    EXPECT_TRUE(model.showsLoading());
+    model.load(true);
+    client.connections[0].failStatus(500);
+    settle();
+    ASSERT_EQ(model.error(), loadFailed);
+    EXPECT_FALSE(model.showsLoading());
+
+    model.load(false);
+    EXPECT_EQ(model.error(), loadFailed) << "while it runs";
+    EXPECT_FALSE(model.showsLoading()) << "no placeholder while the words show";
+    client.connections[1].answer(mailboxConnection(QStringLiteral("connected"), QStringLiteral("nova@a.example")));
+    settle();
+    EXPECT_EQ(model.error(), loadFailed) << "and after it answered";
+    EXPECT_TRUE(model.showsSummary());
+
+    model.load(true);
+    EXPECT_FALSE(model.error()) << "the clear flag takes them away as the load begins";
+    client.connections[2].answer(mailboxConnection(QStringLiteral("connected"), QStringLiteral("nova@a.example")));
+    settle();
+    EXPECT_FALSE(model.error());
+}
+
 TEST(MailboxSettings, AConfirmedChangeReloadsTheStateAndStartsTheUsernameAfresh)
 {
     FakeAssistantEmailClient client;

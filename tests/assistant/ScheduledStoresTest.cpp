@@ -1,3 +1,4 @@
+#include "TessaryCore/base/CancellationError.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/scheduled/ScheduledDetailStore.h"
@@ -218,7 +219,7 @@ TEST_F(ScheduleDetail, AFailedStatusCheckIsSaidWhoeverIsSignedInAndAStaleOneChan
 {
     using State = ScheduledDetailStore::State;
     enum class Then { nothing, switched, signedOut, closed };
-    enum class Answer { found, failure, gone };
+    enum class Answer { found, failure, gone, cancelled };
     const struct {
         const char* name;
         Then then;
@@ -231,6 +232,9 @@ TEST_F(ScheduleDetail, AFailedStatusCheckIsSaidWhoeverIsSignedInAndAStaleOneChan
         {"same account, found", Then::nothing, Answer::found, State::idle, "paused", 1, 0},
         {"same account, failed", Then::nothing, Answer::failure, State::checkFailed, "active", 0, 0},
         {"same account, gone after a delete", Then::nothing, Answer::gone, State::idle, "active", 1, 1},
+        // A check that stopped before it found anything checked nothing: busy ends, the change stays
+        // unconfirmed.
+        {"same account, cancelled", Then::nothing, Answer::cancelled, State::unconfirmed, "active", 0, 0},
         {"switched, found", Then::switched, Answer::found, State::unconfirmed, "active", 0, 0},
         {"switched, failed", Then::switched, Answer::failure, State::checkFailed, "active", 0, 0},
         {"switched, gone after a delete", Then::switched, Answer::gone, State::checkFailed, "active", 0, 0},
@@ -272,6 +276,7 @@ TEST_F(ScheduleDetail, AFailedStatusCheckIsSaidWhoeverIsSignedInAndAStaleOneChan
         case Answer::found: client.reads[0].answer(schedule("s1", "paused")); break;
         case Answer::failure: client.reads[0].failStatus(500); break;
         case Answer::gone: client.reads[0].failStatus(404); break;
+        case Answer::cancelled: client.reads[0].pending->answer(std::make_exception_ptr(CancellationError())); break;
         }
         settle();
         EXPECT_EQ(changes, c.changes);

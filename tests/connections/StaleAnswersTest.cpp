@@ -3,6 +3,7 @@
 #include "TessaryCore/net/AssistantNumberClient.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/HeldAnswerCases.h"
+#include "tests/support/ReadRules.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -170,6 +171,37 @@ TEST(ConnectionStaleAnswers, NothingOfAStaleAnswerShowsAndTheNewerStateStays)
         {"custom servers", makeHeldAnswerCase<CustomServers>},
         {"a provider's page", makeHeldAnswerCase<ConnectionPage>},
     });
+}
+
+// A provider's page for the rules every store read keeps: a failed load stays shown while the next
+// one runs, and only an answer of its own takes it away.
+struct ConnectionPageRead : ReadRuleCase {
+    QTemporaryDir folder;
+    QSettings defaults{folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat};
+    FakeConnections client;
+    NativeConnectionStore store{client, client, client, defaults};
+    std::optional<QString> session = QStringLiteral("tok");
+    ConnectionDetailStore page{googleService(), {&store, [this] { return session; }, [] { return true; }}, false};
+
+    void signOut() override { session.reset(); }
+    void start() override { page.loadConnection(); }
+    int held() const override { return heldCount(client.checks); }
+    void answer(int index, bool fail) override
+    {
+        answerHeld(client.checks, index, fail, googleConnection(QStringLiteral("read")));
+    }
+    bool loading() const override { return !store.summary(QStringLiteral("google")) && !page.error(); }
+    bool failureShown() const override { return page.error().has_value(); }
+    QString content() const override
+    {
+        const auto connection = store.summary(QStringLiteral("google"));
+        return connection ? connection->email.value_or(QString()) : QString();
+    }
+};
+
+TEST(ConnectionReadRules, AProvidersPageKeepsItsFailureShownUntilItsRefreshAnswers)
+{
+    expectErrorRule({{readRow<ConnectionPageRead>("a provider's page"), ErrorThroughRefresh::keptUntilItAnswers}});
 }
 
 } // namespace connectionsStale

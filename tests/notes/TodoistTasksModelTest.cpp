@@ -183,6 +183,44 @@ TEST(TodoistTasksModel, PagesMergeByIdInPlaceAndPagingEndsByItsRules)
     }
 }
 
+// The catalog loads beside the first page and may be slow: the accepted page alone ends the loading.
+TEST(TodoistTasksModel, TheFirstPageEndsTheLoadingWhileTheCatalogIsStillOut)
+{
+    for (const bool emptyPage : {false, true}) {
+        SCOPED_TRACE(emptyPage ? "an empty first page" : "a first page of tasks");
+        Tasks t;
+        auto connecting = t.model.loadConnection();
+        t.connections.checks.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(t.todoist.catalogs.size(), 1u);
+        EXPECT_TRUE(t.model.loading());
+        t.todoist.pages.back().answer(emptyPage ? todoistPage({}, std::nullopt, false)
+                                                : todoistPage({"a", "b"}, QStringLiteral("c1"), true));
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(t.model.loading()) << "the catalog still loads";
+        EXPECT_TRUE(t.model.loaded());
+        EXPECT_EQ(t.model.outcome(), emptyPage ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready);
+        if (!emptyPage) {
+            auto further = t.model.loadTasks(true);
+            ASSERT_EQ(t.todoist.pages.size(), 2u) << "a further page goes out";
+            EXPECT_EQ(t.todoist.pages.back().get<2>(), QStringLiteral("c1"));
+            t.todoist.pages.back().answer(todoistPage({"c"}, std::nullopt, false));
+            runTask(std::move(further));
+            // A failed refresh keeps its rows and ends its loading too.
+            auto refresh = t.model.loadTasks(false);
+            t.todoist.pages.back().failStatus(500);
+            runTask(std::move(refresh));
+            EXPECT_FALSE(t.model.loading());
+            EXPECT_EQ(idsOf(t.model.tasks()), ids({"a", "b", "c"}));
+            EXPECT_EQ(t.model.outcome(), MiniAppLoadVisit::Outcome::partial);
+        }
+        t.todoist.catalogs.back().answer(catalog());
+        runTask(std::move(connecting));
+        EXPECT_FALSE(t.model.loading());
+    }
+}
+
 TEST(TodoistTasksModel, LostAccessCatalogFailureAndAnAccountChange)
 {
     Tasks t;

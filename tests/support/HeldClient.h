@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationError.h"
+#include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Completion.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,15 @@ public:
     {
         Completion<QString> answer;
         held_.push_back(answer);
+        co_return co_await answer;
+    }
+    // A call that also stops once `cancel` fires, as a transport's request does; its waiter resumes
+    // from the event loop, after whatever fired the cancellation is done.
+    QCoro::Task<QString> fetch(CancellationToken cancel)
+    {
+        Completion<QString> answer;
+        held_.push_back(answer);
+        cancel.onCancel([answer] { answer.fail(std::make_exception_ptr(CancellationError())); });
         co_return co_await answer;
     }
     QCoro::Task<> send()

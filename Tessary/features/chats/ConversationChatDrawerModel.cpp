@@ -11,11 +11,18 @@ ConversationChatDrawerModel::ConversationChatDrawerModel(SideChatClient& client,
                                                          KitBinding<bool> busy, QObject* parent)
     : ChangeNotifier(parent), client_(client), token_(std::move(token)), busy_(std::move(busy))
 {
-    // A list asked for under another account is not this account's.
-    read_.account(token_).onFailure([](const std::exception_ptr& failure) {
-        qCInfo(lcChats).noquote() << "[Chats] list failed:" << failureText(failure);
-        return std::optional<QString>(QString::fromUtf8(loadFailure));
-    });
+    // A list asked for under another account is not this account's. The loads are not ordered against
+    // one another: the first to end, whatever became of it, ends the loading.
+    read_.account(token_)
+        .onFailure([](const std::exception_ptr& failure) {
+            qCInfo(lcChats).noquote() << "[Chats] list failed:" << failureText(failure);
+            return std::optional<QString>(QString::fromUtf8(loadFailure));
+        })
+        .endBusyOnFirstAnswer()
+        .onBusy([this](bool busy) {
+            if (!busy)
+                listed_ = true;
+        });
 }
 
 std::optional<ConversationChat> ConversationChatDrawerModel::mainChat() const

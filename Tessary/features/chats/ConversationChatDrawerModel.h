@@ -32,7 +32,8 @@ public:
                                 QObject* parent = nullptr);
 
     const std::vector<ConversationChat>& items() const { return items_; }
-    bool loading() const { return read_.busy(); }
+    // From the start until a read of the list ends, and again while one is under way.
+    bool loading() const { return !listed_ || read_.busy(); }
     const std::optional<QString>& error() const { return read_.error(); }
     const std::optional<ConversationChat>& editing() const { return editing_; }
     const QString& name() const { return name_; }
@@ -42,7 +43,7 @@ public:
     std::vector<ConversationChat> sideChats() const;
     // "Give a topic its own space." shows: chats listed, no error, none of them a side chat.
     bool showsEmptyNote() const;
-    bool showsLoadingRow() const { return read_.busy() && items_.empty(); }
+    bool showsLoadingRow() const { return loading() && items_.empty(); }
     bool canSave() const;
 
     // A chosen chat, or the chat just started.
@@ -75,6 +76,8 @@ private:
     std::optional<ConversationChat> editing_;
     QString name_;
     bool presented_ = false;
+    // A read of the list has ended, whatever it came to.
+    bool listed_ = false;
     StoreRead read_{this};
 };
 

@@ -22,7 +22,8 @@ ConnectionDetailStore::ConnectionDetailStore(ConnectionService service, Connecti
       reportsInitialLoad_(reportsInitialLoad), runner_(new BusyRunner(services_.token, this)),
       auth_(new NativeConnectionAuth(this))
 {
-    read_.account(services_.token).onFailure(QString::fromUtf8(loadFailedText));
+    // A load leaves the page's failure shown while it runs; only an answer of its own replaces it.
+    read_.account(services_.token).onFailure(QString::fromUtf8(loadFailedText)).keepErrorUntilAnswered();
     QObject::connect(runner_, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
     QObject::connect(auth_, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
     QObject::connect(services_.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);

@@ -11,7 +11,8 @@ namespace tessary {
 NotificationsStore::NotificationsStore(AccountScreenServices services, QObject* parent)
     : ChangeNotifier(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
 {
-    read_.account(sessionOf(*services_)).onFailure(QString::fromLatin1(loadFailedText));
+    // Whatever became of a load, its end ends the loading, while the newest one's answer stands.
+    read_.account(sessionOf(*services_)).onFailure(QString::fromLatin1(loadFailedText)).endBusyOnFirstAnswer();
     // The "Push" row follows this device's permission however it changes.
     if (AppState* state = services_->appState) {
         connect(state, &AppState::didChange, this, [this](AppState::Field field) {

@@ -30,7 +30,7 @@ public:
     ~NotificationsStore() override;
 
     const std::optional<ProfileResponse>& profile() const { return profile_; }
-    // Loading until the first read of the settings ends.
+    // Loading from the start, and from each read's beginning until the first read under way ends.
     bool isLoading() const { return read_.busy() || read_.generation() == 0; }
     const std::optional<QString>& errorMessage() const { return read_.error(); }
     bool saving() const { return !saving_.empty(); }

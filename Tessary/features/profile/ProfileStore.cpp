@@ -16,9 +16,11 @@ ProfileStore::ProfileStore(AccountScreenServices services, QObject* parent)
     // Signed out or another account meanwhile: the answer belongs to an account that is no longer here.
     // The outcome of the deletion is shown only to the session that asked.
     deletion_.account(sessionOf(*services_));
-    read_.account(sessionOf(*services_)).onFailure([](const std::exception_ptr& failure) {
-        return std::optional<QString>(localizedFailure(failure));
-    });
+    // Loads are not ordered against one another: the first to end, whatever became of it, ends the
+    // loading, while the newest one's answer stands.
+    read_.account(sessionOf(*services_))
+        .onFailure([](const std::exception_ptr& failure) { return std::optional<QString>(localizedFailure(failure)); })
+        .endBusyOnFirstAnswer();
 }
 
 ProfileStore::~ProfileStore() = default;

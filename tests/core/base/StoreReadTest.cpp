@@ -52,6 +52,13 @@ public:
         };
         co_return co_await read_.run(std::move(steps), std::move(cancel), std::move(apply));
     }
+    // A read whose request stops with it, as a transport's does.
+    QCoro::Task<StoreRead::Outcome> loadStoppingWithTheRead()
+    {
+        auto steps = [this](StoreRead::Wanted wanted) { return client_.fetch(wanted.cancel()); };
+        auto apply = [this](QString& value) { value_ = value; };
+        co_return co_await read_.run(std::move(steps), CancellationToken(), std::move(apply));
+    }
     // A read of the account's token, as a reader's detail is.
     QCoro::Task<StoreRead::Outcome> loadSignedIn()
     {
@@ -265,6 +272,21 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(StoreRead, AReadWhoseRequestStopsAsItsOwnerGoesReadsNothingOfTheFreedOwner)
+{
+    for (const bool firstEndsBusy : {false, true}) {
+        Fixture f([firstEndsBusy](StoreRead& read) {
+            if (firstEndsBusy)
+                read.endBusyOnFirstAnswer();
+        });
+        auto task = f.store->loadStoppingWithTheRead();
+        // The store is freed here; its request stops with it and the read resumes afterwards, so
+        // under the sanitizer any touch of the gone store or of its read fails the test.
+        f.store.reset();
+        EXPECT_EQ(test::runTask(std::move(task)), StoreRead::Outcome::stale);
+    }
+}
+
 TEST(StoreRead, OfTwoReadsTheNewestWinsWhicheverAnswersFirst)
 {
     for (const bool firstEndsBusy : {false, true}) {
@@ -283,6 +305,20 @@ TEST(StoreRead, OfTwoReadsTheNewestWinsWhicheverAnswersFirst)
             EXPECT_FALSE(f.store->read().busy());
         }
     }
+}
+
+TEST(StoreRead, ABusyEndedByTheFirstAnswerIsNotEndedByAReadFromBeforeAReset)
+{
+    Fixture f([](StoreRead& read) { read.endBusyOnFirstAnswer(); });
+    auto before = f.store->load();
+    f.store->accountChanged();
+    auto after = f.store->load();
+    f.client.answer(0, QStringLiteral("old account"));
+    EXPECT_TRUE(f.store->read().busy()) << "the store started over since that read began";
+    EXPECT_TRUE(f.store->value().isEmpty());
+    f.client.answer(0, QStringLiteral("new account"));
+    EXPECT_FALSE(f.store->read().busy());
+    EXPECT_EQ(f.store->value(), u"new account");
 }
 
 TEST(StoreRead, TellsWhenBusyBeginsAndEndsOnceEach)

@@ -6,6 +6,7 @@
 #include "Tessary/features/profile/ProfileStore.h"
 #include "tests/app/features/onboarding/OnboardingFixture.h"
 #include "tests/support/HeldAnswerCases.h"
+#include "tests/support/ReadRules.h"
 
 #include <QScopeGuard>
 
@@ -279,10 +280,117 @@ TEST(AccountStaleAnswers, WhatBelongsToTheSessionLandsWhenTheScreenIsGone)
     }
 }
 
-// Two reads of the profile under way: the older one answering first ends nothing of the newer one,
-// which alone ends the loading and shows what it read.
+// The profile and the notification settings, every read of the profile held once the stand-in
+// answered it, for the rules every store read keeps.
+template <typename Store, void (*read)(Store&)>
+struct AccountRead : ReadRuleCase {
+    Session session;
+    Store store{session.holdingServices()};
+
+    AccountRead() { session.holding.holdNext = 1000; }
+    void signOut() override { session.state->signOut(); }
+    void start() override
+    {
+        const size_t asked = session.holding.profiles.size();
+        const bool signedIn = session.state->token().has_value();
+        read(store);
+        if (signedIn) {
+            ASSERT_TRUE(processEventsUntil([&] { return session.holding.profiles.size() == asked + 1; }));
+        }
+    }
+    int held() const override { return heldCount(session.holding.profiles); }
+    void answer(int index, bool fail) override
+    {
+        const int settled = session.holding.settled();
+        auto& held = heldAt(session.holding.profiles, index);
+        answerOrFail(held, fail, Session::profileOf(std::get<0>(held.arguments), QStringLiteral("read")));
+        ASSERT_TRUE(processEventsUntil([&] { return session.holding.settled() == settled + 1; }));
+    }
+    bool loading() const override { return store.isLoading(); }
+    bool failureShown() const override { return store.errorMessage().has_value(); }
+    QString content() const override
+    {
+        return store.profile() ? store.profile()->email.value_or(QString()) : QString();
+    }
+};
+
+void readProfile(ProfileStore& store)
+{
+    store.loadProfile();
+}
+void readSettings(NotificationsStore& store)
+{
+    store.restart();
+}
+
+TEST(AccountReadRules, TheProfileAndTheNotificationSettingsKeepEachRuleOfAStoreRead)
+{
+    const ReadRuleRow profile = readRow<AccountRead<ProfileStore, readProfile>>("the profile");
+    const ReadRuleRow settings = readRow<AccountRead<NotificationsStore, readSettings>>("the notification settings");
+    expectLoadingRule({{profile, true}, {settings, true}});
+    expectErrorRule(
+        {{profile, ErrorThroughRefresh::clearedAsItBegins}, {settings, ErrorThroughRefresh::clearedAsItBegins}});
+    // Loads are not ordered against one another: the first to end ends the loading.
+    expectNewerReadRule({{profile, NewerRead::firstEnds}, {settings, NewerRead::firstEnds}});
+}
+
+// A code asked for, on the sign-up screen or for a new identifier: one request at a time, its failure
+// gone as the next one begins.
 template <typename Store>
-void expectTheNewerReadOwnsTheLoading(const char* what, void (*read)(Store&))
+struct CodeRequest : ReadRuleCase {
+    Session session;
+    std::unique_ptr<Store> store;
+
+    CodeRequest()
+    {
+        session.holding.holdNext = 1000;
+        if constexpr (std::is_same_v<Store, WelcomeSignUpStore>) {
+            store = std::make_unique<Store>(session.holdingServices(), &path);
+            store->setIdentifier(QStringLiteral("(555) 333-0000"));
+        } else {
+            store = std::make_unique<Store>(
+                IdentifierType::email, session.token, false, [] {}, &session.holding);
+            store->setIdentifier(QStringLiteral("ada@example.com"));
+        }
+    }
+    void signOut() override { session.state->signOut(); }
+    void start() override
+    {
+        const size_t asked = session.holding.codes.size();
+        const bool refused = store->isLoading();
+        store->sendCode(false);
+        if (!refused && store->isLoading()) {
+            ASSERT_TRUE(processEventsUntil([&] { return session.holding.codes.size() == asked + 1; }));
+        }
+    }
+    int held() const override { return heldCount(session.holding.codes); }
+    void answer(int index, bool fail) override
+    {
+        const int settled = session.holding.settled();
+        auto& held = heldAt(session.holding.codes, index);
+        answerOrFail(held, fail, std::get<0>(held.arguments));
+        ASSERT_TRUE(processEventsUntil([&] { return session.holding.settled() == settled + 1; }));
+    }
+    bool loading() const override { return store->isLoading(); }
+    bool failureShown() const override { return store->errorMessage().has_value(); }
+    QString content() const override { return QStringLiteral("code sent"); }
+
+    OnboardingPath path;
+};
+
+TEST(AccountReadRules, ACodeAskedForKeepsTheRulesOfAStoreRead)
+{
+    const ReadRuleRow signUp = readRow<CodeRequest<WelcomeSignUpStore>>("the sign-up code");
+    const ReadRuleRow identifier = readRow<CodeRequest<AddIdentifierStore>>("a new identifier's code");
+    expectErrorRule(
+        {{signUp, ErrorThroughRefresh::clearedAsItBegins}, {identifier, ErrorThroughRefresh::clearedAsItBegins}});
+    expectNewerReadRule({{signUp, NewerRead::refused}, {identifier, NewerRead::refused}});
+}
+
+// Two reads of the profile under way, the older answering first: it ends the loading, yet only the
+// newer one's answer is shown.
+template <typename Store>
+void expectTheNewerReadsAnswerToStand(const char* what, void (*read)(Store&))
 {
     SCOPED_TRACE(what);
     Session a;
@@ -298,7 +406,7 @@ void expectTheNewerReadOwnsTheLoading(const char* what, void (*read)(Store&))
     };
     answer(0, "older");
     ASSERT_TRUE(processEventsUntil([&] { return a.holding.settled() == 1; }));
-    EXPECT_TRUE(store.isLoading()) << "the newer read is still under way";
+    EXPECT_FALSE(store.isLoading()) << "the first read to end ends the loading";
     EXPECT_FALSE(store.profile());
     answer(1, "newer");
     ASSERT_TRUE(processEventsUntil([&] { return a.holding.settled() == 2; }));
@@ -307,11 +415,10 @@ void expectTheNewerReadOwnsTheLoading(const char* what, void (*read)(Store&))
     EXPECT_EQ(store.profile()->email, QStringLiteral("newer@example.com"));
 }
 
-TEST(AccountStaleAnswers, AnOlderReadAnsweringFirstLeavesTheNewerOneLoading)
+TEST(AccountStaleAnswers, AnOlderReadAnsweringFirstEndsTheLoadingAndTheNewerOnesAnswerStands)
 {
-    expectTheNewerReadOwnsTheLoading<ProfileStore>("the profile", [](ProfileStore& s) { s.loadProfile(); });
-    expectTheNewerReadOwnsTheLoading<NotificationsStore>("the notification settings",
-                                                         [](NotificationsStore& s) { s.restart(); });
+    expectTheNewerReadsAnswerToStand<ProfileStore>("the profile", readProfile);
+    expectTheNewerReadsAnswerToStand<NotificationsStore>("the notification settings", readSettings);
 }
 
 } // namespace accountStale
