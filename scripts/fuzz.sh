@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for a while.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]    5 seconds each and every target by default
-# Each target reads its seeds from fuzz/seeds/<target>/ and keeps what it finds in
-# build/fuzz/corpus/<target>/, so longer runs build on earlier ones; crashes are saved as
-# build/fuzz/artifacts/<target>-crash-… and end the script with an error.
+# Each target reads its seeds from fuzz/seeds/<target>/, and its dictionary from fuzz/dictionaries/<target>.dict
+# where it has one, and keeps what it finds in build/fuzz/corpus/<target>/, so longer runs build on earlier
+# ones; crashes are saved as build/fuzz/artifacts/<target>-crash-… and end the script with an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +38,10 @@ mkdir -p build/fuzz/artifacts
 run_target() {
   local target="$1" corpus="build/fuzz/corpus/$1" log="build/fuzz/$1.log"
   mkdir -p "$corpus" "fuzz/seeds/$target"
-  if "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # A target's dictionary, where it has one, gives the mutations the pieces its input is made of.
+  local dictionary=()
+  [ -f "fuzz/dictionaries/$target.dict" ] && dictionary=("-dict=fuzz/dictionaries/$target.dict")
+  if "build/fuzz/fuzz/$target" "${dictionary[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -artifact_prefix="build/fuzz/artifacts/$target-" "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
     echo "$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 | awk '{print $2 " runs in " $5 " s"}')" \
       >"build/fuzz/$target.verdict"

@@ -1,10 +1,15 @@
 #include "StandInBackend/modules/ContactsModule.h"
 
+#include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/contacts/ContactRecords.h"
 
 #include <QJsonDocument>
+#include <QSqlQuery>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tessary::standin {
 
@@ -116,25 +121,61 @@ qsizetype encodedSize(const QJsonObject& contact)
     return QJsonDocument(contact).toJson(QJsonDocument::Compact).size();
 }
 
+// The number of a contact the stand-in makes from its number: 0 for the owner's card, n for "c<n>" up
+// to the account's seeds.
+std::optional<qint64> seededNumber(const QString& id, qint64 seeds)
+{
+    if (id == u"owner")
+        return 0;
+    bool number = false;
+    const qint64 n = id.startsWith(u'c') ? id.mid(1).toLongLong(&number) : 0;
+    if (!number || n < 1 || n > seeds || id != QStringLiteral("c%1").arg(n))
+        return std::nullopt;
+    return n;
+}
+
+QJsonObject seededContact(qint64 number)
+{
+    return number == 0
+               ? ContactsModule::savedContact(QStringLiteral("owner"), 1, QJsonObject{}, true)
+               : ContactsModule::savedContact(QStringLiteral("c%1").arg(number), 1, seededFields(int(number - 1)));
+}
+
+// The contact fields of a body, each in the shape the contact record gives it; none when one has
+// another. A field left out takes its empty value; other keys are not kept.
+std::optional<QJsonObject> contactFields(const QJsonObject& body)
+{
+    QJsonObject out;
+    try {
+        for (const char* key : {"name", "given_name", "family_name", "nickname", "company", "notes"}) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (!value.isUndefined())
+                out.insert(QLatin1String(key), json::decode<QString>(value));
+        }
+        const auto list = [&]<typename T>(const char* key, std::type_identity<T>) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (!value.isUndefined() && !value.isNull())
+                out.insert(QLatin1String(key), json::encode(json::decode<std::vector<T>>(value)));
+        };
+        list("phones", std::type_identity<NativeContactValue>{});
+        list("emails", std::type_identity<NativeContactValue>{});
+        list("addresses", std::type_identity<NativeContactAddress>{});
+        list("custom_fields", std::type_identity<NativeContactCustomField>{});
+        for (const char* key : {"gender", "legal_given_name", "legal_middle_name", "legal_family_name"}) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (!value.isUndefined() && !value.isNull())
+                out.insert(QLatin1String(key), json::decode<QString>(value));
+        }
+        const QJsonValue birthday = body.value(u"birthday");
+        if (!birthday.isUndefined() && !birthday.isNull())
+            out.insert(u"birthday", json::encode(json::decode<NativeContactBirthday>(birthday)));
+    } catch (const json::DecodeError&) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
-
-std::optional<Response> ContactsModule::tooLarge(const Account& account, const Request& request,
-                                                 const QJsonObject* replaced) const
-{
-    if (request.body.size() > maxContactBytes)
-        return Response::error(413, QStringLiteral("The contact is too large."));
-    const qsizetype freed = replaced ? encodedSize(*replaced) : 0;
-    if (account.savedBytes - freed + request.body.size() > maxAccountBytes
-        || totalBytes_ - freed + request.body.size() > maxTotalBytes)
-        return Response::error(413, QStringLiteral("There is no room for more contacts."));
-    return std::nullopt;
-}
-
-void ContactsModule::addSavedBytes(Account& account, qsizetype bytes)
-{
-    account.savedBytes += bytes;
-    totalBytes_ += bytes;
-}
 
 QJsonObject ContactsModule::savedContact(const QString& id, qint64 version, const QJsonObject& fields, bool owner)
 {
@@ -149,50 +190,21 @@ QJsonObject ContactsModule::savedContact(const QString& id, qint64 version, cons
     return out;
 }
 
-void ContactsModule::seed(Account& account) const
-{
-    account.saved.push_back(savedContact(QStringLiteral("owner"), 1, QJsonObject{}, true));
-    for (int n = 0; n < seededSaved; ++n)
-        account.saved.push_back(savedContact(QStringLiteral("c%1").arg(account.nextID++), 1, seededFields(n)));
-    for (const QJsonObject& contact : account.saved)
-        account.savedBytes += encodedSize(contact);
-    for (int n = 0; n < seededGoogle; ++n)
-        account.google.push_back(seededPerson(n));
-}
-
-ContactsModule::Account& ContactsModule::account(const QUuid& user)
-{
-    auto it = accounts_.find(user);
-    if (it == accounts_.end()) {
-        Account fresh;
-        seed(fresh);
-        // Room for one more account and its seeds: the accounts asked for least recently go.
-        while (!accounts_.empty()
-               && (qsizetype(accounts_.size()) >= maxAccounts || totalBytes_ + fresh.savedBytes > maxTotalBytes)) {
-            const auto oldest = std::min_element(accounts_.begin(), accounts_.end(), [](const auto& a, const auto& b) {
-                return a.second.lastUse < b.second.lastUse;
-            });
-            totalBytes_ -= oldest->second.savedBytes;
-            accounts_.erase(oldest);
-        }
-        totalBytes_ += fresh.savedBytes;
-        it = accounts_.emplace(user, std::move(fresh)).first;
-    }
-    it->second.lastUse = ++uses_;
-    return it->second;
-}
-
-std::optional<QJsonObject> ContactsModule::saved(const QUuid& user, const QString& id)
-{
-    for (const QJsonObject& contact : account(user).saved)
-        if (contact.value(u"id").toString() == id)
-            return contact;
-    return std::nullopt;
-}
-
 void ContactsModule::install(StandInServer& server)
 {
     server_ = &server;
+    StandInDatabase& db = server.database();
+    // A contact row without text marks a seeded contact that was removed.
+    db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS saved_contact_accounts ("
+                          " user_id TEXT PRIMARY KEY, seeds INTEGER NOT NULL, next_id INTEGER NOT NULL,"
+                          " bytes INTEGER NOT NULL)"));
+    db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS saved_contacts ("
+                          " user_id TEXT NOT NULL, id TEXT NOT NULL, seq INTEGER NOT NULL, json TEXT,"
+                          " PRIMARY KEY (user_id, id))"));
+    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS saved_contacts_in_order ON saved_contacts(user_id, seq)"));
+    QSqlQuery total = db.run(QStringLiteral("SELECT COALESCE(SUM(bytes), 0) FROM saved_contact_accounts"));
+    totalBytes_ = total.next() ? total.value(0).toLongLong() : 0;
+
     const auto bind = [this](Response (ContactsModule::*handler)(const Request&)) {
         return [this, handler](const Request& r) { return (this->*handler)(r); };
     };
@@ -203,6 +215,117 @@ void ContactsModule::install(StandInServer& server)
     held.route(server, "GET", QStringLiteral("/api/v1/people/{id}"), bind(&ContactsModule::person));
     held.route(server, "GET", googleContacts, bind(&ContactsModule::googleList));
     held.route(server, "GET", googleContacts + QStringLiteral("/{id}"), bind(&ContactsModule::googlePerson));
+}
+
+ContactsModule::Kept ContactsModule::kept(const QUuid& user) const
+{
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT seeds, next_id, bytes FROM saved_contact_accounts WHERE user_id = ?"),
+        {uuidLower(user)});
+    if (q.next())
+        return Kept{q.value(0).toLongLong(), q.value(1).toLongLong(), qsizetype(q.value(2).toLongLong()), true};
+    // Not saved to yet: its seeds as they stand, and a row of its own once it keeps something.
+    return Kept{seededSaved, qint64(seededSaved) + 1, 0, false};
+}
+
+std::optional<ContactsModule::Found> ContactsModule::find(const QUuid& user, const Kept& account,
+                                                          const QString& id) const
+{
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT seq, json FROM saved_contacts WHERE user_id = ? AND id = ?"), {uuidLower(user), id});
+    if (q.next()) {
+        const QByteArray text = q.value(1).toByteArray();
+        Found found{q.value(0).toLongLong(), std::nullopt, rowBytes + text.size()};
+        if (!q.value(1).isNull())
+            found.contact = QJsonDocument::fromJson(text).object();
+        return found;
+    }
+    if (const auto seq = seededNumber(id, account.seeds))
+        return Found{*seq, seededContact(*seq), 0};
+    return std::nullopt;
+}
+
+void ContactsModule::forEach(const QUuid& user, const std::function<bool(const QJsonObject&)>& visit) const
+{
+    const Kept account = kept(user);
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT seq, json FROM saved_contacts WHERE user_id = ? ORDER BY seq"), {uuidLower(user)});
+    bool more = q.next();
+    // The seeded numbers first, each as saved over or as made; then what was made since, in order.
+    for (qint64 seq = 0; seq <= account.seeds; ++seq) {
+        if (more && q.value(0).toLongLong() == seq) {
+            const bool removed = q.value(1).isNull();
+            const QJsonObject contact = QJsonDocument::fromJson(q.value(1).toByteArray()).object();
+            more = q.next();
+            if (removed)
+                continue;
+            if (!visit(contact))
+                return;
+        } else if (!visit(seededContact(seq))) {
+            return;
+        }
+    }
+    for (; more; more = q.next())
+        if (!q.value(1).isNull() && !visit(QJsonDocument::fromJson(q.value(1).toByteArray()).object()))
+            return;
+}
+
+std::optional<Response> ContactsModule::noRoom(const Kept& account, qsizetype bytes) const
+{
+    // An account's first contact brings the account's own row.
+    bytes += account.stored ? 0 : rowBytes;
+    if (account.bytes + bytes > maxAccountBytes || totalBytes_ + bytes > maxTotalBytes)
+        return Response::error(413, QStringLiteral("There is no room for more contacts."));
+    return std::nullopt;
+}
+
+void ContactsModule::store(const QUuid& user, Kept account, const QString& id, qint64 seq,
+                           const std::optional<QJsonObject>& contact, qsizetype bytes)
+{
+    const StandInDatabase& db = server_->database();
+    const QString key = uuidLower(user);
+    bytes += account.stored ? 0 : rowBytes;
+    db.transaction();
+    db.run(QStringLiteral("INSERT OR REPLACE INTO saved_contacts (user_id, id, seq, json) VALUES (?, ?, ?, ?)"),
+           {key, id, seq,
+            contact ? QVariant(QString::fromUtf8(QJsonDocument(*contact).toJson(QJsonDocument::Compact)))
+                    : QVariant(QMetaType::fromType<QString>())});
+    db.run(QStringLiteral("INSERT OR REPLACE INTO saved_contact_accounts (user_id, seeds, next_id, bytes)"
+                          " VALUES (?, ?, ?, ?)"),
+           {key, account.seeds, std::max(account.nextID, seq + 1), qint64(account.bytes + bytes)});
+    db.commit();
+    totalBytes_ += bytes;
+}
+
+std::vector<QJsonObject> ContactsModule::google() const
+{
+    std::vector<QJsonObject> people;
+    for (int n = 0; n < seededGoogle; ++n)
+        people.push_back(seededPerson(n));
+    return people;
+}
+
+ContactsModule::Account ContactsModule::account(const QUuid& user) const
+{
+    const Kept stored = kept(user);
+    Account out{{}, stored.nextID, stored.stored ? stored.bytes : 0};
+    forEach(user, [&out](const QJsonObject& contact) {
+        out.saved.push_back(contact);
+        return true;
+    });
+    return out;
+}
+
+std::optional<QJsonObject> ContactsModule::saved(const QUuid& user, const QString& id) const
+{
+    const auto found = find(user, kept(user), id);
+    return found ? found->contact : std::nullopt;
+}
+
+void ContactsModule::add(const QUuid& user, const QJsonObject& contact)
+{
+    const Kept account = kept(user);
+    store(user, account, contact.value(u"id").toString(), account.nextID, contact, rowBytes + encodedSize(contact));
 }
 
 std::optional<QUuid> ContactsModule::user(const Request& request, Response& refusal)
@@ -226,19 +349,20 @@ Response ContactsModule::list(const Request& request)
     QJsonArray page;
     qint64 matched = 0;
     bool more = false;
-    for (const QJsonObject& contact : account(*user).saved) {
+    forEach(*user, [&](const QJsonObject& contact) {
         if (contact.value(u"is_owner").toBool()
             || !contains(contact, query, {"name", "company", "given_name", "family_name", "nickname"},
                          {"phones", "emails"}))
-            continue;
+            return true;
         if (matched++ < offset)
-            continue;
+            return true;
         if (page.size() == limit) {
             more = true;
-            break;
+            return false;
         }
         page.append(contact);
-    }
+        return true;
+    });
     return Response::json(QJsonObject{{"contacts", page}, {"has_more", more}});
 }
 
@@ -249,10 +373,10 @@ Response ContactsModule::person(const Request& request)
     if (!user)
         return refusal;
     const QString id = request.params.value(QStringLiteral("id"));
-    for (const QJsonObject& contact : account(*user).saved)
-        if (id == u"me" ? contact.value(u"is_owner").toBool() : contact.value(u"id").toString() == id)
-            return Response::json(contact);
-    return Response::error(404, QStringLiteral("No such contact."));
+    const auto found = find(*user, kept(*user), id == u"me" ? QStringLiteral("owner") : id);
+    if (!found || !found->contact)
+        return Response::error(404, QStringLiteral("No such contact."));
+    return Response::json(*found->contact);
 }
 
 Response ContactsModule::create(const Request& request)
@@ -261,15 +385,19 @@ Response ContactsModule::create(const Request& request)
     const auto user = this->user(request, refusal);
     if (!user)
         return refusal;
-    Account& a = account(*user);
-    if (auto refused = tooLarge(a, request, nullptr))
-        return *refused;
+    if (request.body.size() > maxContactBytes)
+        return Response::error(413, QStringLiteral("The contact is too large."));
     const auto body = request.jsonObject();
-    if (!body)
+    const auto fields = body ? contactFields(*body) : std::nullopt;
+    if (!fields)
         return Response::error(422, QStringLiteral("The body must be a contact."));
-    const QJsonObject contact = savedContact(QStringLiteral("c%1").arg(a.nextID++), 1, *body);
-    a.saved.push_back(contact);
-    addSavedBytes(a, encodedSize(contact));
+    const Kept account = kept(*user);
+    const QString id = QStringLiteral("c%1").arg(account.nextID);
+    const QJsonObject contact = savedContact(id, 1, *fields);
+    const qsizetype bytes = rowBytes + encodedSize(contact);
+    if (auto refused = noRoom(account, bytes))
+        return *refused;
+    store(*user, account, id, account.nextID, contact, bytes);
     if (std::exchange(failAfterApplying, false))
         return Response::error(500, QStringLiteral("The contact was stored, the answer was lost."));
     return Response::json(contact, 201);
@@ -286,24 +414,25 @@ Response ContactsModule::change(const Request& request)
     const auto body = request.jsonObject();
     if (!body || !body->value(u"version").isDouble())
         return Response::error(422, QStringLiteral("A change carries the version it was made at."));
+    const auto fields = contactFields(*body);
+    if (!fields)
+        return Response::error(422, QStringLiteral("The body must be a contact."));
     const QString id = request.params.value(QStringLiteral("id"));
-    Account& a = account(*user);
-    for (QJsonObject& contact : a.saved) {
-        if (contact.value(u"id").toString() != id)
-            continue;
-        const qint64 version = contact.value(u"version").toInteger();
-        if (body->value(u"version").toInteger() != version)
-            return Response::error(409, QStringLiteral("This contact changed elsewhere."));
-        if (auto refused = tooLarge(a, request, &contact))
-            return *refused;
-        const qsizetype before = encodedSize(contact);
-        contact = savedContact(id, version + 1, *body, contact.value(u"is_owner").toBool());
-        addSavedBytes(a, encodedSize(contact) - before);
-        if (std::exchange(failAfterApplying, false))
-            return Response::error(500, QStringLiteral("The change was stored, the answer was lost."));
-        return Response::json(contact);
-    }
-    return Response::error(404, QStringLiteral("No such contact."));
+    const Kept account = kept(*user);
+    const auto found = find(*user, account, id);
+    if (!found || !found->contact)
+        return Response::error(404, QStringLiteral("No such contact."));
+    const qint64 version = found->contact->value(u"version").toInteger();
+    if (body->value(u"version").toInteger() != version)
+        return Response::error(409, QStringLiteral("This contact changed elsewhere."));
+    const QJsonObject contact = savedContact(id, version + 1, *fields, found->contact->value(u"is_owner").toBool());
+    const qsizetype bytes = rowBytes + encodedSize(contact) - found->bytes;
+    if (auto refused = noRoom(account, bytes))
+        return *refused;
+    store(*user, account, id, found->seq, contact, bytes);
+    if (std::exchange(failAfterApplying, false))
+        return Response::error(500, QStringLiteral("The change was stored, the answer was lost."));
+    return Response::json(contact);
 }
 
 Response ContactsModule::remove(const Request& request)
@@ -313,22 +442,30 @@ Response ContactsModule::remove(const Request& request)
     if (!user)
         return refusal;
     const QString id = request.params.value(QStringLiteral("id"));
-    Account& a = account(*user);
-    auto& contacts = a.saved;
-    for (auto it = contacts.begin(); it != contacts.end(); ++it) {
-        if (it->value(u"id").toString() != id)
-            continue;
-        bool given = false;
-        const qint64 version = request.query.queryItemValue(QStringLiteral("version")).toLongLong(&given);
-        if (it->value(u"is_owner").toBool())
-            return Response::error(403, QStringLiteral("Your own card stays."));
-        if (!given || version != it->value(u"version").toInteger())
-            return Response::error(409, QStringLiteral("This contact changed elsewhere."));
-        addSavedBytes(a, -encodedSize(*it));
-        contacts.erase(it);
+    const Kept account = kept(*user);
+    const auto found = find(*user, account, id);
+    if (!found || !found->contact)
+        return Response::error(404, QStringLiteral("No such contact."));
+    bool given = false;
+    const qint64 version = request.query.queryItemValue(QStringLiteral("version")).toLongLong(&given);
+    if (found->contact->value(u"is_owner").toBool())
+        return Response::error(403, QStringLiteral("Your own card stays."));
+    if (!given || version != found->contact->value(u"version").toInteger())
+        return Response::error(409, QStringLiteral("This contact changed elsewhere."));
+    if (found->seq > account.seeds) {
+        server_->database().run(QStringLiteral("DELETE FROM saved_contacts WHERE user_id = ? AND id = ?"),
+                                {uuidLower(*user), id});
+        server_->database().run(QStringLiteral("UPDATE saved_contact_accounts SET bytes = bytes - ? WHERE user_id = ?"),
+                                {qint64(found->bytes), uuidLower(*user)});
+        totalBytes_ -= found->bytes;
         return Response::empty();
     }
-    return Response::error(404, QStringLiteral("No such contact."));
+    // A seeded contact would come back from its number: a mark keeps it removed.
+    const qsizetype bytes = rowBytes - found->bytes;
+    if (auto refused = noRoom(account, bytes))
+        return *refused;
+    store(*user, account, id, found->seq, std::nullopt, bytes);
+    return Response::empty();
 }
 
 std::optional<Response> ContactsModule::googleRefusal(const Request& request, std::optional<QUuid>& user)
@@ -351,7 +488,7 @@ Response ContactsModule::googleList(const Request& request)
         return *refusal;
     const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded).trimmed();
     const QString token = request.query.queryItemValue(QStringLiteral("page_token"), QUrl::FullyDecoded);
-    const auto& people = account(*user).google;
+    const std::vector<QJsonObject> people = google();
     if (!query.isEmpty()) {
         // A search answers its matches at once, the way Google's search does.
         QJsonArray results;
@@ -380,7 +517,7 @@ Response ContactsModule::googlePerson(const Request& request)
     if (auto refusal = googleRefusal(request, user))
         return *refusal;
     const QString name = QStringLiteral("people/") + request.params.value(QStringLiteral("id"));
-    for (const QJsonObject& person : account(*user).google)
+    for (const QJsonObject& person : google())
         if (person.value(u"resourceName").toString() == name)
             return Response::json(person);
     return Response::error(404, QStringLiteral("No such contact."));

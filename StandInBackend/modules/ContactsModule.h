@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include <map>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,25 +16,27 @@ namespace tessary::standin {
 // Contacts saved with Quibb, versioned (a change or deletion at a stale version answers 409), the
 // owner's own card under "people/me", and the account's Google contacts behind the Google connection,
 // paged by token. The synced address-book directory is the phone contacts module's.
+//
+// What an account saves is kept in the stand-in's database, as its accounts and conversations are, and
+// is never forgotten; ids are never made twice. The owner's card and the seeded contacts an account
+// starts with are made from their numbers as they are read, so only what was saved over them, or
+// removed of them, takes room.
 class ContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
     static constexpr int googlePageSize = 50;
-    // A saved contact's body, all of one account's saved contacts together, and those of every account;
-    // past them, 413.
+    // A saved contact's body, all that one account keeps, and what every account keeps together; past
+    // them, 413. What is kept is counted as stored: each contact's text and `rowBytes` beside it.
     static constexpr qsizetype maxContactBytes = 2 * 1024 * 1024;
     static constexpr qsizetype maxAccountBytes = 32 * 1024 * 1024;
     static constexpr qsizetype maxTotalBytes = 2 * maxAccountBytes;
-    // Accounts are free to make: past this many, or when a new one's seeds would pass the total, the one
-    // asked for least recently is forgotten (it starts from its seeds again if it comes back).
-    static constexpr int maxAccounts = 16;
+    static constexpr qsizetype rowBytes = 128;
 
+    // An account's saved contacts as they are listed, for tests.
     struct Account {
         std::vector<QJsonObject> saved; // in the order they were made; the owner's card first
-        std::vector<QJsonObject> google;
         qint64 nextID = 1;
-        qsizetype savedBytes = 0; // the saved contacts' encoded size
-        quint64 lastUse = 0;
+        qsizetype savedBytes = 0; // what the account keeps, counted as the bounds count it
     };
 
     void install(StandInServer& server) override;
@@ -51,16 +53,31 @@ public:
     HeldAnswers held;
 
     // ---- state, for tests ----
-    Account& account(const QUuid& user);
-    int accountsKept() const { return int(accounts_.size()); }
-    // The saved contacts' encoded size, over every account kept.
+    Account account(const QUuid& user) const;
+    // What every account keeps, counted as the bounds count it.
     qsizetype totalSavedBytes() const { return totalBytes_; }
     // The saved contact with this id, if any.
-    std::optional<QJsonObject> saved(const QUuid& user, const QString& id);
+    std::optional<QJsonObject> saved(const QUuid& user, const QString& id) const;
+    // Keeps `contact` as it is, after the account's others: an id the stand-in itself would not make.
+    void add(const QUuid& user, const QJsonObject& contact);
     // A saved contact as the list and detail answer it; fields not given take their empty values.
     static QJsonObject savedContact(const QString& id, qint64 version, const QJsonObject& fields, bool owner = false);
 
 private:
+    // What the database holds for an account; an account that never saved anything has no row.
+    struct Kept {
+        qint64 seeds = 0; // contacts "c1" to "c<seeds>" are seeded
+        qint64 nextID = 1;
+        qsizetype bytes = 0;
+        bool stored = false;
+    };
+    // One contact as read: what the database holds over a seeded one, a seeded one as made, or none.
+    struct Found {
+        qint64 seq = 0;
+        std::optional<QJsonObject> contact; // none: a seeded contact that was removed
+        qsizetype bytes = 0; // what it takes as kept; 0 for one made from its number
+    };
+
     std::optional<QUuid> user(const Request& request, Response& refusal);
     Response list(const Request& request);
     Response person(const Request& request);
@@ -70,16 +87,22 @@ private:
     Response googleList(const Request& request);
     Response googlePerson(const Request& request);
     std::optional<Response> googleRefusal(const Request& request, std::optional<QUuid>& user);
-    void seed(Account& account) const;
-    // Why a body may not be stored over `replaced` (none for a new contact), or none when it may.
-    std::optional<Response> tooLarge(const Account& account, const Request& request, const QJsonObject* replaced) const;
-    // Counts a change of an account's saved bytes.
-    void addSavedBytes(Account& account, qsizetype bytes);
+
+    Kept kept(const QUuid& user) const;
+    // The contact with this id, as the database or the seeds have it.
+    std::optional<Found> find(const QUuid& user, const Kept& account, const QString& id) const;
+    // Calls `visit` with each contact in order, the removed ones left out, until it answers false.
+    void forEach(const QUuid& user, const std::function<bool(const QJsonObject&)>& visit) const;
+    // Why `bytes` more (fewer when negative) may not be kept, or none when they may.
+    std::optional<Response> noRoom(const Kept& account, qsizetype bytes) const;
+    // Stores `contact` (none: a removal mark) under `id`, and the account's new count and next id.
+    void store(const QUuid& user, Kept account, const QString& id, qint64 seq,
+               const std::optional<QJsonObject>& contact, qsizetype bytes);
+    // The Google contacts every account sees.
+    std::vector<QJsonObject> google() const;
 
     StandInServer* server_ = nullptr;
-    std::map<QUuid, Account> accounts_;
     qsizetype totalBytes_ = 0;
-    quint64 uses_ = 0;
 };
 
 } // namespace tessary::standin

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 namespace tessary {
 
@@ -18,7 +19,11 @@ public:
             // The hint KDE and other clipboard managers read to skip history and sync.
             data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
         }
-        QGuiApplication::clipboard()->setMimeData(data);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(data);
+        placed_ = data;
+        // Where the platform tells ownership (X11, Wayland), it tells at once that the copy is ours.
+        ownershipKnown_ = clipboard->ownsClipboard();
     }
 
     std::optional<QString> text() const override
@@ -31,6 +36,18 @@ public:
     }
 
     void clear() override { QGuiApplication::clipboard()->clear(); }
+
+    bool stillHolds(const QString& text) const override
+    {
+        // mimeData() would ask the owner for its types and text, and under X11 wait on it for seconds. The
+        // clipboard lets go of what we placed once anything else is copied, by us or by another program.
+        return placed_ && placed_->text() == text
+               && (!ownershipKnown_ || QGuiApplication::clipboard()->ownsClipboard());
+    }
+
+private:
+    QPointer<QMimeData> placed_;
+    bool ownershipKnown_ = false;
 };
 
 } // namespace

@@ -16,6 +16,10 @@ public:
     virtual void setText(const QString& text, bool sensitive) = 0;
     virtual std::optional<QString> text() const = 0;
     virtual void clear() = 0;
+    // Whether the last `setText` of this program, with `text`, is still what the pasteboard holds. Known
+    // without asking the program that owns the contents, which may never answer; a pasteboard whose
+    // `text()` never waits may simply compare it.
+    virtual bool stillHolds(const QString& text) const { return this->text() == text; }
 
     // The desktop clipboard (QClipboard).
     static Pasteboard& system();

@@ -22,7 +22,7 @@ QCoro::Task<> SensitivePasteboard::expire(QString text, int seconds, quint64 cop
     if (!self || copyNumber != copies_) {
         co_return;
     }
-    if (pasteboard_.text() == text) {
+    if (pasteboard_.stillHolds(text)) {
         pasteboard_.clear();
     }
 }

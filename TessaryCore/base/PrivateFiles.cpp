@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,31 +48,58 @@ bool matchesWildcard(QStringView pattern, QStringView text)
     return p == pattern.size();
 }
 
-// What a temporary file's name adds to the file's: a dot and six characters.
-constexpr qsizetype temporaryTail = 7;
+// A temporary file's name: a dot, the file's name, ".partial-" and six letters or digits, a form no
+// file of the user's takes. The leading dot keeps it out of ordinary listings.
+constexpr QByteArrayView temporaryHead = ".";
+constexpr QByteArrayView temporaryMark = ".partial-";
+constexpr qsizetype randomLength = 6;
+constexpr qsizetype temporaryTail = 1 + 9 + randomLength;
+// What writes before this one left: the name, a dot and six letters or digits. Six characters cannot tell
+// them from a user's file ("notes.backup"), so they are taken only as the cut start of a long name.
+constexpr qsizetype earlierTail = 1 + randomLength;
 // The most bytes one character takes in UTF-8, and so the most a cut falls short of its room.
 constexpr qsizetype longestCharacter = 4;
 
-// The start of a temporary file's name: the file's own name, cut at a character's end when the
-// whole would pass the longest name a folder holds.
-QByteArray temporaryStem(const QByteArray& name)
+// `name`, cut at a character's end to fit `room` bytes.
+QByteArray cutToFit(const QByteArray& name, qsizetype room)
 {
-    qsizetype size = PrivateFiles::maxNameBytes - temporaryTail;
-    if (name.size() <= size)
+    if (name.size() <= room)
         return name;
+    // Back from the first byte left out to the start of its character.
+    qsizetype size = room;
     while (size > 0 && (uchar(name[size]) & 0xC0) == 0x80)
         --size;
     return name.left(size);
 }
 
-// Whether `text` is the start of something `pattern` matches.
+bool isRandomPart(QStringView text)
+{
+    if (text.size() != randomLength)
+        return false;
+    for (const QChar c : text)
+        if (!(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z') && !(c >= u'0' && c <= u'9'))
+            return false;
+    return true;
+}
+
+// Whether `text` is the start of something `pattern` matches: some start of the pattern matches it
+// whole.
 bool beginsAMatch(QStringView pattern, QStringView text)
 {
-    const qsizetype star = pattern.indexOf(u'*');
-    if (star < 0)
-        return pattern.startsWith(text);
-    const QStringView head = pattern.first(star);
-    return text.startsWith(head) || head.startsWith(text);
+    for (qsizetype end = 0; end <= pattern.size(); ++end)
+        if (matchesWildcard(pattern.first(end), text))
+            return true;
+    return false;
+}
+
+// The file name a temporary of this form was made for (its start when it was cut), or none.
+std::optional<QStringView> temporaryStem(QStringView name)
+{
+    const QLatin1StringView mark(temporaryMark.data(), temporaryMark.size());
+    if (name.size() <= temporaryTail || !name.startsWith(u'.')
+        || name.sliced(name.size() - temporaryTail + 1, mark.size()) != mark || !isRandomPart(name.last(randomLength)))
+        return std::nullopt;
+    return name.sliced(1, name.size() - temporaryTail);
 }
 
 } // namespace
@@ -101,7 +129,9 @@ bool PrivateFiles::write(const QString& path, const QByteArray& bytes)
     // it: a link at `path` is replaced by the file, never followed to its target.
     const QByteArray target = QFile::encodeName(path);
     const qsizetype nameStart = target.lastIndexOf('/') + 1;
-    QByteArray temporary = target.left(nameStart) + temporaryStem(target.mid(nameStart)) + ".XXXXXX";
+    QByteArray temporary = target.left(nameStart) + temporaryHead.toByteArray()
+                           + cutToFit(target.mid(nameStart), maxNameBytes - temporaryTail) + temporaryMark.toByteArray()
+                           + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -180,22 +210,28 @@ std::variant<QByteArray, PrivateFiles::ReadRefusal> PrivateFiles::readRegular(co
 
 void PrivateFiles::removeInterruptedWrites(const QString& folder, const QString& fileName)
 {
-    // The writer's temporary files: the name, a dot and six characters. Matched by hand: a name filter
-    // compiles a pattern, and stores open while the first window is built.
+    // Matched by hand: a name filter compiles a pattern, and stores open while the first window is built.
+    const bool exact = !fileName.contains(u'*');
+    const QByteArray encoded = QFile::encodeName(fileName);
+    // An earlier write's temporary of a name too long to fit whole: its cut start, which nothing else is.
+    const QString earlier = exact && encoded.size() > maxNameBytes - earlierTail
+                                ? QFile::decodeName(cutToFit(encoded, maxNameBytes - earlierTail)) + u'.'
+                                : QString();
     QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         const QString path = entries.next();
         const QString name = entries.fileName();
-        if (name.size() < temporaryTail || name[name.size() - temporaryTail] != u'.')
-            continue;
-        const QStringView stem = QStringView(name).chopped(temporaryTail);
-        // A long name's temporary holds only its start, cut within a character of the longest name.
-        const bool cut =
-            QFile::encodeName(name).size() > maxNameBytes - longestCharacter && beginsAMatch(fileName, stem);
-        if (!cut && !matchesWildcard(fileName, stem))
-            continue;
+        bool ours = false;
+        if (const auto stem = temporaryStem(name)) {
+            // A long name's temporary holds only its start, cut within a character of the longest name.
+            const bool cut = QFile::encodeName(name).size() > maxNameBytes - longestCharacter;
+            ours = matchesWildcard(fileName, *stem) || (cut && beginsAMatch(fileName, *stem));
+        } else if (!earlier.isEmpty()) {
+            ours = name.size() == earlier.size() + randomLength && name.startsWith(earlier)
+                   && isRandomPart(name.last(randomLength));
+        }
         struct stat info { };
-        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        if (ours && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
             QFile::remove(path);
     }
 }

@@ -20,8 +20,8 @@ struct PrivateFiles {
     static QString newTemporaryFolder(const QString& prefix);
     // Writes all of `bytes` to `path` in one atomic step, mode 0600; false on any failure. A link at
     // `path` is replaced by the file, never written through. The bytes go first into a temporary file
-    // beside it, "<name>.XXXXXX", the name cut at a character's end where the whole would pass
-    // `maxNameBytes`.
+    // beside it, ".<name>.partial-XXXXXX" (six letters or digits), the name cut at a character's end
+    // where the whole would pass `maxNameBytes`.
     static bool write(const QString& path, const QByteArray& bytes);
     // Copies the regular file `from` into a new file `to` (never replacing one), mode 0600.
     static bool copy(const QString& from, const QString& to);
@@ -34,9 +34,11 @@ struct PrivateFiles {
     // The bytes of the regular file at `path`, at most `maxBytes`. A link is never followed and
     // a pipe or device is never waited on.
     static std::variant<QByteArray, ReadRefusal> readRegular(const QString& path, qint64 maxBytes);
-    // Removes what an interrupted `write` of `fileName` in `folder` left behind (its temporary
-    // files, "<fileName>.XXXXXX", a long name cut as `write` cuts it); `fileName` may be a wildcard
-    // pattern ("*-history.json"). Only call it where no other writer can be at work.
+    // Removes what an interrupted `write` of `fileName` in `folder` left behind: its temporary files,
+    // a long name cut as `write` cuts it, and nothing else; `fileName` may be a wildcard pattern
+    // ("*-history.json"). Of the form writes had before, "<fileName>.XXXXXX", only the cut start of a
+    // name too long to fit whole is taken: the others cannot be told from a user's "<fileName>.backup".
+    // Only call it where no other writer can be at work.
     static void removeInterruptedWrites(const QString& folder, const QString& fileName);
 };
 

@@ -10,12 +10,19 @@ bool carriesCredentials(const QUrl& url)
     return !url.userName().isEmpty() || !url.password().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@');
 }
 
-// The opener is handed the written-out link: a tolerant parse can hold one (a host of "::%1]:8TP:") that
-// reads back as another link, or as none.
+// The opener is handed the written-out link and reads it back, strictly or not: a tolerant parse can
+// hold one (a host of "::%1]:8TP:", a zone id with a blank) that reads back as another link, or as none.
+// Read back either way, it must be this link again and write out as the same text, so that every later
+// reading is this link too.
 bool readsBackAsItself(const QUrl& url)
 {
-    const QUrl back(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
-    return back.isValid() && back == url;
+    const QString written = url.toString(QUrl::FullyEncoded);
+    for (const QUrl::ParsingMode mode : {QUrl::StrictMode, QUrl::TolerantMode}) {
+        const QUrl back(written, mode);
+        if (!back.isValid() || back != url || back.toString(QUrl::FullyEncoded) != written)
+            return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -48,15 +48,33 @@ bool offersPlainText(const QStringList& types)
     return false;
 }
 
-// A text file's text, as UTF-8: a file that can't be read or isn't UTF-8 is no text.
+// Whether `path` (links resolved) lies in the kernel's own file systems, whose files are the system's
+// state (a program's environment, devices), never a text of the user's.
+bool isSystemPath(const QString& path)
+{
+    for (const QLatin1StringView root :
+         {QLatin1StringView("/proc"), QLatin1StringView("/sys"), QLatin1StringView("/dev")})
+        if (path == root || path.startsWith(root + u'/'))
+            return true;
+    return false;
+}
+
+// A text file's text, as UTF-8: a file that can't be read, lies in /proc, /sys or /dev, holds a NUL or
+// isn't UTF-8 is no text.
 QString readText(const QString& path)
 {
     // The file the path names, links followed; a pipe or device is never waited on.
-    const auto read = PrivateFiles::readRegular(QFileInfo(path).canonicalFilePath(), ShareContent::largestTextFile);
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (isSystemPath(file))
+        throw ShareError(Kind::unsupported);
+    const auto read = PrivateFiles::readRegular(file, ShareContent::largestTextFile);
     if (const auto* refusal = std::get_if<PrivateFiles::ReadRefusal>(&read))
         throw ShareError(*refusal == PrivateFiles::ReadRefusal::tooLarge ? Kind::tooLarge : Kind::unsupported);
+    const QByteArray& bytes = std::get<QByteArray>(read);
+    if (bytes.contains('\0'))
+        throw ShareError(Kind::unsupported);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(std::get<QByteArray>(read));
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw ShareError(Kind::unsupported);
     return text;

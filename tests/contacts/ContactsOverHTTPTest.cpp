@@ -216,7 +216,7 @@ TEST_F(ContactsOverHTTP, ChangesThatCannotApplySendNothing)
     EXPECT_TRUE(server->requests().isEmpty());
 
     // An id with a slash changes that contact, not another path.
-    module().account(user).saved.push_back(standin::ContactsModule::savedContact(QStringLiteral("team/ops"), 4, {}));
+    module().add(user, standin::ContactsModule::savedContact(QStringLiteral("team/ops"), 4, {}));
     NativeContact slashed = unversioned;
     slashed.id = QStringLiteral("team/ops");
     slashed.version = 4;

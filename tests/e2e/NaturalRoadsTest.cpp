@@ -208,10 +208,10 @@ TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
         f.write(bytes);
     };
     plant(QStringLiteral("natural-money-pending.json"), "{\"natural.money.pending.");
-    plant(QStringLiteral("natural-money-pending.json.q7Rk2Z"), "{\"natural.money.pending.x\":\"nap_9\"}");
+    plant(QStringLiteral(".natural-money-pending.json.partial-q7Rk2Z"), "{\"natural.money.pending.x\":\"nap_9\"}");
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    EXPECT_FALSE(settings.exists(QStringLiteral("natural-money-pending.json.q7Rk2Z")))
+    EXPECT_FALSE(settings.exists(QStringLiteral(".natural-money-pending.json.partial-q7Rk2Z")))
         << "what a write cut short left goes when the application starts";
     server->module<standin::ConnectionsModule>().setConnection(signedInUser(), QStringLiteral("natural"),
                                                                QJsonObject{{"status", "connected"}});

@@ -171,8 +171,12 @@ TEST_F(ContentFixture, APlainTextFileIsSharedAsItsText)
     EXPECT_EQ(both.files[0].filename, QStringLiteral("itin.pdf"));
     EXPECT_TRUE(staging().isEmpty());
 
-    const QString linked = dir.filePath("linked.txt");
-    ASSERT_TRUE(QFile::link(note, linked));
+    const auto linkTo = [&](const char* name, const QString& target) {
+        const QString link = dir.filePath(name);
+        EXPECT_TRUE(QFile::link(target, link)) << name;
+        return link;
+    };
+    const QString linked = linkTo("linked.txt", note);
     const QString tooLarge = ShareError::text(Kind::tooLarge);
     const QString unsupported = ShareError::text(Kind::unsupported);
     const struct {
@@ -190,6 +194,18 @@ TEST_F(ContentFixture, APlainTextFileIsSharedAsItsText)
          {ShareAttachment::ofFile(note), ShareAttachment::ofFile(write("a.zip", "PK\x05\x06"))},
          unsupported},
         {"text that is not UTF-8", {ShareAttachment::ofFile(write("latin.txt", "caf\xe9\n"))}, unsupported},
+        {"text that holds a NUL", {ShareAttachment::ofFile(write("nul.txt", QByteArray("a\0b", 3)))}, unsupported},
+        // What a link leads to is no text of the user's when it is the system's own.
+        {"a link to the program's environment",
+         {ShareAttachment::ofFile(linkTo("env.txt", "/proc/self/environ"))},
+         unsupported},
+        {"a link to readable text in /proc",
+         {ShareAttachment::ofFile(linkTo("version.txt", "/proc/version"))},
+         unsupported},
+        {"a link into /sys",
+         {ShareAttachment::ofFile(linkTo("online.txt", "/sys/devices/system/cpu/online"))},
+         unsupported},
+        {"a link to a device", {ShareAttachment::ofFile(linkTo("zero.txt", "/dev/zero"))}, unsupported},
         {"a text file that is gone", {ShareAttachment::ofFile(dir.filePath("gone.txt"))}, unsupported},
         {"the largest text file",
          {ShareAttachment::ofFile(write("wide.txt", "x" + QByteArray(ShareContent::largestTextFile - 1, ' ')))},

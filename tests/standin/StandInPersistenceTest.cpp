@@ -1,7 +1,9 @@
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ContactsModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
+#include "StandInBackend/modules/PhoneContactsModule.h"
 #include "tests/support/Http.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,81 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
     StandInRun third(path);
     EXPECT_EQ(http("GET", third.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray().size(),
               2);
+}
+
+// Saved contacts and the synced directory are kept as the accounts are: a second run has them, counts
+// them against its bounds, and makes no id the first run made.
+TEST(StandInPersistence, SavedContactsAndTheDirectoryKeepAcrossARestart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    Headers headers;
+    QString saved;
+    QString removed;
+    qsizetype savedBytes = 0;
+    qsizetype directoryBytes = 0;
+    const QString installation = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    {
+        StandInRun first(path);
+        headers = bearer(first.server->accounts().signIn(QStringLiteral("+15551230003")));
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        saved = http("POST", first.url("/api/v1/contacts/saved"), R"({"name":"Ada Keep"})", headers)
+                    .json()
+                    .value("id")
+                    .toString();
+        removed = http("POST", first.url("/api/v1/contacts/saved"), R"({"name":"Gone"})", headers)
+                      .json()
+                      .value("id")
+                      .toString();
+        ASSERT_EQ(http("DELETE", first.url("/api/v1/contacts/saved/" + removed + "?version=1"), {}, headers).status,
+                  204);
+        ASSERT_EQ(http("DELETE", first.url("/api/v1/contacts/saved/c1?version=1"), {}, headers).status, 204);
+        const QJsonObject connected =
+            http("POST", first.url("/api/v1/contacts/connect"),
+                 QJsonDocument(QJsonObject{{"installation_id", installation}}).toJson(), headers)
+                .json();
+        const QString generation =
+            connected.value("sources").toArray().first().toObject().value("generation").toString();
+        const QJsonObject ada{{"identifier", "a"},
+                              {"name", "Ada Green"},
+                              {"given_name", ""},
+                              {"family_name", ""},
+                              {"nickname", ""},
+                              {"company", ""},
+                              {"phones", QJsonArray{}},
+                              {"emails", QJsonArray{}},
+                              {"addresses", QJsonArray{}},
+                              {"relationships", QJsonArray{}}};
+        ASSERT_EQ(http("POST", first.url("/api/v1/contacts/sources/" + installation + "/snapshot"),
+                       QJsonDocument(QJsonObject{{"generation", generation},
+                                                 {"revision", 0},
+                                                 {"access", "full"},
+                                                 {"contacts", QJsonArray{ada}}})
+                           .toJson(),
+                       headers)
+                      .status,
+                  200);
+        savedBytes = first.server->module<standin::ContactsModule>().totalSavedBytes();
+        directoryBytes = first.server->module<standin::PhoneContactsModule>().totalBytes();
+    }
+    ASSERT_FALSE(saved.isEmpty());
+
+    StandInRun second(path);
+    EXPECT_EQ(http("GET", second.url("/api/v1/people/" + saved), {}, headers).json().value("name").toString(),
+              QStringLiteral("Ada Keep"));
+    EXPECT_EQ(http("GET", second.url("/api/v1/people/" + removed), {}, headers).status, 404);
+    EXPECT_EQ(http("GET", second.url("/api/v1/people/c1"), {}, headers).status, 404) << "a removed seed stays removed";
+    const QString next =
+        http("POST", second.url("/api/v1/contacts/saved"), R"({"name":"Bram"})", headers).json().value("id").toString();
+    EXPECT_FALSE(next.isEmpty());
+    EXPECT_NE(next, saved);
+    EXPECT_NE(next, removed);
+    const QJsonObject directory = http("GET", second.url("/api/v1/contacts/directory"), {}, headers).json();
+    EXPECT_TRUE(directory.value("connected").toBool());
+    EXPECT_EQ(directory.value("contacts").toArray().first().toObject().value("name").toString(),
+              QStringLiteral("Ada Green"));
+    EXPECT_GT(second.server->module<standin::ContactsModule>().totalSavedBytes(), savedBytes);
+    EXPECT_EQ(second.server->module<standin::PhoneContactsModule>().totalBytes(), directoryBytes);
 }
 
 } // namespace

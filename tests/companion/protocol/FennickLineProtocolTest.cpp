@@ -86,6 +86,28 @@ TEST(FennickLineReader, OnlyALinePastTheLimitIsDropped)
     }
 }
 
+// A line that waits for its end over reads is held to the same limit as one read whole: 65,535 bytes and its
+// line feed are taken, 65,536 and its line feed are dropped, wherever the reads cut it.
+TEST(FennickLineReader, ALineSplitOverReadsMeetsTheSameLimit)
+{
+    const struct {
+        qsizetype bytes; // the line's, its line feed left out
+        bool taken;
+    } lines[] = {{Protocol::bufferLimit - 1, true}, {Protocol::bufferLimit, false}};
+    for (const auto& [bytes, taken] : lines) {
+        const QByteArray whole = paddedLine(bytes + 1);
+        for (const qsizetype cut : {qsizetype(1), qsizetype(30000), bytes - 1, bytes}) {
+            SCOPED_TRACE(QStringLiteral("%1 bytes, cut after %2").arg(bytes).arg(cut).toStdString());
+            FennickLineReader reader;
+            EXPECT_TRUE(reader.feed(QByteArrayView(whole).first(cut)).isEmpty());
+            const auto messages = reader.feed(QByteArrayView(whole).sliced(cut));
+            EXPECT_EQ(messages.size(), taken ? 1 : 0);
+            EXPECT_EQ(reader.buffered(), 0);
+            EXPECT_EQ(actions(reader.feed(line(R"({"action":"hide"})"))), QStringList{"hide"}) << "the stream goes on";
+        }
+    }
+}
+
 TEST(FennickLineReader, EveryLineOfABurstArrivesInOrder)
 {
     // Short lines of 18 bytes each, numbered; the companion reads 65,536 bytes at a time, which cuts a line

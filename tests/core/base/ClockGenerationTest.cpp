@@ -1,5 +1,6 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/base/TransientNotice.h"
 #include "tests/support/RunTask.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,37 @@ TEST(GenerationGuard, StaleOnceAnyCapturedCounterMovesOrOwnerDies)
     owner.reset();
     EXPECT_FALSE(fresh.isCurrent());
     EXPECT_FALSE(fresh.ownerAlive());
+}
+
+// Eight seconds from the last showing, in numbers: shown at 7,999 ms, gone at 8,000 ms; shown again 5 s
+// in, it lasts 8 s from then and ends once.
+TEST(TransientNotice, LastsEightSecondsFromItsLastShowingAndEndsOnce)
+{
+    ManualClock clock;
+    TransientNotice notice(clock);
+    int ended = 0;
+    QObject::connect(&notice, &TransientNotice::ended, [&] { ++ended; });
+
+    notice.show();
+    clock.advance(std::chrono::milliseconds(7999));
+    EXPECT_TRUE(notice.shown());
+    EXPECT_EQ(ended, 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(notice.shown());
+    EXPECT_EQ(ended, 1);
+
+    notice.show();
+    clock.advance(std::chrono::milliseconds(5000));
+    notice.show();
+    clock.advance(std::chrono::milliseconds(7999));
+    EXPECT_TRUE(notice.shown()) << "13 s after the first showing, 8 s less a millisecond after the second";
+    EXPECT_EQ(ended, 1);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(notice.shown());
+    EXPECT_EQ(ended, 2);
+    clock.advance(std::chrono::milliseconds(60'000));
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(clock.pendingSleepers(), 0) << "nothing waits once it has ended";
 }
 
 } // namespace

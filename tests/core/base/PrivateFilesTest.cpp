@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessary;
 
@@ -68,39 +71,59 @@ TEST(PrivateFiles, AFolderOpenToOthersIsNotTaken)
     PrivateFiles::removeFolder(made);
 }
 
-// What an interrupted save leaves is the file's name, a dot and six characters; nothing else goes.
-// A name too long for that leaves its start, cut at a character's end to fit the longest name.
+// What an interrupted save leaves is a name of its own form: a dot, the file's name, ".partial-" and six
+// letters or digits; nothing else goes, whatever the pattern. A name too long for that leaves its start,
+// cut at a character's end to fit the longest name. Of the earlier form, the name, a dot and six
+// characters, only a long name's cut start goes: "state.json.backup" may be the user's.
 TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
 {
+    const QString tail = QStringLiteral(".partial-a1B2c3");
+    const qsizetype room = PrivateFiles::maxNameBytes - tail.size() - 1; // what a temporary keeps of a name
     const QString longName = QString(300, u'n') + QStringLiteral(".json");
     const QString longWide = QString(150, u'\u00e9') + QStringLiteral(".json"); // two bytes each
-    const QString longMark = QString(123, u'\u00e9') + QStringLiteral("a\u20ac.json"); // the cut falls in the euro
+    const QString longMark = QString(room / 2 - 1, u'\u00e9') + QStringLiteral("a\u20ac.json"); // cut in the euro
+    const QString earlierLong = QString(250, u'n') + QStringLiteral(".json"); // 255 bytes: cut at 248 before
     const struct {
         QString pattern;
         QString name;
         bool removed;
     } cases[] = {
-        {"state.json", "state.json.a1B2c3", true},
+        {"state.json", ".state.json.partial-a1B2c3", true},
         {"state.json", "state.json", false},
-        {"state.json", "state.json.a1B2c", false},
-        {"state.json", "state.json.a1B2c3d", false},
-        {"state.json", "State.json.a1B2c3", false},
-        {"state.json", "xstate.json.a1B2c3", false},
-        {"state.json", "state.jsonXa1B2c3", false},
-        {"*-history.json", "4f2c-history.json.QWErty", true},
-        {"*-history.json", "-history.json.QWErty", true},
-        {"*-history.json", "a-b-history.json.QWErty", true},
-        {"*-history.json", "history.json.QWErty", false},
+        {"state.json", ".state.json.partial-a1B2c", false},
+        {"state.json", ".state.json.partial-a1B2c3d", false},
+        {"state.json", ".state.json.partial-a1B-c3", false},
+        {"state.json", "state.json.partial-a1B2c3", false},
+        {"state.json", ".State.json.partial-a1B2c3", false},
+        {"state.json", ".xstate.json.partial-a1B2c3", false},
+        {"state.json", ".state.json.Partial-a1B2c3", false},
+        // The earlier form, or six characters of the user's own.
+        {"state.json", "state.json.a1B2c3", false},
+        {"state.json", "state.json.backup", false},
+        {"state.json", "state.json.old-01", false},
+        {"*.json", "a.json.1.json", false},
+        {"*.json", "a.json.photo1", false},
+        {"*-history.json", ".4f2c-history.json.partial-QWErty", true},
+        {"*-history.json", ".-history.json.partial-QWErty", true},
+        {"*-history.json", ".a-b-history.json.partial-QWErty", true},
+        {"*-history.json", ".history.json.partial-QWErty", false},
         {"*-history.json", "4f2c-history.json", false},
-        {"*-history.json", "4f2c-history.jsonx.QWErty", false},
-        {longName, QString(248, u'n') + ".a1B2c3", true},
-        {longName, QString(247, u'n') + "x.a1B2c3", false},
-        {longName, QString(200, u'n') + ".a1B2c3", false},
-        {longName, QString(248, u'n'), false},
-        {longWide, QString(124, u'\u00e9') + ".a1B2c3", true},
-        {longMark, QString(123, u'\u00e9') + "a.a1B2c3", true},
-        {"*-" + longName, "4f2c-" + QString(243, u'n') + ".QWErty", true},
-        {"state-*", "other-" + QString(242, u'n') + ".QWErty", false},
+        {"*-history.json", ".4f2c-history.jsonx.partial-QWErty", false},
+        {"*-history.json", "4f2c-history.json.QWErty", false},
+        // Long names.
+        {longName, '.' + QString(room, u'n') + tail, true},
+        {longName, '.' + QString(room - 1, u'n') + 'x' + tail, false},
+        {longName, '.' + QString(200, u'n') + tail, false},
+        {longWide, '.' + QString(room / 2, u'\u00e9') + tail, true},
+        {longMark, '.' + QString(room / 2 - 1, u'\u00e9') + 'a' + tail, true},
+        {"*-" + longName, ".4f2c-" + QString(room - 5, u'n') + tail, true},
+        {"state-*", ".other-" + QString(room - 6, u'n') + tail, false},
+        {"*.json", QString(248, u'n') + ".abcdef", false},
+        {"*-history.json", QString(245, u'n') + ".abcdef", false},
+        {earlierLong, QString(248, u'n') + ".a1B2c3", true},
+        {earlierLong, QString(248, u'n') + ".a1B-c3", false},
+        {earlierLong, QString(247, u'n') + ".a1B2c3", false},
+        {"*" + earlierLong, QString(248, u'n') + ".a1B2c3", false},
     };
     for (const auto& c : cases) {
         QTemporaryDir root;
@@ -114,11 +137,49 @@ TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
     QTemporaryDir root;
     const QString target = root.filePath(QStringLiteral("kept"));
     ASSERT_TRUE(PrivateFiles::write(target, "x"));
-    const QString link = root.filePath(QStringLiteral("state.json.a1B2c3"));
+    const QString link = root.filePath(QStringLiteral(".state.json.partial-a1B2c3"));
     ASSERT_TRUE(QFile::link(target, link));
     PrivateFiles::removeInterruptedWrites(root.path(), QStringLiteral("state.json"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+// The temporary a write really makes, seen as the folder sees it: for every place a long name's cut can
+// fall, inside a character of three or four bytes too, its name is whole UTF-8 within the longest name,
+// and the sweep takes it, by the file's name and by a pattern.
+TEST(PrivateFiles, AnInterruptedWriteOfALongNameIsSwept)
+{
+    for (const QString& wide : {QString::fromUtf8("\xE2\x82\xAC"), QString::fromUtf8("\xF0\x9F\x93\x84")}) {
+        const qsizetype width = wide.toUtf8().size();
+        for (qsizetype lead = 200; lead + width + 1 <= PrivateFiles::maxNameBytes; ++lead) {
+            const QString name = QString(lead, u'a') + wide + u'b';
+            SCOPED_TRACE(QStringLiteral("%1 bytes, then a character of %2").arg(lead).arg(width).toStdString());
+            QTemporaryDir root;
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(root.path()).constData(), IN_CREATE), 0);
+            ASSERT_TRUE(PrivateFiles::write(root.filePath(name), "x"));
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            ::close(watch);
+            ASSERT_GT(n, 0);
+            const auto* event = reinterpret_cast<const inotify_event*>(events);
+            const QByteArray temporary(event->name);
+            EXPECT_LE(temporary.size(), PrivateFiles::maxNameBytes);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = utf8.decode(temporary);
+            ASSERT_FALSE(utf8.hasError()) << temporary.toHex().toStdString();
+
+            for (const QString& pattern : {name, QStringLiteral("*b"), QStringLiteral("a*")}) {
+                QFile left(root.filePath(decoded));
+                ASSERT_TRUE(left.open(QIODevice::WriteOnly)) << "as an interrupted write leaves it";
+                left.close();
+                PrivateFiles::removeInterruptedWrites(root.path(), pattern);
+                EXPECT_FALSE(QFileInfo::exists(left.fileName())) << pattern.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(root.filePath(name)));
+            }
+        }
+    }
 }
 
 // A link at the path is replaced by the written file; neither an existing target nor a missing one

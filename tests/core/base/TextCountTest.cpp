@@ -96,6 +96,7 @@ TEST(TextCount, BoundedClustersDropWhatOneCharacterCarriesPastItsBounds)
         {"plain text", QStringLiteral("Packing list\n- socks"), QStringLiteral("Packing list\n- socks")},
         {"a letter with two marks", QString::fromUtf16(u"e\u0323\u0302t"), QString::fromUtf16(u"e\u0323\u0302t")},
         {"eight marks stay", u'a' + repeated(acute, 8) + u'b', u'a' + repeated(acute, 8) + u'b'},
+        {"the ninth of nine goes", u'a' + repeated(acute, 9) + u'b', u'a' + repeated(acute, 8) + u'b'},
         {"the ninth goes", u'a' + repeated(acute, 999) + u'b', u'a' + repeated(acute, 8) + u'b'},
         {"each letter keeps its own", repeated(u'a' + repeated(acute, 20), 3), repeated(u'a' + repeated(acute, 8), 3)},
         {"marks without a letter", repeated(acute, 20), repeated(acute, 9)},

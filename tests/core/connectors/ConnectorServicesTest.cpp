@@ -97,4 +97,51 @@ TEST(SafeLink, Rule)
     EXPECT_FALSE(isSafeLink(QUrl()));
 }
 
+// A link is judged as it was read, strictly or tolerantly; a safe one reads back, both ways, as itself,
+// which is safe again. IPv6 zone ids that a tolerant reading takes otherwise than a strict one are refused.
+TEST(SafeLink, ALinkIsSafeOnlyWhenEveryReadingOfItIsTheSameLink)
+{
+    const struct {
+        const char* url;
+        bool safe;
+    } cases[] = {
+        {"https://[::1%25lo]:8443/x", true},
+        {"https://[fe80::1%25eth0]/", true},
+        {"http://[::1]:8080/x", true},
+        {"https://example.com/a%20b?c=d#f", true},
+        // Zone ids with a blank, a bracket or a slash in them.
+        {"https://[::1%25%20x]/", false},
+        {"HTTP://[::%25%20]:", false},
+        {"HTTP://[::%25e]+%20]:", false},
+        {"HTTP://[::%25%2FeP:%20]:", false},
+        {"HTTP://[::%1]:8TP:]:", false},
+    };
+    for (const auto& c : cases) {
+        for (const QUrl::ParsingMode mode : {QUrl::TolerantMode, QUrl::StrictMode}) {
+            SCOPED_TRACE(std::string(c.url) + (mode == QUrl::StrictMode ? " read strictly" : " read tolerantly"));
+            const QUrl url(QString::fromUtf8(c.url), mode);
+            EXPECT_EQ(isSafeLink(url), c.safe);
+            if (!isSafeLink(url))
+                continue;
+            for (const QUrl& back :
+                 {QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode), QUrl::fromEncoded(url.toEncoded())}) {
+                EXPECT_EQ(back, url) << back.toString().toStdString();
+                EXPECT_TRUE(isSafeLink(back)) << back.toString().toStdString();
+            }
+        }
+    }
+}
+
+// The written-out form of a tolerantly read link can parse strictly, as another link: that link is refused.
+TEST(SafeLink, ALinkThatReadsBackAsAnotherIsRefused)
+{
+    const QUrl tolerant(QStringLiteral("https://[::1%25%20x]/"), QUrl::TolerantMode);
+    ASSERT_TRUE(tolerant.isValid());
+    const QUrl strict(tolerant.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    ASSERT_TRUE(strict.isValid());
+    ASSERT_NE(strict, tolerant);
+    EXPECT_FALSE(isSafeLink(tolerant));
+    EXPECT_FALSE(isOpenableLink(tolerant));
+}
+
 } // namespace

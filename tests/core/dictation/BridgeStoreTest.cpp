@@ -162,7 +162,7 @@ TEST_F(BridgeStoreTest, ALinkInPlaceOfTheRecordIsRefused)
 TEST_F(BridgeStoreTest, AWriteKilledHalfWayLeavesNothingTheNextStartKeeps)
 {
     store.change([&](BridgeState& s) { s.accountID = accountA; });
-    const QString left = statePath() + QStringLiteral(".Qx81kd");
+    const QString left = folder + QStringLiteral("/.state.json.partial-Qx81kd");
     const QString other = folder + QStringLiteral("/state.json.old");
     for (const QString& path : {left, other}) {
         QFile file(path);

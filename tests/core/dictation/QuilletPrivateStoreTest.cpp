@@ -97,8 +97,9 @@ TEST_F(QuilletPrivateStoreTest, HistoryIsReadOnlyFromARegularFileOfItsOwn)
 TEST_F(QuilletPrivateStoreTest, OpeningRemovesWhatAKilledWriteLeft)
 {
     ASSERT_TRUE(store.saveHistory(accountA, entries(1)));
-    const QString left = store.historyPath(accountA) + QStringLiteral(".aB3xYz");
-    const QString unrelated = store.root() + QStringLiteral("/notes.json.aB3xYz");
+    const QString left = store.root() + QStringLiteral("/.") + QFileInfo(store.historyPath(accountA)).fileName()
+                         + QStringLiteral(".partial-aB3xYz");
+    const QString unrelated = store.root() + QStringLiteral("/.notes.json.partial-aB3xYz");
     touch(left, QDateTime::currentDateTimeUtc());
     touch(unrelated, QDateTime::currentDateTimeUtc());
     QuilletPrivateStore::open(store.root());

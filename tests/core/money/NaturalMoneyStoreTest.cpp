@@ -679,12 +679,12 @@ TEST(NaturalPendingReferences, OpeningRemovesWhatInterruptedWritesLeft)
         const char* name;
         bool removed;
     } files[] = {
-        {"natural-money-pending.json.aB3xYz", true},
-        {"natural-money-pending.json.000000", true},
+        {".natural-money-pending.json.partial-aB3xYz", true},
+        {".natural-money-pending.json.partial-000000", true},
         {"natural-money-pending.json", false},
         {"natural-money-pending.json.unreadable", false},
         {"natural-money-pending.json.unreadable-2", false},
-        {"other.json.aB3xYz", false},
+        {".other.json.partial-aB3xYz", false},
     };
     for (const auto& f : files)
         ASSERT_TRUE(PrivateFiles::write(folder.filePath(f.name), "{\"natural.money.pending.x\":\"nap_1\"}"));
