@@ -147,11 +147,17 @@ void readOrThrow(const AddressBookChoice& choice, Collector& collector)
         if (info.isDir()) {
             // Every entry of a vCard's name: what is not read of them (a link that leads nowhere or
             // round in a loop, a folder, a pipe, a file that cannot be opened) is left out and counted.
+            // A hidden one is another program's copy or leftover, not a card the user keeps: it is
+            // left out unread, and counted.
             const QStringList names =
                 QDir(choice.path)
                     .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                               QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+                               QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString& name : names) {
+                if (name.startsWith(QLatin1Char('.'))) {
+                    ++collector.skippedFiles;
+                    continue;
+                }
                 readVCardFile(QDir(choice.path).filePath(name), collector, true);
                 if (collector.done())
                     break;

@@ -17,6 +17,7 @@ class QMenuBar;
 
 namespace tessary {
 
+class DesktopQuit;
 enum class DesktopMenuCommand;
 
 // What the delegate reads of and does to the app-wide state; an empty `read` counts as signed out.
@@ -118,6 +119,7 @@ private:
     QList<QAction*> menuActions_;
     QList<QAction*> menus_;
     QObject* menuWindow_ = nullptr;
+    DesktopQuit* quit_ = nullptr;
     int queued_ = 0;
     bool running_ = false;
 };

@@ -2,6 +2,7 @@
 #include "Tessary/app/AppDelegate.h"
 
 #include "Tessary/app/DesktopAppUpdater.h"
+#include "Tessary/app/DesktopQuit.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 
 #include <QAction>
@@ -43,9 +44,8 @@ void AppDelegate::buildMenu(QMenuBar* menuBar)
     QAction* send = command(file, tr("Send Message"), QKeySequence(Qt::Key_Return), "send");
     send->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     file->addSeparator();
-    QAction* quit = file->addAction(tr("Quit"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    quit_ = new DesktopQuit(this);
+    file->addAction(quit_->action());
 
     QMenu* edit = menuBar->addMenu(tr("&Edit"));
     command(edit, tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), "settings");

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -402,11 +404,20 @@ QByteArray folded(const QByteArray& line)
 }
 
 // A solid square as an uncompressed bitmap: large as text, small as a 96 × 96 JPEG.
-QByteArray squareBitmap(int side)
+QByteArray squareBitmap(int side, QColor colour = QColor(0, 160, 0))
 {
     QImage square(side, side, QImage::Format_RGB888);
-    square.fill(QColor(0, 160, 0));
+    square.fill(colour);
     return imageBytes(square, "BMP");
+}
+
+// The colour at the middle of a record's picture; invalid without one.
+QColor photoColour(const std::optional<QString>& photo)
+{
+    if (!photo)
+        return {};
+    const QImage image = QImage::fromData(QByteArray::fromBase64(photo->toLatin1()), "JPEG");
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
 // A picture is what may be too large: one that would take its card past the card's budget is left
@@ -420,10 +431,19 @@ TEST(AddressBookReader, APictureTooLargeForItsCardIsDroppedAndTheContactKept)
     ASSERT_GT(large.size(), 2 * addressBookMaxCardBytes);
     ASSERT_LT(fits.size(), addressBookMaxCardBytes * 3 / 4);
     const QByteArray note = "NOTE:" + QByteArray(200 * 1024, 'n') + "\r\n";
+    // Two pictures that fit a card alone but not together.
+    const QByteArray green = squareBitmap(277).toBase64(); // 300 KB
+    const QByteArray red = squareBitmap(277, QColor(200, 0, 0)).toBase64();
+    ASSERT_LT(green.size(), addressBookMaxCardBytes * 2 / 3);
+    ASSERT_GT(green.size() + red.size(), addressBookMaxCardBytes);
+    // A quoted-printable note whose soft-broken text goes on with what looks like a picture's line.
+    const QByteArray brokenNote =
+        "NOTE;ENCODING=QUOTED-PRINTABLE:Keep the tickets=\r\nPHOTO;ENCODING=b:" + QByteArray(200 * 1024, 'n') + "\r\n";
     struct Case {
         const char* name;
         QByteArray card;
         bool photo;
+        QColor colour = QColor(0, 160, 0);
     };
     const Case cases[] = {
         {"folded, after the fields",
@@ -450,6 +470,23 @@ TEST(AddressBookReader, APictureTooLargeForItsCardIsDroppedAndTheContactKept)
          "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields + note
              + folded("PHOTO;ENCODING=b;TYPE=BMP:" + fits) + "END:VCARD\r\n",
          false},
+        {"two that share the card's room: the first is read",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields
+             + folded("PHOTO;ENCODING=b;TYPE=BMP:" + green) + folded("PHOTO;ENCODING=b;TYPE=BMP:" + red)
+             + "END:VCARD\r\n",
+         true},
+        {"one that fits alone, not before a note whose broken line starts like a picture's",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:ada\r\nFN:Ada Okafor\r\nPHOTO;ENCODING=BASE64;TYPE=BMP:" + fits + "\r\n"
+             + brokenNote + fields + "END:VCARD\r\n",
+         false},
+        {"a lower-case name, too large",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields
+             + folded("photo;encoding=b;type=BMP:" + large) + "END:VCARD\r\n",
+         false},
+        {"a lower-case name that fits",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Okafor\r\n" + fields
+             + folded("photo;encoding=b;type=BMP:" + red) + "END:VCARD\r\n",
+         true, QColor(200, 0, 0)},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -472,6 +509,12 @@ TEST(AddressBookReader, APictureTooLargeForItsCardIsDroppedAndTheContactKept)
                   (std::vector<PhoneContactValue>{
                       {QStringLiteral("Home"), QStringLiteral("12 Long Road\nSpringfield IL 62701\nUSA")}}));
         EXPECT_EQ(ada.photo.has_value(), c.photo);
+        if (c.photo) {
+            const QColor seen = photoColour(ada.photo);
+            EXPECT_TRUE(std::abs(seen.red() - c.colour.red()) < 24 && std::abs(seen.green() - c.colour.green()) < 24
+                        && std::abs(seen.blue() - c.colour.blue()) < 24)
+                << "the picture's colour is " << seen.name().toStdString();
+        }
     }
 
     // The sync sends the contact, without its picture.
@@ -542,6 +585,12 @@ TEST(AddressBookReader, EveryEntryOfAFolderThatIsNotReadIsCounted)
         {"a named pipe",
          [](const QDir& d) {
              return ::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("b.vcf"))).constData(), 0600) == 0;
+         }},
+        {"a hidden card",
+         [](const QDir& d) {
+             QFile hidden(d.filePath(QStringLiteral(".b.vcf")));
+             return hidden.open(QIODevice::WriteOnly)
+                    && hidden.write(card(QStringLiteral("b"), QStringLiteral("B"))) > 0;
          }},
     };
     for (const Case& c : cases) {

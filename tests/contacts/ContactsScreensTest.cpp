@@ -14,6 +14,7 @@
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QBuffer>
 #include <QImage>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QSet>
+
+#include <cstdlib>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -205,6 +208,39 @@ TEST_F(ContactsScreens, TheEditorOpensInsideAShortWindowWithItsBarInView)
     EXPECT_TRUE(inView(*editor, *save));
     EXPECT_GT(save->mapTo(editor, QPoint()).x(), editor->width() / 2) << "at the trailing edge";
     delete editor.data();
+}
+
+// "New contact" is the page's one action, drawn as a bar item: a plus and its words with room around them,
+// nothing drawn against its edges.
+TEST_F(ContactsScreens, NewContactLeavesRoomAroundItsWords)
+{
+    auto view = open(NativeContactSource::quibb);
+    QAbstractButton* add = nullptr;
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == u"New contact")
+            add = button;
+    ASSERT_TRUE(add && add->isVisibleTo(view.get()));
+    const QImage drawn = add->grab().toImage();
+    const QColor ground = add->palette().color(add->backgroundRole());
+    const auto inked = [&](int x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue())
+                > 24)
+                return true;
+        }
+        return false;
+    };
+    int first = -1, last = -1;
+    for (int x = 0; x < drawn.width(); ++x)
+        if (inked(x)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    ASSERT_GE(first, 0) << "nothing drawn";
+    EXPECT_GE(first, 8) << "drawn against its leading edge";
+    EXPECT_LE(last, drawn.width() - 9) << "drawn against its trailing edge";
 }
 
 TEST(ContactPhotos, StrictBase64Only)

@@ -5,6 +5,7 @@
 #include "Tessary/features/contacts/PhoneContactsPresentation.h"
 #include "Tessary/features/contacts/ui/PhoneContactAvatar.h"
 #include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
+#include "Tessary/features/contacts/ui/PhoneContactsChooser.h"
 #include "Tessary/features/contacts/ui/PhoneContactsOrbit.h"
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
@@ -14,6 +15,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/PhoneContactSync.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/SheetLook.h"
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
@@ -25,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -444,6 +448,35 @@ TEST_F(PhoneContactsScreen, AContactTheDirectoryCannotGiveShowsWhyAndIsReadAgain
     EXPECT_TRUE(detail->error()->contains(QStringLiteral("No such contact.")));
 }
 
+// In a window or sheet too small for the page, the picture and its words scroll and what the page asks
+// of the user stays in view under them, whole, wherever the page is scrolled to.
+TEST_F(PhoneContactsScreen, ConnectContactsStaysInViewUnderTheScrollingPage)
+{
+    view->resize(560, 420);
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && shows(QStringLiteral("Just say\ntheir name.")); }));
+    QPushButton* connect = button(QStringLiteral("Connect Contacts"));
+    ASSERT_TRUE(connect && connect->isVisibleTo(view.get()));
+    const auto whole = [&] {
+        const QRect in(connect->mapTo(view.get(), QPoint()), connect->size());
+        return view->rect().contains(in) && connect->visibleRegion().boundingRect() == connect->rect();
+    };
+    EXPECT_TRUE(whole());
+    EXPECT_TRUE(
+        shows(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails.")));
+    QScrollBar* scroll = nullptr;
+    for (QScrollArea* area : view->findChildren<QScrollArea*>())
+        if (area->isVisibleTo(view.get()) && area->isAncestorOf(view->orbit()))
+            scroll = area->verticalScrollBar();
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->maximum(), 0) << "the page is taller than the view";
+    const QPoint at = connect->mapTo(view.get(), QPoint());
+    for (const int value : {scroll->maximum(), scroll->maximum() / 2, 0}) {
+        scroll->setValue(value);
+        EXPECT_EQ(connect->mapTo(view.get(), QPoint()), at) << value;
+        EXPECT_TRUE(whole()) << value;
+    }
+}
+
 TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
 {
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
@@ -468,6 +501,33 @@ TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
     ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy(); }));
     EXPECT_EQ(requestsTo("POST", "/api/v1/contacts/connect").size(), 1);
     EXPECT_EQ(book->authorization(), AddressBookAuthorization::authorized);
+}
+
+// The chooser is as tall as what it holds: the address books the desktop names once its registry has
+// answered, and under them the way to a vCard file, pinned, in view in a window of 800 × 600 as in a
+// larger one.
+TEST(PhoneContactsChooser, GrowsToHoldTheAddressBooksAndKeepsTheFileWayInView)
+{
+    for (const QSize size : {QSize(853, 600), QSize(640, 500)}) {
+        SCOPED_TRACE(size.height());
+        test::ShortWindow window(size);
+        PhoneContactsChooser chooser(window.over());
+        chooser.open();
+        ASSERT_TRUE(waitUntil([&] { return chooser.isVisible(); }));
+        const int before = chooser.height();
+        chooser.listSources({{QStringLiteral("personal"), QStringLiteral("Personal")},
+                             {QStringLiteral("work"), QStringLiteral("Work")}});
+        const QStringList ways{QStringLiteral("Personal"), QStringLiteral("Work"),
+                               QStringLiteral("Choose a vCard File…")};
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(ways.begin(), ways.end(),
+                               [&](const QString& way) { return test::sheetButton(chooser, way); });
+        }));
+        for (const QString& way : ways)
+            EXPECT_TRUE(test::inView(chooser, *test::sheetButton(chooser, way))) << way.toStdString();
+        EXPECT_GT(chooser.height(), before);
+        test::expectOnePresentation(chooser, window, QStringLiteral("Cancel"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The contacts as a new user meets them: search the saved contacts, change one's phone and birthday,
 // add one with a date of their own, delete another, then read the Google contacts to their end; and
-// the desktop's address book, not connected yet, whose connection page opens from the list.
+// the desktop's address book, not connected yet, whose connection page opens from the list, its sheets
+// whole on a large screen and a small one.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -154,6 +155,58 @@ TEST_F(ContactsRoads, TheDesktopSourceOpensItsConnectionPage)
     // Closing the page reads the list again.
     EXPECT_TRUE(app.waitUntil([&] { return directoryReads() > before; }));
     EXPECT_TRUE(app.running());
+}
+
+// The desktop's sheets as a screen of 1280 × 900 and one of 800 × 600 show them: the connection page's
+// "Connect Contacts" in view without scrolling, and the chooser it opens as tall as its address books and
+// the vCard way under them.
+class DesktopContactsSheets : public Road {
+protected:
+    void sheetsShowWhole(const QString& screen)
+    {
+        App& app = launch();
+        ASSERT_TRUE(signIn(app));
+        ASSERT_TRUE(openTile(app, QStringLiteral("Contacts")));
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect contacts")))) << app.dump().toStdString();
+        const auto inside = [&](const Match& in, const Match& what) {
+            const auto sheet = app.find(in);
+            const auto item = app.find(what);
+            return sheet && item && sheet->rect.contains(item->rect);
+        };
+        const Match connection = Match::named(QStringLiteral("Desktop Contacts"), QStringLiteral("dialog"));
+        const Match connect = Match::button(QStringLiteral("Connect Contacts"));
+        ASSERT_TRUE(app.waitUntil([&] { return inside(connection, connect); })) << app.dump().toStdString();
+        shot(QStringLiteral("desktop-contacts-") + screen);
+        ASSERT_TRUE(app.click(connect)) << app.dump().toStdString();
+        const Match chooser = Match::named(QStringLiteral("Share Contacts"), QStringLiteral("dialog"));
+        // The desktop's own address book comes in once its registry has answered.
+        ASSERT_TRUE(app.waitUntil([&] {
+            return inside(chooser, Match::button(QStringLiteral("Personal")))
+                   && inside(chooser, Match::button(QStringLiteral("Choose a vCard File…")));
+        })) << app.dump().toStdString();
+        shot(QStringLiteral("share-contacts-") + screen);
+        EXPECT_TRUE(app.running());
+    }
+};
+
+class DesktopContactsSheetsLarge : public DesktopContactsSheets {
+protected:
+    QSize screenSize() const override { return {1280, 900}; }
+};
+
+class DesktopContactsSheetsSmall : public DesktopContactsSheets {
+protected:
+    QSize screenSize() const override { return {800, 600}; }
+};
+
+TEST_F(DesktopContactsSheetsLarge, ShowWhole)
+{
+    sheetsShowWhole(QStringLiteral("1280x900"));
+}
+
+TEST_F(DesktopContactsSheetsSmall, ShowWhole)
+{
+    sheetsShowWhole(QStringLiteral("800x600"));
 }
 
 } // namespace

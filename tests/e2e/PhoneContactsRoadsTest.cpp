@@ -81,7 +81,7 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     ASSERT_TRUE(signIn(app));
     ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Desktop Contacts")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Just say")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Just say")))) << app.dump().toStdString();
     shot(QStringLiteral("contacts-onboarding"));
     // The orbit's bubbles bob while the page shows: the window changes with nothing pressed.
     const QImage still = desktop->screenshot();

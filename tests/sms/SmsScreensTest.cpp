@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
@@ -22,6 +23,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 using namespace tessary;
@@ -140,6 +142,56 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
     ASSERT_TRUE(click(thread, QStringLiteral("Ask Quibb")));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("SMS: +14155550101"));
+}
+
+// An attachment's link is an action and looks it: a framed pill on its own fill inside the bubble,
+// under a pointer that says it acts; the rest of the bubble is not.
+TEST_F(SmsScreens, AttachmentLinksStandApartAsButtons)
+{
+    const QString peer = QStringLiteral("+14155550133");
+    module().putThread(
+        user, {peer,
+               {{QStringLiteral("a-1"),
+                 QStringLiteral("inbound"),
+                 QStringLiteral("Two pictures"),
+                 {QStringLiteral("https://media.invalid/1.png"), QStringLiteral("https://media.invalid/2.png")},
+                 QStringLiteral("received"),
+                 QStringLiteral("2025-03-04T15:07:00Z")}},
+               false});
+    auto* thread = SmsThreadScreen::page(services(), peer, std::nullopt, {});
+    show(new MiniAppPageStack(thread, QStringLiteral("SMS")));
+    PaintedListView* list = thread->list();
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 1; }, 20000));
+    const QModelIndex index = list->model()->index(0, 0);
+    const QRect row = list->visualRect(0);
+    const std::vector<QRect> links = SmsRow::linkRects(QRect(QPoint(), row.size()), index);
+    ASSERT_EQ(links.size(), 2u);
+
+    const QImage seen = list->viewport()->grab().toImage();
+    const QColor bubble = Palette::canvas().current();
+    const QColor fill = Palette::elevatedSurface().current();
+    ASSERT_NE(bubble, fill);
+    for (const QRect& inRow : links) {
+        const QRect link = inRow.translated(row.topLeft());
+        // Its own fill at its end, past its text, and a frame around it.
+        EXPECT_EQ(seen.pixelColor(link.right() - 4, link.center().y()).name(), fill.name());
+        int framed = 0;
+        for (int x = link.left() + link.height(); x < link.right() - link.height(); ++x)
+            framed += seen.pixelColor(x, link.top()) != bubble && seen.pixelColor(x, link.top()) != fill;
+        EXPECT_GT(framed, (link.width() - 2 * link.height()) / 2) << "no frame along its top";
+        // Beside it the bubble's own fill goes on.
+        EXPECT_EQ(seen.pixelColor(link.right() + 8, link.center().y()).name(), bubble.name());
+    }
+
+    const auto pointerAt = [&](QPoint inRow) {
+        QMouseEvent move(QEvent::MouseMove, inRow + row.topLeft(), list->viewport()->mapToGlobal(inRow + row.topLeft()),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &move);
+        return list->viewport()->cursor().shape();
+    };
+    EXPECT_EQ(pointerAt(links[1].center()), Qt::PointingHandCursor);
+    EXPECT_EQ(pointerAt(QPoint(links[1].right() + 8, links[1].center().y())), Qt::ArrowCursor);
+    EXPECT_EQ(pointerAt(links[0].center()), Qt::PointingHandCursor);
 }
 
 TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)

@@ -12,7 +12,23 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 namespace tessary::test {
+
+// The file dialog named `name` under `parent` that `open` makes. A dialog closed by an earlier choice
+// stays, hidden, until the event loop deletes it; when that choice was taken in without the loop
+// running, it still answers to the same name, and what it kept selected turns Open into entering
+// its folder.
+inline QFileDialog* openedDialog(QObject* parent, const QString& name, const std::function<void()>& open)
+{
+    const QList<QFileDialog*> before = parent->findChildren<QFileDialog*>(name);
+    open();
+    for (QFileDialog* dialog : parent->findChildren<QFileDialog*>(name))
+        if (!before.contains(dialog))
+            return dialog;
+    return nullptr;
+}
 
 // Chooses files in Qt's own file dialog as a user does: opens their folder, waits until it lists them,
 // enters their names in the name field (quoted when there are several) and presses the dialog's Open

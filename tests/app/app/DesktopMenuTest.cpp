@@ -213,3 +213,122 @@ TEST(DesktopMenuBar, TheHelpMenuLoadsTheUpdaterBeforeItsItemShows)
     EXPECT_EQ(plugin->property("checks").toInt(), 1);
     PluginFolder::setOverride({});
 }
+
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitSheet.h"
+#include "tests/app/api/APIClientFixture.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+// A sheet whose way out asks before it throws edits away, as the editors' sheets do.
+class EditingSheet : public KitSheet {
+public:
+    using KitSheet::KitSheet;
+    bool edited = true;
+
+    void reject() override
+    {
+        if (!edited) {
+            KitSheet::reject();
+            return;
+        }
+        auto* alert = new KitAlert(QStringLiteral("Discard unsaved changes?"), QString(), this);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        QAbstractButton* discard = alert->addButton(QStringLiteral("Discard changes"), KitAlert::Role::destructive);
+        alert->addButton(QStringLiteral("Keep editing"), KitAlert::Role::cancel);
+        connect(alert, &KitAlert::buttonClicked, this, [this, discard](QAbstractButton* clicked) {
+            if (clicked == discard) {
+                edited = false;
+                KitSheet::reject();
+            }
+        });
+        alert->open();
+    }
+};
+
+KitAlert* shownAlert(QWidget* over)
+{
+    for (KitAlert* alert : over->findChildren<KitAlert*>())
+        if (alert->isVisible())
+            return alert;
+    return nullptr;
+}
+
+QAbstractButton* alertButton(KitAlert* alert, const QString& title)
+{
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// Quit closes what is open the way the user would, sheets first, each by its own way out, and then the
+// window: a sheet with unsaved changes asks and stays; keeping it ends the quit, letting its changes go
+// goes on to close the window. The keys work in the sheet and in the window it holds.
+TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
+{
+    // The test's process outlives the windows it closes.
+    struct Outlives {
+        Outlives() { QApplication::setQuitOnLastWindowClosed(false); }
+        ~Outlives() { QApplication::setQuitOnLastWindowClosed(true); }
+    } outlives;
+    // As the desktop hands them over: to the window that has the keyboard.
+    const auto pressQuit = [](QWidget* in) {
+        in->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(in->window()));
+        QTest::keyClick(in, Qt::Key_Q, Qt::ControlModifier);
+    };
+    for (const bool inTheWindow : {false, true}) {
+        SCOPED_TRACE(inTheWindow ? "the keys pressed in the window behind" : "the keys pressed in the sheet");
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        AppDelegate delegate({}, {});
+        delegate.buildMenu(window.menuBar());
+        window.resize(800, 600);
+        window.show();
+        QWidget* behind = window.centralWidget();
+
+        // Nothing unsaved: the sheet and the window close at once.
+        QPointer<KitSheet> plain = new KitSheet(&window);
+        plain->open();
+        pressQuit(inTheWindow ? behind : plain.data());
+        ASSERT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
+        EXPECT_FALSE(plain->isVisible());
+
+        // Unsaved changes: the sheet asks first and stays, and so does the window.
+        window.show();
+        auto* editor = new EditingSheet(&window);
+        editor->open();
+        pressQuit(inTheWindow ? behind : editor);
+        ASSERT_TRUE(test::processEventsUntil([&] { return shownAlert(editor) != nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(window.isVisible());
+        pressQuit(shownAlert(editor));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shownAlert(editor)) << "a second Quit leaves the question open";
+        QTest::mouseClick(alertButton(shownAlert(editor), QStringLiteral("Keep editing")), Qt::LeftButton);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownAlert(editor); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor->isVisible());
+        // Kept: closing the sheet later by its own way (a save) does not quit.
+        editor->accept();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.isVisible()) << "the quit ended when the sheet was kept";
+
+        // Asked again, the changes let go: the quit goes on and the window closes.
+        auto* again = new EditingSheet(&window);
+        again->open();
+        pressQuit(inTheWindow ? behind : again);
+        ASSERT_TRUE(test::processEventsUntil([&] { return shownAlert(again) != nullptr; }));
+        QTest::mouseClick(alertButton(shownAlert(again), QStringLiteral("Discard changes")), Qt::LeftButton);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
+        EXPECT_FALSE(again->isVisible());
+    }
+}

@@ -1,6 +1,7 @@
 #include "Tessary/features/contacts/ui/NativeContactsView.h"
 
 #include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -199,7 +200,11 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Search contacts"));
     search_->setAccessibleName(QStringLiteral("Search contacts"));
     searchRow->addWidget(search_, 1);
-    auto* add = new QPushButton(QStringLiteral("New contact"), header);
+    // The page's one action, as a bar item: the plus and its words in the ink, with room around them.
+    auto* add = new KitTextButton(QStringLiteral("New contact"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                  36, 0, header);
+    add->setSymbol(QStringLiteral("plus"));
+    add->setPadding(QMargins(12, 0, 12, 0));
     add->setAccessibleName(QStringLiteral("New contact"));
     searchRow->addWidget(add);
     headerLayout->addLayout(searchRow);
@@ -276,7 +281,7 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
     outer->addWidget(readable);
 
     connect(search_, &QLineEdit::textChanged, &screen_, &ContactsScreen::search);
-    connect(add, &QPushButton::clicked, &screen_, &ContactsScreen::openNewContact);
+    connect(add, &QAbstractButton::clicked, &screen_, &ContactsScreen::openNewContact);
     connect(&model_, &ChangeNotifier::changed, this, &NativeContactsView::render);
     render();
 }

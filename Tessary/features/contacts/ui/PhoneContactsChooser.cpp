@@ -20,20 +20,22 @@ PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : KitSheet(parent, Q
 {
     setWindowTitle(QStringLiteral("Share Contacts"));
     setAccessibleName(QStringLiteral("Share Contacts"));
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(24, 4, 24, 24);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* note = new MiniDesignLabel(QStringLiteral("Choose an address book of your accounts, or a vCard file."),
-                                     MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
+                                     MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), content);
     note->setWordWrap(true);
     column->addWidget(note);
     sources_ = new QVBoxLayout;
     sources_->setSpacing(8);
     column->addLayout(sources_);
-    column->addWidget(new MiniDesignAction(
+    setContent(content);
+    // The file is the way that is always there: under the address books, however many they are.
+    setFooter(new MiniDesignAction(
         QStringLiteral("Choose a vCard File…"), QStringLiteral("doc"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt, [this] { chooseFile(); }, this));
-    column->addStretch(1);
 
     // Asking the desktop's registry may wait for its service to start: never on the window's thread.
     auto* watcher = new QFutureWatcher<std::vector<AddressBookSourceInfo>>(this);
@@ -48,10 +50,16 @@ void PhoneContactsChooser::listSources(const std::vector<AddressBookSourceInfo>&
         AddressBookChoice choice;
         choice.kind = AddressBookChoice::Kind::desktop;
         choice.sources = {source.uid};
-        sources_->addWidget(new MiniDesignAction(
+        auto* book = new MiniDesignAction(
             source.name, QStringLiteral("person.crop.circle"), MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this, choice] { choose(choice); }, this));
+            std::nullopt, [this, choice] { choose(choice); }, this);
+        sources_->addWidget(book);
+        // Shown now, not at the layout's next turn, so that the sheet measures it.
+        book->show();
     }
+    // The books come in after the sheet showed: it grows to hold them, as far as the window lets it.
+    if (!sources.empty() && isVisible())
+        place();
 }
 
 void PhoneContactsChooser::chooseFile()

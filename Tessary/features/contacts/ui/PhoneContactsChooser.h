@@ -23,8 +23,10 @@ public:
     // Shows the chooser over `parent` and resolves with what the user chose.
     static QCoro::Task<std::optional<AddressBookChoice>> ask(QWidget* parent);
 
-private:
+    // Adds the desktop's address books as the registry names them, once it has answered.
     void listSources(const std::vector<AddressBookSourceInfo>& sources);
+
+private:
     void chooseFile();
     void choose(AddressBookChoice choice);
 

@@ -232,7 +232,15 @@ void PhoneContactsView::buildOnboarding()
     column->addWidget(pitch_);
     syncing_ = phoneSpinnerRow(QStringLiteral("Syncing your contacts…"), onboarding_);
     column->addWidget(syncing_);
-    connect_ = new QPushButton(QStringLiteral("Connect Contacts"), onboarding_);
+    column->addStretch(1);
+
+    // What the page asks of the user stays in view under the picture and its words, which scroll in a
+    // small window or sheet: the button, its note, the way to choose again and what went wrong.
+    auto* pinned = new QWidget;
+    auto* footer = new QVBoxLayout(pinned);
+    footer->setContentsMargins(28, 12, 28, 20);
+    footer->setSpacing(12);
+    connect_ = new QPushButton(QStringLiteral("Connect Contacts"), pinned);
     connect_->setAccessibleName(QStringLiteral("Connect Contacts"));
     connect_->setCursor(Qt::PointingHandCursor);
     connect_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
@@ -244,21 +252,22 @@ void PhoneContactsView::buildOnboarding()
             .arg(Palette::accent().current().name(), Palette::elevatedSurface().current().name());
     });
     connect(connect_, &QPushButton::clicked, &screen_, &ContactsConnectionScreen::connectContacts);
-    column->addWidget(connect_);
+    footer->addWidget(connect_);
     note_ =
         screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
-                   MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
-    column->addWidget(note_);
+                   MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), pinned, Qt::AlignHCenter);
+    footer->addWidget(note_);
     // The chooser was closed without a choice: choosing again is the desktop's way to give access.
-    chooseAgain_ = new QPushButton(QStringLiteral("Choose again"), onboarding_);
+    chooseAgain_ = new QPushButton(QStringLiteral("Choose again"), pinned);
     chooseAgain_->setAccessibleName(QStringLiteral("Choose again"));
     chooseAgain_->setFlat(true);
     connect(chooseAgain_, &QPushButton::clicked, &screen_, &ContactsConnectionScreen::connectContacts);
-    column->addWidget(chooseAgain_, 0, Qt::AlignHCenter);
-    onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(),
-                                  onboarding_, Qt::AlignHCenter);
-    column->addWidget(onboardingError_);
-    column->addStretch(1);
+    footer->addWidget(chooseAgain_, 0, Qt::AlignHCenter);
+    onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), pinned,
+                                  Qt::AlignHCenter);
+    footer->addWidget(onboardingError_);
+    onboardingFooter_ = readableWidth(pinned, MiniDesignPageLayout::reader);
+    onboarding_->setBottomBar(onboardingFooter_);
     pages_->addWidget(onboarding_);
 }
 
@@ -415,6 +424,8 @@ void PhoneContactsView::render()
     chooseAgain_->setVisible(!busy && ContactsConnectionScreen::refused(access));
     onboardingError_->setText(error);
     onboardingError_->setVisible(!error.isEmpty());
+    // While the first sync runs the page asks nothing: only a failure would stand there.
+    onboardingFooter_->setVisible(!syncing || !error.isEmpty());
 
     // Synced.
     options_->setVisible(sync_.status() && sync_.status()->connected);

@@ -86,6 +86,7 @@ private:
     MiniDesignLabel* note_ = nullptr;
     QPushButton* chooseAgain_ = nullptr;
     MiniDesignLabel* onboardingError_ = nullptr;
+    QWidget* onboardingFooter_ = nullptr;
     // Synced.
     MiniAppDetailPage* synced_ = nullptr;
     QToolButton* options_ = nullptr;

@@ -15,6 +15,7 @@
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -50,6 +51,8 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
             [this] { beforePrepend_ = list_->verticalScrollBar()->value(); });
     connect(rows_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int, int last) { prepended(last + 1); });
+    list_->viewport()->setMouseTracking(true);
+    list_->viewport()->installEventFilter(this);
     connect(list_, &PaintedListView::clicked, this,
             [this](const QModelIndex& index, QPoint inRow) { openLinkAt(index.row(), inRow); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
@@ -130,20 +133,39 @@ void NativeSMSThreadView::loadOlderAtTop()
     }(self);
 }
 
-bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
+std::optional<SmsThreadStore::Attachment> NativeSMSThreadView::linkAt(int row, QPoint inRow) const
 {
     if (row < 0 || row >= rows_->rowCount())
-        return false;
-    const QModelIndex index = rows_->index(row);
+        return std::nullopt;
     const QRect rect = list_->visualRect(row);
-    const std::vector<QRect> links = SmsRow::linkRects(QRect(0, 0, rect.width(), rect.height()), index);
+    const std::vector<QRect> links = SmsRow::linkRects(QRect(0, 0, rect.width(), rect.height()), rows_->index(row));
     const auto attachments = rows_->attachments(row);
     for (size_t i = 0; i < links.size() && i < attachments.size(); ++i)
-        if (links[i].contains(inRow)) {
-            screen_.open(attachments[i].url);
-            return true;
-        }
-    return false;
+        if (links[i].contains(inRow))
+            return attachments[i];
+    return std::nullopt;
+}
+
+bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
+{
+    const auto link = linkAt(row, inRow);
+    if (link)
+        screen_.open(link->url);
+    return link.has_value();
+}
+
+bool NativeSMSThreadView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int row = list_->rowAt(at.y());
+        const bool overLink = row >= 0 && linkAt(row, at - list_->visualRect(row).topLeft());
+        if (overLink)
+            list_->viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            list_->viewport()->unsetCursor();
+    }
+    return MiniAppPage::eventFilter(watched, event);
 }
 
 void NativeSMSThreadView::render()

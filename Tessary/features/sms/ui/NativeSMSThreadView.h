@@ -29,7 +29,13 @@ public:
     // Opens the row's link at a point of the row, if one is there.
     bool openLinkAt(int row, QPoint inRow);
 
+protected:
+    // The pointer over a link shows that it acts.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The attachment whose link stands at a point of the row; none there.
+    std::optional<SmsThreadStore::Attachment> linkAt(int row, QPoint inRow) const;
     void render();
     void loadOlderAtTop();
     void prepended(int count);

@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -50,7 +51,17 @@ QFont bodyFont()
 }
 QFont linkFont()
 {
-    return MiniDesignText::font(TextStyle::subheadline, QFont::Medium);
+    return MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold);
+}
+
+// An attachment's link is an action: a pill of its own with a clip before its text, not a line of the body.
+constexpr int linkPadding = 12;
+constexpr int linkSymbol = 14;
+constexpr int linkSymbolGap = 6;
+
+int linkHeight()
+{
+    return std::max(QFontMetrics(linkFont()).height() + 12, 32);
 }
 
 std::optional<QDateTime> parsed(const QString& timestamp)
@@ -358,9 +369,10 @@ BubbleLayout bubbleLayout(const QRect& row, const QModelIndex& index, QTextLayou
     const QFontMetrics links(linkFont());
     for (const QString& label : index.data(SmsRow::linksRole).toStringList()) {
         y += bubbleGap;
-        out.links.push_back(QRect(bubble.left() + bubblePadding, row.top() + y, links.horizontalAdvance(label) + 4,
-                                  std::max(links.height(), 24)));
-        y += std::max(links.height(), 24);
+        const int width = 2 * linkPadding + linkSymbol + linkSymbolGap + links.horizontalAdvance(label);
+        out.links.push_back(
+            QRect(bubble.left() + bubblePadding, row.top() + y, std::min(width, textWidth), linkHeight()));
+        y += linkHeight();
     }
     if (!index.data(SmsRow::footerRole).toString().isEmpty()) {
         out.footerHeight = QFontMetrics(captionFont()).height();
@@ -407,11 +419,20 @@ void paintMessageRow(QPainter* painter, const QStyleOptionViewItem& option, cons
     }
     const QStringList links = index.data(SmsRow::linksRole).toStringList();
     painter->setFont(linkFont());
-    painter->setPen(Palette::accent().current());
     for (size_t i = 0; i < layout.links.size() && int(i) < links.size(); ++i) {
-        const QRect link = layout.links[i].translated(0, 0);
-        painter->drawText(link, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, links[int(i)]);
-        y = link.bottom() + 1;
+        const QRect link = layout.links[i];
+        QPainterPath pill;
+        pill.addRoundedRect(QRectF(link).adjusted(0.5, 0.5, -0.5, -0.5), link.height() / 2.0, link.height() / 2.0);
+        painter->fillPath(pill, Palette::elevatedSurface().current());
+        painter->setPen(QPen(Palette::controlOutline().current(), 1));
+        painter->drawPath(pill);
+        const QRect symbol(link.left() + linkPadding, link.center().y() - linkSymbol / 2, linkSymbol, linkSymbol);
+        SystemSymbol::paint(*painter, symbol, QStringLiteral("paperclip"), Palette::accent().current(),
+                            SystemSymbol::points(linkSymbol));
+        const QRect text = link.adjusted(linkPadding + linkSymbol + linkSymbolGap, 0, -linkPadding, 0);
+        painter->setPen(Palette::accent().current());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(linkFont()).elidedText(links[int(i)], Qt::ElideRight, text.width()));
     }
     if (layout.footerHeight) {
         y = layout.bubble.bottom() - bubblePadding - layout.footerHeight + 1;

@@ -511,9 +511,8 @@ TEST_F(ComposerViewTest, FilesChosenInTheRealDialogBecomeChips)
     for (const Case& c : cases) {
         while (!state.attachments().empty())
             composer->attachments().removeImage(state.attachments().front().id);
-        c.open();
-        QPointer<QFileDialog> dialog = composer->findChild<QFileDialog*>(QString::fromUtf8(c.dialogName));
-        ASSERT_TRUE(dialog) << c.way;
+        QPointer<QFileDialog> dialog = openedDialog(composer.get(), QString::fromUtf8(c.dialogName), c.open);
+        ASSERT_TRUE(dialog && dialog->isVisible()) << c.way;
         ASSERT_TRUE(chooseInDialog(dialog, c.chosen)) << c.way;
         ASSERT_TRUE(processEventsUntil([&] { return state.attachments().size() == size_t(c.chosen.size()); }))
             << c.way << ": " << state.attachments().size() << " attached";
