@@ -131,8 +131,9 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
          }},
         {"vault list", MiniDesignPageLayout::list,
          [&]() -> QWidget* {
+             // The list is as wide as the page; its rows stand in the column.
              NativeVaultView* view = vaultList();
-             return view ? view->list() : nullptr;
+             return view ? view->list()->viewport() : nullptr;
          }},
         {"vault item", MiniDesignPageLayout::reader,
          [&]() -> QWidget* {

@@ -182,11 +182,8 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 0, 20, 0);
-    bar->addStretch(1);
-    // What the share menu is doing or did, beside it. It lies over the bar rather than in its layout:
-    // a change of its text lays out nothing, however long the page below.
+    // What the share menu is doing or did, under it at the page's top. It lies over the page rather than in
+    // its layout: a change of its text lays out nothing, however long the page below.
     shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     shareStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shareStatus_->setWordWrap(false);
@@ -205,8 +202,6 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
     setSymbolIcon(menu->addAction(QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); }), menu,
                   QStringLiteral("doc"), Palette::primaryText(), 15);
     share_->setMenu(menu);
-    bar->addWidget(share_);
-    column->addLayout(bar);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -253,6 +248,11 @@ bool NativeTripDetailView::shareEnabled() const
     return screen_.data() && !screen_.data()->items.empty() && !screen_.loading() && !screen_.preparingShare();
 }
 
+QWidget* NativeTripDetailView::barItem()
+{
+    return share_;
+}
+
 void NativeTripDetailView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -279,8 +279,8 @@ void NativeTripDetailView::setShareNote(std::optional<QString> note)
 
 void NativeTripDetailView::placeShareStatus()
 {
-    const QRect button = share_->geometry();
-    shareStatus_->setGeometry(20, button.top(), std::max(0, button.left() - 28), button.height());
+    const int height = shareStatus_->sizeHint().height() + 8;
+    shareStatus_->setGeometry(20, 4, std::max(0, width() - 40), height);
 }
 
 void NativeTripDetailView::load(bool checkEligibility)

@@ -34,6 +34,8 @@ public:
     ~NativeTripDetailView() override;
 
     QString title() const override { return QStringLiteral("Booking"); }
+    // The share menu stands in the mini app's bar, beside the title.
+    QWidget* barItem() override;
 
     const std::optional<NativeTripDetail>& data() const;
     bool loading() const;
