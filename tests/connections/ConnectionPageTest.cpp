@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -429,6 +430,40 @@ TEST_F(ConnectionPage, ItsSheetOpensInsideAShortWindowWithDoneInTheBar)
     ASSERT_TRUE(connect);
     EXPECT_GT(connect->mapTo(&sheet, QPoint()).y(), sheetButton(sheet, QStringLiteral("Done"))->height())
         << "below the bar";
+}
+
+// The way into a connected app stands under what it follows ("Connected", or the service's row), at the
+// page's leading edge as they do, not alone at the far end of an empty row.
+TEST_F(ConnectionPage, OpeningTheAppStandsUnderWhatItFollows)
+{
+    module().setConnection(user, QStringLiteral("monday"), {{"status", "connected"}});
+    module().setConnection(user, QStringLiteral("google"),
+                           {{"status", "connected"}, {"capabilities", QJsonArray{QStringLiteral("gmail")}}});
+    runTask(store->refresh(token));
+    const struct {
+        const char* page;
+        const char* action;
+        const char* follows;
+    } cases[] = {{"monday", "Open Monday", "Connected"}, {"calendar", "Open Gmail", "Gmail"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::unique_ptr<ConnectionDetailView> view(ConnectionScreens::detail(page(c.page).release()));
+        view->resize(960, 720);
+        view->show();
+        QAbstractButton* action = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (action = shownButton(*view, QString::fromLatin1(c.action))); }))
+            << shownTexts(*view);
+        QCoreApplication::processEvents();
+        const QLabel* follows = nullptr;
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QString::fromLatin1(c.follows))
+                follows = label;
+        ASSERT_TRUE(follows);
+        const QRect at(action->mapTo(view.get(), QPoint()), action->size());
+        const QRect label(follows->mapTo(view.get(), QPoint()), follows->size());
+        EXPECT_LT(at.left(), label.right()) << "at the leading edge, " << at.left() << " against " << label.left();
+        EXPECT_GE(at.top(), label.bottom()) << "under it";
+    }
 }
 
 TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)

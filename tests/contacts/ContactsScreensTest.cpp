@@ -159,8 +159,8 @@ TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
     QCoreApplication::processEvents();
     const auto rect = [&](QWidget* part) { return QRect(part->mapTo(view.get(), QPoint()), part->size()); };
     const QRect list = rect(view->findChild<PaintedListView*>());
-    // The page's column, its rows' insets of 20 outside it.
-    EXPECT_EQ(list.width(), maximumWidth(MiniDesignPageLayout::list) + 2 * 20);
+    // The page's column, its rows' insets of 20 inside it.
+    EXPECT_EQ(list.width(), maximumWidth(MiniDesignPageLayout::list));
     EXPECT_NEAR(list.center().x(), 640, 2) << "centred";
     // The search row stands in the same column, where the rows' text starts.
     const QRect search = rect(view->findChild<QLineEdit*>());

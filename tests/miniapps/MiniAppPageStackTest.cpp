@@ -319,7 +319,10 @@ TEST(MiniAppPageStack, AFirstPageWithAPlaceOfItsOwnGoesBackThereBeforeTheMiniApp
     EXPECT_TRUE(backShown());
 }
 
-TEST(MiniAppPageStack, InAWindowsNavigationTheBackActionGoesBackHereFirstAndTheWindowsBarStays)
+// In a window's navigation the mini app's bar is the window's one bar: the window's close button stands at
+// its leading edge on the first page, the mini app's back control in its place over a pushed page, and the
+// window's back action goes back here first.
+TEST(MiniAppPageStack, InAWindowsNavigationItsBarIsTheWindowsOneBar)
 {
     auto* close = new QPushButton(QStringLiteral("Close"));
     auto* root = new Page(QStringLiteral("Boards"));
@@ -329,13 +332,19 @@ TEST(MiniAppPageStack, InAWindowsNavigationTheBackActionGoesBackHereFirstAndTheW
     navigation.setRootLeadingItem(close);
     navigation.resize(400, 600);
     navigation.show();
+    EXPECT_FALSE(navigation.bar()->isVisible()) << "one bar";
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_TRUE(stack->isAncestorOf(close)) << "in the mini app's bar";
+    const auto middle = [stack](const QWidget* w) { return w->mapTo(stack, QPoint(0, w->height() / 2)).y(); };
+    EXPECT_NEAR(middle(close), middle(stack->titleView()), 2) << "beside the title";
     EXPECT_FALSE(navigation.canGoBack());
 
     auto* board = new Page(QStringLiteral("Roadmap"));
     stack->push(board);
     ASSERT_TRUE(navigation.canGoBack());
-    EXPECT_TRUE(close->isVisibleTo(&navigation)) << "the window's bar is left as on its first page";
-    EXPECT_FALSE(navigation.backButton()->isVisibleTo(&navigation));
+    EXPECT_FALSE(close->isVisible()) << "back takes its place";
+    EXPECT_TRUE(stack->backButton()->isVisible());
+    EXPECT_FALSE(navigation.bar()->isVisible());
 
     board->leave = false;
     emit board->barChanged();
@@ -346,6 +355,51 @@ TEST(MiniAppPageStack, InAWindowsNavigationTheBackActionGoesBackHereFirstAndTheW
     navigation.goBack();
     EXPECT_EQ(stack->depth(), 1);
     EXPECT_FALSE(navigation.canGoBack());
+    EXPECT_TRUE(close->isVisible());
+
+    // Over a page pushed on the window's navigation, the window's back control stands there and goes back.
+    auto* pushedHost = new QWidget;
+    auto* pushedStack = new MiniAppPageStack(new Page(QStringLiteral("Connection")), pushedHost);
+    NavigationStack pushing(
+        new QWidget, [pushedHost](const NavigationEntry&, QWidget*) { return pushedHost; },
+        NavigationStack::Bar::always);
+    pushing.setRootLeadingItem(new QPushButton(QStringLiteral("Close")));
+    pushing.resize(400, 600);
+    pushing.show();
+    pushing.push(NavigationEntry(NativeConnectorDestination::feature(QStringLiteral("monday"))));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pushing.bar()->isVisible());
+    EXPECT_TRUE(pushedStack->isAncestorOf(pushing.backButton()));
+    EXPECT_TRUE(pushing.backButton()->isVisible());
+    pushing.backButton()->click();
+    EXPECT_TRUE(pushing.path().isEmpty());
+    EXPECT_TRUE(pushing.bar()->isVisible()) << "its own bar again over a page with none";
+    EXPECT_FALSE(pushing.isAncestorOf(pushing.backButton()) && pushing.backButton()->isVisible());
+}
+
+// The title stands in the middle of the bar whatever stands at either edge: a page item alone at the
+// trailing edge, or a long back control against a short item.
+TEST(MiniAppPageStack, TheTitleStaysInTheMiddleOfTheBar)
+{
+    auto* root = new Page(QStringLiteral("Natural"));
+    auto* item = new QPushButton(QStringLiteral("Connection"));
+    root->item = item;
+    MiniAppPageStack stack(root, nullptr);
+    stack.resize(1280, 600);
+    stack.show();
+    QCoreApplication::processEvents();
+    const auto centre = [&] {
+        const QLabel* title = stack.titleView();
+        const QRect text(title->mapTo(&stack, QPoint()), title->size());
+        const int width = title->fontMetrics().horizontalAdvance(title->text());
+        return title->alignment() & Qt::AlignHCenter ? text.center().x() : text.left() + width / 2;
+    };
+    EXPECT_NEAR(centre(), 640, 1) << "with only a trailing item";
+    auto* page = new Page(QStringLiteral("Transfer"));
+    stack.setBackPlace(MiniAppBackPlace{.text = QStringLiteral("A long way back to the wallet")});
+    stack.push(page);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(centre(), 640, 1) << "with a long back control";
 }
 
 TEST(MiniAppPageStack, ASheetIsDismissedOnceHoweverItGoesAndThePageBelowReadsOnlyWhatItNeeds)

@@ -391,8 +391,9 @@ TEST_F(NotesAppsOverHTTP, TheListsKeepTheReadingColumn)
         window->resize(1280, 900);
         stack->resize(1280, 900);
         QCoreApplication::processEvents();
+        // The list is as wide as the page, its rows in the column.
         for (QWidget* part : {static_cast<QWidget*>(stack->top()->findChild<QLineEdit*>()),
-                              static_cast<QWidget*>(stack->top()->findChild<NotesList*>())}) {
+                              static_cast<QWidget*>(stack->top()->findChild<NotesList*>()->viewport())}) {
             ASSERT_TRUE(part);
             ASSERT_TRUE(waitUntil([&] { return part->isVisible(); }));
             QCoreApplication::processEvents();

@@ -223,7 +223,7 @@ TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
 }
 
 // Without a number the inbox shows the intro every part of the assistant not set up shows; with rows,
-// the rows stand in the page's column under the search, as wide as it with their insets.
+// the rows stand in the page's column under the search, their insets inside it.
 TEST_F(SmsScreens, TheIntroAndTheRowsStandInThePageColumn)
 {
     window->resize(1280, 900);
@@ -240,7 +240,7 @@ TEST_F(SmsScreens, TheIntroAndTheRowsStandInThePageColumn)
     ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() > 0 && !inbox->model().loading(); }, 20000));
     QCoreApplication::processEvents();
     const QRect rows(inbox->list()->mapTo(inbox, QPoint()), inbox->list()->size());
-    EXPECT_EQ(rows.width(), Metrics::pageColumnWidth + 2 * smsRowInset);
+    EXPECT_EQ(rows.width(), maximumWidth(MiniDesignPageLayout::list));
     EXPECT_EQ(rows.left(), (inbox->width() - rows.width()) / 2);
     const auto* search = inbox->findChild<QWidget*>(QStringLiteral("sms.search-bar"));
     ASSERT_TRUE(search);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/Metrics.h"
+#include "tests/support/PageColumnLook.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,7 +13,7 @@
 namespace tessary::test {
 
 // The intro of a part of the assistant not set up yet, as every such page shows it in a page `page` wide:
-// the title in the one title face, the action across the page's column, and the approval line on one line
+// the title in the one title face, the action across the page's column inside its padding, and the approval line on one line
 // beside its shield.
 inline void expectOneIntro(const QWidget& page, const QString& title, const QString& action, const QString& approval)
 {
@@ -34,8 +34,13 @@ inline void expectOneIntro(const QWidget& page, const QString& title, const QStr
     ASSERT_TRUE(titleView && approvalView && actionView);
     EXPECT_EQ(titleView->font().pointSizeF(),
               MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold).pointSizeF());
-    EXPECT_EQ(actionView->width(), Metrics::pageColumnWidth);
-    EXPECT_EQ(actionView->mapTo(&page, QPoint()).x(), (page.width() - Metrics::pageColumnWidth) / 2);
+    // Across the page's column, inside its padding, centred in the page.
+    const QRect column = shownColumn(&page);
+    const QRect at(actionView->mapTo(&page, QPoint()), actionView->size());
+    EXPECT_TRUE(at.left() >= column.left() && at.right() <= column.right())
+        << at.left() << ".." << at.right() << " in " << column.left() << ".." << column.right();
+    EXPECT_GE(at.width(), column.width() - 2 * 24);
+    EXPECT_LE(std::abs(at.left() - (page.width() - at.right() - 1)), 1);
     EXPECT_LT(approvalView->height(), 2 * approvalView->fontMetrics().height()) << "one line";
     bool shield = false;
     for (const QLabel* label :

@@ -14,6 +14,8 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/support/RecordingPasteboard.h"
@@ -131,8 +133,9 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
          }},
         {"vault list", MiniDesignPageLayout::list,
          [&]() -> QWidget* {
+             // The list is as wide as the page; its rows stand in the column.
              NativeVaultView* view = vaultList();
-             return view ? view->list() : nullptr;
+             return view ? view->list()->viewport() : nullptr;
          }},
         {"vault item", MiniDesignPageLayout::reader,
          [&]() -> QWidget* {
@@ -179,13 +182,13 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
     }
 }
 
-// A page's own actions stand at the end of its column, over what they act on, however wide the
-// window: not at the window's far edge.
-TEST_F(ReadableWidth, APagesOwnActionsStandAtTheEndOfItsColumn)
+// A page's own actions are the items of the mini app's one bar, at its trailing end beside the title:
+// no row of their own above the page.
+TEST_F(ReadableWidth, APagesOwnActionsStandInTheMiniAppsBar)
 {
     struct Page {
         const char* name;
-        // Opens the page in a full-HD window: a widget that spans its column, and its actions.
+        // Opens the page in a full-HD window: its content, and its actions.
         std::function<std::pair<QWidget*, QList<QWidget*>>()> open;
     };
     const Page pages[] = {
@@ -199,7 +202,7 @@ TEST_F(ReadableWidth, APagesOwnActionsStandAtTheEndOfItsColumn)
              if (!detail || !waitUntil([&] { return detail->data() && !detail->loading(); }))
                  return {};
              return {named<MiniDesignAction>(detail, QStringLiteral("Discuss this trip")),
-                     {named<QWidget>(detail, QStringLiteral("Share trip"))}};
+                     {named<QWidget>(detail->window(), QStringLiteral("Share trip"))}};
          }},
         {"vault item",
          [&]() -> std::pair<QWidget*, QList<QWidget*>> {
@@ -211,19 +214,23 @@ TEST_F(ReadableWidth, APagesOwnActionsStandAtTheEndOfItsColumn)
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        const auto [column, actions] = page.open();
-        ASSERT_TRUE(column);
-        QWidget* window = column->window();
+        const auto [content, actions] = page.open();
+        ASSERT_TRUE(content);
         QCoreApplication::processEvents();
-        const QRect within = QRect(column->mapTo(window, QPoint(0, 0)), column->size())
-                                 .marginsRemoved(column->layout() ? column->layout()->contentsMargins() : QMargins());
         for (QWidget* action : actions) {
             ASSERT_TRUE(action);
-            const QRect at(action->mapTo(window, QPoint(0, 0)), action->size());
             SCOPED_TRACE(action->accessibleName().toStdString());
-            // A scroll bar beside the column moves it by half its width.
-            EXPECT_GE(at.left(), within.left() - 20) << at.left() << " against " << within.left();
-            EXPECT_LE(at.right(), within.right() + 20) << at.right() << " against " << within.right();
+            MiniAppPageStack* stack = nullptr;
+            for (QWidget* up = action->parentWidget(); up && !stack; up = up->parentWidget())
+                stack = qobject_cast<MiniAppPageStack*>(up);
+            ASSERT_TRUE(stack) << "in the mini app's bar";
+            const QWidget* title = stack->titleView();
+            const auto middle = [stack](const QWidget* w) { return w->mapTo(stack, QPoint(0, w->height() / 2)).y(); };
+            EXPECT_NEAR(middle(action), middle(title), 2) << "beside the title";
+            EXPECT_GT(action->mapTo(stack, QPoint(0, 0)).x(), title->mapTo(stack, QPoint(title->width() / 2, 0)).x())
+                << "at the bar's trailing end";
+            EXPECT_LT(action->mapTo(stack, QPoint(0, 0)).y(), content->mapTo(stack, QPoint(0, 0)).y())
+                << "above the page, not in it";
         }
         shown.reset();
     }

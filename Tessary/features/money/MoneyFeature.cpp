@@ -177,6 +177,8 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
     *self = view;
     followAccount(state, screen, [screen] { screen->accountMoved(); });
     flatColumn(holder, 0)->addWidget(view);
+    // The window's bar names the page.
+    holder->setWindowTitle(view->title());
     return holder;
 }
 

@@ -22,11 +22,11 @@ MiniAppDetailPage::MiniAppDetailPage(MiniDesignPageLayout layout, QWidget* paren
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
 
+    // The padding stands inside the kind's width.
     auto* content = new QWidget;
-    column_ = flatColumn(content, 28);
+    column_ = paddedColumn(content, {24, 24, 24, 24}, 28);
     auto* form = new QWidget;
-    auto* padding = new QVBoxLayout(form);
-    padding->setContentsMargins(24, 24, 24, 24);
+    auto* padding = flatColumn(form, 0);
     padding->addWidget(readableWidth(content, layout), 0, Qt::AlignTop);
     padding->addStretch(1);
     scroll_->setWidget(form);

@@ -20,11 +20,16 @@ MiniDesignEditorPage::MiniDesignEditorPage(QWidget* content, QWidget* parent)
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
 
+    // The form's margins stand inside the form width, around the content.
+    auto* padded = new QWidget;
+    auto* margins = new QVBoxLayout(padded);
+    margins->setContentsMargins(20, 20, 20, 20);
+    margins->addWidget(content_);
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(0, 0, 0, 0);
     // Rows keep their natural height; the page scrolls when they outgrow it.
-    column->addWidget(readableWidth(content_, MiniDesignPageLayout::form), 0, Qt::AlignTop);
+    column->addWidget(readableWidth(padded, MiniDesignPageLayout::form), 0, Qt::AlignTop);
     scroll_->setWidget(form);
     form->setAutoFillBackground(false); // the scroll area turns it on
     canvas_->lower();

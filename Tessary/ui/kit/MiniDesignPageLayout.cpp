@@ -1,22 +1,22 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
-#include "Tessary/ui/style/Metrics.h"
-
 #include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace tessary {
 
 int maximumWidth(MiniDesignPageLayout layout)
 {
-    return layout == MiniDesignPageLayout::collection ? Metrics::tileGridWidth : Metrics::pageColumnWidth;
+    static constexpr std::array<int, 4> widths{760, 820, 640, 1120};
+    return widths[std::size_t(layout)];
 }
 
-QRect readableContentRect(const QRect& available, MiniDesignPageLayout layout, std::optional<int> naturalWidth,
-                          int inset)
+QRect readableContentRect(const QRect& available, MiniDesignPageLayout layout, std::optional<int> naturalWidth)
 {
-    int width = std::min(available.width(), maximumWidth(layout) + 2 * std::max(0, inset));
+    int width = std::min(available.width(), maximumWidth(layout));
     if (naturalWidth)
         width = std::min(width, std::max(0, *naturalWidth));
     const int x = available.x() + (available.width() - width) / 2;
@@ -50,29 +50,6 @@ void MiniDesignReadableWidth::setLayoutKind(MiniDesignPageLayout layout)
     updateGeometry();
 }
 
-void MiniDesignReadableWidth::setInset(int inset)
-{
-    inset_ = inset;
-    place();
-    updateGeometry();
-}
-
-int MiniDesignReadableWidth::inset() const
-{
-    if (inset_)
-        return *inset_;
-    // The larger side keeps the column centred where the two differ.
-    QMargins margins = content_->contentsMargins();
-    if (const QLayout* layout = content_->layout())
-        margins += layout->contentsMargins();
-    return std::max(margins.left(), margins.right());
-}
-
-int MiniDesignReadableWidth::widest() const
-{
-    return tessary::maximumWidth(layout_) + 2 * inset();
-}
-
 std::optional<int> MiniDesignReadableWidth::naturalWidth() const
 {
     // Content that does not grow keeps its own width inside the limit.
@@ -86,7 +63,7 @@ std::optional<int> MiniDesignReadableWidth::naturalWidth() const
 QSize MiniDesignReadableWidth::sizeHint() const
 {
     const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
-    return QSize(std::min(hint.width(), widest()), hint.height());
+    return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
 }
 
 QSize MiniDesignReadableWidth::minimumSizeHint() const
@@ -97,7 +74,7 @@ QSize MiniDesignReadableWidth::minimumSizeHint() const
     if (content_->minimumHeight() > 0)
         hint.setHeight(content_->minimumHeight());
     hint = hint.boundedTo(content_->maximumSize());
-    return QSize(std::min(hint.width(), widest()), hint.height());
+    return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
 }
 
 bool MiniDesignReadableWidth::hasHeightForWidth() const
@@ -107,13 +84,12 @@ bool MiniDesignReadableWidth::hasHeightForWidth() const
 
 int MiniDesignReadableWidth::heightForWidth(int width) const
 {
-    return content_->heightForWidth(
-        readableContentRect(QRect(0, 0, width, 0), layout_, naturalWidth(), inset()).width());
+    return content_->heightForWidth(readableContentRect(QRect(0, 0, width, 0), layout_, naturalWidth()).width());
 }
 
 void MiniDesignReadableWidth::place()
 {
-    content_->setGeometry(readableContentRect(rect(), layout_, naturalWidth(), inset()));
+    content_->setGeometry(readableContentRect(rect(), layout_, naturalWidth()));
 }
 
 void MiniDesignReadableWidth::resizeEvent(QResizeEvent* event)
@@ -137,7 +113,7 @@ MiniDesignReadableWidth* readableWidth(QWidget* content, MiniDesignPageLayout la
     return new MiniDesignReadableWidth(content, layout);
 }
 
-QVBoxLayout* pageColumn(QWidget* page, MiniDesignPageLayout layout, int inset)
+QVBoxLayout* pageColumn(QWidget* page, MiniDesignPageLayout layout)
 {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -145,9 +121,7 @@ QVBoxLayout* pageColumn(QWidget* page, MiniDesignPageLayout layout, int inset)
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    MiniDesignReadableWidth* readable = readableWidth(content, layout);
-    readable->setInset(inset);
-    outer->addWidget(readable, 1);
+    outer->addWidget(readableWidth(content, layout), 1);
     return column;
 }
 

@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include "Tessary/ui/kit/AccessibleRow.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
@@ -417,9 +418,31 @@ void PaintedListView::paintEvent(QPaintEvent* event)
     }
 }
 
+void PaintedListView::setReadableColumn(MiniDesignPageLayout layout, int padding)
+{
+    column_ = layout;
+    columnPadding_ = padding;
+    setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
+    placeColumn();
+}
+
+void PaintedListView::placeColumn()
+{
+    if (!column_)
+        return;
+    const int gutter = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QRect box = contentsRect();
+    const QRect within = box.adjusted(gutter, 0, -gutter, 0);
+    QRect column = readableContentRect(within.isValid() ? within : box, *column_);
+    if (column.width() > 2 * columnPadding_)
+        column.adjust(columnPadding_, 0, -columnPadding_, 0);
+    setViewportMargins(column.left() - box.left(), 0, box.right() - column.right(), 0);
+}
+
 void PaintedListView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    placeColumn();
     if (heightsFollowWidth_ && measuredWidth_ >= 0 && viewport()->width() != measuredWidth_ && rowCount() > 0) {
         // The row at the top stays at the top, as far into it as it was.
         const int offset = verticalScrollBar()->value();

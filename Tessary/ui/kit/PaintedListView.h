@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <optional>
 #include <vector>
 
 class QAbstractItemDelegate;
@@ -13,6 +14,8 @@ class QAbstractItemModel;
 class QStyleOptionViewItem;
 
 namespace tessary {
+
+enum class MiniDesignPageLayout;
 
 // A list of rows a delegate paints, for lists that grow with the user's data. Each row is measured
 // when it comes in or changes, never again for a change of another row: heights sit in a Fenwick
@@ -35,6 +38,10 @@ public:
     void setItemDelegate(QAbstractItemDelegate* delegate);
     // Rows whose height follows the width: a resize to another width measures them all again.
     void setHeightsFollowWidth(bool follow) { heightsFollowWidth_ = follow; }
+    // A list as wide as its page whose rows stand in the page kind's column, centred, inside `padding` on
+    // either side: the scroll bar stays at the view's edge, outside the rows. However narrow the view, a
+    // bar's width is kept clear on either side of the column.
+    void setReadableColumn(MiniDesignPageLayout layout, int padding = 0);
 
     int rowCount() const { return int(heights_.size()); }
     // The row's rectangle in the viewport.
@@ -84,6 +91,7 @@ private:
     // The first row whose bottom lies below `y` in content coordinates (rows.size() when none).
     int rowBelow(int y) const;
     void syncScrollBar();
+    void placeColumn();
     void changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void inserted(int first, int last);
     void removed(int first, int last);
@@ -104,6 +112,8 @@ private:
     QHash<int, QAccessible::Id> accessibleRows_;
     bool heightsFollowWidth_ = false;
     int measuredWidth_ = -1;
+    std::optional<MiniDesignPageLayout> column_;
+    int columnPadding_ = 0;
 };
 
 } // namespace tessary

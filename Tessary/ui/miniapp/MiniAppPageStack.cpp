@@ -29,19 +29,28 @@ MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
     auto* barBox = new QWidget(this);
     bar_ = new QHBoxLayout(barBox);
     bar_->setContentsMargins(Metrics::barMargins);
-    back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, barBox);
+    leadingBox_ = new QWidget(barBox);
+    auto* leading = flatRow(leadingBox_, 8);
+    back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, leadingBox_);
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(tr("Back"));
     connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::goBack);
+    leading->addWidget(back_);
+    leading->addStretch(1);
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText(), barBox);
     title_->setAlignment(Qt::AlignCenter);
-    trailingSlot_ = new QWidget(barBox);
+    trailingBox_ = new QWidget(barBox);
+    auto* trailingRow = flatRow(trailingBox_, 8);
+    trailingRow->addStretch(1);
+    trailingSlot_ = new QWidget(trailingBox_);
     auto* trailing = new QHBoxLayout(trailingSlot_);
     trailing->setContentsMargins(0, 0, 0, 0);
-    bar_->addWidget(back_, 0);
+    trailingRow->addWidget(trailingSlot_);
+    bar_->addWidget(leadingBox_, 0);
     bar_->addWidget(title_, 1);
-    bar_->addWidget(trailingSlot_, 0);
+    bar_->addWidget(trailingBox_, 0);
+    bar_->setSpacing(8);
     column->addWidget(barBox);
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_, 1);
@@ -62,6 +71,9 @@ MiniAppPageStack::~MiniAppPageStack()
 {
     if (NavigationStack* navigation = NavigationStack::of(this))
         navigation->clearInnerPage(this);
+    // The lent item goes back to its bar before this one goes, unless that bar is going too.
+    if (auto* host = qobject_cast<NavigationStack*>(host_.data()))
+        host->clearBarOwner(this);
 }
 
 void MiniAppPageStack::setRoot(QWidget* root, QString title)
@@ -193,8 +205,22 @@ void MiniAppPageStack::setRootLeading(QWidget* item)
         rootLeading_->deleteLater();
     rootLeading_ = item;
     if (item) {
-        item->setParent(back_->parentWidget());
-        bar_->insertWidget(0, item);
+        item->setParent(leadingBox_);
+        static_cast<QHBoxLayout*>(leadingBox_->layout())->insertWidget(0, item);
+    }
+    syncBar();
+}
+
+void MiniAppPageStack::lendLeading(QWidget* item)
+{
+    if (lent_ == item)
+        return;
+    if (lent_)
+        leadingBox_->layout()->removeWidget(lent_);
+    lent_ = item;
+    if (item) {
+        item->setParent(leadingBox_);
+        static_cast<QHBoxLayout*>(leadingBox_->layout())->insertWidget(0, item);
     }
     syncBar();
 }
@@ -203,11 +229,11 @@ void MiniAppPageStack::setManageLink(const QString& label, std::function<QWidget
 {
     makeManage_ = std::move(make);
     if (!manage_) {
-        manage_ = new QToolButton(back_->parentWidget());
+        manage_ = new QToolButton(trailingBox_);
         manage_->setAutoRaise(true);
         setSymbolIcon(manage_, QStringLiteral("ellipsis.circle"), Palette::label(), 16);
         connect(manage_, &QToolButton::clicked, this, &MiniAppPageStack::openManagePage);
-        bar_->addWidget(manage_, 0);
+        trailingBox_->layout()->addWidget(manage_);
     }
     manage_->setAccessibleName(label);
     manage_->setToolTip(label);
@@ -273,7 +299,10 @@ void MiniAppPageStack::syncBar()
     const MiniAppPage* first = rootBack();
     back_->setVisible(canGoBack());
     if (rootLeading_)
-        rootLeading_->setVisible(!pushed);
+        rootLeading_->setVisible(!pushed && !lent_);
+    // The window's close button on the first page; its back control when this stack is a pushed page.
+    if (lent_)
+        lent_->setVisible(!pushed && !first);
     if (manage_)
         manage_->setVisible(!pushed && makeManage_);
     std::optional<MiniAppBackPlace> place = pushed && topPage ? topPage->backPlace() : std::nullopt;
@@ -311,22 +340,39 @@ void MiniAppPageStack::syncBar()
     shownTrailing_ = trailing;
     trailingOwner_ = topPage;
 
-    // The title stays centred: both sides take the same room.
-    const int leading = pushed || first ? back_->sizeHint().width()
-                        : rootLeading_  ? rootLeading_->sizeHint().width()
-                                        : 0;
-    const int manage = manage_ && !pushed && makeManage_ ? manage_->sizeHint().width() : 0;
-    const int side = std::max(leading, (trailing ? trailing->sizeHint().width() : 0) + manage);
-    back_->setMinimumWidth(pushed || first ? side : 0);
-    trailingSlot_->setMinimumWidth(side - manage);
+    centreTitle();
 
-    // The window's back action (Escape) goes back a page here first; the window's bar stays as it is.
+    // The window's back action (Escape) goes back a page here first; this bar is the window's one bar.
     if (NavigationStack* navigation = NavigationStack::of(this)) {
         if (pushed || first)
             navigation->setInnerPage(this, {.back = [this] { goBack(); }, .ownBar = true});
         else
             navigation->clearInnerPage(this);
+        if (navigation != host_) {
+            if (auto* host = qobject_cast<NavigationStack*>(host_.data()))
+                host->clearBarOwner(this);
+            host_ = navigation;
+            navigation->setBarOwner(this, [this](QWidget* item) { lendLeading(item); });
+        }
     }
+}
+
+void MiniAppPageStack::centreTitle()
+{
+    const auto side = [](const QWidget* box) {
+        int width = 0;
+        int shown = 0;
+        for (const QWidget* item : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!item->isHidden() && item->sizeHint().width() > 0) {
+                width += item->sizeHint().width();
+                ++shown;
+            }
+        return width + std::max(0, shown - 1) * box->layout()->spacing();
+    };
+    const int room = std::max(side(leadingBox_), side(trailingBox_));
+    const QMargins margins = bar_->contentsMargins();
+    leadingBox_->setFixedWidth(room + std::max(0, margins.right() - margins.left()));
+    trailingBox_->setFixedWidth(room + std::max(0, margins.left() - margins.right()));
 }
 
 void MiniAppPageStack::keyPressEvent(QKeyEvent* event)

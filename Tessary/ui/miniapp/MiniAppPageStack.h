@@ -16,6 +16,7 @@ namespace tessary {
 
 class KitSheet;
 class KitTextButton;
+class NavigationStack;
 class MiniDesignLabel;
 
 // The pages of a mini app: the first page with pages pushed over it, under a bar with the back
@@ -51,6 +52,8 @@ public:
     // Whether `page` is on the stack.
     bool holds(const QWidget* page) const;
     // An item at the bar's leading edge while the first page is on top (a sheet's "Cancel"); the stack takes it.
+    // Inside a window's navigation stack the stack's bar is the window's one bar: that stack's close
+    // button (or its back control, over a pushed page) stands there instead, lent.
     void setRootLeading(QWidget* item);
     // The "…" at the bar's trailing edge on the first page, named `label`: it pushes the page `make`
     // builds (the connection page).
@@ -103,14 +106,24 @@ private:
     MiniAppPage* rootBack() const;
     // The top page's title and item, and the back action of the window's navigation.
     void syncBar();
+    // The window's navigation stack lends its leading item (nullptr: takes it back).
+    void lendLeading(QWidget* item);
+    // The leading and trailing items stand in boxes of one width, so the title stays in the bar's middle.
+    void centreTitle();
 
     std::vector<Entry> entries_;
     QStackedWidget* pages_;
     QHBoxLayout* bar_;
+    QWidget* leadingBox_;
+    QWidget* trailingBox_;
     KitTextButton* back_;
     MiniDesignLabel* title_;
     QWidget* trailingSlot_;
     QPointer<QWidget> rootLeading_;
+    QPointer<QWidget> lent_;
+    // The window's navigation stack this bar stands in for; a plain pointer to an object, read through a
+    // cast, since the stack may be going while this one goes.
+    QPointer<QObject> host_;
     std::optional<MiniAppBackPlace> backPlace_;
     QToolButton* manage_ = nullptr;
     std::function<QWidget*(QWidget*)> makeManage_;

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/WidgetEnvironment.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
@@ -52,12 +53,11 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     back_->setObjectName(QStringLiteral("navigation-back"));
     back_->setFlat(true);
     connect(back_, &QPushButton::clicked, this, &NavigationStack::goBack);
-    title_ = new QLabel(bar_);
-    title_->setTextFormat(Qt::PlainText);
+    // The title as a mini app's own bar sets it: every bar of the window reads alike.
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                 Palette::primaryText(), bar_);
+    title_->setWordWrap(false);
     title_->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title_->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title_->setFont(titleFont);
     // The leading and trailing items stand in boxes of one width, so the title stays centred.
     leading_ = new QWidget(bar_);
     auto* leadingRow = new QHBoxLayout(leading_);
@@ -106,6 +106,16 @@ void NavigationStack::setRootTrailingItem(QWidget* item)
     rootTrailing_ = item;
     item->setParent(trailing_);
     static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(item);
+    syncBar();
+}
+
+void NavigationStack::setTrailingItem(QWidget* page, QWidget* item)
+{
+    pageTrailing_.removeIf([page](const auto& entry) { return !entry.first || entry.first == page; });
+    item->setParent(trailing_);
+    static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(item);
+    connect(page, &QObject::destroyed, item, &QObject::deleteLater);
+    pageTrailing_.append({QPointer<QWidget>(page), QPointer<QWidget>(item)});
     syncBar();
 }
 
@@ -183,6 +193,55 @@ void NavigationStack::clearInnerPage(QWidget* owner)
     syncBar();
 }
 
+void NavigationStack::setBarOwner(QWidget* owner, std::function<void(QWidget*)> take)
+{
+    barOwners_.removeIf([owner](const auto& entry) { return !entry.first || entry.first == owner; });
+    barOwners_.append({QPointer<QWidget>(owner), std::move(take)});
+    syncBar();
+}
+
+void NavigationStack::clearBarOwner(QWidget* owner)
+{
+    if (lentTo_ == owner)
+        lendLeading(nullptr, nullptr);
+    barOwners_.removeIf([owner](const auto& entry) { return !entry.first || entry.first == owner; });
+    syncBar();
+}
+
+QWidget* NavigationStack::barOwner() const
+{
+    QWidget* top = topPage();
+    QWidget* found = nullptr;
+    // The outermost on the page: a bar nested in another's page hands its items to that one.
+    for (const auto& [owner, take] : barOwners_)
+        if (owner && (owner == top || top->isAncestorOf(owner)) && (!found || owner->isAncestorOf(found)))
+            found = owner;
+    return found;
+}
+
+void NavigationStack::lendLeading(QWidget* owner, QWidget* item)
+{
+    if (owner == lentTo_ && item == lent_)
+        return;
+    if (lentTo_ || lent_) {
+        for (const auto& [o, take] : barOwners_)
+            if (o && o == lentTo_)
+                take(nullptr);
+        if (lent_) {
+            auto* row = static_cast<QHBoxLayout*>(leading_->layout());
+            lent_->setParent(leading_);
+            row->insertWidget(lent_ == rootLeading_ ? 0 : (rootLeading_ && row->indexOf(rootLeading_) >= 0 ? 1 : 0),
+                              lent_);
+        }
+    }
+    lentTo_ = owner;
+    lent_ = owner ? item : nullptr;
+    if (owner)
+        for (const auto& [o, take] : barOwners_)
+            if (o == owner)
+                take(item);
+}
+
 const NavigationStack::InnerPage* NavigationStack::innerPage() const
 {
     QWidget* top = topPage();
@@ -224,12 +283,20 @@ void NavigationStack::syncBar()
     if (inner && inner->ownBar)
         inner = nullptr;
     const bool pushed = !path_.empty() || inner;
-    bar_->setVisible(barMode_ == Bar::always || pushed);
-    back_->setVisible(pushed && !(inner && inner->backHidden));
-    if (rootLeading_)
+    // One bar in the window: a page with its own shows this bar's leading item there.
+    QWidget* owner = barOwner();
+    lendLeading(owner, owner ? (path_.empty() ? rootLeading_ : back_) : nullptr);
+    bar_->setVisible(!owner && (barMode_ == Bar::always || pushed));
+    // A lent item shows as its bar decides.
+    if (back_ != lent_)
+        back_->setVisible(pushed && !(inner && inner->backHidden));
+    if (rootLeading_ && rootLeading_ != lent_)
         rootLeading_->setVisible(!pushed);
     if (rootTrailing_)
         rootTrailing_->setVisible(!pushed);
+    for (const auto& [page, item] : std::as_const(pageTrailing_))
+        if (item)
+            item->setVisible(page && !inner && (page == topPage() || topPage()->isAncestorOf(page)));
     if (inner_.trailing)
         inner_.trailing->setVisible(inner != nullptr);
     const int side = std::max({leading_->sizeHint().width(), trailing_->sizeHint().width(), back_->sizeHint().width()});
@@ -278,6 +345,30 @@ void NavigationStack::adoptTitle(QWidget* page, QWidget* screen)
         return;
     page->setWindowTitle(screen->windowTitle());
     new TitleFollower(page, screen);
+}
+
+namespace {
+
+class OwnTitle : public QObject {
+public:
+    OwnTitle(QWidget* page, QWidget* own) : QObject(page), own_(own) { page->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && own_ && NavigationStack::of(watched))
+            own_->hide();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> own_;
+};
+
+} // namespace
+
+void NavigationStack::nameInBar(QWidget* page, const QString& title, QWidget* own)
+{
+    page->setWindowTitle(title);
+    new OwnTitle(page, own);
 }
 
 } // namespace tessary

@@ -51,6 +51,12 @@ public:
     };
     void setInnerPage(QWidget* owner, InnerPage page);
     void clearInnerPage(QWidget* owner);
+    // A page with a bar of its own (a mini app's page stack) makes the window's one bar: while it stands on
+    // the top page this stack's bar hides, and `take` is handed the item at this bar's leading edge (the
+    // root page's close button, or the back control over a pushed page) to show at the leading edge of
+    // its own; handed nullptr, it lets the item go. Ends with `owner`, or with clearBarOwner.
+    void setBarOwner(QWidget* owner, std::function<void(QWidget* leading)> take);
+    void clearBarOwner(QWidget* owner);
     // Whether the back action would do anything: a page pushed or an inner page shown.
     bool canGoBack() const;
 
@@ -63,12 +69,18 @@ public:
     void setRootLeadingItem(QWidget* item);
     // An item at the bar's trailing edge while the root page is on top ("Done" of a sheet).
     void setRootTrailingItem(QWidget* item);
+    // A page's own items (its toolbar) at the bar's trailing edge while the page is on top. The bar takes
+    // the item; it goes with `page`.
+    void setTrailingItem(QWidget* page, QWidget* item);
 
     // The nearest stack a widget sits in, where it pushes its pages.
     static NavigationStack* of(const QObject* widget);
     // A page that only wraps a screen takes the screen's title, now and whenever it changes, so the bar
     // names the page.
     static void adoptTitle(QWidget* page, QWidget* screen);
+    // A page named `title` that draws it itself (`own`, for where no bar names it): under a navigation stack
+    // the stack's bar names it, and `own` stays hidden.
+    static void nameInBar(QWidget* page, const QString& title, QWidget* own);
 
 signals:
     // The user pushed or went back.
@@ -83,6 +95,10 @@ private:
     void syncBar();
     // The inner page of the top page, if one is shown.
     const InnerPage* innerPage() const;
+    // The page's own bar on the top page, if it has one.
+    QWidget* barOwner() const;
+    // Lends the leading item to the bar owner on the top page, taking it back from any other first.
+    void lendLeading(QWidget* owner, QWidget* item);
 
     PageFactory pages_;
     Bar barMode_;
@@ -101,6 +117,10 @@ private:
     InnerPage inner_;
     // Weak: a guard ends with its widget.
     QList<std::pair<QPointer<QWidget>, std::function<bool()>>> backGuards_;
+    QList<std::pair<QPointer<QWidget>, std::function<void(QWidget*)>>> barOwners_;
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> pageTrailing_;
+    QPointer<QWidget> lentTo_;
+    QPointer<QWidget> lent_;
 };
 
 } // namespace tessary

@@ -28,11 +28,6 @@ inline constexpr int emptyStateTile = 76;
 inline constexpr int barItemHeight = 44;
 inline constexpr QMargins barMargins{8, 6, 12, 6};
 
-// The one column every page's content stands in, centred in whatever width the window gives: pages of
-// every kind line up, whatever padding each keeps around its content. Grids of tiles take the wider one.
-inline constexpr int pageColumnWidth = 720;
-inline constexpr int tileGridWidth = 1120;
-
 // Sheets: the gap kept to the edges of the window they open over, and around what they hold.
 inline constexpr int sheetInset = 16;
 inline constexpr int sheetPadding = 20;

@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +28,10 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserScreen& scre
     auto* outer = flatColumn(this, 0);
     auto* bar = new QVBoxLayout;
     bar->setContentsMargins(20, 12, 20, 0);
-    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"),
-                                       MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
-                                       this),
-                   0, Qt::AlignHCenter);
+    auto* title = new MiniDesignLabel(QStringLiteral("Browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                      Palette::primaryText(), this);
+    bar->addWidget(title, 0, Qt::AlignHCenter);
+    NavigationStack::nameInBar(this, title->text(), title);
     outer->addLayout(bar);
 
     // The form scrolls over the screen's own background, at the form's readable width.
@@ -40,7 +41,8 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserScreen& scre
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* form = new QWidget;
-    auto* column = flatColumn(form, 20);
+    // The padding stands inside the form's width.
+    auto* column = paddedColumn(form, {22, 22, 22, 22}, 20);
     auto* cards = new QWidget(form);
     auto* cardColumn = flatColumn(cards, 14);
 
@@ -79,8 +81,7 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserScreen& scre
     footnote_ = new MiniDesignFooter(QString(), false, form);
     column->addWidget(footnote_);
     auto* page = new QWidget;
-    auto* padding = new QVBoxLayout(page);
-    padding->setContentsMargins(22, 22, 22, 22);
+    auto* padding = flatColumn(page, 0);
     padding->addWidget(readableWidth(form, MiniDesignPageLayout::form), 0, Qt::AlignTop);
     padding->addStretch(1);
     scroll->setWidget(page);

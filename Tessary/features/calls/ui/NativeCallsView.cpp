@@ -19,6 +19,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
@@ -29,6 +30,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimeZone>
@@ -43,7 +45,9 @@ using Kind = CallsRows::Kind;
 QSize callRowSize(const CallsRows& model, QListView& view, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const auto& item = model.item(index.row());
-    const int width = option.rect.width() > 0 ? option.rect.width() : view.viewport()->width();
+    // As wide as the list now: the option keeps the width the row had when the list was last laid out.
+    Q_UNUSED(option);
+    const int width = view.viewport()->width();
     if (item.kind == Kind::day)
         return QSize(width, 34);
     if (item.kind == Kind::row)
@@ -123,6 +127,29 @@ void paintCallRow(QPainter* painter, const QStyleOptionViewItem& option, const C
     }
 }
 
+// A list of one column lays its rows out only when they change: a new width lays them out again, so rows and
+// blocks are as wide as the list, never cut at its edge.
+class RelayoutOnWidth : public QObject {
+public:
+    explicit RelayoutOnWidth(QListView* list) : QObject(list), list_(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize
+            && static_cast<QResizeEvent*>(event)->oldSize().width()
+                   != static_cast<QResizeEvent*>(event)->size().width())
+            QMetaObject::invokeMethod(list_, &QListView::doItemsLayout, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListView* list_;
+};
+
 } // namespace
 
 NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
@@ -138,8 +165,11 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
     auto* listPage = new QWidget(pages_);
     auto* layout = flatColumn(listPage, 0);
 
-    // The bar: the title and, at its trailing end, the keypad and the live call.
+    // The bar: the title and, at its trailing end, the keypad and the live call. In a window's navigation
+    // stack the window's bar shows them instead.
+    setWindowTitle(QStringLiteral("Calls"));
     auto* bar = new QWidget(listPage);
+    bar_ = bar;
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(20, 10, 12, 4);
     auto* title =
@@ -147,19 +177,23 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
                             Palette::primaryText(), bar);
     barLayout->addWidget(title);
     barLayout->addStretch(1);
-    auto* keypad = new QPushButton(bar);
+    barItems_ = new QWidget(bar);
+    auto* items = new QHBoxLayout(barItems_);
+    items->setContentsMargins(0, 0, 0, 0);
+    auto* keypad = new QPushButton(barItems_);
     keypad->setFlat(true);
     setSymbolIcon(keypad, QStringLiteral("circle.grid.3x3.fill"), Palette::primaryText(), SystemSymbol::points(18));
     keypad->setAccessibleName(QStringLiteral("Keypad"));
     keypad->setToolTip(QStringLiteral("Keypad"));
     connect(keypad, &QPushButton::clicked, this, &NativeCallsView::pressKeypad);
-    auto* live = new QPushButton(bar);
+    auto* live = new QPushButton(barItems_);
     live->setFlat(true);
     setSymbolIcon(live, QStringLiteral("phone.badge.waveform"), Palette::primaryText(), SystemSymbol::points(18));
     connect(live, &QPushButton::clicked, this, &NativeCallsView::pressStartLive);
     live_ = live;
-    barLayout->addWidget(keypad);
-    barLayout->addWidget(live);
+    items->addWidget(keypad);
+    items->addWidget(live);
+    barLayout->addWidget(barItems_);
     layout->addWidget(bar);
 
     // The call type.
@@ -197,6 +231,8 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The rows and blocks follow the column's width as the window narrows or widens.
+    new RelayoutOnWidth(list_);
     list_->setMouseTracking(true);
     makeSeeThrough(list_);
     auto size = [this](const QStyleOptionViewItem& option, const QModelIndex& index) {
@@ -231,6 +267,7 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
     auto* liveLayout = new QVBoxLayout(livePage_);
     liveLayout->setContentsMargins(0, 0, 0, 0);
     auto* back = new QPushButton(QStringLiteral("Calls"), livePage_);
+    liveBack_ = back;
     back->setFlat(true);
     setSymbolIcon(back, QStringLiteral("chevron.left"), Palette::primaryText(), SystemSymbol::points(14));
     connect(back, &QPushButton::clicked, this, [this] { store_->closeLive(); });
@@ -262,7 +299,21 @@ void NativeCallsView::takeAssistant()
 void NativeCallsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    joinWindowBar();
     screen_.setShown(true);
+}
+
+void NativeCallsView::joinWindowBar()
+{
+    NavigationStack* navigation = NavigationStack::of(this);
+    if (!navigation || windowBar_)
+        return;
+    windowBar_ = navigation;
+    navigation->setTrailingItem(this, barItems_);
+    bar_->hide();
+    liveBack_->hide();
+    if (store_->selectedLive())
+        navigation->setInnerPage(this, {.back = [this] { store_->closeLive(); }});
 }
 
 void NativeCallsView::hideEvent(QHideEvent* event)
@@ -437,6 +488,13 @@ void NativeCallsView::syncPresentations()
     } else if (!live && liveDetail_) {
         pages_->setCurrentIndex(0);
         delete liveDetail_;
+    }
+    // The window's bar goes back from the saved conversation, as the page's own back control does elsewhere.
+    if (windowBar_) {
+        if (live)
+            windowBar_->setInnerPage(this, {.back = [this] { store_->closeLive(); }});
+        else
+            windowBar_->clearInnerPage(this);
     }
 }
 

@@ -15,6 +15,8 @@ class QStackedWidget;
 
 namespace tessary {
 
+class NavigationStack;
+
 class CallsRows;
 class CallsScreen;
 class CallsStore;
@@ -59,6 +61,8 @@ private:
     QWidget* makeBlock(int row);
 
     void takeAssistant();
+    // In a window's navigation stack the page's bar items stand in the window's one bar.
+    void joinWindowBar();
 
     CallsScreen& screen_;
     CallsStore* store_ = nullptr;
@@ -75,6 +79,10 @@ private:
     QPointer<NativeLiveCallDetailView> liveDetail_;
     QWidget* livePage_ = nullptr;
     QPushButton* live_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QWidget* barItems_ = nullptr;
+    QPushButton* liveBack_ = nullptr;
+    QPointer<NavigationStack> windowBar_;
 };
 
 } // namespace tessary

@@ -82,6 +82,10 @@ void ConnectionDetailView::rebuild()
         return footer;
     };
 
+    // The way into a connected app draws its arrow after its text by running right to left: it stands at
+    // the leading edge of the page all the same, under what it follows.
+    constexpr Qt::Alignment leading = Qt::AlignLeft | Qt::AlignAbsolute;
+
     // Header.
     auto* header = new QWidget(page);
     auto* headerRow = flatRow(header, 14);
@@ -110,7 +114,7 @@ void ConnectionDetailView::rebuild()
             column->addWidget(new NativeConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet")
                                                                                             : m.service().id,
                                                             m.store(), openApp_, page),
-                              0, Qt::AlignLeft);
+                              0, leading);
     }
 
     if (needsReconnect(status)) {
@@ -158,7 +162,7 @@ void ConnectionDetailView::rebuild()
                 list->addWidget(
                     new NativeConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
                                                   m.store(), openApp_, services),
-                    0, Qt::AlignLeft);
+                    0, leading);
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));
         if (!m.selected().empty()) {

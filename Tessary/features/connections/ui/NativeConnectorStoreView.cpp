@@ -88,12 +88,13 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     search_->setObjectName(QStringLiteral("store-search"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(40);
-    // The field lines up with the list's column below it rather than spanning a wide window.
+    // The field lines up with the list's column below it, inside the same padding, rather than spanning a
+    // wide window.
     auto* searchBar = new QWidget(this);
     auto* searchRow = new QVBoxLayout(searchBar);
     searchRow->setContentsMargins(24, 12, 24, 0);
-    searchRow->addWidget(readableWidth(search_, MiniDesignPageLayout::list));
-    layout->addWidget(searchBar);
+    searchRow->addWidget(search_);
+    layout->addWidget(readableWidth(searchBar, MiniDesignPageLayout::list));
     layout->addWidget(stack_, 1);
     const auto queue = ConnectionsWidgets::oncePerTurn(this, [this] {
         setWindowTitle(model_.title());

@@ -272,13 +272,11 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
     statusArea_->setAutoFillBackground(false); // the scroll area filled it
     column->addWidget(statusScroll_);
 
-    // The list keeps the reading column the other pages keep, whatever the window's width; the header's and
-    // the rows' insets stay outside it.
+    // The list keeps the list column whatever the window's width; the header's and the rows' insets stand
+    // inside it.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    MiniDesignReadableWidth* readable = readableWidth(page, MiniDesignPageLayout::list);
-    readable->setInset(headerLayout->contentsMargins().left());
-    outer->addWidget(readable);
+    outer->addWidget(readableWidth(page, MiniDesignPageLayout::list));
 
     connect(search_, &QLineEdit::textChanged, &screen_, &ContactsScreen::search);
     connect(add, &QAbstractButton::clicked, &screen_, &ContactsScreen::openNewContact);

@@ -22,6 +22,13 @@ NativeFileThumbnailView::NativeFileThumbnailView(FileThumbnailStore* store, QWid
     });
 }
 
+// The store goes with the card's children and calls its load off as it goes: the card, its own part
+// already gone by then, must not hear of it.
+NativeFileThumbnailView::~NativeFileThumbnailView()
+{
+    disconnect(model_, nullptr, this, nullptr);
+}
+
 int NativeFileThumbnailView::heightForWidth(int width) const
 {
     return int(width / FilesStyle::cardAspect);

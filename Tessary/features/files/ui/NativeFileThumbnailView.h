@@ -15,6 +15,7 @@ class NativeFileThumbnailView : public QWidget {
 public:
     // Takes the store over.
     NativeFileThumbnailView(FileThumbnailStore* store, QWidget* parent = nullptr);
+    ~NativeFileThumbnailView() override;
 
     FileThumbnailStore& model() const { return *model_; }
     // The card's rectangle inside the widget: 0.85 wide to 1 high, fitted and centred.

@@ -16,6 +16,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
@@ -135,9 +136,10 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     auto* barBox = new QWidget(list_);
     auto* bar = new QVBoxLayout(barBox);
     bar->setContentsMargins(20, 12, 20, 8);
-    bar->addWidget(new MiniDesignLabel(QStringLiteral("Files"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                       Palette::primaryText(), list_),
-                   0, Qt::AlignHCenter);
+    auto* title = new MiniDesignLabel(QStringLiteral("Files"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                      Palette::primaryText(), list_);
+    bar->addWidget(title, 0, Qt::AlignHCenter);
+    NavigationStack::nameInBar(this, title->text(), title);
     search_ = new QLineEdit(list_);
     search_->setPlaceholderText(QStringLiteral("Search files"));
     search_->setClearButtonEnabled(true);

@@ -62,7 +62,7 @@ void onForeground(QWidget* screen, std::function<void()> action)
 
 QVBoxLayout* listColumnLayout(QWidget* page)
 {
-    QVBoxLayout* layout = pageColumn(page, MiniDesignPageLayout::list, 24);
+    QVBoxLayout* layout = pageColumn(page, MiniDesignPageLayout::list);
     layout->setContentsMargins(24, 8, 24, 0);
     return layout;
 }

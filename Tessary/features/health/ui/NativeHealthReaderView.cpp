@@ -15,6 +15,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -208,7 +209,10 @@ NativeHealthReaderView::NativeHealthReaderView(HealthReaderScreen& screen, QWidg
     : MiniAppPage(&screen, parent), screen_(screen)
 {
     setAccessibleName(QStringLiteral("Health"));
-    layout_ = flatColumn(this, 0);
+    // Every state of the reader stands in the list page's column.
+    auto* content = new QWidget(this);
+    layout_ = flatColumn(content, 0);
+    flatColumn(this, 0)->addWidget(readableWidth(content, MiniDesignPageLayout::list));
 
     connected_ = new QWidget(this);
     QVBoxLayout* column = flatColumn(connected_, 8);

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -66,11 +67,31 @@ NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, 
     accountColumn->addWidget(moneyText(QStringLiteral("Connected account"),
                                        MiniDesignText::font(TextStyle::subheadline), accountBlock_, true));
     column->addWidget(accountBlock_);
-    row_ = new QPushButton(page);
-    row_->setFlat(true);
-    row_->setMinimumHeight(56);
-    row_->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    connect(row_, &QPushButton::clicked, this, [this] {
+    // The way to the connection page: the gear, the title over its subtitle, the chevron, all one action.
+    auto* rowContent = new QWidget;
+    auto* rowLayout = paddedRow(rowContent, {0, 20, 4, 20}, 16);
+    auto* gear = new QLabel(rowContent);
+    const int gearSide = QFontMetrics(MiniDesignText::font(TextStyle::title2)).height();
+    setSymbolPicture(gear, QStringLiteral("gearshape"), Palette::primaryText(), gearSide * 0.8, gearSide);
+    gear->setFixedWidth(36);
+    gear->setAlignment(Qt::AlignCenter);
+    rowLayout->addWidget(gear);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    rowTitle_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                    Palette::primaryText(), rowContent);
+    rowSubtitle_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
+                                       Palette::secondaryText(), rowContent);
+    texts->addWidget(rowTitle_);
+    texts->addWidget(rowSubtitle_);
+    rowLayout->addLayout(texts, 1);
+    rowLayout->addSpacing(8);
+    auto* chevron = new QLabel(rowContent);
+    const int chevronSide = QFontMetrics(MiniDesignText::font(TextStyle::caption)).height();
+    setSymbolPicture(chevron, QStringLiteral("chevron.right"), Palette::tertiaryText(), chevronSide * 0.8, chevronSide);
+    rowLayout->addWidget(chevron);
+    row_ = new KitRowButton(rowContent, page);
+    connect(row_, &QAbstractButton::clicked, this, [this] {
         if (links_.showConnection)
             links_.showConnection(this);
     });
@@ -116,8 +137,10 @@ void NativeQuickBooksView::render()
     accountBlock_->setVisible(!account.isEmpty());
     account_->setText(account);
     const auto [title, subtitle] = QuickBooksStore::connectionRow(connection);
-    row_->setText(title + u'\n' + subtitle);
+    rowTitle_->setText(title);
+    rowSubtitle_->setText(subtitle);
     row_->setAccessibleName(title);
+    row_->setAccessibleDescription(subtitle);
     errorBlock_->setVisible(store_.error().has_value());
     error_->setText(store_.error().value_or(QString()));
     retry_->setEnabled(!store_.loading());

@@ -11,7 +11,9 @@ class QPushButton;
 
 namespace tessary {
 
+class KitRowButton;
 class MiniDesignAction;
+class MiniDesignLabel;
 
 // The QuickBooks screen: the connection's state from the app-wide store, the way to its connection
 // page, and the accounting question handed to the chat. It checks the status each time it shows;
@@ -43,7 +45,9 @@ private:
     QLabel* askNote_;
     QWidget* accountBlock_;
     QLabel* account_;
-    QPushButton* row_;
+    KitRowButton* row_;
+    MiniDesignLabel* rowTitle_;
+    MiniDesignLabel* rowSubtitle_;
     QWidget* errorBlock_;
     QLabel* error_;
     QPushButton* retry_;

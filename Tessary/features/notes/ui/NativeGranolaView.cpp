@@ -124,7 +124,7 @@ NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* par
     headerLayout->addWidget(coverage_);
     layout->addWidget(header_);
 
-    addList(layout, QStringLiteral("Meetings"), rows_, nullptr, [this](int row) { open(row); });
+    layout = addList(QStringLiteral("Meetings"), rows_, nullptr, [this](int row) { open(row); });
     empty_ = new MiniDesignEmpty(QStringLiteral("text.book.closed"), QStringLiteral("No meetings returned"),
                                  QStringLiteral("Try another search or date filter."), std::nullopt, notesTitle3Font(),
                                  this);

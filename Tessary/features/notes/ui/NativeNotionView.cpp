@@ -304,7 +304,7 @@ NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
     listHeader_->setContentsMargins(20, 8, 20, 4);
     layout->addWidget(listHeader_);
 
-    addList(layout, QStringLiteral("Pages"), rows_, &session_.icons(), [this](int row) { open(row); });
+    layout = addList(QStringLiteral("Pages"), rows_, &session_.icons(), [this](int row) { open(row); });
     connect(&session_.icons(), &ConnectorArtworkCache::loaded, list_, [list = list_] { list->viewport()->update(); });
     connect(list_, &NotesList::pagingShown, this, [this] {
         const auto& collection = model_->store().collection();

@@ -219,7 +219,7 @@ NativeTodoistView::NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent
     headerLayout->addWidget(catalogRetry_, 0, Qt::AlignLeft);
     layout->addWidget(header_);
 
-    addList(layout, QStringLiteral("Tasks"), rows_, nullptr, [this](int row) { open(row); });
+    layout = addList(QStringLiteral("Tasks"), rows_, nullptr, [this](int row) { open(row); });
     connect(list_, &NotesList::pagingShown, this, [this] {
         if (auto token = newPageToken(model_->cursor().value_or(QString())))
             screen_.more(std::move(*token));

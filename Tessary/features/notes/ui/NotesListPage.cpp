@@ -39,10 +39,10 @@ QWidget* NotesListPage::barItem()
 QVBoxLayout* NotesListPage::addSearch(const QString& prompt)
 {
     // The list kind's readable width, centred in whatever the window gives.
-    QVBoxLayout* outer = flatColumn(this, 0);
+    outer_ = flatColumn(this, 0);
     auto* content = new QWidget(this);
     QVBoxLayout* column = flatColumn(content, 0);
-    outer->addWidget(readableWidth(content, MiniDesignPageLayout::list), 1);
+    outer_->addWidget(readableWidth(content, MiniDesignPageLayout::list));
 
     auto* row = new QWidget(this);
     auto* rowLayout = new QHBoxLayout(row);
@@ -63,15 +63,21 @@ void NotesListPage::addNotice(QVBoxLayout* layout, const QString& provider, std:
     layout->addWidget(notice_);
 }
 
-void NotesListPage::addList(QVBoxLayout* layout, const QString& name, QAbstractItemModel* rows,
-                            ConnectorArtworkCache* icons, std::function<void(int)> open)
+QVBoxLayout* NotesListPage::addList(const QString& name, QAbstractItemModel* rows, ConnectorArtworkCache* icons,
+                                    std::function<void(int)> open)
 {
     list_ = new NotesList(this);
     list_->setAccessibleName(name);
     list_->setItemDelegate(notesRowPainter(icons, list_));
     list_->setRows(rows);
+    list_->setReadableColumn(MiniDesignPageLayout::list);
     connect(list_, &NotesList::rowActivated, this, std::move(open));
-    layout->addWidget(list_, 1);
+    outer_->addWidget(list_, 1);
+    auto* below = new QWidget(this);
+    QVBoxLayout* column = flatColumn(below, 0);
+    outer_->addWidget(readableWidth(below, MiniDesignPageLayout::list));
+    outer_->addStretch(0);
+    return column;
 }
 
 void NotesListPage::addLoadStates(QVBoxLayout* layout, const QString& loading, const QString& refreshing,

@@ -48,9 +48,11 @@ protected:
     QVBoxLayout* addSearch(const QString& prompt);
     // The notice of `provider`'s connection, whose action is `manage`.
     void addNotice(QVBoxLayout* layout, const QString& provider, std::function<void()> manage);
-    // The rows, named `name`, opened with `open`; `icons` paints the rows' artwork when given.
-    void addList(QVBoxLayout* layout, const QString& name, QAbstractItemModel* rows, ConnectorArtworkCache* icons,
-                 std::function<void(int)> open);
+    // The rows, named `name`, opened with `open`; `icons` paints the rows' artwork when given. The list is as
+    // wide as the page, its rows in the column, its scroll bar at the page's edge; returns the column for
+    // what stands under the list.
+    QVBoxLayout* addList(const QString& name, QAbstractItemModel* rows, ConnectorArtworkCache* icons,
+                         std::function<void(int)> open);
     // Below the list: the skeleton ("Loading tasks"), the refresh row ("Refreshing tasks…") and the
     // failure ("Couldn’t load tasks") whose action is `retry`.
     void addLoadStates(QVBoxLayout* layout, const QString& loading, const QString& refreshing, const QString& failure,
@@ -76,6 +78,7 @@ protected:
     QToolButton* barButton_ = nullptr;
 
 private:
+    QVBoxLayout* outer_ = nullptr;
     NotesFirstScreen& screen_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;

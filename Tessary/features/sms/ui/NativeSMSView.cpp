@@ -89,10 +89,9 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openThread(index.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSView::loadMoreAtEnd);
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeSMSView::loadMoreAtEnd);
-    // The rows stand in the page's column, as the search above them does; their own insets are its padding.
-    MiniDesignReadableWidth* rowsColumn = readableWidth(list_, MiniDesignPageLayout::list);
-    rowsColumn->setInset(smsRowInset);
-    outer->addWidget(rowsColumn, 1);
+    // The rows stand in the page's column, as the search above them does; their own insets keep the scroll
+    // bar off their text.
+    outer->addWidget(readableWidth(list_, MiniDesignPageLayout::list), 1);
 
     auto* statusHolder = new QWidget(this);
     QVBoxLayout* statusColumn = flatColumn(statusHolder, 12);

@@ -181,22 +181,16 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // The share menu stands at the end of the page's column, over the booking it shares, not at the
-    // window's edge.
-    shareBar_ = new QWidget(this);
-    auto* bar = new QHBoxLayout(shareBar_);
-    bar->setContentsMargins(24, 0, 24, 0);
-    bar->addStretch(1);
-    // What the share menu is doing or did, beside it. It lies over the bar rather than in its layout:
-    // a change of its text lays out nothing, however long the page below.
-    shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), shareBar_);
+    // What the share menu is doing or did, under it at the page's top. It lies over the page rather than in
+    // its layout: a change of its text lays out nothing, however long the page below.
+    shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     shareStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shareStatus_->setWordWrap(false);
     shareStatus_->hide();
     shareNoteWhile_ =
         new TransientNotice(session_.services().clock ? *session_.services().clock : Clock::system(), this);
     connect(shareNoteWhile_, &TransientNotice::ended, this, [this] { setShareNote(std::nullopt); });
-    share_ = new QToolButton(shareBar_);
+    share_ = new QToolButton(this);
     setSymbolIcon(share_, QStringLiteral("square.and.arrow.up"), Palette::primaryText(), 17);
     share_->setAccessibleName(QStringLiteral("Share trip"));
     share_->setToolTip(QStringLiteral("Share trip"));
@@ -207,9 +201,6 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
     setSymbolIcon(menu->addAction(QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); }), menu,
                   QStringLiteral("doc"), Palette::primaryText(), 15);
     share_->setMenu(menu);
-    bar->addWidget(share_);
-    share_->installEventFilter(this);
-    column->addWidget(readableWidth(shareBar_, MiniDesignPageLayout::reader));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -256,11 +247,15 @@ bool NativeTripDetailView::shareEnabled() const
     return screen_.data() && !screen_.data()->items.empty() && !screen_.loading() && !screen_.preparingShare();
 }
 
-bool NativeTripDetailView::eventFilter(QObject* watched, QEvent* event)
+QWidget* NativeTripDetailView::barItem()
 {
-    if (watched == share_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        placeShareStatus();
-    return MiniAppPage::eventFilter(watched, event);
+    return share_;
+}
+
+void NativeTripDetailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeShareStatus();
 }
 
 void NativeTripDetailView::hideEvent(QHideEvent* event)
@@ -283,9 +278,11 @@ void NativeTripDetailView::setShareNote(std::optional<QString> note)
 
 void NativeTripDetailView::placeShareStatus()
 {
-    const QRect button = share_->geometry();
-    const int left = shareBar_->layout()->contentsMargins().left();
-    shareStatus_->setGeometry(left, button.top(), std::max(0, button.left() - 8 - left), button.height());
+    // By the booking it speaks of: at the end of the page's column, however wide the window.
+    const int height = shareStatus_->sizeHint().height() + 8;
+    const int column = std::min(width(), tessary::maximumWidth(MiniDesignPageLayout::reader));
+    const int left = (width() - column) / 2 + 20;
+    shareStatus_->setGeometry(left, 4, std::max(0, column - 40), height);
 }
 
 void NativeTripDetailView::load(bool checkEligibility)

@@ -34,6 +34,8 @@ public:
     ~NativeTripDetailView() override;
 
     QString title() const override { return QStringLiteral("Booking"); }
+    // The share menu stands in the mini app's bar, beside the title.
+    QWidget* barItem() override;
 
     const std::optional<NativeTripDetail>& data() const;
     bool loading() const;
@@ -48,8 +50,6 @@ public:
     const std::optional<QString>& shareNote() const { return shareNote_; }
     bool shareEnabled() const;
     QToolButton* shareButton() const { return share_; }
-    // What the share menu is doing or did, beside it.
-    QLabel* shareStatus() const { return shareStatus_; }
     QFileDialog* shareDialog() const { return shareDialog_; }
     bool showsShareError() const { return showShareError_; }
 
@@ -67,7 +67,7 @@ public:
     static QString eligibilityLine(const std::optional<QString>& checkedAt);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -85,7 +85,6 @@ private:
     std::optional<QString> shareNote_;
     TransientNotice* shareNoteWhile_;
 
-    QWidget* shareBar_;
     QLabel* shareStatus_;
     QToolButton* share_;
     QScrollArea* scroll_;

@@ -32,13 +32,11 @@ NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaul
     setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // The item's actions stand at the end of the page's column, by what they act on, not at the
-    // window's edge.
-    auto* actions = new QWidget(this);
-    auto* bar = new QHBoxLayout(actions);
-    bar->setContentsMargins(24, 0, 24, 0);
-    bar->addStretch(1);
-    edit_ = new KitTextButton(QStringLiteral("Edit"), MiniDesignText::font(TextStyle::body), 44, 44, actions);
+    // The page's items stand in the mini app's bar, beside its title.
+    barItems_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(barItems_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    edit_ = new KitTextButton(QStringLiteral("Edit"), MiniDesignText::font(TextStyle::body), 44, 44, barItems_);
     edit_->setAccessibleName(QStringLiteral("Edit"));
     edit_->setInk(vaultAccentColor());
     edit_->setAlignment(Qt::AlignCenter);
@@ -47,7 +45,8 @@ NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaul
         emit editRequested(item_);
     });
     bar->addWidget(edit_);
-    delete_ = new KitTextButton(QStringLiteral("Delete item"), MiniDesignText::font(TextStyle::body), 44, 44, actions);
+    delete_ =
+        new KitTextButton(QStringLiteral("Delete item"), MiniDesignText::font(TextStyle::body), 44, 44, barItems_);
     delete_->setAccessibleName(QStringLiteral("Delete item"));
     delete_->setSymbol(QStringLiteral("trash"), 13);
     delete_->setInk(Palette::destructive());
@@ -55,7 +54,6 @@ NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaul
     delete_->setPadding(QMargins(12, 0, 0, 0));
     connect(delete_, &QAbstractButton::clicked, this, &NativeVaultDetailView::askToDelete);
     bar->addWidget(delete_);
-    column->addWidget(readableWidth(actions, MiniDesignPageLayout::reader));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);

@@ -42,6 +42,8 @@ public:
     const std::vector<NativeVaultFieldView*>& rows() const { return rows_; }
     QAbstractButton* editButton() const;
     QAbstractButton* deleteButton() const;
+    // Edit and Delete, for the bar the page stands under.
+    QWidget* barItems() const { return barItems_; }
     QPushButton* contactButton() const { return contact_; }
     NativeVaultCardPreview* cardPreview() const { return preview_; }
     bool cardAccessChecked() const { return cardAccessChecked_; }
@@ -83,6 +85,7 @@ private:
     std::vector<NativeVaultFieldView*> rows_;
     KitTextButton* edit_;
     KitTextButton* delete_;
+    QWidget* barItems_;
     QPushButton* contact_ = nullptr;
     NativeVaultCardPreview* preview_ = nullptr;
     QLabel* checking_;

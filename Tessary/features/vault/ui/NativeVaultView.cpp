@@ -244,17 +244,21 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
     chips_ = new QHBoxLayout;
     chips_->setSpacing(8);
     listColumn->addLayout(chips_);
-    list_ = new PaintedListView(listPage);
+    list_ = new PaintedListView(root);
     list_->setAccessibleName(QStringLiteral("Vault items"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setModel(model_);
     list_->setItemDelegate(new KitRowPainter(vaultRowSize, paintVaultRow, list_));
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openRow(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
-    listColumn->addWidget(list_, 1);
-    loadingBlock_ = new MiniDesignLoading(QStringLiteral("Loading Vault"), 4, listPage);
-    listColumn->addWidget(loadingBlock_);
-    errorBlock_ = new QWidget(listPage);
+    // The rows stand in the page's column, the list as wide as the page: its scroll bar stays at the page's
+    // edge, off the rows.
+    list_->setReadableColumn(MiniDesignPageLayout::list, listColumn->contentsMargins().left());
+    auto* belowPage = new QWidget(root);
+    auto* belowColumn = paddedColumn(belowPage, listColumn->contentsMargins(), listColumn->spacing());
+    loadingBlock_ = new MiniDesignLoading(QStringLiteral("Loading Vault"), 4, belowPage);
+    belowColumn->addWidget(loadingBlock_);
+    errorBlock_ = new QWidget(belowPage);
     auto* errorColumn = new QVBoxLayout(errorBlock_);
     notice_ =
         new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), QString(), QStringLiteral("lock"), errorBlock_);
@@ -264,8 +268,8 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
         [this] { screen_.retry(); }, errorBlock_);
     retry_->setAccessibleName(QStringLiteral("Try again"));
     errorColumn->addWidget(retry_);
-    listColumn->addWidget(errorBlock_);
-    emptyBlock_ = new QWidget(listPage);
+    belowColumn->addWidget(errorBlock_);
+    emptyBlock_ = new QWidget(belowPage);
     auto* emptyColumn = paddedColumn(emptyBlock_, {0, 40, 0, 40}, 22);
     emptyColumn->addWidget(new VaultEmptyArt(emptyBlock_), 0, Qt::AlignHCenter);
     emptyTitle_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
@@ -282,12 +286,16 @@ NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
     emptyColumn->addWidget(emptyTitle_);
     emptyColumn->addWidget(emptyMessage_);
     emptyColumn->addWidget(addFirst_, 0, Qt::AlignHCenter);
-    listColumn->addWidget(emptyBlock_);
-    filler_ = new QWidget(listPage);
-    listColumn->addWidget(filler_, 1);
+    belowColumn->addWidget(emptyBlock_);
+    filler_ = new QWidget(belowPage);
+    belowColumn->addWidget(filler_, 1);
     auto* rootColumn = new QVBoxLayout(root);
     rootColumn->setContentsMargins(0, 0, 0, 0);
+    rootColumn->setSpacing(listColumn->spacing());
     rootColumn->addWidget(readableWidth(listPage, MiniDesignPageLayout::list));
+    rootColumn->addWidget(list_, 1);
+    rootColumn->addWidget(readableWidth(belowPage, MiniDesignPageLayout::list));
+    rootColumn->addStretch(0);
     stack_ = new MiniAppPageStack(root, this);
     // Back reads the vault's name in its accent on every page over the list; the editor says "Cancel".
     stack_->setBackPlace(MiniAppBackPlace{
@@ -461,13 +469,13 @@ void NativeVaultView::syncBar()
             stack_->setTitle(page, page->accessibleName());
 }
 
-void NativeVaultView::push(QWidget* page)
+void NativeVaultView::push(QWidget* page, QWidget* barItems)
 {
     pushed_.push_back(page);
     if (auto* own = qobject_cast<MiniAppPage*>(page))
         stack_->push(own);
     else
-        stack_->push(page, page->accessibleName());
+        stack_->push(page, page->accessibleName(), barItems);
 }
 
 void NativeVaultView::topChanged()
@@ -528,7 +536,7 @@ void NativeVaultView::openRow(int row)
     connect(page, &NativeVaultDetailView::editRequested, this,
             [this](const NativeVaultItem& item) { openEditor(item, NativeVaultTemplate::login); });
     connect(page, &NativeVaultDetailView::contactRequested, this, &NativeVaultView::openContact);
-    push(page);
+    push(page, page->barItems());
 }
 
 void NativeVaultView::openContact(const QString& contactID)

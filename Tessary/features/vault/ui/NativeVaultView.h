@@ -112,7 +112,8 @@ private:
     void render();
     // The titles of the pages over the list.
     void syncBar();
-    void push(QWidget* page);
+    // `barItems`, when given, stand at the bar's trailing edge while the page is on top.
+    void push(QWidget* page, QWidget* barItems = nullptr);
     // A page pushed or gone: the vault lets go of the pages that went.
     void topChanged();
     void holdFocus();

@@ -93,7 +93,7 @@ NativeGitHubView::NativeGitHubView(GitHubHomeScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     // In the page's column, as every page stands; the rows and the search keep their insets.
-    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list);
     search_ =
         liveSearchField(tr("Find a loaded repository"), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
@@ -165,7 +165,7 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(GitHubCollectionScreen& s
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     // In the page's column, as every page stands; the rows and the search keep their insets.
-    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list);
     search_ = liveSearchField(tr("Search loaded items"), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
     const auto picker = [this, layout](const QString& label, std::vector<std::pair<QString, QString>> choices,

@@ -69,7 +69,7 @@ NativeLinearView::NativeLinearView(LinearIssuesScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     // In the page's column, as every page stands; the rows and the search keep their insets.
-    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list);
     search_ = liveSearchField(QString(), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
 

@@ -39,7 +39,7 @@ NativeMondayView::NativeMondayView(MondayBoardsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     // In the page's column, as every page stands; the rows and the search keep their insets.
-    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list);
     search_ = submitSearchField(tr("Find a board"), this, [this](const QString& query) { screen_.search(query); });
     auto* header = paddedRow(nullptr, {20, 8, 20, 8}, 10);
     header->addWidget(new MiniAppIcon(QStringLiteral("monday"), 26, QStringLiteral("monday"), this));
@@ -112,7 +112,7 @@ NativeMondayBoardView::NativeMondayBoardView(MondayBoardScreen& screen, QWidget*
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     // In the page's column, as every page stands; the rows and the search keep their insets.
-    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list, workToolInset);
+    QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list);
     search_ = submitSearchField(tr("Search item names"), this, [this](const QString& query) { screen_.search(query); });
     layout->addWidget(searchRow(search_));
     auto* filter = new QWidget(this);

@@ -309,6 +309,19 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
     EXPECT_FALSE(FileThumbnailStore::pdfThumbnail("not a pdf"));
 }
 
+// The grid drops its cards for a new width while their pictures are still coming: each card's load is called
+// off as the card goes, and the card, half gone, hears nothing of it.
+TEST_F(NativeFilesTest, ACardThatGoesWhileItsPictureLoadsHearsNothingOfTheCalledOffLoad)
+{
+    auto card = std::make_unique<NativeFileThumbnailView>(
+        new FileThumbnailStore(seeded(QStringLiteral("Harbour.png")), *files, [this] { return app->get()->token(); }));
+    card->resize(160, 188);
+    QCoro::Task<> load = card->model().load();
+    ASSERT_FALSE(load.isReady()) << "the picture is on its way";
+    card.reset();
+    EXPECT_TRUE(load.isReady()) << "called off with the card";
+}
+
 TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
 {
     const std::unique_ptr<NativeFilesView> screen(FilesScreen::make(

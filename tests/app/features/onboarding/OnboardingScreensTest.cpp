@@ -11,6 +11,7 @@
 #include "Tessary/platform/SecretServiceKeychain.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/OTPInputView.h"

@@ -1,26 +1,30 @@
 #include "Tessary/ui/kit/MiniDesignGrid.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
-#include "Tessary/ui/style/Metrics.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "tests/support/KitLook.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 using namespace tessary;
 
-// Readers, lists and forms stand in one column, so that pages of every kind line up; a grid of tiles
-// takes the wider grid.
-TEST(MiniDesignPageLayout, EveryPageKindSharesTheOneColumn)
+TEST(MiniDesignPageLayout, EachPageKindHasItsOwnWidth)
 {
-    for (const MiniDesignPageLayout kind :
-         {MiniDesignPageLayout::reader, MiniDesignPageLayout::list, MiniDesignPageLayout::form})
-        EXPECT_EQ(maximumWidth(kind), Metrics::pageColumnWidth);
-    EXPECT_EQ(maximumWidth(MiniDesignPageLayout::collection), Metrics::tileGridWidth);
-    EXPECT_EQ(Metrics::pageColumnWidth, 720);
+    const std::pair<MiniDesignPageLayout, int> widths[] = {{MiniDesignPageLayout::reader, 760},
+                                                           {MiniDesignPageLayout::list, 820},
+                                                           {MiniDesignPageLayout::form, 640},
+                                                           {MiniDesignPageLayout::collection, 1120}};
+    for (const auto& [kind, width] : widths)
+        EXPECT_EQ(maximumWidth(kind), width) << int(kind);
 }
 
 TEST(MiniDesignPageLayout, ContentIsLimitedAndCentred)
@@ -29,24 +33,23 @@ TEST(MiniDesignPageLayout, ContentIsLimitedAndCentred)
         int window;
         MiniDesignPageLayout kind;
         std::optional<int> natural;
-        int inset;
         QRect expected;
     };
     const Case cases[] = {
-        {500, MiniDesignPageLayout::list, std::nullopt, 0, QRect(0, 0, 500, 300)}, // narrower: full width
-        {720, MiniDesignPageLayout::list, std::nullopt, 0, QRect(0, 0, 720, 300)}, // exact: no margins
-        {1020, MiniDesignPageLayout::list, std::nullopt, 0, QRect(150, 0, 720, 300)}, // wider: equal margins
-        {1020, MiniDesignPageLayout::form, std::nullopt, 0, QRect(150, 0, 720, 300)},
-        {1020, MiniDesignPageLayout::form, 120, 0, QRect(450, 0, 120, 300)}, // short line stays centred
-        {1020, MiniDesignPageLayout::reader, std::nullopt, 20, QRect(130, 0, 760, 300)}, // padding stays outside
+        {500, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 500, 300)}, // narrower: full width
+        {820, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 820, 300)}, // exact: no margins
+        {1020, MiniDesignPageLayout::list, std::nullopt, QRect(100, 0, 820, 300)}, // wider: equal margins
+        {1020, MiniDesignPageLayout::form, std::nullopt, QRect(190, 0, 640, 300)},
+        {1020, MiniDesignPageLayout::reader, std::nullopt, QRect(130, 0, 760, 300)},
+        {1020, MiniDesignPageLayout::form, 120, QRect(450, 0, 120, 300)}, // short line stays centred
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readableContentRect(QRect(0, 0, c.window, 300), c.kind, c.natural, c.inset), c.expected) << c.window;
+        EXPECT_EQ(readableContentRect(QRect(0, 0, c.window, 300), c.kind, c.natural), c.expected) << c.window;
 }
 
-// Pages keep their padding inside their content or around it: either way what stands inside the
-// padding spans the one column, so the main buttons of every page line up.
-TEST(MiniDesignPageLayout, WhatStandsInsideAPagesPaddingSpansTheColumn)
+// A page's padding stands inside its kind's width: what stands inside the padding is narrower than the
+// column, never wider.
+TEST(MiniDesignPageLayout, APagesPaddingStandsInsideItsWidth)
 {
     for (const int padding : {0, 20, 24}) {
         auto* content = new QWidget;
@@ -60,23 +63,53 @@ TEST(MiniDesignPageLayout, WhatStandsInsideAPagesPaddingSpansTheColumn)
         page.resize(1280, 400);
         page.show();
         QApplication::processEvents();
-        EXPECT_EQ(QRect(button->mapTo(&page, QPoint()), button->size()).left(), (1280 - 720) / 2) << padding;
-        EXPECT_EQ(button->width(), 720) << padding;
+        EXPECT_EQ(content->geometry(), QRect((1280 - 820) / 2, 0, 820, 400)) << padding;
+        EXPECT_EQ(button->mapTo(&page, QPoint()).x(), (1280 - 820) / 2 + padding) << padding;
+        EXPECT_EQ(button->width(), 820 - 2 * padding) << padding;
     }
 }
 
-TEST(MiniDesignPageLayout, WidgetSwitchesFromListToGrid)
+TEST(MiniDesignPageLayout, WidgetSwitchesFromListToFormToGrid)
 {
     auto* content = new QWidget;
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     MiniDesignReadableWidth page(content, MiniDesignPageLayout::list);
     page.resize(1200, 400);
     page.show();
-    EXPECT_EQ(content->geometry(), QRect(240, 0, 720, 400));
+    EXPECT_EQ(content->geometry(), QRect(190, 0, 820, 400));
+    page.setLayoutKind(MiniDesignPageLayout::form);
+    EXPECT_EQ(content->geometry(), QRect(280, 0, 640, 400));
     page.setLayoutKind(MiniDesignPageLayout::collection);
     EXPECT_EQ(content->geometry(), QRect(40, 0, 1120, 400));
     page.resize(300, 400);
     EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 400));
+}
+
+// A list as wide as its page keeps its rows in the kind's column and its scroll bar at its own edge, off the
+// rows, however narrow it gets.
+TEST(MiniDesignPageLayout, AListsRowsStandInTheColumnAndItsScrollBarBesideThem)
+{
+    ScopedKitStyle kit; // its bars lie over the view's edge
+    QStandardItemModel model;
+    for (int i = 0; i < 200; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Row %1").arg(i)));
+    PaintedListView list;
+    list.setFrameShape(QFrame::NoFrame);
+    list.setModel(&model);
+    list.setItemDelegate(new QStyledItemDelegate(&list));
+    list.setReadableColumn(MiniDesignPageLayout::list);
+    const int gutter = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    for (const int width : {1400, 900, 700}) {
+        list.resize(width, 300);
+        list.show();
+        QApplication::processEvents();
+        const QRect rows = list.viewport()->geometry();
+        const QRect bar = list.verticalScrollBar()->geometry();
+        ASSERT_TRUE(list.verticalScrollBar()->isVisible()) << width;
+        EXPECT_EQ(rows.width(), std::min(820, width - 2 * gutter)) << width;
+        EXPECT_EQ(rows.left(), width - rows.right() - 1) << width << ": centred";
+        EXPECT_FALSE(rows.intersects(bar)) << width << ": the bar lies beside the rows";
+    }
 }
 
 // A scroll area asks a page without a layout of its own for its height by width through its size
