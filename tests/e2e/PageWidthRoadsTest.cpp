@@ -63,9 +63,11 @@ TEST_F(PageWidthRoads, ContactsRowsAndAVaultEditorStayInsideTheirColumns)
     ASSERT_GT(shown.size(), 5u) << app.dump().toStdString();
     QStringList out = outside(frame->rect, 820, shown);
     EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral(", ")).toStdString();
-    for (const Element& e : shown)
-        if (e.role == u"list item")
+    for (const Element& e : shown) {
+        if (e.role == u"list item") {
             EXPECT_NEAR(e.rect.width(), 820, 2) << e.shown().toStdString() << ": a row across the column";
+        }
+    }
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text"))));
 
