@@ -124,5 +124,21 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     EXPECT_EQ(server->module<standin::VaultModule>().version(signedInUser(), standin::VaultModule::seedID(1)), 1);
 }
 
+// With nothing to lose the program ends at once over an editor just opened, by Quit and by the desktop's
+// end of the session alike, and cleanly.
+TEST_F(QuitRoads, AnUneditedEditorEndsWithTheProgram)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    ASSERT_TRUE(editMail(app));
+    desktop->key(QStringLiteral("ctrl+q"));
+    expectEndedCleanly(app);
+
+    App& again = launch();
+    ASSERT_TRUE(editMail(again));
+    again.quit();
+    expectEndedCleanly(again);
+}
+
 } // namespace
 } // namespace tessary::e2e
