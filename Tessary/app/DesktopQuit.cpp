@@ -1,11 +1,42 @@
 #include "Tessary/app/DesktopQuit.h"
 
+#include "Tessary/features/launcher/NativeMiniAppModal.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
+#include "Tessary/ui/kit/MiniDesignExitProtection.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QWidget>
 
 namespace tessary {
+
+namespace {
+
+// The mini app on screen, over the chat of a shown window; none while the chat shows.
+NativeMiniAppModalView* presentedMiniApp()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (NativeMiniAppModalView* miniApp : window->findChildren<NativeMiniAppModalView*>())
+                if (miniApp->isVisible())
+                    return miniApp;
+    return nullptr;
+}
+
+// Whether its toolbar close would ask first. Over the launch screen the close never asks, and does
+// not wait for a save.
+bool wouldAsk(const NativeMiniAppModal& modal)
+{
+    return modal.navigationLayerVisible() && modal.hasUnsavedChanges();
+}
+
+bool saving(const NativeMiniAppModal& modal)
+{
+    return modal.navigationLayerVisible() && !modal.closeEnabled();
+}
+
+} // namespace
 
 DesktopQuit::DesktopQuit(QObject* parent) : QObject(parent), action_(new QAction(tr("Quit"), this))
 {
@@ -18,6 +49,7 @@ DesktopQuit::DesktopQuit(QObject* parent) : QObject(parent), action_(new QAction
     action_->setShortcutContext(Qt::ApplicationShortcut);
     connect(action_, &QAction::triggered, this, &DesktopQuit::quit);
     qApp->installEventFilter(this);
+    refresh();
 }
 
 DesktopQuit::~DesktopQuit()
@@ -27,43 +59,77 @@ DesktopQuit::~DesktopQuit()
 
 void DesktopQuit::quit()
 {
-    // A second Quit while a sheet asks leaves the question to be answered.
-    if (asking_ && asking_->isVisible())
+    // A second Quit while a question is open leaves it to be answered.
+    if (waiting_ && asking_ && asking_->isVisible())
         return;
     goOn();
 }
 
 void DesktopQuit::goOn()
 {
+    waiting_ = false;
     asking_ = nullptr;
     // Each close runs the sheet's own way out; the one that stays open is asking first.
     for (int closed = 0; QWidget* modal = QApplication::activeModalWidget(); ++closed) {
         if (closed > 64)
             return;
         if (!modal->close()) {
-            asking_ = modal;
+            wait(modal);
             return;
+        }
+    }
+    if (NativeMiniAppModalView* miniApp = presentedMiniApp()) {
+        NativeMiniAppModal& modal = *miniApp->modal();
+        // Its close waits for the save, and so does the quit.
+        if (saving(modal))
+            return;
+        if (wouldAsk(modal)) {
+            modal.pressClose();
+            if (modal.showDiscard()) {
+                wait(miniApp);
+                return;
+            }
         }
     }
     QApplication::closeAllWindows();
 }
 
-void DesktopQuit::windowClosed(QWidget* window)
+void DesktopQuit::wait(QWidget* asking)
 {
-    if (window == asking_) {
-        // Let go (its changes discarded, or saved): the quit goes on.
-        QMetaObject::invokeMethod(this, &DesktopQuit::goOn, Qt::QueuedConnection);
+    asking_ = asking;
+    waiting_ = true;
+}
+
+void DesktopQuit::settle()
+{
+    settling_ = false;
+    if (!waiting_)
+        return;
+    // Let go (its changes discarded, or saved): the quit goes on.
+    if (!asking_ || !asking_->isVisible()) {
+        goOn();
         return;
     }
-    // Its question closed and the sheet stays: the user keeps it, and the quit ends.
-    const QPointer<QWidget> asking(asking_);
-    QMetaObject::invokeMethod(
-        this,
-        [this, asking] {
-            if (asking && asking == asking_ && asking->isVisible())
-                asking_ = nullptr;
-        },
-        Qt::QueuedConnection);
+    // Something else closed while the question stays.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != asking_->window())
+        return;
+    // Its question closed and it stays: the user keeps it, and the quit ends.
+    waiting_ = false;
+    asking_ = nullptr;
+}
+
+void DesktopQuit::refresh()
+{
+    const NativeMiniAppModalView* miniApp = presentedMiniApp();
+    action_->setEnabled(!(miniApp && saving(*miniApp->modal())));
+}
+
+void DesktopQuit::follow(NativeMiniAppModalView* miniApp)
+{
+    connect(miniApp->exitProtection(), &MiniDesignExitProtection::busyOwnersChanged, this, &DesktopQuit::refresh,
+            Qt::UniqueConnection);
+    connect(miniApp->modal(), &NativeMiniAppModal::changed, this, &DesktopQuit::refresh, Qt::UniqueConnection);
 }
 
 bool DesktopQuit::eventFilter(QObject* watched, QEvent* event)
@@ -73,8 +139,16 @@ bool DesktopQuit::eventFilter(QObject* watched, QEvent* event)
         if (widget->isWindow()) {
             if (event->type() == QEvent::Show && widget->isModal() && !widget->actions().contains(action_))
                 widget->addAction(action_);
-            else if (event->type() == QEvent::Hide && asking_)
-                windowClosed(widget);
+            else if (event->type() == QEvent::Hide && waiting_ && !settling_) {
+                // Once the hiding is over: the sheet's close or the question's answer has then run.
+                settling_ = true;
+                QMetaObject::invokeMethod(this, &DesktopQuit::settle, Qt::QueuedConnection);
+            }
+        } else if (auto* miniApp = qobject_cast<NativeMiniAppModalView*>(widget)) {
+            // A mini app shown or hidden changes what Quit meets.
+            if (event->type() == QEvent::Show)
+                follow(miniApp);
+            refresh();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -155,6 +155,15 @@ QCoro::Task<> checkAccessThenSyncContacts(QPointer<AppState> state)
     PhoneContactsFeature::syncNow();
 }
 
+// Whether the window is one of those opened over `owner` (a sheet, an alert).
+bool heldBy(const QWidget* window, const QWidget* owner)
+{
+    for (const QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (w == owner)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), services_(where)
@@ -724,6 +733,12 @@ TessaryApp::~TessaryApp()
     appState_->disconnect(this);
     delete windowHost_;
     windowHost_ = nullptr;
+    // Hidden first, as a quit closes the windows while its loop still runs: what the screens do as they
+    // hide then finds a whole window, not one half torn down. The sheets over it go before it.
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown != window_.get() && shown->isVisible() && heldBy(shown, window_.get()))
+            shown->hide();
+    window_->hide();
     window_.reset();
     if (services_.settings)
         DesktopNotificationPermission::install(nullptr);

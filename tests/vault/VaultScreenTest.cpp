@@ -565,6 +565,36 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
     EXPECT_TRUE(guard.hasUnsavedChanges());
 }
 
+// A window torn down while it shows the vault with an item's editor open hides its pages on the way: the
+// editor, edited or not, goes with the window, and nothing is built in a window half gone.
+TEST_F(VaultScreen, AWindowTornDownOverTheEditorTakesItWhole)
+{
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "untouched");
+        // As the vault feature holds it: its session and its page side by side.
+        auto* window = new QWidget;
+        VaultSession::Services services;
+        services.client = vault.get();
+        services.pasteboard = &secrets;
+        services.cardsAllowed = [](QString) -> QCoro::Task<bool> { co_return true; };
+        auto* shown = VaultListScreen::page(*new VaultSession(token, std::move(services), window), window);
+        window->resize(820, 700);
+        shown->resize(820, 700);
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return !shown->loading() && !shown->items().empty(); }));
+        for (int r = 0; r < shown->model().rowCount(); ++r)
+            if (shown->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
+                shown->openRow(r);
+        shown->detail()->editButton()->click();
+        VaultEditorPage* editor = shown->editor();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
+        if (edited)
+            ASSERT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada2")));
+        delete window;
+    }
+}
+
 TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {
     view->openNewItem();

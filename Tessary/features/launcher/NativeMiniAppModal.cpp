@@ -23,7 +23,7 @@ void NativeMiniAppModal::pressClose()
 {
     if (!session_ || !closeEnabled())
         return;
-    if (!(guard_.hasUnsavedChanges && guard_.hasUnsavedChanges())) {
+    if (!hasUnsavedChanges()) {
         session_->close(false);
         return;
     }

@@ -31,6 +31,8 @@ public:
     bool navigationLayerVisible() const { return !launchLayerVisible(); }
     QString launchAppID() const { return session_ ? session_->destination().appID() : QString(); }
     bool closeEnabled() const { return !(guard_.isSaving && guard_.isSaving()); }
+    // The toolbar close asks first.
+    bool hasUnsavedChanges() const { return guard_.hasUnsavedChanges && guard_.hasUnsavedChanges(); }
     // Reads false while the session is hidden.
     bool showDiscard() const { return showDiscard_ && session_ && session_->isPresented(); }
     bool liveCallOverlayEnabled() const { return session_ && session_->isPresented(); }

@@ -265,6 +265,20 @@ QAbstractButton* alertButton(KitAlert* alert, const QString& title)
     return nullptr;
 }
 
+// The test's process outlives the windows it closes.
+struct OutlivesItsWindows {
+    OutlivesItsWindows() { QApplication::setQuitOnLastWindowClosed(false); }
+    ~OutlivesItsWindows() { QApplication::setQuitOnLastWindowClosed(true); }
+};
+
+// As the desktop hands them over: to the window that has the keyboard.
+void pressQuit(QWidget* in)
+{
+    in->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(in->window()));
+    QTest::keyClick(in, Qt::Key_Q, Qt::ControlModifier);
+}
+
 } // namespace
 
 // Quit closes what is open the way the user would, sheets first, each by its own way out, and then the
@@ -272,17 +286,7 @@ QAbstractButton* alertButton(KitAlert* alert, const QString& title)
 // goes on to close the window. The keys work in the sheet and in the window it holds.
 TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
 {
-    // The test's process outlives the windows it closes.
-    struct Outlives {
-        Outlives() { QApplication::setQuitOnLastWindowClosed(false); }
-        ~Outlives() { QApplication::setQuitOnLastWindowClosed(true); }
-    } outlives;
-    // As the desktop hands them over: to the window that has the keyboard.
-    const auto pressQuit = [](QWidget* in) {
-        in->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(in->window()));
-        QTest::keyClick(in, Qt::Key_Q, Qt::ControlModifier);
-    };
+    const OutlivesItsWindows outlives;
     for (const bool inTheWindow : {false, true}) {
         SCOPED_TRACE(inTheWindow ? "the keys pressed in the window behind" : "the keys pressed in the sheet");
         QMainWindow window;
@@ -330,5 +334,151 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
         QTest::mouseClick(alertButton(shownAlert(again), QStringLiteral("Discard changes")), Qt::LeftButton);
         ASSERT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
         EXPECT_FALSE(again->isVisible());
+    }
+}
+
+#include "Tessary/features/launcher/NativeMiniAppModal.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
+#include "Tessary/ui/kit/MiniDesignExitProtection.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+// A mini app over the window's chat, as the content view hosts it: its page an editor that marks itself
+// in the mini app's guard.
+struct MiniAppOverTheWindow {
+    explicit MiniAppOverTheWindow(bool loaded)
+    {
+        window.setCentralWidget(new QWidget);
+        delegate.buildMenu(window.menuBar());
+        host = new NativeMiniAppHost(
+            &sessions,
+            [](NativeMiniAppSession* session, QWidget* parent) {
+                return new NativeMiniAppModalView(
+                    session, [](QWidget* at) { return new QLineEdit(at); }, {}, parent);
+            },
+            window.centralWidget());
+        session = sessions.session(NativeConnectorDestination::feature(QStringLiteral("assistant")), QString());
+        present();
+        if (loaded)
+            session->record(MiniAppLoadVisit::Outcome::ready);
+        window.resize(800, 600);
+        host->resize(800, 600);
+        window.show();
+    }
+    // Each presentation gets a close of its own, as the root gives it.
+    void present()
+    {
+        sessions.present(session);
+        session->setClose([this](bool discard) { sessions.close(session, discard); });
+    }
+    NativeMiniAppModalView* miniApp() const { return qobject_cast<NativeMiniAppModalView*>(host->presentedContent()); }
+    void mark(bool dirty, bool busy) { miniApp()->exitProtection()->update(QStringLiteral("assistant"), dirty, busy); }
+    QAction* quitItem() const
+    {
+        for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == u"Quit")
+                    return action;
+        return nullptr;
+    }
+    QMessageBox* question() const { return miniApp() ? miniApp()->discardQuestion() : nullptr; }
+    void answer(const QString& title)
+    {
+        for (QAbstractButton* button : question()->buttons())
+            if (button->text() == title)
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QMainWindow window;
+    AppDelegate delegate{{}, {}};
+    NativeMiniAppSessions sessions;
+    NativeMiniAppHost* host = nullptr;
+    NativeMiniAppSession* session = nullptr;
+};
+
+} // namespace
+
+// Over a mini app Quit keeps the rules of the mini app's own close: with its editors' changes unsaved it asks
+// the close's question, whose "Keep editing" ends the quit and "Discard changes" goes on with it; while one
+// saves, Quit is disabled and does nothing; with nothing to lose, or over the launch screen, it quits at once.
+TEST(DesktopQuit, AMiniAppsUnsavedChangesAskAsItsCloseDoes)
+{
+    const OutlivesItsWindows outlives;
+    const auto closesAtOnce = [](MiniAppOverTheWindow& over) {
+        pressQuit(over.window.centralWidget());
+        EXPECT_FALSE(over.question());
+        return test::processEventsUntil([&] { return !over.window.isVisible(); });
+    };
+
+    {
+        SCOPED_TRACE("nothing unsaved");
+        MiniAppOverTheWindow over(true);
+        over.mark(false, false);
+        EXPECT_TRUE(closesAtOnce(over));
+    }
+    {
+        SCOPED_TRACE("over the launch screen, whose close never asks");
+        MiniAppOverTheWindow over(false);
+        over.mark(true, false);
+        EXPECT_TRUE(closesAtOnce(over));
+    }
+    {
+        SCOPED_TRACE("unsaved changes");
+        MiniAppOverTheWindow over(true);
+        over.mark(true, false);
+        pressQuit(over.window.centralWidget());
+        ASSERT_TRUE(test::processEventsUntil([&] { return over.question() && over.question()->isVisible(); }));
+        EXPECT_EQ(over.question()->text(), u"Discard unsaved changes?");
+        QStringList choices;
+        for (QAbstractButton* button : over.question()->buttons())
+            choices << button->text();
+        choices.sort();
+        EXPECT_EQ(choices, (QStringList{"Discard changes", "Keep editing"}));
+        EXPECT_TRUE(over.window.isVisible());
+        pressQuit(over.question());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(over.question()) << "a second Quit leaves the question open";
+
+        over.answer(QStringLiteral("Keep editing"));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !over.question(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(over.window.isVisible());
+        EXPECT_TRUE(over.session->isPresented());
+        EXPECT_TRUE(over.miniApp()->exitProtection()->hasUnsavedChanges()) << "the edits are kept";
+        // Kept: the mini app closing later, its changes saved, does not quit.
+        over.mark(false, false);
+        over.miniApp()->closeButton()->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(over.session->isPresented());
+        EXPECT_TRUE(over.window.isVisible()) << "the quit ended when the changes were kept";
+
+        // Asked again, the changes let go: they go with the mini app, and the window closes.
+        over.present();
+        over.mark(true, false);
+        pressQuit(over.window.centralWidget());
+        ASSERT_TRUE(test::processEventsUntil([&] { return over.question() != nullptr; }));
+        over.answer(QStringLiteral("Discard changes"));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !over.window.isVisible(); }));
+        EXPECT_TRUE(over.sessions.resident().isEmpty());
+    }
+    {
+        SCOPED_TRACE("a save running");
+        MiniAppOverTheWindow over(true);
+        over.mark(true, true);
+        EXPECT_FALSE(over.quitItem()->isEnabled());
+        pressQuit(over.window.centralWidget());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(over.window.isVisible());
+        EXPECT_FALSE(over.question());
+        // Saved: nothing is left to lose.
+        over.mark(false, false);
+        EXPECT_TRUE(over.quitItem()->isEnabled());
+        EXPECT_TRUE(closesAtOnce(over));
     }
 }

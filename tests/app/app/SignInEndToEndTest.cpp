@@ -33,6 +33,10 @@
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/platform/PluginFolder.h"
@@ -354,6 +358,48 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     app.reset();
     const QByteArray seen = seenEvents();
     EXPECT_TRUE(seen.contains("mini_app_opened")) << seen.constData();
+}
+
+// The application torn down while its window still shows, as when it goes without its event loop ending
+// first: what the screens do as they hide must find a whole window. The item editor open, a secret shown and
+// nothing edited: hiding, its form hides the secret again and the vault lets the unedited editor go.
+class TessaryAppTeardown : public AppWindowFixture { };
+
+TEST_F(TessaryAppTeardown, TheApplicationGoesWithAVaultEditorOpen)
+{
+    launch(&memoryKeychain);
+    // Active, as the window a person works in is: the vault covers itself in an inactive one.
+    window().activateWindow();
+    QApplication::setActiveWindow(&window());
+    signUpThroughTheWindow(QStringLiteral("555 010 4949"));
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<OnboardingNotificationsView>() != nullptr; }));
+    QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == RootFlow::Root::content; }));
+    auto* content = qobject_cast<ContentView*>(window().rootWidget());
+    ASSERT_TRUE(content);
+    content->model().openFromChat(NativeConnectorDestination::feature(QStringLiteral("passwords")));
+    NativeVaultView* vault = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        vault = window().findChild<NativeVaultView*>();
+        return vault && miniAppReady(vault) && !vault->loading() && !vault->items().empty();
+    }));
+    for (int row = 0; row < vault->model().rowCount(); ++row)
+        if (vault->model().index(row).data(Qt::DisplayRole).toString() == u"Mail")
+            vault->openRow(row);
+    ASSERT_TRUE(vault->detail());
+    vault->detail()->editButton()->click();
+    VaultEditorPage* editor = vault->editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(processEventsUntil([&] { return !editor->model().loadingPreset(); }));
+    for (const NativeVaultField& field : editor->model().draft().fields)
+        if (field.concealed)
+            editor->presetFields()->toggleShown(field.id);
+    ASSERT_FALSE(editor->presetFields()->shown().isEmpty());
+    ASSERT_FALSE(editor->model().hasChanges());
+    ASSERT_TRUE(window().isVisible());
+
+    // Gone whole: nothing crashed on its way out.
+    app.reset();
 }
 
 } // namespace

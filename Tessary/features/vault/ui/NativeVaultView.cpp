@@ -347,6 +347,10 @@ VaultEditorPage* NativeVaultView::editor() const
 void NativeVaultView::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
+        // The editor left untouched goes now, not as it hid: a hide may come from the window's teardown,
+        // where the pages must stay as they are.
+        if ((reopenEdit_ || reopenNew_) && editor_ && stack_->top() == editor_)
+            back();
         if (reopenEdit_ && detail_ && stack_->top() == detail_)
             openEditor(detail_->item(), NativeVaultTemplate::login);
         else if (reopenNew_ && chooser_ && stack_->top() == chooser_)
@@ -571,8 +575,8 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
     auto* page = new VaultEditorPage(screen_, std::move(existing), templ, stack_);
     editor_ = page;
     connect(page, &VaultEditorPage::closeRequested, this, &NativeVaultView::back);
-    // Its wipe on disappearing would leave an unedited editor changed and without its username, so
-    // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
+    // Its wipe on disappearing would leave an unedited editor changed and without its username, so a
+    // fresh one takes its place when the vault shows again. One with edits stays as left.
     connect(page, &VaultEditorPage::leftUntouched, this, [this, page] {
         if (page != editor_ || stack_->top() != page || isVisible())
             return;
@@ -580,7 +584,6 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
             reopenEdit_ = true;
         else
             reopenNew_ = page->model().editorTemplate();
-        back();
     });
     connect(page, &VaultEditorPage::saved, this, [this](const NativeVaultItem& item) {
         back();

@@ -128,7 +128,7 @@ private:
     QString filter_ = QStringLiteral("all");
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
-    // An editor without edits goes when the vault disappears and comes back afresh when it shows
+    // An editor left without edits as the vault disappeared gives way to a fresh one when the vault shows
     // again: a new item's by its template, an item's from its page.
     std::optional<NativeVaultTemplate> reopenNew_;
     bool reopenEdit_ = false;
