@@ -443,14 +443,19 @@ TEST(MiniAppPageStack, ASheetIsDismissedOnceHoweverItGoesAndThePageBelowReadsOnl
 TEST(MiniAppPageStack, TheManageLinkOpensItsPageFromTheFirstPageOnly)
 {
     Stacked s;
-    s.stack->setManageLink(QStringLiteral("Manage Monday connection"),
-                           [](QWidget* parent) { return new QLabel(QStringLiteral("Connection"), parent); });
+    s.stack->setManageLink(QStringLiteral("Manage Monday connection"), [](QWidget* parent) {
+        auto* page = new QLabel(QStringLiteral("Connection"), parent);
+        page->setWindowTitle(QStringLiteral("Monday"));
+        return page;
+    });
     QToolButton* manage = s.stack->manageButton();
     EXPECT_EQ(manage->accessibleName(), u"Manage Monday connection");
     EXPECT_TRUE(manage->isVisibleTo(s.stack));
     manage->click();
     EXPECT_EQ(s.stack->depth(), 2);
     EXPECT_FALSE(manage->isVisibleTo(s.stack));
+    // The bar names the page it opened.
+    EXPECT_EQ(s.stack->title(), u"Monday");
     s.stack->pop();
     EXPECT_TRUE(manage->isVisibleTo(s.stack));
 }

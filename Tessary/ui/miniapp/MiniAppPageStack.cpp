@@ -242,8 +242,11 @@ void MiniAppPageStack::setManageLink(const QString& label, std::function<QWidget
 
 void MiniAppPageStack::openManagePage()
 {
-    if (makeManage_)
-        push(makeManage_(pages_), QString());
+    if (!makeManage_)
+        return;
+    // The connection page names itself.
+    QWidget* page = makeManage_(pages_);
+    push(page, page ? page->windowTitle() : QString());
 }
 
 void MiniAppPageStack::presentSheet(QWidget* sheet, std::function<void()> dismissed)
