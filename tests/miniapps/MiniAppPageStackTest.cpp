@@ -1,4 +1,5 @@
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
@@ -443,16 +444,62 @@ TEST(MiniAppPageStack, ASheetIsDismissedOnceHoweverItGoesAndThePageBelowReadsOnl
 TEST(MiniAppPageStack, TheManageLinkOpensItsPageFromTheFirstPageOnly)
 {
     Stacked s;
-    s.stack->setManageLink(QStringLiteral("Manage Monday connection"),
-                           [](QWidget* parent) { return new QLabel(QStringLiteral("Connection"), parent); });
+    s.stack->setManageLink(QStringLiteral("Manage Monday connection"), [](QWidget* parent) {
+        auto* page = new QLabel(QStringLiteral("Connection"), parent);
+        page->setWindowTitle(QStringLiteral("Monday"));
+        return page;
+    });
     QToolButton* manage = s.stack->manageButton();
     EXPECT_EQ(manage->accessibleName(), u"Manage Monday connection");
     EXPECT_TRUE(manage->isVisibleTo(s.stack));
     manage->click();
     EXPECT_EQ(s.stack->depth(), 2);
     EXPECT_FALSE(manage->isVisibleTo(s.stack));
+    // The bar names the page it opened.
+    EXPECT_EQ(s.stack->title(), u"Monday");
     s.stack->pop();
     EXPECT_TRUE(manage->isVisibleTo(s.stack));
+}
+
+// A feature's own stack of pages opened as a page of another mini app (the assistant's calendar from its
+// email settings) stands under that mini app's one bar: its pages' titles and items there, the back
+// control going back through its pages first, then to the page it was opened from.
+TEST(MiniAppPageStack, AStackOpenedAsAPageShowsItsPagesUnderTheOneBar)
+{
+    Stacked s;
+    s.stack->push(new Page(QStringLiteral("Settings")));
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    auto* week = new Page(QStringLiteral("Calendar"));
+    week->item = new QPushButton(QStringLiteral("New event"), week);
+    auto* inner = new MiniAppPageStack(week, holder);
+    column->addWidget(inner);
+    s.stack->push(holder, QStringLiteral("Calendar"));
+    QCoreApplication::processEvents();
+    const auto bars = [&] {
+        QStringList shown;
+        for (const MiniDesignLabel* title : s.window.findChildren<MiniDesignLabel*>())
+            if (title->isVisible() && (title == s.stack->titleView() || title == inner->titleView()))
+                shown << title->text();
+        return shown;
+    };
+    EXPECT_EQ(bars(), QStringList{QStringLiteral("Calendar")});
+    EXPECT_TRUE(week->item->isVisible());
+    EXPECT_TRUE(s.stack->isAncestorOf(week->item) && !inner->isAncestorOf(week->item)) << "in the one bar";
+    EXPECT_EQ(s.stack->backButton()->text(), u"\u2039 Settings");
+
+    inner->push(new Page(QStringLiteral("Standup")));
+    EXPECT_EQ(bars(), QStringList{QStringLiteral("Standup")});
+    EXPECT_FALSE(week->item->isVisible());
+    EXPECT_EQ(s.stack->backButton()->text(), u"\u2039 Calendar");
+    s.stack->backButton()->click();
+    EXPECT_EQ(inner->depth(), 1);
+    EXPECT_EQ(s.stack->depth(), 3);
+    EXPECT_EQ(bars(), QStringList{QStringLiteral("Calendar")});
+    EXPECT_TRUE(week->item->isVisible());
+    s.stack->backButton()->click();
+    EXPECT_EQ(s.stack->depth(), 2);
+    EXPECT_EQ(s.stack->title(), u"Settings");
 }
 
 TEST(MiniAppPageStack, PutAwayAndShownAgainTheFirstPageRefreshesOnce)

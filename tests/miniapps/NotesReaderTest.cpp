@@ -2,9 +2,11 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "TessaryCore/net/APIError.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextTable>
@@ -207,14 +209,35 @@ TEST(NotesReaderTexts, ConnectionSheetFindsTheProviderExactly)
     EXPECT_EQ(static_cast<QLabel*>(notion.page())->text(), QStringLiteral("notion"));
     static_cast<QAbstractButton*>(notion.doneButton())->click();
     EXPECT_EQ(dismissed, 1);
-    // "Done" stands off the sheet's trailing edge, as the bar's own items do; the page keeps the width.
-    notion.resize(400, 300);
-    notion.show();
-    QCoreApplication::processEvents();
-    EXPECT_LE(notion.doneButton()->geometry().right(), notion.width() - 1 - 12);
-    EXPECT_EQ(notion.page()->width(), notion.width());
     EXPECT_EQ(NativeNotesConnectionSheet(QStringLiteral("Notion"), {}).page(), nullptr);
     EXPECT_EQ(NativeNotesConnectionSheet(QStringLiteral("unknown"), {}).page(), nullptr);
+    NativeNotesConnectionSheet::setPageBuilder({});
+}
+
+// Over a mini app's page the connection sheet stands under the mini app's one bar: the service's
+// name in its middle and "Done" at its trailing end, the sheet itself only the connection page.
+TEST(NotesReaderTexts, ConnectionSheetStandsUnderTheMiniAppsOneBar)
+{
+    NativeNotesConnectionSheet::setPageBuilder(
+        [](const ConnectionService& service, QWidget* parent) { return new QLabel(service.provider, parent); });
+    MiniAppPageStack stack(new QLabel(QStringLiteral("Meetings")), QStringLiteral("Granola"));
+    stack.resize(800, 600);
+    stack.show();
+    int dismissed = 0;
+    auto* sheet = new NativeNotesConnectionSheet(QStringLiteral("granola"), [&] { stack.pop(); });
+    stack.presentSheet(sheet, [&] { ++dismissed; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stack.title(), QStringLiteral("Granola"));
+    QWidget* done = sheet->doneButton();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->isVisible());
+    EXPECT_FALSE(sheet->isAncestorOf(done)) << "a bar of the sheet's own";
+    EXPECT_LT(done->mapTo(&stack, QPoint()).y() + done->height(), sheet->mapTo(&stack, QPoint()).y() + 1);
+    EXPECT_GT(done->mapTo(&stack, QPoint()).x(), stack.width() / 2);
+    EXPECT_EQ(sheet->page()->geometry(), sheet->rect());
+    static_cast<QAbstractButton*>(done)->click();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(stack.sheet());
     NativeNotesConnectionSheet::setPageBuilder({});
 }
 

@@ -187,7 +187,7 @@ TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageBy
     connect(QStringLiteral("granola"), true);
     reader->notice()->notice()->manageButton()->click();
     ASSERT_TRUE(stack->sheet());
-    stack->sheet()->findChild<QPushButton*>(QStringLiteral("notes-connection-done"))->click();
+    qobject_cast<NativeNotesConnectionSheet*>(stack->sheet())->doneButton()->click();
     ASSERT_TRUE(waitUntil([&] { return reader->model().data().has_value(); }));
     EXPECT_FALSE(stack->sheet());
     EXPECT_EQ(stack->top(), reader);
@@ -502,7 +502,7 @@ TEST_F(NotesAppsOverHTTP, ASheetClosingOrTheMiniAppShownAgainLoadsOnce)
             if (sheet) {
                 raise();
                 ASSERT_TRUE(stack->sheet());
-                stack->sheet()->findChild<QPushButton*>(QStringLiteral("notes-connection-done"))->click();
+                qobject_cast<NativeNotesConnectionSheet*>(stack->sheet())->doneButton()->click();
             } else {
                 miniApp.markPresented(false);
                 window->hide();

@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -260,6 +262,21 @@ TEST_F(TripsScreen, ABookingsTimesStayOnOneLineAndWhatItsShareSaidStandsByTheBoo
         const QRect note = rectIn(said, detail.get());
         EXPECT_GE(note.left(), column.left() - 20) << note.left() << " left of the column at " << column.left();
         EXPECT_LE(note.right(), column.right() + 20) << note.right() << " right of the column at " << column.right();
+        // It stands clear of what the booking shows, the reference and its status among them.
+        for (const QLabel* label : detail->findChildren<QLabel*>())
+            if (label != said && label->isVisible() && !label->text().isEmpty()) {
+                const QRect other = rectIn(label, detail.get());
+                EXPECT_FALSE(note.intersects(other))
+                    << "over “" << label->text().toStdString() << "” at " << other.left() << "," << other.top();
+            }
+        // It goes with the booking as the page scrolls.
+        const QPoint before = rectIn(said, detail.get()).topLeft();
+        auto* scroll = detail->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        scroll->verticalScrollBar()->setValue(40);
+        QCoreApplication::processEvents();
+        if (scroll->verticalScrollBar()->value() > 0)
+            EXPECT_LT(rectIn(said, detail.get()).top(), before.y());
     }
 }
 

@@ -890,6 +890,28 @@ TEST_F(VaultScreen, TheScannerIsASheetOverTheCardWithOneWayOut)
     EXPECT_FALSE(editor->scanNotice());
 }
 
+// On a computer without a usable camera the scan ends as the sheet opens: the sheet goes again and
+// the card says why, its Scan card still there to try once more.
+TEST_F(VaultScreen, WithoutACameraTheScannerEndsAtOnceAndTheCardSaysWhy)
+{
+    camera->configures = false;
+    view->openNewItem();
+    view->chooseTemplate(NativeVaultTemplate::card);
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(editor->scanButton());
+        editor->scanButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
+        EXPECT_FALSE(editor->scanSession());
+        EXPECT_EQ(editor->scanNotice(), u"The camera is unavailable. Enter your card details below.");
+        EXPECT_EQ(view->editor(), editor);
+        // Nothing of the sheet stays over the card.
+        EXPECT_TRUE(waitUntil([&] { return editor->findChildren<NativeVaultCardScanner*>().isEmpty(); }));
+    }
+}
+
 // Left with Escape, the scanner hands the card only what it trusted: a number once confirmed, an
 // expiry it read as valid; and it says to check the details only once there is a number.
 TEST_F(VaultScreen, EscapeHandsTheCardOnlyWhatTheScannerTrusted)

@@ -26,7 +26,8 @@ namespace tessary {
 MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
 {
     auto* column = flatColumn(this, 0);
-    auto* barBox = new QWidget(this);
+    barBox_ = new QWidget(this);
+    auto* barBox = barBox_;
     bar_ = new QHBoxLayout(barBox);
     bar_->setContentsMargins(Metrics::barMargins);
     leadingBox_ = new QWidget(barBox);
@@ -146,6 +147,11 @@ void MiniAppPageStack::pop()
 
 void MiniAppPageStack::goBack()
 {
+    // A stack standing in the top page goes back first, while it has a page to go back from.
+    if (MiniAppPageStack* backs = backStack(); backs != this) {
+        backs->goBack();
+        return;
+    }
     if (auto* page = entries_.size() > 1 ? qobject_cast<MiniAppPage*>(top()) : nullptr; page && page->takeBack())
         return;
     pop();
@@ -242,8 +248,11 @@ void MiniAppPageStack::setManageLink(const QString& label, std::function<QWidget
 
 void MiniAppPageStack::openManagePage()
 {
-    if (makeManage_)
-        push(makeManage_(pages_), QString());
+    if (!makeManage_)
+        return;
+    // The connection page names itself.
+    QWidget* page = makeManage_(pages_);
+    push(page, page ? page->windowTitle() : QString());
 }
 
 void MiniAppPageStack::presentSheet(QWidget* sheet, std::function<void()> dismissed)
@@ -287,27 +296,77 @@ QString MiniAppPageStack::title() const
     return title_->text();
 }
 
+MiniAppPageStack* MiniAppPageStack::outer() const
+{
+    for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* stack = qobject_cast<MiniAppPageStack*>(w))
+            return stack;
+    return nullptr;
+}
+
+MiniAppPageStack* MiniAppPageStack::innerStack() const
+{
+    QWidget* top = entries_.back().page;
+    if (!top)
+        return nullptr;
+    if (auto* stack = qobject_cast<MiniAppPageStack*>(top))
+        return stack;
+    for (MiniAppPageStack* stack : top->findChildren<MiniAppPageStack*>())
+        if (stack->outer() == this)
+            return stack;
+    return nullptr;
+}
+
+MiniAppPageStack* MiniAppPageStack::backStack()
+{
+    MiniAppPageStack* backs = this;
+    for (MiniAppPageStack* s = innerStack(); s; s = s->innerStack())
+        if (s->canGoBack())
+            backs = s;
+    return backs;
+}
+
 void MiniAppPageStack::syncBar()
 {
+    // A stack standing in another's page (a feature's own pages opened from another mini app) shows
+    // its pages under that stack's bar, the window's one bar.
+    if (MiniAppPageStack* host = outer()) {
+        barBox_->hide();
+        if (NavigationStack* navigation = NavigationStack::of(this))
+            navigation->clearInnerPage(this);
+        if (auto* window = qobject_cast<NavigationStack*>(host_.data()))
+            window->clearBarOwner(this);
+        host_ = nullptr;
+        host->syncBar();
+        return;
+    }
+    barBox_->show();
     const auto titleOf = [](const Entry& e) {
         const auto* page = qobject_cast<const MiniAppPage*>(e.page.data());
         return page ? page->title() : e.title;
     };
-    const Entry& top = entries_.back();
+    // The bar names the top page of the innermost stack, and goes back in the innermost one that can.
+    MiniAppPageStack* named = this;
+    while (MiniAppPageStack* inner = named->innerStack())
+        named = inner;
+    MiniAppPageStack* backs = backStack();
+    const Entry& top = named->entries_.back();
     auto* topPage = qobject_cast<MiniAppPage*>(top.page.data());
-    const bool pushed = entries_.size() > 1;
-    const MiniAppPage* first = rootBack();
-    back_->setVisible(canGoBack());
+    auto* backFrom = qobject_cast<MiniAppPage*>(backs->entries_.back().page.data());
+    const bool pushed = backs->entries_.size() > 1;
+    const bool overFirst = !pushed && backs == this;
+    const MiniAppPage* first = backs->rootBack();
+    back_->setVisible(backs->canGoBack());
     if (rootLeading_)
-        rootLeading_->setVisible(!pushed && !lent_);
+        rootLeading_->setVisible(overFirst && !lent_);
     // The window's close button on the first page; its back control when this stack is a pushed page.
     if (lent_)
-        lent_->setVisible(!pushed && !first);
+        lent_->setVisible(overFirst && !first);
     if (manage_)
-        manage_->setVisible(!pushed && makeManage_);
-    std::optional<MiniAppBackPlace> place = pushed && topPage ? topPage->backPlace() : std::nullopt;
+        manage_->setVisible(overFirst && makeManage_);
+    std::optional<MiniAppBackPlace> place = pushed && backFrom ? backFrom->backPlace() : std::nullopt;
     if (!place && pushed)
-        place = backPlace_;
+        place = backs->backPlace_;
     if (place) {
         back_->setText(place->text);
         back_->setSymbol(place->symbol);
@@ -320,7 +379,7 @@ void MiniAppPageStack::syncBar()
     }
     back_->setEnabled(!place || place->enabled);
     if (pushed && !place)
-        back_->setText(QStringLiteral("\u2039 ") + titleOf(entries_[entries_.size() - 2]));
+        back_->setText(QStringLiteral("\u2039 ") + titleOf(backs->entries_[backs->entries_.size() - 2]));
     else if (!pushed && first)
         back_->setText(QStringLiteral("\u2039 ") + *first->backTo());
     title_->setText(titleOf(top));
@@ -344,7 +403,7 @@ void MiniAppPageStack::syncBar()
 
     // The window's back action (Escape) goes back a page here first; this bar is the window's one bar.
     if (NavigationStack* navigation = NavigationStack::of(this)) {
-        if (pushed || first)
+        if (!overFirst || first)
             navigation->setInnerPage(this, {.back = [this] { goBack(); }, .ownBar = true});
         else
             navigation->clearInnerPage(this);

@@ -102,6 +102,12 @@ private:
     void pushEntry(Entry entry);
     void removeTop();
     bool canGoBack() const;
+    // The stack whose page this one stands in, within the same window (none: this bar is the one shown).
+    MiniAppPageStack* outer() const;
+    // The stack standing in the top page, whose pages this bar shows.
+    MiniAppPageStack* innerStack() const;
+    // The innermost stack of those that has a page to go back from; this one when none has.
+    MiniAppPageStack* backStack();
     // The first page when it is alone on the stack and has a place of its own to go back from.
     MiniAppPage* rootBack() const;
     // The top page's title and item, and the back action of the window's navigation.
@@ -113,6 +119,7 @@ private:
 
     std::vector<Entry> entries_;
     QStackedWidget* pages_;
+    QWidget* barBox_;
     QHBoxLayout* bar_;
     QWidget* leadingBox_;
     QWidget* trailingBox_;

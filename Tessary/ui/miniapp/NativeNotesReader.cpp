@@ -2,9 +2,11 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/SafeLink.h"
 #include "TessaryCore/base/TextRuns.h"
@@ -12,7 +14,6 @@
 #include "TessaryCore/net/APIError.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -84,26 +85,26 @@ std::optional<ConnectionService> NativeNotesConnectionSheet::service(const QStri
 
 NativeNotesConnectionSheet::NativeNotesConnectionSheet(const QString& provider, std::function<void()> dismiss,
                                                        QWidget* parent)
-    : QWidget(parent)
+    : MiniAppPage(nullptr, parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto found = service(provider);
     if (!found || !pageBuilder())
         return;
-    auto* bar = new QHBoxLayout;
-    // As far from the edge as the items of the mini app's own bar above it.
-    bar->setContentsMargins(8, 6, 12, 6);
-    bar->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    title_ = found->name;
+    // The confirming place of the bar the sheet stands under, in the bar's semibold.
+    auto* done = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                   Metrics::barItemHeight, 0, this);
     done->setObjectName(QStringLiteral("notes-connection-done"));
-    connect(done, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] {
+    done->setAccessibleName(QStringLiteral("Done"));
+    done->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    done->hide();
+    connect(done, &QAbstractButton::clicked, this, [dismiss = std::move(dismiss)] {
         if (dismiss)
             dismiss();
     });
-    bar->addWidget(done);
     done_ = done;
-    layout->addLayout(bar);
     page_ = pageBuilder()(*found, this);
     layout->addWidget(page_, 1);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/notes/NotesRules.h"
 
+#include <QAbstractButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -41,9 +43,11 @@ private:
     MiniDesignAction* manage_ = nullptr;
 };
 
-// A notes provider's connection page framed as a sheet with "Done". The page belongs to the
-// connections screens, which the application hands in once (features do not see each other).
-class NativeNotesConnectionSheet : public QWidget {
+// A notes provider's connection page framed as a sheet with "Done": over a mini app's page it stands
+// under the mini app's one bar, titled with the service's name, its "Done" at the bar's trailing end.
+// The page belongs to the connections screens, which the application hands in once (features do not
+// see each other).
+class NativeNotesConnectionSheet : public MiniAppPage {
     Q_OBJECT
 public:
     // Builds the connection page of a service, with its first-load report turned off.
@@ -56,11 +60,15 @@ public:
     static std::optional<ConnectionService> service(const QString& provider);
     // The page, or nullptr when no service matches (the sheet stays empty).
     QWidget* page() const { return page_; }
-    QWidget* doneButton() const { return done_; }
+    QAbstractButton* doneButton() const { return done_; }
+
+    QString title() const override { return title_; }
+    QWidget* barItem() override { return done_; }
 
 private:
+    QString title_;
     QWidget* page_ = nullptr;
-    QWidget* done_ = nullptr;
+    QAbstractButton* done_ = nullptr;
 };
 
 // A light-Markdown note shown line by line with a fixed set of block styles: headings, task items,

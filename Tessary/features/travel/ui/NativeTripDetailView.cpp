@@ -181,11 +181,10 @@ NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // What the share menu is doing or did, under it at the page's top. It lies over the page rather than in
-    // its layout: a change of its text lays out nothing, however long the page below.
+    // What the share menu is doing or did: at the end of the booking's status line, by what it speaks of.
     shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     shareStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shareStatus_->setWordWrap(false);
+    shareStatus_->setWordWrap(true);
     shareStatus_->hide();
     shareNoteWhile_ =
         new TransientNotice(session_.services().clock ? *session_.services().clock : Clock::system(), this);
@@ -252,12 +251,6 @@ QWidget* NativeTripDetailView::barItem()
     return share_;
 }
 
-void NativeTripDetailView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeShareStatus();
-}
-
 void NativeTripDetailView::hideEvent(QHideEvent* event)
 {
     MiniAppPage::hideEvent(event);
@@ -274,15 +267,6 @@ void NativeTripDetailView::setShareNote(std::optional<QString> note)
     else
         shareNoteWhile_->end();
     syncShare();
-}
-
-void NativeTripDetailView::placeShareStatus()
-{
-    // By the booking it speaks of: at the end of the page's column, however wide the window.
-    const int height = shareStatus_->sizeHint().height() + 8;
-    const int column = std::min(width(), tessary::maximumWidth(MiniDesignPageLayout::reader));
-    const int left = (width() - column) / 2 + 20;
-    shareStatus_->setGeometry(left, 4, std::max(0, column - 40), height);
 }
 
 void NativeTripDetailView::load(bool checkEligibility)
@@ -338,9 +322,8 @@ void NativeTripDetailView::syncShare()
         screen_.preparingShare() ? QStringLiteral("Preparing itinerary…") : shareNote_.value_or(QString());
     shareStatus_->setText(status);
     shareStatus_->setAccessibleName(status);
-    placeShareStatus();
-    shareStatus_->setVisible(!status.isEmpty());
-    shareStatus_->raise();
+    // Shown only in a booking's status line, never loose over the page.
+    shareStatus_->setVisible(!status.isEmpty() && shareStatus_->parentWidget() != this);
 }
 
 void NativeTripDetailView::presentShare(std::optional<NativeTripSharePresentation> made)
@@ -394,7 +377,7 @@ QStringList NativeTripDetailView::shownTexts() const
     if (!content_)
         return texts;
     for (const QLabel* label : content_->findChildren<QLabel*>())
-        if (!label->isHidden() || !label->parentWidget()->isHidden())
+        if (label != shareStatus_ && (!label->isHidden() || !label->parentWidget()->isHidden()))
             texts << label->text();
     for (const MiniDesignAction* action : content_->findChildren<MiniDesignAction*>())
         texts << action->text();
@@ -403,6 +386,8 @@ QStringList NativeTripDetailView::shownTexts() const
 
 void NativeTripDetailView::render()
 {
+    // The share's line leaves the page that goes, for the status line of the one that comes.
+    shareStatus_->setParent(this);
     syncShare();
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -419,8 +404,16 @@ void NativeTripDetailView::render()
         const NativeTripDetail& d = *screen_.data();
         auto* reference = factRow(QStringLiteral("Booking"), d.bookingReference, page);
         column->addWidget(reference);
-        column->addWidget(tripLabel(tripStatusLabel(d.status), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                    d.status == u"completed" ? Palette::success() : primary, page));
+        auto* statusLine = new QHBoxLayout;
+        statusLine->setSpacing(12);
+        statusLine->addWidget(tripLabel(tripStatusLabel(d.status),
+                                        MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                        d.status == u"completed" ? Palette::success() : primary, page),
+                              0);
+        shareStatus_->setParent(page);
+        statusLine->addWidget(shareStatus_, 1);
+        column->addLayout(statusLine);
+        shareStatus_->setVisible(!shareStatus_->text().isEmpty());
         auto* copy = new MiniDesignAction(
             copied_ ? QStringLiteral("Reference copied") : QStringLiteral("Copy booking reference"),
             copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), MiniDesignActionKind::secondary,

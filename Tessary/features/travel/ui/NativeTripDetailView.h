@@ -67,14 +67,12 @@ public:
     static QString eligibilityLine(const std::optional<QString>& checkedAt);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void presentShare(std::optional<NativeTripSharePresentation> made);
     void syncShare();
     void setShareNote(std::optional<QString> note);
-    void placeShareStatus();
     void render();
 
     TripScreen& screen_;

@@ -258,7 +258,9 @@ void VaultEditorPage::scanCard()
     // However the sheet goes (its way out, Escape), the card is back.
     connect(scanner_, &QDialog::finished, this, &VaultEditorPage::closeScanner);
     scanner_->open();
-    scanner_->setFocus();
+    // A scan that cannot start (no camera) has ended as the sheet opened, and the sheet is gone.
+    if (scanner_)
+        scanner_->setFocus();
 }
 
 void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid& session)
