@@ -82,13 +82,8 @@ CameraService* ScannerModel::camera()
         services_.makeRecognizer ? services_.makeRecognizer()
                                  : std::make_unique<TesseractHelper>(CardScanParts::recognizerProgram());
     camera_ = new CameraService(configuration_, std::move(callbacks), std::move(source), std::move(recognizer), this);
-    camera_->setAnalysisArea(previewSize_, analysisRect());
+    camera_->setAnalysisArea(previewSize_, scannerAnalysisRect(previewSize_, configuration_.appearance));
     return camera_;
-}
-
-QRectF ScannerModel::analysisRect() const
-{
-    return scannerAnalysisRect(previewSize_, configuration_.appearance, guideBand_);
 }
 
 void ScannerModel::setPreviewSize(QSizeF size)
@@ -97,16 +92,7 @@ void ScannerModel::setPreviewSize(QSizeF size)
         return;
     previewSize_ = size;
     if (camera_)
-        camera_->setAnalysisArea(size, analysisRect());
-}
-
-void ScannerModel::setGuideBand(const ScannerGuideBand& band)
-{
-    if (band == guideBand_)
-        return;
-    guideBand_ = band;
-    if (camera_)
-        camera_->setAnalysisArea(previewSize_, analysisRect());
+        camera_->setAnalysisArea(size, scannerAnalysisRect(size, configuration_.appearance));
 }
 
 QCoro::Task<> ScannerModel::start()
@@ -189,7 +175,7 @@ void ScannerModel::receiveFrame(const std::vector<OCRLine>& lines, int width, in
         return;
     const double W = previewSize_.width();
     const double H = previewSize_.height();
-    const QRectF area = analysisRect();
+    const QRectF area = scannerAnalysisRect(previewSize_, configuration_.appearance);
     // The preview fills its area, cropping the picture.
     const double s = std::max(W / width, H / std::max(height, 1));
     const double ox = (W - width * s) * 0.5;

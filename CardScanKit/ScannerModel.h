@@ -2,7 +2,6 @@
 
 #include "CardScanKit/CameraService/CameraService.h"
 #include "CardScanKit/CardScanCore/ScanEngine.h"
-#include "CardScanKit/CardScanCore/ScannerGeometry.h"
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
@@ -64,10 +63,6 @@ public:
     const ScannerState& state() const { return state_; }
     QSizeF previewSize() const { return previewSize_; }
     void setPreviewSize(QSizeF size);
-    // Where the view lets the guide stand; the text read is limited to the guide it leaves.
-    const ScannerGuideBand& guideBand() const { return guideBand_; }
-    void setGuideBand(const ScannerGuideBand& band);
-    QRectF analysisRect() const;
     bool hasEngine() const { return bool(engine_); }
     const ScanEngine* engine() const { return engine_.get(); }
     bool active() const { return active_; }
@@ -91,7 +86,6 @@ private:
     CardScannerConfiguration configuration_;
     ScannerState state_;
     QSizeF previewSize_;
-    ScannerGuideBand guideBand_;
     std::unique_ptr<ScanEngine> engine_;
     std::function<void(const ScanOutcome&)> onOutcome_;
     std::function<void(const ScannerProgress&)> onProgress_;

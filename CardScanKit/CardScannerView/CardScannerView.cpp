@@ -114,7 +114,7 @@ QColor CardScannerView::colour(std::uint32_t argb) const
 
 QRectF CardScannerView::guideRect() const
 {
-    return scannerGuideRect(QSizeF(size()), model_->configuration().appearance, model_->guideBand());
+    return scannerGuideRect(QSizeF(size()), model_->configuration().appearance);
 }
 
 QString CardScannerView::statusText() const
@@ -334,19 +334,15 @@ void CardScannerView::relayout()
 {
     if (!top_)
         return;
-    const int topHeight = top_->sizeHint().height();
-    top_->setGeometry(0, 0, width(), topHeight);
+    const QRectF guide = guideRect();
+    top_->setGeometry(0, 0, width(), top_->sizeHint().height());
+    const int detectedTop = int(std::max(guide.top(), guide.bottom() - 104));
+    detected_->setGeometry(0, detectedTop, width(), std::max(0, int(guide.bottom()) - detectedTop));
     const int statusHeight =
         status_->heightForWidth(width()) > 0 ? status_->heightForWidth(width()) : status_->sizeHint().height();
     const int bottomHeight = bottom_->sizeHint().height();
     const int bottomTop = height() - bottomHeight;
-    // The guide leaves room under it for the status line over the controls, and stays clear of the header.
-    model_->setGuideBand({double(topHeight), double(bottomTop - 8 - statusHeight)});
-    const QRectF guide = guideRect();
-    const int detectedTop = int(std::max(guide.top(), guide.bottom() - 104));
-    detected_->setGeometry(0, detectedTop, width(), std::max(0, int(guide.bottom()) - detectedTop));
-    // Under the guide; on a screen too short even for a smaller guide, just over the controls rather
-    // than under them.
+    // Under the guide; on a screen too short for that, just over the controls rather than under them.
     int statusTop = int(guide.bottom() + 8);
     if (statusTop + statusHeight > bottomTop)
         statusTop = std::max(int(guide.top()), bottomTop - statusHeight);

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -132,10 +131,8 @@ TEST(CardScannerView, ShowsStatusChipsAndControls)
     EXPECT_EQ(run.outcomes[0], ScanOutcome::manualEntryRequested());
 }
 
-// However short the screen, what the scanner says stays in view between the card's frame and the
-// controls: the frame rises and becomes smaller in its own shape rather than lie under the status
-// line, and the text read is what lies in the frame drawn.
-TEST(CardScannerView, OnAShortScreenTheStatusLineStandsBetweenTheGuideAndTheControls)
+// However short the screen, what the scanner says stays in view: not under its controls.
+TEST(CardScannerView, TheStatusLineStaysClearOfTheControlsOnAShortScreen)
 {
     // Roomy, and the guide low: the vault's look.
     CardScannerConfiguration roomy;
@@ -144,40 +141,22 @@ TEST(CardScannerView, OnAShortScreenTheStatusLineStandsBetweenTheGuideAndTheCont
     roomy.appearance.guideVerticalPosition = 0.32;
     ScriptedView run(roomy);
     const auto place = [&](const QString& text) {
-        for (const QWidget* w : run.view->findChildren<QWidget*>()) {
-            const auto* label = qobject_cast<const QLabel*>(w);
-            if (w->isVisible() && (w->accessibleName() == text || (label && label->text() == text)))
+        for (const QWidget* w : run.view->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == text)
                 return QRect(w->mapTo(run.view.get(), QPoint(0, 0)), w->size());
-        }
         return QRect();
     };
-    const QString instructions = run.view->model().configuration().text(ScannerMessage::instructions);
-    // A tall sheet, a short window, a vault sheet in an 800 × 600 window, and the least the scanner takes.
-    for (const QSize size : {QSize(560, 900), QSize(800, 600), QSize(560, 493), QSize(560, 420)}) {
+    for (const QSize size : {QSize(800, 600), QSize(560, 480), QSize(560, 420)}) {
         SCOPED_TRACE(size.height());
         run.view->resize(size);
         QCoreApplication::processEvents();
         const QRect status = place(QStringLiteral("Hold steady and avoid reflections."));
         const QRect manual = place(QStringLiteral("Enter details manually"));
-        const QRect header = place(instructions);
         ASSERT_FALSE(status.isEmpty());
         ASSERT_FALSE(manual.isEmpty());
-        ASSERT_FALSE(header.isEmpty());
-        const QRectF guide = run.view->guideRect();
         EXPECT_FALSE(status.intersects(manual)) << "the status line at " << status.top() << " to " << status.bottom()
                                                 << ", the controls from " << manual.top();
         EXPECT_LE(status.bottom(), size.height());
-        EXPECT_GE(status.top(), guide.bottom()) << "the status line over the guide ending at " << guide.bottom();
-        EXPECT_GT(guide.top(), header.bottom()) << "the guide over the instructions";
-        EXPECT_NEAR(guide.width() / guide.height(), 1.586, 1e-9);
-        EXPECT_NEAR(guide.center().x(), size.width() / 2.0, 1e-9);
-        // Where it has room the guide is where its settings put it; else it gives up only what it must.
-        const QRectF roomy = scannerGuideRect(QSizeF(size), run.view->model().configuration().appearance);
-        if (size.height() == 900)
-            EXPECT_EQ(guide, roomy);
-        else
-            EXPECT_NEAR(guide.bottom(), status.top() - 8, 1) << "a guide smaller than it needs to be";
-        EXPECT_EQ(run.view->model().analysisRect(), guide.adjusted(-24, -24, 24, 24));
     }
 }
 
@@ -263,7 +242,7 @@ TEST(CardScannerView, AnInvalidConfigurationDrawsTheDefaultsAndFailsOnce)
     bad.appearance.guideAspectRatio = 3;
     bad.appearance.guideStyle = GuideStyle::outline;
     ScriptedView run(bad);
-    EXPECT_EQ(run.view->guideRect(), scannerGuideRect({800, 600}, ScannerAppearance(), run.view->model().guideBand()));
+    EXPECT_EQ(run.view->guideRect(), scannerGuideRect({800, 600}, ScannerAppearance()));
     ASSERT_EQ(run.outcomes.size(), 1u);
     EXPECT_EQ(run.outcomes[0], ScanOutcome::failed(ScannerFailure::invalidConfiguration));
     run.view->setScenePhase(ScenePhase::background);
