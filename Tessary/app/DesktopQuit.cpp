@@ -119,17 +119,27 @@ void DesktopQuit::settle()
     asking_ = nullptr;
 }
 
+void DesktopQuit::refreshSoon()
+{
+    // Its signals also come while widgets are being taken down, when their tree cannot be walked.
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    QMetaObject::invokeMethod(this, &DesktopQuit::refresh, Qt::QueuedConnection);
+}
+
 void DesktopQuit::refresh()
 {
+    refreshing_ = false;
     const NativeMiniAppModalView* miniApp = presentedMiniApp();
     action_->setEnabled(!(miniApp && saving(*miniApp->modal())));
 }
 
 void DesktopQuit::follow(NativeMiniAppModalView* miniApp)
 {
-    connect(miniApp->exitProtection(), &MiniDesignExitProtection::busyOwnersChanged, this, &DesktopQuit::refresh,
+    connect(miniApp->exitProtection(), &MiniDesignExitProtection::busyOwnersChanged, this, &DesktopQuit::refreshSoon,
             Qt::UniqueConnection);
-    connect(miniApp->modal(), &NativeMiniAppModal::changed, this, &DesktopQuit::refresh, Qt::UniqueConnection);
+    connect(miniApp->modal(), &NativeMiniAppModal::changed, this, &DesktopQuit::refreshSoon, Qt::UniqueConnection);
 }
 
 bool DesktopQuit::eventFilter(QObject* watched, QEvent* event)
@@ -148,7 +158,7 @@ bool DesktopQuit::eventFilter(QObject* watched, QEvent* event)
             // A mini app shown or hidden changes what Quit meets.
             if (event->type() == QEvent::Show)
                 follow(miniApp);
-            refresh();
+            refreshSoon();
         }
     }
     return QObject::eventFilter(watched, event);

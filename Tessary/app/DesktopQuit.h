@@ -39,12 +39,14 @@ private:
     void settle();
     // Disabled while the mini app on screen saves, as its close is.
     void refresh();
+    void refreshSoon();
     void follow(NativeMiniAppModalView* miniApp);
 
     QAction* action_;
     QPointer<QWidget> asking_;
     bool waiting_ = false;
     bool settling_ = false;
+    bool refreshing_ = false;
 };
 
 } // namespace tessary

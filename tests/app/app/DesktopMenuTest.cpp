@@ -400,6 +400,20 @@ struct MiniAppOverTheWindow {
     NativeMiniAppSession* session = nullptr;
 };
 
+// An editor whose mark in the guard goes with it.
+class ReleasesAsItGoes : public QWidget {
+public:
+    ReleasesAsItGoes(MiniDesignExitProtection* guard, QWidget* parent) : QWidget(parent), guard_(guard) { }
+    ~ReleasesAsItGoes() override
+    {
+        if (guard_)
+            guard_->release(QStringLiteral("assistant"));
+    }
+
+private:
+    QPointer<MiniDesignExitProtection> guard_;
+};
+
 } // namespace
 
 // Over a mini app Quit keeps the rules of the mini app's own close: with its editors' changes unsaved it asks
@@ -470,7 +484,7 @@ TEST(DesktopQuit, AMiniAppsUnsavedChangesAskAsItsCloseDoes)
         SCOPED_TRACE("a save running");
         MiniAppOverTheWindow over(true);
         over.mark(true, true);
-        EXPECT_FALSE(over.quitItem()->isEnabled());
+        EXPECT_TRUE(test::processEventsUntil([&] { return !over.quitItem()->isEnabled(); }));
         pressQuit(over.window.centralWidget());
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -478,7 +492,19 @@ TEST(DesktopQuit, AMiniAppsUnsavedChangesAskAsItsCloseDoes)
         EXPECT_FALSE(over.question());
         // Saved: nothing is left to lose.
         over.mark(false, false);
-        EXPECT_TRUE(over.quitItem()->isEnabled());
+        EXPECT_TRUE(test::processEventsUntil([&] { return over.quitItem()->isEnabled(); }));
         EXPECT_TRUE(closesAtOnce(over));
+    }
+    {
+        SCOPED_TRACE("an editor that lets its mark go as its page is taken down");
+        MiniAppOverTheWindow over(true);
+        over.mark(false, true);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !over.quitItem()->isEnabled(); }));
+        // The page's children go one by one, the editor first: the tree is half gone as the mark goes.
+        auto* page = new QWidget(over.miniApp());
+        new ReleasesAsItGoes(over.miniApp()->exitProtection(), page);
+        new QWidget(page);
+        delete page;
+        EXPECT_TRUE(test::processEventsUntil([&] { return over.quitItem()->isEnabled(); }));
     }
 }
