@@ -275,8 +275,9 @@ TEST_F(TripsScreen, ABookingsTimesStayOnOneLineAndWhatItsShareSaidStandsByTheBoo
         ASSERT_TRUE(scroll);
         scroll->verticalScrollBar()->setValue(40);
         QCoreApplication::processEvents();
-        if (scroll->verticalScrollBar()->value() > 0)
+        if (scroll->verticalScrollBar()->value() > 0) {
             EXPECT_LT(rectIn(said, detail.get()).top(), before.y());
+        }
     }
 }
 

@@ -589,8 +589,9 @@ TEST_F(VaultScreen, AWindowTornDownOverTheEditorTakesItWhole)
         VaultEditorPage* editor = shown->editor();
         ASSERT_TRUE(editor);
         ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
-        if (edited)
+        if (edited) {
             ASSERT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada2")));
+        }
         delete window;
     }
 }
