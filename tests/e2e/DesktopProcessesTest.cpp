@@ -74,6 +74,8 @@ TEST(TestProcessesRole, StartsABackgroundProgramAndEnds)
     ASSERT_TRUE(shell.waitForFinished(20000));
     std::printf("background=%s\n", shell.readAllStandardOutput().trimmed().constData());
     std::fflush(stdout);
+    // It ends once the test has seen the program running, or the program could be gone before it looks.
+    std::getchar();
     if (how == u"abort")
         std::abort();
     if (how == u"killed")
@@ -104,7 +106,10 @@ TEST(TestProcesses, WhatATestStartsEndsWithItHoweverItEnds)
         ASSERT_TRUE(running(background)) << how;
         if (std::string_view(how) == "killed")
             test.kill();
-        ASSERT_TRUE(test.waitForFinished(30000));
+        else
+            test.closeWriteChannel();
+        // It may have ended while its words were read, and a finished process is not waited for again.
+        ASSERT_TRUE(test::waitUntil([&] { return test.state() == QProcess::NotRunning; }, 30000)) << how;
         EXPECT_TRUE(test::waitUntil([&] { return !running(background); }, 30000))
             << how << ": the program in the background outlived its test";
         if (running(background))
