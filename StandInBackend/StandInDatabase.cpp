@@ -91,8 +91,14 @@ void StandInDatabase::createSchema()
         " path TEXT PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, content_type TEXT NOT NULL, bytes BLOB NOT "
         "NULL)",
     };
-    for (const char* sql : statements)
-        run(QString::fromLatin1(sql));
+    for (const char* sql : statements) {
+        // A database without its tables cannot keep anything: it does not count as open.
+        if (const auto failure = write(QString::fromLatin1(sql))) {
+            open_ = false;
+            error_ = failure->error.text();
+            return;
+        }
+    }
 }
 
 QSqlQuery StandInDatabase::run(const QString& sql, const QVariantList& values) const

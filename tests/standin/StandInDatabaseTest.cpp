@@ -47,8 +47,8 @@ TEST(StandInDatabase, AWriteThatFailsSaysWhyAndMapsToItsAnswer)
     Scratch s;
     ASSERT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("a")}));
     int changed = -1;
-    ASSERT_FALSE(s.db.write(QStringLiteral("UPDATE t SET v = ? WHERE v = ?"), {QStringLiteral("b"), QStringLiteral("a")},
-                            &changed));
+    ASSERT_FALSE(s.db.write(QStringLiteral("UPDATE t SET v = ? WHERE v = ?"),
+                            {QStringLiteral("b"), QStringLiteral("a")}, &changed));
     EXPECT_EQ(changed, 1);
 
     const auto duplicate = s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("b")});
