@@ -2,6 +2,7 @@
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
+#include "tests/standin/FullDisk.h"
 #include "tests/support/Http.h"
 #include "tests/support/Wait.h"
 
@@ -51,52 +52,12 @@ struct StandInOnFile {
 // How the next writes of a run end. With `partFull`, only the writes to one table find the disk full.
 enum class Disk { roomy, full, partFull, readOnly };
 
-// Every write to the table (or to any table) of the run's database now needs pages the file may not grow
-// by, as on a full disk: SQLite answers SQLITE_FULL. The limits live on this connection only; the next run
-// has room.
-void fill(const StandInOnFile& run, const QString& only = {})
-{
-    const auto& db = run.db();
-    ASSERT_TRUE(db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS filler (b BLOB)")).isActive());
-    QStringList tables;
-    QSqlQuery q = db.run(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name != 'filler'"));
-    while (q.next())
-        tables << q.value(0).toString();
-    if (!only.isEmpty())
-        tables = QStringList{only};
-    ASSERT_FALSE(tables.isEmpty());
-    for (const QString& table : tables)
-        for (const char* change : {"INSERT", "UPDATE", "DELETE"})
-            ASSERT_TRUE(db.run(QStringLiteral("CREATE TEMP TRIGGER \"full_%1_%2\" BEFORE %2 ON \"%1\" "
-                                              "BEGIN INSERT INTO filler VALUES (zeroblob(65536)); END")
-                                   .arg(table, QLatin1StringView(change)))
-                            .isActive());
-    QSqlQuery pages = db.run(QStringLiteral("PRAGMA page_count"));
-    ASSERT_TRUE(pages.next());
-    db.run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value(0).toInt()));
-}
-
-// Room again, on the same connection.
-void clear(const StandInOnFile& run)
-{
-    const auto& db = run.db();
-    QStringList triggers;
-    QSqlQuery q = db.run(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'trigger'"));
-    while (q.next())
-        triggers << q.value(0).toString();
-    for (const QString& trigger : triggers)
-        db.run(QStringLiteral("DROP TRIGGER temp.\"%1\"").arg(trigger));
-    db.run(QStringLiteral("PRAGMA max_page_count = 1073741823"));
-    db.run(QStringLiteral("PRAGMA query_only = OFF"));
-}
-
 void limit(const StandInOnFile& run, Disk disk, const char* partTable)
 {
     if (disk == Disk::full)
-        fill(run);
+        fillDisk(run.db());
     if (disk == Disk::partFull)
-        fill(run, QString::fromLatin1(partTable));
+        fillDisk(run.db(), QString::fromLatin1(partTable));
     if (disk == Disk::readOnly)
         run.db().run(QStringLiteral("PRAGMA query_only = ON"));
 }
@@ -128,7 +89,8 @@ QString mainSession(const StandInOnFile& run)
 QStringList chatTitles(const StandInOnFile& run)
 {
     QStringList out;
-    for (const QJsonValue& c : run.call("GET", QStringLiteral("/api/v1/conversations/chats")).json().value("items").toArray())
+    for (const QJsonValue& c :
+         run.call("GET", QStringLiteral("/api/v1/conversations/chats")).json().value("items").toArray())
         out << c.toObject().value("title").toString();
     return out;
 }
@@ -166,9 +128,9 @@ std::vector<Route> routes()
                        200);
          },
          [](StandInOnFile& run, QString&) {
-             const HttpResult r = run.call(
-                 "POST", QStringLiteral("/auth/verify"),
-                 QJsonDocument(QJsonObject{{"phone", newcomer}, {"code", run.lastCode}}).toJson());
+             const HttpResult r =
+                 run.call("POST", QStringLiteral("/auth/verify"),
+                          QJsonDocument(QJsonObject{{"phone", newcomer}, {"code", run.lastCode}}).toJson());
              run.token = r.json().value("token").toString();
              return r;
          },
@@ -183,9 +145,14 @@ std::vector<Route> routes()
              return run.call("PATCH", QStringLiteral("/auth/profile"), R"({"quibb_notifications_enabled":false})");
          },
          [](const StandInOnFile& run, const QString&) {
-             return !run.call("GET", QStringLiteral("/auth/profile")).json().value("quibb_notifications_enabled").toBool();
+             return !run.call("GET", QStringLiteral("/auth/profile"))
+                         .json()
+                         .value("quibb_notifications_enabled")
+                         .toBool();
          }},
-        {"account deletion", {}, [](StandInOnFile& run, QString&) { return run.call("DELETE", QStringLiteral("/me")); },
+        {"account deletion",
+         {},
+         [](StandInOnFile& run, QString&) { return run.call("DELETE", QStringLiteral("/me")); },
          [](const StandInOnFile& run, const QString&) {
              return whole(run.call("GET", QStringLiteral("/auth/profile")).status == 401,
                           !run.server->accounts().accountWithPhone(QStringLiteral("+15551230000")));
@@ -217,19 +184,19 @@ std::vector<Route> routes()
         {"file upload",
          {},
          [boundary](StandInOnFile& run, QString&) {
-             const QByteArray body = "--" + boundary
-                 + "\r\nContent-Disposition: form-data; name=\"client_turn_id\"\r\n\r\n" + newTurnID().toUtf8()
-                 + "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"text\"\r\n\r\nsee attached\r\n--"
-                 + boundary
+             const QByteArray body =
+                 "--" + boundary + "\r\nContent-Disposition: form-data; name=\"client_turn_id\"\r\n\r\n"
+                 + newTurnID().toUtf8() + "\r\n--" + boundary
+                 + "\r\nContent-Disposition: form-data; name=\"text\"\r\n\r\nsee attached\r\n--" + boundary
                  + "\r\nContent-Disposition: form-data; name=\"attachments\"; filename=\"notes.txt\"\r\n"
                    "Content-Type: text/plain\r\n\r\n"
                  + QByteArray(10000, 'n') + "\r\n--" + boundary + "--\r\n";
-             return run.call(
-                 "POST", QStringLiteral("/api/v1/conversations/turns"), body,
-                 {qMakePair(QByteArray("Content-Type"), "multipart/form-data; boundary=" + boundary)});
+             return run.call("POST", QStringLiteral("/api/v1/conversations/turns"), body,
+                             {qMakePair(QByteArray("Content-Type"), "multipart/form-data; boundary=" + boundary)});
          },
          [](const StandInOnFile& run, const QString&) {
-             const QJsonArray data = run.call("GET", QStringLiteral("/api/v1/conversations")).json().value("data").toArray();
+             const QJsonArray data =
+                 run.call("GET", QStringLiteral("/api/v1/conversations")).json().value("data").toArray();
              const bool stored = run.rows(QStringLiteral("SELECT COUNT(*) FROM files")) == 1;
              if (data.size() != 2)
                  return whole(false, stored);
@@ -248,8 +215,7 @@ std::vector<Route> routes()
              return whole(stored, download.status == 200 && download.body == QByteArray(10000, 'n'));
          },
          "running_turns"},
-        {"new conversation",
-         [](StandInOnFile& run, QString& saved) { saved = mainSession(run); },
+        {"new conversation", [](StandInOnFile& run, QString& saved) { saved = mainSession(run); },
          [](StandInOnFile& run, QString& saved) {
              return run.call("POST", QStringLiteral("/api/v1/conversations/session/reset"),
                              QJsonDocument(QJsonObject{{"session_id", saved}}).toJson());
@@ -260,13 +226,16 @@ std::vector<Route> routes()
          }},
         {"side chat",
          {},
-         [](StandInOnFile& run, QString&) { return run.call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}"); },
+         [](StandInOnFile& run, QString&) {
+             return run.call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}");
+         },
          [](const StandInOnFile& run, const QString&) {
              return chatTitles(run) == QStringList{QStringLiteral("Main chat"), QStringLiteral("New chat")};
          }},
         {"side chat's name",
          [](StandInOnFile& run, QString& saved) {
-             saved = run.call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}").json().value("id").toString();
+             saved =
+                 run.call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}").json().value("id").toString();
          },
          [](StandInOnFile& run, QString& saved) {
              return run.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + saved, R"({"title":"Trip"})");
@@ -274,8 +243,9 @@ std::vector<Route> routes()
          [](const StandInOnFile& run, const QString&) { return chatTitles(run).contains(QStringLiteral("Trip")); }},
         {"assistant's new name and chat",
          [](StandInOnFile& run, QString& saved) {
-             ASSERT_EQ(run.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("hi"))).status,
-                       200);
+             ASSERT_EQ(
+                 run.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("hi"))).status,
+                 200);
              saved = mainSession(run);
          },
          [](StandInOnFile& run, QString&) {
@@ -291,11 +261,12 @@ std::vector<Route> routes()
         {"dictation vocabulary",
          {},
          [](StandInOnFile& run, QString&) {
-             return run.call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"), R"({"words":["Nora"]})");
+             return run.call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"),
+                             R"({"words":["Nora"]})");
          },
          [](const StandInOnFile& run, const QString&) {
              return run.call("GET", QStringLiteral("/api/v1/conversations/dictations/vocabulary")).json().value("words")
-                 == QJsonArray{QStringLiteral("Nora")};
+                    == QJsonArray{QStringLiteral("Nora")};
          }},
         {"invite",
          {},
@@ -316,10 +287,11 @@ TEST(StandInWriteFailure, EachWriteLandsWholeOrIsAnsweredWithAnErrorAndLeavesNot
         for (const Route& route : routes()) {
             if (disk == Disk::partFull && !route.partTable)
                 continue;
-            SCOPED_TRACE(std::string(route.name) + (disk == Disk::roomy      ? ", room"
-                                                    : disk == Disk::full     ? ", disk full"
-                                                    : disk == Disk::partFull ? ", disk full at the last table"
-                                                                             : ", read-only"));
+            SCOPED_TRACE(std::string(route.name)
+                         + (disk == Disk::roomy      ? ", room"
+                            : disk == Disk::full     ? ", disk full"
+                            : disk == Disk::partFull ? ", disk full at the last table"
+                                                     : ", read-only"));
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
             QString saved;
@@ -344,11 +316,13 @@ TEST(StandInWriteFailure, EachWriteLandsWholeOrIsAnsweredWithAnErrorAndLeavesNot
                 case Disk::full:
                 case Disk::partFull:
                     EXPECT_EQ(answer.status, 507) << answer.body.toStdString();
-                    EXPECT_EQ(answer.json().value("detail").toString().toStdString(), "The server has no room to save this.");
+                    EXPECT_EQ(answer.json().value("detail").toString().toStdString(),
+                              "The server has no room to save this.");
                     break;
                 case Disk::readOnly:
                     EXPECT_EQ(answer.status, 500) << answer.body.toStdString();
-                    EXPECT_EQ(answer.json().value("detail").toString().toStdString(), "The server could not save this.");
+                    EXPECT_EQ(answer.json().value("detail").toString().toStdString(),
+                              "The server could not save this.");
                     break;
                 }
                 EXPECT_EQ(route.kept(first, saved), Kept(disk == Disk::roomy)) << "as the run answers it";
@@ -371,13 +345,14 @@ TEST(StandInWriteFailure, ACodeStaysGoodUntilItsAccountIsWritten)
 {
     QTemporaryDir dir;
     StandInOnFile run(dir.filePath(QStringLiteral("standin.sqlite")));
-    ASSERT_EQ(run.call("POST", QStringLiteral("/auth/send-code"), QJsonDocument(QJsonObject{{"phone", newcomer}}).toJson())
-                  .status,
-              200);
+    ASSERT_EQ(
+        run.call("POST", QStringLiteral("/auth/send-code"), QJsonDocument(QJsonObject{{"phone", newcomer}}).toJson())
+            .status,
+        200);
     const QByteArray verify = QJsonDocument(QJsonObject{{"phone", newcomer}, {"code", run.lastCode}}).toJson();
-    fill(run);
+    fillDisk(run.db());
     ASSERT_EQ(run.call("POST", QStringLiteral("/auth/verify"), verify).status, 507);
-    clear(run);
+    clearDisk(run.db());
     const HttpResult retried = run.call("POST", QStringLiteral("/auth/verify"), verify);
     ASSERT_EQ(retried.status, 200) << retried.body.toStdString();
     run.token = retried.json().value("token").toString();
@@ -396,19 +371,20 @@ TEST(StandInWriteFailure, AReplyThatCannotBeKeptEndsItsTurnAsFailed)
         // The disk fills once the turn is kept, before its reply is.
         first.server->module<standin::ConversationModule>().replyHooks.push_back(
             [&first](const QUuid&, const QString&) -> std::optional<QString> {
-                fill(first);
+                fillDisk(first.db());
                 return std::nullopt;
             });
         QTcpSocket stream;
         QByteArray received;
         QObject::connect(&stream, &QTcpSocket::readyRead, [&] { received += stream.readAll(); });
         stream.connectToHost(QHostAddress::LocalHost, first.server->baseUrl().port());
-        stream.write("GET /api/v1/conversations/events HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer "
-                     + token.toUtf8() + "\r\n\r\n");
+        stream.write("GET /api/v1/conversations/events HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token.toUtf8()
+                     + "\r\n\r\n");
         ASSERT_TRUE(waitUntil([&] { return received.contains("\"ready\""); }));
 
-        ASSERT_EQ(first.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("hello"))).status,
-                  200);
+        ASSERT_EQ(
+            first.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("hello"))).status,
+            200);
         ASSERT_TRUE(waitUntil([&] { return received.contains("agent.session.turn."); }));
         ASSERT_TRUE(waitUntil([&] {
             return received.contains("agent.session.turn.failed") || received.contains("agent.session.turn.completed");
