@@ -123,8 +123,9 @@ TEST(StandInDatabase, ATransactionLandsWholeOrNotAtAll)
             failure = transaction.commit();
         }
         EXPECT_EQ(!failure, c.lands);
-        if (failure)
+        if (failure) {
             EXPECT_EQ(failure->full(), c.full) << failure->error.text().toStdString();
+        }
         EXPECT_EQ(count(s.db, QStringLiteral("t")), c.lands ? 2 : 0);
         EXPECT_EQ(count(s.db, QStringLiteral("child")), 0);
         // The database goes on working after a failed transaction.
