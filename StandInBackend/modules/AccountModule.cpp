@@ -87,14 +87,17 @@ std::optional<AccountModule::Account> AccountModule::account(const QUuid& id) co
 
 QString AccountModule::signIn(const QString& phone)
 {
-    return newSession(accountFor(std::nullopt, phone));
+    StandInTransaction transaction(db());
+    const QString token = newSession(accountFor(std::nullopt, phone));
+    return transaction.commit() ? QString() : token;
 }
 
 void AccountModule::invalidateSession(const QString& token)
 {
-    QSqlQuery q =
-        db().run(QStringLiteral("DELETE FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
-    if (q.numRowsAffected() < 1)
+    int ended = 0;
+    if (db().write(QStringLiteral("DELETE FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)},
+                   &ended)
+        || ended < 1)
         return;
     for (const auto& hook : invalidationHooks_)
         hook(token);
@@ -121,14 +124,16 @@ QString AccountModule::issueCode(const std::optional<QString>& email, const std:
     return code;
 }
 
-bool AccountModule::consumeCode(const std::optional<QString>& email, const std::optional<QString>& phone,
-                                const QString& code)
+bool AccountModule::codeMatches(const std::optional<QString>& email, const std::optional<QString>& phone,
+                                const QString& code) const
 {
     const auto it = codes_.constFind(identifierKey(email, phone));
-    if (it == codes_.constEnd() || it->code != code || it->expires < QDateTime::currentDateTimeUtc())
-        return false;
-    codes_.erase(it);
-    return true;
+    return it != codes_.constEnd() && it->code == code && it->expires >= QDateTime::currentDateTimeUtc();
+}
+
+void AccountModule::dropCode(const std::optional<QString>& email, const std::optional<QString>& phone)
+{
+    codes_.remove(identifierKey(email, phone));
 }
 
 std::optional<QUuid> AccountModule::accountWith(const std::optional<QString>& email,
@@ -185,10 +190,16 @@ Response AccountModule::verify(const Request& request)
         return failure;
     if (hasText(body->email) == hasText(body->phone))
         return Response::error(400, QStringLiteral("Provide exactly one of phone or email."));
-    if (!consumeCode(body->email, body->phone, body->code))
+    if (!codeMatches(body->email, body->phone, body->code))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
+    // The code stays good until the account and its session are written, so a failed write can be retried.
+    StandInTransaction transaction(db());
     const QUuid user = accountFor(body->email, body->phone);
-    return Response::json(json::encode(AuthVerifyResponse{newSession(user), user}));
+    const QString token = newSession(user);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    dropCode(body->email, body->phone);
+    return Response::json(json::encode(AuthVerifyResponse{token, user}));
 }
 
 Response AccountModule::profile(const Request& request)
@@ -225,12 +236,13 @@ Response AccountModule::patchProfile(const Request& request)
         return Response::error(409, QStringLiteral("That email is already in use."));
     if (patch->phone && takenByOther(std::nullopt, patch->phone))
         return Response::error(409, QStringLiteral("That phone number is already in use."));
-    if (patch->email && !consumeCode(patch->email, std::nullopt, patch->email_code.value_or(QString())))
+    if (patch->email && !codeMatches(patch->email, std::nullopt, patch->email_code.value_or(QString())))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
-    if (patch->phone && !consumeCode(std::nullopt, patch->phone, patch->phone_code.value_or(QString())))
+    if (patch->phone && !codeMatches(std::nullopt, patch->phone, patch->phone_code.value_or(QString())))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
 
     const QString id = uuidLower(*user);
+    StandInTransaction transaction(db());
     if (patch->email)
         db().run(QStringLiteral("UPDATE accounts SET email = ?, email_key = ? WHERE id = ?"),
                  {*patch->email, patch->email->toLower(), id});
@@ -242,6 +254,12 @@ Response AccountModule::patchProfile(const Request& request)
     if (patch->quibb_notification_previews_enabled)
         db().run(QStringLiteral("UPDATE accounts SET previews_enabled = ? WHERE id = ?"),
                  {*patch->quibb_notification_previews_enabled, id});
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    if (patch->email)
+        dropCode(patch->email, std::nullopt);
+    if (patch->phone)
+        dropCode(std::nullopt, patch->phone);
     return profile(request);
 }
 
@@ -253,8 +271,11 @@ Response AccountModule::deleteAccount(const Request& request)
     const QString id = uuidLower(*user);
     // Every session of the account ends. Only tokens are kept hashed, so the other modules hear of the one
     // that asked; the others find their session gone at their next request.
+    StandInTransaction transaction(db());
     db().run(QStringLiteral("DELETE FROM accounts WHERE id = ?"), {id});
     db().run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {id});
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
     if (const auto token = request.bearerToken())
         for (const auto& hook : invalidationHooks_)
             hook(*token);

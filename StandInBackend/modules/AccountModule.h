@@ -33,7 +33,8 @@ public:
     // The account signed in with this phone number, if there is one.
     std::optional<QUuid> accountWithPhone(const QString& phone) const { return accountWith(std::nullopt, phone); }
 
-    // Signs a phone number in directly, creating its account; returns the session token.
+    // Signs a phone number in directly, creating its account; returns the session token, empty when
+    // it could not be written.
     QString signIn(const QString& phone);
     // Ends one session; the hooks let other modules drop what hangs on it.
     void invalidateSession(const QString& token);
@@ -52,7 +53,11 @@ private:
     };
 
     QString issueCode(const std::optional<QString>& email, const std::optional<QString>& phone);
-    bool consumeCode(const std::optional<QString>& email, const std::optional<QString>& phone, const QString& code);
+    bool codeMatches(const std::optional<QString>& email, const std::optional<QString>& phone,
+                     const QString& code) const;
+    // A code is used up only once what it allowed has been written.
+    void dropCode(const std::optional<QString>& email, const std::optional<QString>& phone);
+    // Within the caller's transaction.
     QUuid accountFor(const std::optional<QString>& email, const std::optional<QString>& phone);
     std::optional<QUuid> accountWith(const std::optional<QString>& email, const std::optional<QString>& phone) const;
     QString newSession(const QUuid& user);

@@ -246,10 +246,17 @@ Response AssistantModule::change(const Request& request)
             next.insert(u"live_voice_id", body->value(u"live_voice_id"));
         }
     }
-    // A new name is a new assistant: the main chat starts again under a new session.
+    // A new name is a new assistant: the main chat starts again under a new session, in the same
+    // transaction as the name.
+    ConversationModule& conversation = server_->module<ConversationModule>();
+    StandInTransaction transaction(server_->database());
     if (renamed)
-        next.insert(u"session_id", server_->module<ConversationModule>().resetMainChat(*user));
+        next.insert(u"session_id", conversation.resetMainChat(*user));
     store(*user, next);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    if (renamed)
+        conversation.mainChatReset(*user);
     return Response::json(next);
 }
 

@@ -156,14 +156,17 @@ StandInDatabase& ConversationModule::db() const
     return server_->database();
 }
 
-QString ConversationModule::sessionID(const QString& key)
+QString ConversationModule::sessionID(const QString& key) const
 {
     QSqlQuery q = db().run(QStringLiteral("SELECT session_id FROM chats WHERE chat_key = ?"), {key});
-    if (q.next())
-        return q.value(0).toString();
-    const QString created = newSessionID();
-    db().run(QStringLiteral("INSERT INTO chats (chat_key, session_id) VALUES (?, ?)"), {key, created});
-    return created;
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+std::optional<WriteFailure> ConversationModule::ensureSession(const QString& key)
+{
+    if (!sessionID(key).isEmpty())
+        return std::nullopt;
+    return db().write(QStringLiteral("INSERT INTO chats (chat_key, session_id) VALUES (?, ?)"), {key, newSessionID()});
 }
 
 void ConversationModule::setSessionID(const QString& key, const QString& id)
@@ -182,14 +185,13 @@ void ConversationModule::appendMessage(const QString& key, const QJsonObject& me
               QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))});
 }
 
-void ConversationModule::setRunningTurn(const QString& key, std::optional<QString> turnID)
+std::optional<WriteFailure> ConversationModule::writeRunningTurn(const QString& key,
+                                                                 const std::optional<QString>& turnID)
 {
     if (turnID)
-        db().run(QStringLiteral("INSERT OR REPLACE INTO running_turns (chat_key, turn_id) VALUES (?, ?)"),
-                 {key, *turnID});
-    else
-        db().run(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
-    chats_[key].runningTurn = std::move(turnID);
+        return db().write(QStringLiteral("INSERT OR REPLACE INTO running_turns (chat_key, turn_id) VALUES (?, ?)"),
+                          {key, *turnID});
+    return db().write(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
 }
 
 void ConversationModule::failCutReplies()
@@ -198,12 +200,16 @@ void ConversationModule::failCutReplies()
     QList<QPair<QString, QString>> cut;
     while (q.next())
         cut.append(qMakePair(q.value(0).toString(), q.value(1).toString()));
+    // Whole or not at all: a failed message written without its turn cleared would come again next start.
+    StandInTransaction transaction(db());
     for (const auto& [key, turnID] : cut) {
         appendMessage(key, textMessage(QStringLiteral("msg_reply_") + turnID, QStringLiteral("assistant"),
                                        QStringLiteral("This reply was interrupted."), QStringLiteral("failed"), turnID,
                                        std::nullopt));
     }
     db().run(QStringLiteral("DELETE FROM running_turns"));
+    if (transaction.commit())
+        qWarning("[StandIn] replies cut off by the last run stay running until they can be written");
 }
 
 QJsonObject ConversationModule::sessionJson(const QString& key)
@@ -226,7 +232,10 @@ Response ConversationModule::session(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
-    return Response::json(sessionJson(chatKey(*user, request)));
+    const QString key = chatKey(*user, request);
+    if (const auto failure = ensureSession(key))
+        return writeFailed(*failure);
+    return Response::json(sessionJson(key));
 }
 
 Response ConversationModule::reset(const Request& request)
@@ -238,27 +247,43 @@ Response ConversationModule::reset(const Request& request)
     if (!body || !body->value("session_id").isString())
         return Response::error(422, QStringLiteral("session_id is required"));
     const QString key = chatKey(*user, request);
+    if (const auto failure = ensureSession(key))
+        return writeFailed(*failure);
     if (body->value("session_id").toString() != sessionID(key))
         return Response::error(409, QStringLiteral("The session has already changed."));
-    startFreshSession(key);
+    StandInTransaction transaction(db());
+    writeFreshSession(key);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    freshSessionStarted(key);
     return Response::json(sessionJson(key));
 }
 
-void ConversationModule::startFreshSession(const QString& key)
+QString ConversationModule::writeFreshSession(const QString& key)
 {
-    setSessionID(key, newSessionID());
+    const QString id = newSessionID();
+    setSessionID(key, id);
     db().run(QStringLiteral("DELETE FROM messages WHERE chat_key = ?"), {key});
+    db().run(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
+    return id;
+}
+
+void ConversationModule::freshSessionStarted(const QString& key)
+{
     Chat& current = chats_[key];
-    setRunningTurn(key, std::nullopt);
+    current.runningTurn.reset();
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}});
 }
 
 QString ConversationModule::resetMainChat(const QUuid& user)
 {
-    const QString key = uuidUpper(user) + u'/';
-    startFreshSession(key);
-    return sessionID(key);
+    return writeFreshSession(uuidUpper(user) + u'/');
+}
+
+void ConversationModule::mainChatReset(const QUuid& user)
+{
+    freshSessionStarted(uuidUpper(user) + u'/');
 }
 
 Response ConversationModule::snapshot(const Request& request)
@@ -285,6 +310,8 @@ Response ConversationModule::page(const Request& request)
     if (!user)
         return Response::unauthenticated(request);
     const QString key = chatKey(*user, request);
+    if (const auto failure = ensureSession(key))
+        return writeFailed(*failure);
     // Newest first; `after` is the oldest id the client holds. An id the chat does not hold has nothing before it.
     qint64 end = std::numeric_limits<qint64>::max();
     if (request.query.hasQueryItem(QStringLiteral("after"))) {
@@ -325,6 +352,10 @@ void ConversationModule::events(const Request& request, std::shared_ptr<StreamWr
         return;
     }
     const QString key = chatKey(*user, request);
+    if (const auto failure = ensureSession(key)) {
+        writer->respond(writeFailed(*failure));
+        return;
+    }
     writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")),
                         qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache"))});
     writer->write(sseFrame(QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}}));
@@ -366,6 +397,10 @@ Response ConversationModule::turn(const Request& request)
     if (current.runningTurn)
         return Response::error(409, QStringLiteral("A request is already running."));
     const QString turnID = QStringLiteral("turn_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    // The message, its files and the running turn land together, or the turn is refused and none of its
+    // ids is ever shown.
+    StandInTransaction transaction(db());
+    (void)ensureSession(key);
     QJsonObject message = textMessage(QStringLiteral("msg_") + QUuid::createUuid().toString(QUuid::Id128).left(12),
                                       QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
     QJsonArray content = message.value("content").toArray();
@@ -382,7 +417,10 @@ Response ConversationModule::turn(const Request& request)
     }
     message.insert("content", content);
     appendMessage(key, message);
-    setRunningTurn(key, turnID);
+    (void)writeRunningTurn(key, turnID);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    current.runningTurn = turnID;
 
     broadcast(current,
               QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(key)}});
@@ -431,8 +469,20 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
     }
     const QJsonObject final = textMessage(messageID, QStringLiteral("assistant"), words.join(u' '),
                                           QStringLiteral("completed"), turnID, std::nullopt);
+    StandInTransaction transaction(db());
     appendMessage(chatKey, final);
-    setRunningTurn(chatKey, std::nullopt);
+    (void)writeRunningTurn(chatKey, std::nullopt);
+    const auto failure = transaction.commit();
+    current.runningTurn.reset();
+    if (failure) {
+        // The reply is not kept, so it is not shown as given: the turn ends as failed. Its row in
+        // running_turns stays, and the next start writes the turn's failed message if it can.
+        broadcast(current, QJsonObject{{"type", "agent.session.turn.failed"},
+                                       {"turn_id", turnID},
+                                       {"session", sessionJson(chatKey)},
+                                       {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "failed"}}}});
+        return;
+    }
     broadcast(current, QJsonObject{{"type", "message"}, {"message", final}});
     broadcast(current, QJsonObject{{"type", "agent.session.turn.completed"},
                                    {"turn_id", turnID},
@@ -453,7 +503,9 @@ Response ConversationModule::cancel(const Request& request)
     if (!current.runningTurn)
         return Response::json(QJsonObject{{"status", "idle"}});
     const QString turnID = *current.runningTurn;
-    setRunningTurn(key, std::nullopt);
+    if (const auto failure = writeRunningTurn(key, std::nullopt))
+        return writeFailed(*failure);
+    current.runningTurn.reset();
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "agent.session.turn.cancelled"},
                                    {"turn_id", turnID},

@@ -32,12 +32,15 @@ public:
     int openStreamCount() const;
     // Ends every open event stream cleanly, as a stream's idle time-out ends it.
     void endStreams();
-    // Stores a file of the user's conversation under "uploads" or "artifacts"; returns its URL.
+    // Stores a file of the user's conversation under "uploads" or "artifacts", within the caller's
+    // transaction; returns its URL.
     QString addFile(const QUuid& owner, const QString& folder, const QString& name, const QString& contentType,
                     const QByteArray& bytes);
-    // Empties the user's main chat under a new session, as a rename of the assistant does; returns
-    // the new session id.
+    // Empties the user's main chat under a new session, as a rename of the assistant does, within the
+    // caller's transaction; returns the new session id. Once that has committed, mainChatReset() ends
+    // the chat's running reply and tells its streams.
     QString resetMainChat(const QUuid& user);
+    void mainChatReset(const QUuid& user);
 
 private:
     // What lives only while the server runs: the turn being answered and the open event streams.
@@ -50,13 +53,19 @@ private:
 
     static QString chatKey(const QUuid& user, const Request& request);
     StandInDatabase& db() const;
-    QString sessionID(const QString& key);
-    void startFreshSession(const QString& key);
+    // The chat's session id as written; empty before ensureSession() has written one.
+    QString sessionID(const QString& key) const;
+    std::optional<WriteFailure> ensureSession(const QString& key);
+    // A new session for the chat, written within the caller's transaction; returns its id.
+    QString writeFreshSession(const QString& key);
+    // What follows a fresh session once it is written: no running reply, and the streams hear of it.
+    void freshSessionStarted(const QString& key);
+    // Within the caller's transaction, whose commit answers any failure.
     void setSessionID(const QString& key, const QString& sessionID);
     void appendMessage(const QString& key, const QJsonObject& message);
-    // The chat's running turn, kept in the database too so that a reply the server's death cut
-    // off is found at the next start.
-    void setRunningTurn(const QString& key, std::optional<QString> turnID);
+    // The chat's running turn is kept in the database too so that a reply the server's death cut
+    // off is found at the next start; the caller sets Chat::runningTurn once this has landed.
+    std::optional<WriteFailure> writeRunningTurn(const QString& key, const std::optional<QString>& turnID);
     // Replies left running by a previous run end as failed messages of their turns.
     void failCutReplies();
     void broadcast(Chat& chat, const QJsonObject& event);

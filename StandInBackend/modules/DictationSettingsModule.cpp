@@ -89,7 +89,8 @@ Response DictationSettingsModule::answer(const Request& request)
                 return Response::error(422, QStringLiteral("words are text"));
             words.push_back(word.toString());
         }
-        setWords(*user, words);
+        if (const auto failure = setWords(*user, words))
+            return writeFailed(*failure);
     }
     QJsonArray list;
     for (const QString& word : words(*user))
@@ -109,12 +110,12 @@ std::vector<QString> DictationSettingsModule::words(const QUuid& user) const
     return words;
 }
 
-void DictationSettingsModule::setWords(const QUuid& user, const std::vector<QString>& words)
+std::optional<WriteFailure> DictationSettingsModule::setWords(const QUuid& user, const std::vector<QString>& words)
 {
     QJsonArray list;
     for (const QString& word : words)
         list.append(word);
-    server_->database().run(
+    return server_->database().write(
         QStringLiteral("INSERT OR REPLACE INTO dictation_vocabulary (user_id, words) VALUES (?, ?)"),
         {uuidLower(user), QJsonDocument(list).toJson(QJsonDocument::Compact)});
 }

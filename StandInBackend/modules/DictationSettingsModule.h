@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 
 #include <QUuid>
@@ -29,7 +30,8 @@ public:
     qsizetype heldCount() const { return static_cast<qsizetype>(held_.size()); }
 
     std::vector<QString> words(const QUuid& user) const;
-    void setWords(const QUuid& user, const std::vector<QString>& words);
+    // None when the words were written.
+    std::optional<WriteFailure> setWords(const QUuid& user, const std::vector<QString>& words);
 
 private:
     struct Held {

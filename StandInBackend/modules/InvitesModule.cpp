@@ -97,11 +97,12 @@ Response InvitesModule::invite(const Request& request)
     }
     if (available(*user) == 0)
         return Response::error(409, QStringLiteral("No invites available."));
-    server_->database().run(
-        QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
-        {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
-         name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
-         formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds)});
+    if (const auto failure = server_->database().write(
+            QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
+            {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
+             name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
+             formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds)}))
+        return writeFailed(*failure);
     return Response::json(sent);
 }
 

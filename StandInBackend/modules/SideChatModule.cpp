@@ -54,8 +54,11 @@ Response SideChatModule::list(const Request& request)
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
     QJsonArray items;
+    StandInTransaction transaction(server_->database());
     for (const QJsonObject& item : chats(*user))
         items.append(item);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
     return Response::json(QJsonObject{{"items", items}});
 }
 
@@ -66,8 +69,12 @@ Response SideChatModule::create(const Request& request)
         return Response::error(401, QStringLiteral("Not authenticated"));
     if (!request.jsonObject())
         return Response::error(422, QStringLiteral("the body must be a JSON object"));
+    StandInTransaction transaction(server_->database());
     chats(*user);
-    return Response::json(add(*user, QStringLiteral("New chat"), false));
+    const QJsonObject created = add(*user, QStringLiteral("New chat"), false);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    return Response::json(created);
 }
 
 Response SideChatModule::rename(const Request& request)
@@ -81,15 +88,21 @@ Response SideChatModule::rename(const Request& request)
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
     if (!id)
         return Response::error(404, QStringLiteral("Not found"));
+    StandInTransaction transaction(server_->database());
     for (QJsonObject item : chats(*user)) {
         if (parseUuid(item.value("id").toString()) == id) {
             const QString title = body->value("title").toString();
             server_->database().run(QStringLiteral("UPDATE chat_list SET title = ? WHERE id = ? AND user_id = ?"),
                                     {title, item.value("id").toString(), uuidLower(*user)});
+            if (const auto failure = transaction.commit())
+                return writeFailed(*failure);
             item.insert("title", title);
             return Response::json(item);
         }
     }
+    // The main chat a first look writes is kept even when the one asked for is not there.
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
     return Response::error(404, QStringLiteral("Not found"));
 }
 

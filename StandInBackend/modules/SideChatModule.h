@@ -15,7 +15,8 @@ class SideChatModule : public StandInModule {
 public:
     void install(StandInServer& server) override;
 
-    // The account's chats in list order, the main chat first.
+    // The account's chats in list order, the main chat first. The first look writes the main chat, within
+    // the caller's transaction.
     std::vector<QJsonObject> chats(const QUuid& user);
 
 private:
@@ -23,6 +24,7 @@ private:
     Response create(const Request& request);
     Response rename(const Request& request);
 
+    // Within the caller's transaction.
     QJsonObject add(const QUuid& user, const QString& title, bool main);
 
     StandInServer* server_ = nullptr;
