@@ -4,8 +4,11 @@
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/contacts/ContactChange.h"
 #include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/APIErrorMessage.h"
 
 #include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace tessary {
 
@@ -21,6 +24,20 @@ QString number(const std::optional<int>& value)
 QString firstCharacter(const QString& text)
 {
     return firstGrapheme(text).toString();
+}
+
+// The backend's own reason for refusing a save (the "detail" of a 4xx body), when it gives one. A
+// conflict keeps the advice to refresh, and a server's failure says nothing of whether the save held.
+std::optional<QString> refusalReason(const APIError& error)
+{
+    if (error.kind() != APIError::Kind::httpError || error.statusCode() < 400 || error.statusCode() >= 500
+        || error.statusCode() == 409)
+        return std::nullopt;
+    const QJsonValue detail = QJsonDocument::fromJson(error.body().toUtf8()).object().value(u"detail");
+    const QString reason = detail.toString().trimmed();
+    if (reason.isEmpty())
+        return std::nullopt;
+    return APIErrorMessage::shortened(reason);
 }
 
 } // namespace
@@ -193,6 +210,8 @@ QCoro::Task<> EditorStore::save()
         if (api && api->kind() == APIError::Kind::networkError) {
             saveUnconfirmed_ = true;
             error_ = unconfirmedText;
+        } else if (const auto reason = api ? refusalReason(*api) : std::nullopt) {
+            error_ = failedWithReason(*reason);
         } else {
             error_ = failedText;
         }

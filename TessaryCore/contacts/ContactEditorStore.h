@@ -36,6 +36,13 @@ public:
     static inline const QString failedText = QStringLiteral(
         "Couldn\u2019t save. Your edits are kept here. If this contact changed elsewhere, cancel and refresh before "
         "editing again.");
+    // A refusal the backend gave its reason for ("There is no room for more contacts.").
+    static QString failedWithReason(QString reason)
+    {
+        if (!reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?') && !reason.endsWith(u'\u2026'))
+            reason += u'.';
+        return QStringLiteral("Couldn\u2019t save. %1 Your edits are kept here.").arg(reason);
+    }
 
     struct Actions {
         // The session's token now; none when signed out.

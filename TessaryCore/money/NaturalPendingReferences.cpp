@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include <dirent.h>
@@ -49,6 +50,11 @@ void keepPrivate(const QByteArray& path)
     ::close(fd);
 }
 
+// The highest number of a name set aside that is counted as the program's own; far below the largest int.
+constexpr int lastSetAsideNumber = 999999999;
+// The names a set-aside tries in turn, for names made between the listing and the link.
+constexpr int setAsideTries = 8;
+
 // The number of a name the file was set aside under: "<file>.unreadable" is 1, "<file>.unreadable-N" N.
 std::optional<int> setAsideNumber(const QByteArray& name, const QByteArray& stem)
 {
@@ -61,8 +67,7 @@ std::optional<int> setAsideNumber(const QByteArray& name, const QByteArray& stem
         return std::nullopt;
     bool ok = false;
     const int n = rest.mid(1).toInt(&ok);
-    // Far below the largest number, so that the next one is one too.
-    const bool ours = ok && n >= 2 && n < 1000000000 && QByteArray::number(n) == rest.mid(1);
+    const bool ours = ok && n >= 2 && n <= lastSetAsideNumber && QByteArray::number(n) == rest.mid(1);
     return ours ? std::optional(n) : std::nullopt;
 }
 
@@ -84,6 +89,26 @@ std::vector<int> setAsideNumbers(const QByteArray& folder, const QByteArray& ste
     ::closedir(dir);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// Renames the names set aside to the lowest numbers, oldest still first, once the highest is too near the
+// last number (a name planted there), so that the names made next are counted, and trimmed, too.
+std::vector<int> renumbered(const QByteArray& folder, const QByteArray& stem, std::vector<int> taken)
+{
+    if (taken.empty() || taken.back() <= lastSetAsideNumber - setAsideTries)
+        return taken;
+    int next = 1;
+    for (const int n : taken) {
+        if (n != next) {
+            const QByteArray from = folder + '/' + setAsideName(stem, n);
+            const QByteArray to = folder + '/' + setAsideName(stem, next);
+            // Never over another name: a name made meanwhile stays, and so does this one.
+            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+                break;
+        }
+        ++next;
+    }
+    return setAsideNumbers(folder, stem);
 }
 
 } // namespace
@@ -132,11 +157,11 @@ std::optional<QByteArray> NaturalPendingReferences::setAside() const
     const QFileInfo file(path_);
     const QByteArray folder = QFile::encodeName(file.absolutePath());
     const QByteArray stem = QFile::encodeName(file.fileName()) + ".unreadable";
-    const std::vector<int> taken = setAsideNumbers(folder, stem);
+    const std::vector<int> taken = renumbered(folder, stem, setAsideNumbers(folder, stem));
     int n = taken.empty() ? 1 : taken.back() + 1;
     const QByteArray from = QFile::encodeName(path_);
-    // A few tries, for names made between the listing and the link.
-    for (int tries = 0; tries < 8; ++tries, ++n) {
+    // A few tries, for names made between the listing and the link; only names that are counted.
+    for (int tries = 0; tries < setAsideTries && n <= lastSetAsideNumber; ++tries, ++n) {
         const QByteArray to = folder + '/' + setAsideName(stem, n);
         // A second name for the very file (for a link, the link itself), never taking another's: the
         // file stays at its path until the write that replaces it has succeeded.

@@ -9,7 +9,7 @@ QuickBooksStore::QuickBooksStore(ConnectionsClient& client, NativeConnectionStor
                                  std::function<std::optional<QString>()> token, QObject* parent)
     : ChangeNotifier(parent), client_(client), connections_(connections), token_(std::move(token))
 {
-    read_.account(token_).onFailure(QString::fromUtf8(errorText)).endBusyOnFirstAnswer();
+    read_.account(token_).onFailure(QString::fromUtf8(errorText));
     connect(&connections_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
@@ -30,8 +30,8 @@ QCoro::Task<> QuickBooksStore::load(CancellationToken cancel)
     const std::optional<QString> token = read_.token();
     if (!token)
         co_return;
-    // The newest load's answer stands; the first of the session's loads to end, whatever became of
-    // it, ends "Checking…".
+    // The newest load's answer or failure stands, and only it ends "Checking…": an older one dropped
+    // leaves the newest still running.
     checking_ = true;
     auto request = client_.serviceConnection(QStringLiteral("quickbooks"), *token);
     co_await read_.run(std::move(request), std::move(cancel), [this](ServiceConnection& connection) {

@@ -16,9 +16,8 @@ class NativeConnectionStore;
 
 // The QuickBooks screen's status load. It keeps no connection of its own: a fresh status goes
 // into the app-wide connection store's "quickbooks" entry, which every screen reads. Every load
-// carries an attempt: only the newest one, for an unchanged session token, writes the entry and sets
-// the failure sentence, while the first of the session's loads to end ends "Checking…". Main thread
-// only.
+// carries an attempt: only the newest one, for an unchanged session token, writes the entry, sets the
+// failure sentence and ends "Checking…". Main thread only.
 class QuickBooksStore : public ChangeNotifier {
     Q_OBJECT
 public:

@@ -227,6 +227,42 @@ TEST_F(ContactEditor, SaveOutcomes)
     EXPECT_FALSE(editor->saveUnconfirmed());
 }
 
+// A refusal that gives its reason says it, the edits kept; a conflict keeps the advice to refresh, and a
+// server's failure or a body without a reason the general sentence.
+TEST_F(ContactEditor, ARefusalSaysTheBackendsReason)
+{
+    const auto body = [](const char* detail) { return QStringLiteral("{\"detail\":\"%1\"}").arg(detail); };
+    const struct {
+        int status;
+        QString body;
+        QString shown;
+    } cases[] = {
+        {413, body("There is no room for more contacts."),
+         QStringLiteral("Couldn\u2019t save. There is no room for more contacts. Your edits are kept here.")},
+        {413, body("The contact is too large"),
+         QStringLiteral("Couldn\u2019t save. The contact is too large. Your edits are kept here.")},
+        {409, body("This contact changed elsewhere."), Editor::failedText},
+        {500, body("The contact was stored, the answer was lost."), Editor::failedText},
+        {413, body("  "), Editor::failedText},
+        {413, QStringLiteral("<html>no room</html>"), Editor::failedText},
+        {413, QStringLiteral("{\"detail\":[\"no room\"]}"), Editor::failedText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        open(std::nullopt);
+        editor->edit([](NativeContactFields& f) { f.given_name = QStringLiteral("Bo"); });
+        const size_t sent = client.saves.size();
+        editor->save();
+        ASSERT_EQ(client.saves.size(), sent + 1);
+        client.saves.back().fail(APIError::httpError(c.status, c.body));
+        ASSERT_TRUE(waitUntil([&] { return !editor->busy(); }));
+        EXPECT_EQ(editor->error(), c.shown);
+        EXPECT_TRUE(editor->showError());
+        EXPECT_EQ(editor->fields().given_name, QStringLiteral("Bo"));
+        EXPECT_TRUE(editor->canSave());
+    }
+}
+
 TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
 {
     FakeContactsClient client;

@@ -4,10 +4,12 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "TessaryCore/base/CancellationError.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
 #include "TessaryCore/net/APIError.h"
 #include "tests/support/Http.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/Wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,6 +265,27 @@ TEST_F(ContactsOverHTTP, SavedContactsAreBoundedPerBodyAndPerAccount)
     const QUrl removal = url(QStringLiteral("/api/v1/contacts/saved/") + lastID + QStringLiteral("?version=1"));
     EXPECT_EQ(test::http("DELETE", removal, {}, headers).status, 204);
     EXPECT_EQ(test::http("POST", saved, large, headers).status, 201);
+}
+
+// An account with no room left: the editor says why its save was refused, and keeps what was typed.
+TEST_F(ContactsOverHTTP, TheEditorSaysWhenAnAccountHasNoRoomLeft)
+{
+    const QString notes(1024 * 1024, u'n');
+    for (qsizetype kept = 0; kept <= standin::ContactsModule::maxAccountBytes; kept += notes.size()) {
+        const QString id = QStringLiteral("big%1").arg(kept);
+        module().add(user, standin::ContactsModule::savedContact(id, 1, QJsonObject{{"notes", notes}}));
+    }
+    ContactEditorStore editor(*api, token, std::nullopt,
+                              {[this] { return std::optional<QString>(token); }, {}, [] { ADD_FAILURE(); }});
+    editor.edit([](NativeContactFields& fields) { fields.given_name = QStringLiteral("Ada"); });
+    editor.save();
+    ASSERT_TRUE(test::waitUntil([&] { return !editor.busy(); }));
+    EXPECT_EQ(requestsTo("POST", "/api/v1/contacts/saved").size(), 1);
+    EXPECT_EQ(editor.error(),
+              QStringLiteral("Couldn\u2019t save. There is no room for more contacts. Your edits are kept here."));
+    EXPECT_TRUE(editor.showError());
+    EXPECT_EQ(editor.fields().given_name, QStringLiteral("Ada"));
+    EXPECT_TRUE(editor.canSave());
 }
 
 TEST(ContactsAccessLost, CountsUnauthorizedAndTheFourStatuses)

@@ -8,6 +8,7 @@
 #include "StandInBackend/modules/ContactsModule.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace tessary::e2e {
 namespace {
@@ -123,6 +124,55 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
         return false;
     })) << app.dump().toStdString();
     shot(QStringLiteral("contacts-google"));
+    EXPECT_TRUE(app.running());
+}
+
+// A save the account has no room for: the editor says so, in the backend's words, and the contact typed
+// stays in it to be saved once there is room.
+TEST_F(ContactsRoads, ASaveRefusedForRoomSaysWhyAndKeepsTheEdits)
+{
+    auto& contacts = server->module<standin::ContactsModule>();
+    contacts.seededSaved = 3;
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const QUuid user = signedInUser();
+    ASSERT_TRUE(openTile(app, QStringLiteral("Contacts")));
+    ASSERT_TRUE(app.check(Match::named(QStringLiteral("Quibb"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list"))))
+        << app.dump().toStdString();
+    // Meanwhile the account came to hold all it may.
+    const QString notes(1024 * 1024, u'n');
+    for (qsizetype kept = 0; kept <= standin::ContactsModule::maxAccountBytes; kept += notes.size())
+        contacts.add(user, standin::ContactsModule::savedContact(QStringLiteral("big%1").arg(kept), 1,
+                                                                 QJsonObject{{"notes", notes}}));
+
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("New contact")))) << app.dump().toStdString();
+    const Match firstName = Match::named(QStringLiteral("First name"), QStringLiteral("text"));
+    ASSERT_TRUE(app.typeInto(firstName, QStringLiteral("Rowan"))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled())) << app.dump().toStdString();
+    const QString reason = QStringLiteral("There is no room for more contacts.");
+    ASSERT_TRUE(app.waitFor(Match::containing(reason))) << app.dump().toStdString();
+    shot(QStringLiteral("contacts-no-room"));
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("cancel and refresh")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("OK")))) << app.dump().toStdString();
+    // The notice under the form says it too.
+    EXPECT_TRUE(app.reveal(Match::containing(reason, QStringLiteral("label")))) << app.dump().toStdString();
+    shot(QStringLiteral("contacts-no-room-notice"));
+
+    // The edits stayed: saved again, the same contact goes out.
+    const auto saves = [&] {
+        std::vector<QJsonObject> sent;
+        for (const auto& request : server->requests())
+            if (request.method == "POST" && request.target == "/api/v1/contacts/saved")
+                sent.push_back(QJsonDocument::fromJson(request.body).object());
+        return sent;
+    };
+    ASSERT_EQ(saves().size(), 1u);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return saves().size() == 2; })) << app.dump().toStdString();
+    EXPECT_EQ(saves().back().value(u"given_name").toString(), QStringLiteral("Rowan"));
+    EXPECT_TRUE(app.waitFor(Match::containing(reason))) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 

@@ -230,7 +230,7 @@ TEST_F(LinkOverHTTP, TheLinkPagesAreTheStandInsOwnOnceItsOriginIsSet)
     EXPECT_TRUE(signIn.body.contains("Access asked for: payment access<")) << signIn.body.toStdString();
 }
 
-TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndTheFirstToEndEndsChecking)
+TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
 {
     FakeConnectionStatusClient status;
     APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
@@ -243,36 +243,50 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndTheFirstToEndEndsCh
     QuickBooksStore store(status, connections, [&] { return token; });
     EXPECT_TRUE(store.loading()) << "the page says \"Checking…\" before the first check";
 
-    store.load();
-    store.load();
+    // An older load's failure, then another's answer, each after a newer load began and while that one is
+    // still out: both are dropped, and "Checking…" stays for the newest.
+    auto first = store.load();
+    auto second = store.load();
     ASSERT_EQ(status.checks.size(), 2u);
     EXPECT_EQ(status.checks[0].get<0>(), QStringLiteral("quickbooks"));
-    // The newer load answers first; the slow, older one must not undo it.
-    status.checks[1].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
-    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
-    store.load();
+    status.checks[0].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return first.isReady(); }));
+    EXPECT_TRUE(store.loading()) << "a dropped failure ends no load";
+    EXPECT_FALSE(store.error());
+    EXPECT_EQ(QuickBooksStore::statusLabel(store.connection(), store.loading()), QStringLiteral("Checking…"));
+    auto third = store.load();
     ASSERT_EQ(status.checks.size(), 3u);
-    status.checks[0].answer(ServiceConnection::withStatus(QStringLiteral("disconnected")));
-    ASSERT_TRUE(waitUntil([&] { return status.checks[0].pending->settled(); }));
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(store.loading()) << "the first load to end ends \"Checking…\", though a newer one runs";
+    status.checks[1].answer(ServiceConnection::withStatus(QStringLiteral("disconnected")));
+    ASSERT_TRUE(waitUntil([&] { return second.isReady(); }));
+    EXPECT_TRUE(store.loading()) << "a dropped answer ends no load";
+    EXPECT_FALSE(store.connection());
+
+    // The newest answers; a slow, older one coming after it must not undo it.
+    store.load();
+    ASSERT_EQ(status.checks.size(), 4u);
+    status.checks[3].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
+    status.checks[2].answer(ServiceConnection::withStatus(QStringLiteral("disconnected")));
+    ASSERT_TRUE(waitUntil([&] { return third.isReady(); }));
+    EXPECT_FALSE(store.loading());
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
 
     // A failure of the newest load keeps the connection and words the failure once.
-    status.checks[2].fail(APIError::networkError({}));
+    store.load();
+    status.checks[4].fail(APIError::networkError({}));
     ASSERT_TRUE(waitUntil([&] { return store.error().has_value(); }));
     EXPECT_EQ(store.error(), QString::fromUtf8(QuickBooksStore::errorText));
     EXPECT_FALSE(store.loading());
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
 
-    // Another account's answer is dropped.
-    store.load();
+    // Another account's answer is dropped, and "Checking…" waits for the new account's load.
+    auto before = store.load();
     token = QStringLiteral("t2");
-    status.checks[3].answer(ServiceConnection::withStatus(QStringLiteral("error")));
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
+    store.tokenChanged();
+    status.checks[5].answer(ServiceConnection::withStatus(QStringLiteral("error")));
+    ASSERT_TRUE(waitUntil([&] { return before.isReady(); }));
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+    EXPECT_TRUE(store.loading());
 }
 
 // The QuickBooks page checks the status as it shows and each time it shows again; "Try again" and
@@ -368,39 +382,55 @@ TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
     EXPECT_EQ(server->requests().back().target, QByteArray("/api/v1/connections/quickbooks"));
 }
 
-TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerEndsCheckingButDoesNotUndoTheNewest)
+TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerNeitherEndsCheckingNorUndoesTheNewest)
 {
     NativeQuickBooksView view(*quickBooks, {});
+    QPushButton* again = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Try again"))
+            again = button;
+    ASSERT_TRUE(again);
+
+    // Nothing stored yet: the older load's answer comes first and is dropped, and the page still checks.
     module().holdNext();
-    quickBooks->load();
-    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
-    EXPECT_EQ(view.badge()->text(), QStringLiteral("Checking…"));
-    EXPECT_EQ(view.message()->text(), QStringLiteral("Checking QuickBooks…"));
-    module().setStatus(user, QStringLiteral("connected"));
-    module().release();
-    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); }));
-    const QString connectedMessage = view.message()->text();
-    EXPECT_NE(connectedMessage, QStringLiteral("Checking QuickBooks…"));
-    module().holdNext();
-    quickBooks->load();
+    auto older = quickBooks->load();
     module().holdNext();
     quickBooks->load();
     ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 2; }));
-
-    // The older load's answer comes first, and late: it ends "Checking…" and changes nothing else.
     module().setStatus(user, QStringLiteral("disconnected"));
     module().release();
-    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); })) << "the first load to end ends \"Checking…\"";
+    ASSERT_TRUE(waitUntil([&] { return older.isReady(); }));
+    EXPECT_TRUE(quickBooks->loading()) << "the newest load is still out";
+    EXPECT_EQ(view.badge()->text(), QStringLiteral("Checking…"));
+    EXPECT_EQ(view.message()->text(), QStringLiteral("Checking QuickBooks…"));
+    EXPECT_FALSE(again->isEnabled()) << "\"Try again\" is disabled while any load runs";
+    module().setStatus(user, QStringLiteral("connected"));
+    module().release();
+    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); }));
+    EXPECT_EQ(view.badge()->text(), QStringLiteral("Connected"));
+    const QString connectedMessage = view.message()->text();
+    EXPECT_NE(connectedMessage, QStringLiteral("Checking QuickBooks…"));
+
+    // A refresh: the older answer comes late and changes nothing, the stored status stays in view.
+    module().holdNext();
+    auto slow = quickBooks->load();
+    module().holdNext();
+    quickBooks->load();
+    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 2; }));
+    module().setStatus(user, QStringLiteral("disconnected"));
+    module().release();
+    ASSERT_TRUE(waitUntil([&] { return slow.isReady(); }));
+    EXPECT_TRUE(quickBooks->loading());
+    EXPECT_FALSE(again->isEnabled());
     EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("connected"));
     EXPECT_EQ(view.badge()->text(), QStringLiteral("Connected"));
     EXPECT_EQ(view.message()->text(), connectedMessage) << "a refresh keeps the stored status in view";
 
     module().setStatus(user, QStringLiteral("reconnect_required"));
     module().release();
-    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 0; }));
-    ASSERT_TRUE(waitUntil([&] { return quickBooks->connection()->status == u"reconnect_required"; }));
-    EXPECT_FALSE(quickBooks->loading());
+    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); }));
+    EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("reconnect_required"));
+    EXPECT_TRUE(again->isEnabled());
 }
 
 TEST_F(QuickBooksOverHTTP, AFailedRefreshKeepsTheStatusAndSaysSoOnce)

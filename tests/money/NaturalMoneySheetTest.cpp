@@ -310,8 +310,12 @@ TEST_F(NaturalMoneySheetTest, TheKeyboardTypesTheAmountAsTheDrawnKeysDo)
         {Qt::Key_0, Qt::NoModifier, "1260"},
         {Qt::Key_0, Qt::NoModifier, "12600"},
         {Qt::Key_Backspace, Qt::NoModifier, "1260"},
-        {Qt::Key_Period, Qt::NoModifier, "1260."},
+        {Qt::Key_Comma, Qt::NoModifier, "1260"}, // a comma of the main keyboard is no point
+        {Qt::Key_Period, Qt::KeypadModifier, "1260."}, // the keypad's decimal key
+        {Qt::Key_Backspace, Qt::NoModifier, "1260"},
         {Qt::Key_Comma, Qt::KeypadModifier, "1260."}, // the keypad's decimal key where it types a comma
+        {Qt::Key_Backspace, Qt::NoModifier, "1260"},
+        {Qt::Key_Period, Qt::NoModifier, "1260."},
         {Qt::Key_5, Qt::NoModifier, "1260.5"},
         {Qt::Key_1, Qt::ControlModifier, "1260.5"}, // a shortcut, not a digit
         {Qt::Key_X, Qt::NoModifier, "1260.5"},
@@ -337,6 +341,21 @@ TEST_F(NaturalMoneySheetTest, TheKeyboardTypesTheAmountAsTheDrawnKeysDo)
     NativeMoneyKeypad whole({[] { return QString(); }, [](const QString&) {}}, false, 56, haptics);
     QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
     EXPECT_EQ(whole.keyFor(point), QString()) << "no decimal key, no decimal point";
+    // The keypad's decimal key is told by the key, whatever text the layout gives it.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        const char* typed;
+    } decimals[] = {
+        {Qt::Key_Period, Qt::KeypadModifier, "", "."},  {Qt::Key_Comma, Qt::KeypadModifier, "", "."},
+        {Qt::Key_Period, Qt::KeypadModifier, ",", "."}, {Qt::Key_Comma, Qt::NoModifier, ",", ""},
+        {Qt::Key_Comma, Qt::ShiftModifier, ",", ""},
+    };
+    for (const auto& d : decimals) {
+        QKeyEvent press(QEvent::KeyPress, d.key, d.modifiers, QString::fromLatin1(d.text));
+        EXPECT_EQ(page->grid()->keyFor(press), QString::fromLatin1(d.typed)) << int(d.key) << " " << d.text;
+    }
 
     QTest::keyClick(sheet->closeButton(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(sheet->pages()->currentWidget(), sheet->detailsForm());

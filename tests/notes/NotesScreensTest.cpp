@@ -9,6 +9,7 @@
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -17,6 +18,7 @@
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
+#include "tests/notes/FakeNotesClients.h"
 #include "tests/notes/NotesFixture.h"
 #include "tests/support/KitLook.h"
 #include "tests/support/Wait.h"
@@ -100,6 +102,51 @@ protected:
     std::vector<QuibbHandoff> handoffs;
     std::vector<QUrl> opened;
 };
+
+// While the connection check is out the tasks page is loading and shows its loading row; it stays
+// through the first page, and goes with it.
+TEST(TodoistTasksPage, ShowsItsLoadingRowWhileTheConnectionCheckIsOut)
+{
+    FakeConnectionStatusClient connections;
+    FakeGranolaClient granola;
+    FakeTodoistClient todoist;
+    FakeNotionClient notion;
+    ManualClock clock;
+    ConnectorArtworkCache icons{ConnectorArtworkCache::Limits{512 * 1024, std::chrono::milliseconds(10000), true}};
+    NotesSession::Services services;
+    services.connections = &connections;
+    services.granola = &granola;
+    services.todoist = &todoist;
+    services.notion = &notion;
+    services.onAsk = [](const QuibbHandoff&) {};
+    services.openURL = [](const QUrl&) {};
+    services.clock = &clock;
+    services.icons = &icons;
+    NotesSession session(QStringLiteral("tok"), std::move(services));
+    QWidget window;
+    window.resize(480, 900);
+    QWidget* app = NotesFeature::miniApp(QStringLiteral("todoist"), session, &window);
+    app->resize(480, 900);
+    window.show();
+    auto* tasks = qobject_cast<NativeTodoistView*>(qobject_cast<MiniAppPageStack*>(app)->top());
+    ASSERT_TRUE(tasks);
+    ASSERT_TRUE(waitUntil([&] { return connections.checks.size() == 1; }));
+    EXPECT_EQ(connections.checks[0].get<0>(), QStringLiteral("todoist"));
+    EXPECT_TRUE(tasks->model().loading());
+    EXPECT_TRUE(tasks->skeleton()->isVisible()) << "the loading row shows while the check is out";
+    EXPECT_FALSE(tasks->emptyState()->isVisible());
+    EXPECT_FALSE(tasks->outcome());
+
+    connections.checks[0].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return todoist.pages.size() == 1 && todoist.catalogs.size() == 1; }));
+    EXPECT_TRUE(tasks->model().loading());
+    EXPECT_TRUE(tasks->skeleton()->isVisible());
+    todoist.pages[0].answer(todoistPage({"a"}, std::nullopt, false));
+    todoist.catalogs[0].answer(NativeTodoistCatalog{});
+    ASSERT_TRUE(waitUntil([&] { return !tasks->model().loading(); }));
+    EXPECT_FALSE(tasks->skeleton()->isVisible());
+    EXPECT_EQ(tasks->outcome(), MiniAppLoadVisit::Outcome::ready);
+}
 
 TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageByPage)
 {

@@ -177,6 +177,15 @@ TEST_F(ContentFixture, APlainTextFileIsSharedAsItsText)
         return link;
     };
     const QString linked = linkTo("linked.txt", note);
+    // A text of the user's own kind, but in the memory the system shares under /dev.
+    QTemporaryDir shared(QStringLiteral("/dev/shm/tessary-share-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    const QString inShm = shared.filePath(QStringLiteral("note.txt"));
+    {
+        QFile file(inShm);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Gate B12\n");
+    }
     const QString tooLarge = ShareError::text(Kind::tooLarge);
     const QString unsupported = ShareError::text(Kind::unsupported);
     const struct {
@@ -206,6 +215,8 @@ TEST_F(ContentFixture, APlainTextFileIsSharedAsItsText)
          {ShareAttachment::ofFile(linkTo("online.txt", "/sys/devices/system/cpu/online"))},
          unsupported},
         {"a link to a device", {ShareAttachment::ofFile(linkTo("zero.txt", "/dev/zero"))}, unsupported},
+        {"a text file under /dev/shm", {ShareAttachment::ofFile(inShm)}, unsupported},
+        {"a link to a text file under /dev/shm", {ShareAttachment::ofFile(linkTo("shm.txt", inShm))}, unsupported},
         {"a text file that is gone", {ShareAttachment::ofFile(dir.filePath("gone.txt"))}, unsupported},
         {"the largest text file",
          {ShareAttachment::ofFile(write("wide.txt", "x" + QByteArray(ShareContent::largestTextFile - 1, ' ')))},

@@ -1,7 +1,8 @@
 // The vault's copy on a real X server, beside another program that takes CLIPBOARD and never answers
-// a request for it. Three programs: this test, the application's end (a pasteboard on the xcb platform
-// with a clock moved by hand) and the other program (plain Xlib); the last two are this same binary in
-// another role.
+// a request for it, and a clipboard manager that saves what an ending program still owns. Three programs:
+// this test (the server's view, and the clipboard manager), the application's end (a pasteboard on the
+// xcb platform with a clock moved by hand) and the other program (plain Xlib); the last two are this same
+// binary in another role.
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/support/Wait.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -49,12 +51,11 @@ TEST(SensitivePasteboardX11, ApplicationRole)
     ManualClock clock;
     SensitivePasteboard secrets(Pasteboard::system(), clock);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    bool done = false;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256] = {};
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
         if (n <= 0) {
-            done = true;
+            QCoreApplication::quit();
             return;
         }
         for (const QString& command : QString::fromUtf8(buffer, int(n)).split(u'\n', Qt::SkipEmptyParts)) {
@@ -62,12 +63,13 @@ TEST(SensitivePasteboardX11, ApplicationRole)
                 secrets.copy(QStringLiteral("s3cret"), 60);
             else if (command == u"expire")
                 clock.advance(std::chrono::seconds(60));
-            else if (command == u"quit")
-                done = true;
             say(command + QStringLiteral(" owns=") + QString::number(QGuiApplication::clipboard()->ownsClipboard()));
+            if (command == u"quit")
+                QCoreApplication::quit();
         }
     });
-    waitUntil([&] { return done; }, 300'000);
+    // Ends as the application does: its event loop returns, then the process ends and its clipboard goes.
+    QCoreApplication::exec();
 }
 
 // ---- the other program: owns PRIMARY, takes CLIPBOARD when told, and never answers a request ----
@@ -115,6 +117,89 @@ TEST(SensitivePasteboardX11, OtherProgramRole)
 }
 
 // ---- this test: the server, both programs, and what the server says owns each selection ----
+
+// A clipboard manager as desktops run one: asked at a program's end to save the clipboard (SAVE_TARGETS),
+// it takes the text from that program and would serve it from then on.
+class ClipboardManager {
+public:
+    explicit ClipboardManager(Display* display)
+        : display_(display), window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
+          manager_(XInternAtom(display, "CLIPBOARD_MANAGER", False)),
+          saveTargets_(XInternAtom(display, "SAVE_TARGETS", False)),
+          clipboard_(XInternAtom(display, "CLIPBOARD", False)), text_(XInternAtom(display, "UTF8_STRING", False)),
+          property_(XInternAtom(display, "TESSARY_SAVED", False))
+    {
+        XSetSelectionOwner(display_, manager_, window_, CurrentTime);
+        XSync(display_, False);
+    }
+    ~ClipboardManager() { XDestroyWindow(display_, window_); }
+
+    Window window() const { return window_; }
+    // Answers what has arrived.
+    void serve()
+    {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == SelectionRequest) {
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                if (request.selection == manager_ && request.target == saveTargets_ && !saving_) {
+                    ++saveRequests;
+                    saving_ = request;
+                    XConvertSelection(display_, clipboard_, text_, property_, window_, CurrentTime);
+                } else {
+                    answer(request, None);
+                }
+            } else if (event.type == SelectionNotify && event.xselection.requestor == window_) {
+                if (event.xselection.property != None)
+                    saved += take();
+                if (saving_)
+                    answer(*saving_, saving_->property);
+                saving_.reset();
+            }
+        }
+        XFlush(display_);
+    }
+
+    int saveRequests = 0;
+    QString saved;
+
+private:
+    QString take()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        QString out;
+        if (XGetWindowProperty(display_, window_, property_, 0, 1024, True, AnyPropertyType, &type, &format, &items,
+                               &after, &data)
+                == Success
+            && data && format == 8)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(data), int(items));
+        if (data)
+            XFree(data);
+        return out;
+    }
+    void answer(const XSelectionRequestEvent& request, Atom property)
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = display_;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = property;
+        reply.xselection.time = request.time;
+        XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+    }
+
+    Display* display_;
+    Window window_;
+    Atom manager_, saveTargets_, clipboard_, text_, property_;
+    std::optional<XSelectionRequestEvent> saving_;
+};
 
 class Program {
 public:
@@ -221,6 +306,74 @@ TEST(SensitivePasteboardX11, TheExpiryNeverAsksAnotherProgramAndLeavesItsCopy)
             << "the application waited on the other program for the clipboard's contents";
         EXPECT_EQ(owner(clipboard), otherWindow);
         EXPECT_EQ(owner(XA_PRIMARY), otherWindow);
+    }
+}
+
+TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerIsHandedIt)
+{
+    if (!role().isEmpty())
+        GTEST_SKIP();
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb";
+    struct Server {
+        ~Server()
+        {
+            xvfb.kill();
+            xvfb.waitForFinished(10'000);
+        }
+        QProcess xvfb;
+    } server;
+    const std::optional<QString> name = startXvfb(server.xvfb, QSize(640, 480));
+    ASSERT_TRUE(name);
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(name->toLocal8Bit().constData()),
+                                                                 XCloseDisplay);
+    Display* display = connection.get();
+    ASSERT_TRUE(display);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const auto owner = [&](Atom selection) { return XGetSelectionOwner(display, selection); };
+    ClipboardManager manager(display);
+    // The application ends once its clipboard is handed over, if it is: the manager answers meanwhile.
+    const auto ended = [&](Program& application) {
+        return waitUntil(
+            [&] {
+                manager.serve();
+                return application.process.state() == QProcess::NotRunning;
+            },
+            120'000);
+    };
+
+    // Quit within the copy's minute: the secret is off the clipboard before the manager could save it.
+    {
+        Program application;
+        application.start(QStringLiteral("application"), *name);
+        ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
+            << application.process.readAllStandardError().toStdString();
+        ASSERT_NE(owner(clipboard), 0u);
+        application.ask("quit");
+        ASSERT_TRUE(ended(application)) << application.process.readAllStandardError().toStdString();
+        EXPECT_EQ(manager.saveRequests, 0) << "the application handed the clipboard manager its copy";
+        EXPECT_FALSE(manager.saved.contains(QStringLiteral("s3cret"))) << manager.saved.toStdString();
+        EXPECT_EQ(owner(clipboard), 0u);
+    }
+
+    // Something copied since by another program stays its own, and the quit asks it nothing.
+    {
+        Program other;
+        other.start(QStringLiteral("other"), *name);
+        const QString window = other.answer(QStringLiteral("window="));
+        ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
+        const Window otherWindow = window.mid(7).toULong();
+        Program application;
+        application.start(QStringLiteral("application"), *name);
+        ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"));
+        ASSERT_EQ(other.ask("take"), QStringLiteral("take requests=0"));
+        ASSERT_TRUE(waitUntil([&] { return application.ask("report") == u"report owns=0"; }, 120'000));
+        application.ask("quit");
+        ASSERT_TRUE(ended(application));
+        EXPECT_EQ(other.ask("count"), QStringLiteral("count requests=0"))
+            << "the application waited on the other program for the clipboard's contents";
+        EXPECT_EQ(owner(clipboard), otherWindow);
+        EXPECT_EQ(manager.saveRequests, 0);
     }
 }
 

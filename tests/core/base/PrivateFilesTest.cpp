@@ -97,6 +97,8 @@ TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
         {"state.json", ".State.json.partial-a1B2c3", false},
         {"state.json", ".xstate.json.partial-a1B2c3", false},
         {"state.json", ".state.json.Partial-a1B2c3", false},
+        {"notes", ".notes.partial-ab12cd", true},
+        {"notes", "xnotes.partial-ab12cd", false}, // a user's file, with no dot before the name
         // The earlier form, or six characters of the user's own.
         {"state.json", "state.json.a1B2c3", false},
         {"state.json", "state.json.backup", false},

@@ -643,6 +643,54 @@ TEST_F(NaturalMoneyStoreTest, SettingAsideLeavesNothingWhenTheWriteFailsAndKeeps
     EXPECT_EQ(kept, newest);
 }
 
+// A name planted beside the file at the highest number counted, or near it: each file that does not read
+// is still set aside and forgotten, under names that are counted and so trimmed to the newest few. A
+// name past the numbers counted is no name of the program's, and stays as it is.
+TEST(NaturalPendingReferences, SettingAsideBesideAPlantedHighNumberKeepsForgetting)
+{
+    const struct {
+        const char* planted;
+        bool counted;
+    } cases[] = {
+        {"natural-money-pending.json.unreadable-999999999", true},
+        {"natural-money-pending.json.unreadable-999999994", true},
+        {"natural-money-pending.json.unreadable-1000000000", false},
+        {"natural-money-pending.json.unreadable-2147483647", false},
+    };
+    const QString key = NaturalMoneyStore::pendingKey(ana, base);
+    const int files = int(NaturalPendingReferences::keptSetAside) + 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planted);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("natural-money-pending.json");
+        const auto plant = [](const QString& at, const QByteArray& bytes) {
+            QFile::remove(at);
+            QFile out(at);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        };
+        ASSERT_NO_FATAL_FAILURE(plant(folder.filePath(c.planted), "planted"));
+        NaturalPendingReferences references(path);
+        for (int i = 0; i < files; ++i) {
+            ASSERT_NO_FATAL_FAILURE(plant(path, "unreadable " + QByteArray::number(i)));
+            ASSERT_TRUE(references.remove(key)) << "forgetting the file " << i;
+            ASSERT_FALSE(references.saved(key).unreadable) << i;
+        }
+        QSet<QByteArray> kept;
+        for (const QString& aside : QDir(folder.path()).entryList({QStringLiteral("*.unreadable*")}, QDir::Files))
+            if (aside != QLatin1String(c.planted) || c.counted)
+                kept.insert(contents(folder.filePath(aside)));
+        QSet<QByteArray> newest;
+        for (int i = files - int(NaturalPendingReferences::keptSetAside); i < files; ++i)
+            newest.insert("unreadable " + QByteArray::number(i));
+        EXPECT_EQ(kept, newest) << "only the newest few are kept, the planted name trimmed as the oldest";
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(c.planted)), !c.counted);
+        if (!c.counted) {
+            EXPECT_EQ(contents(folder.filePath(c.planted)), QByteArray("planted"));
+        }
+    }
+}
+
 // A hard link planted at the file's name, to a file of the user's own: it is set aside, and that
 // file keeps its mode and what it holds.
 TEST_F(NaturalMoneyStoreTest, SettingAsideAHardLinkLeavesTheLinkedFilesMode)

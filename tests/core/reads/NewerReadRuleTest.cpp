@@ -29,7 +29,7 @@ TEST(StoreReadRules, WhileANewerReadIsUnderWayLoadingShowsWhatEachStoreSays)
         {tasksOfAListRead(), N::newestEnds},
         {assistantWeekRead(), N::newestEnds},
         {connectionGateRead(), N::newestEnds},
-        {quickBooksRead(), N::firstEnds},
+        {quickBooksRead(), N::newestEnds},
         {gitHubCollectionRead(), N::newestEnds},
         {gitHubItemRead(), N::firstEnds},
         {linearIssuesRead(), N::newestEnds},

@@ -52,6 +52,13 @@ QFont amountFont(const QString& text, int width, double points)
     return font;
 }
 
+// The keypad's own decimal key, whichever it types where the layout is set ("." or ","), or nothing. A
+// comma of the main keyboard is no point.
+bool isKeypadDecimal(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::KeypadModifier) && (event.key() == Qt::Key_Period || event.key() == Qt::Key_Comma);
+}
+
 // The colour `colour` at `opacity` over `under`, made opaque.
 QColor over(const QColor& colour, const QColor& under, double opacity)
 {
@@ -239,7 +246,7 @@ QString NativeMoneyKeypad::keyFor(const QKeyEvent& event) const
     QString text;
     if (event.key() == Qt::Key_Backspace)
         text = QStringLiteral("delete");
-    else if (event.text() == u"." || (event.text() == u"," && (event.modifiers() & Qt::KeypadModifier)))
+    else if (event.text() == u"." || isKeypadDecimal(event))
         text = QStringLiteral(".");
     else if (event.text().size() == 1 && event.text()[0] >= u'0' && event.text()[0] <= u'9')
         text = event.text();
