@@ -38,6 +38,7 @@ public:
     void setInk(DynamicColour ink, std::optional<DynamicColour> disabled = std::nullopt);
     // A symbol before the text, in the same ink; none by default.
     void setSymbol(std::optional<QString> symbol, double points = 15);
+    const std::optional<QString>& symbol() const { return symbol_; }
     // Space kept around the text, and where the text sits in what is left.
     void setPadding(QMargins padding);
     void setAlignment(Qt::Alignment alignment);
