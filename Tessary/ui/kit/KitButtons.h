@@ -60,6 +60,14 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// The label of a disclosure group: a chevron before the words that points right while the group is
+// closed and down while it is open. It is checkable: checked is open; toggled() opens or closes the group.
+class KitDisclosureButton : public KitTextButton {
+    Q_OBJECT
+public:
+    explicit KitDisclosureButton(const QString& title, QWidget* parent = nullptr);
+};
+
 // A symbol on a filled disc, 44 across: the whole disc takes taps. Canvas and primary text unless set.
 class KitDiscButton : public QAbstractButton {
     Q_OBJECT
