@@ -8,6 +8,7 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -575,6 +576,11 @@ TEST_F(NotesAppsOverHTTP, TheConnectionSheetFollowsTheSessionAndTheAccount)
     meetings->manageButton()->click();
     ASSERT_TRUE(stack->sheet());
     EXPECT_EQ(stack->depth(), 2);
+    // The sheet's one way out in the bar is its "Done": no back place beside it.
+    auto* sheet = qobject_cast<NativeNotesConnectionSheet*>(stack->sheet());
+    ASSERT_TRUE(sheet && sheet->doneButton());
+    EXPECT_TRUE(sheet->doneButton()->isVisibleTo(stack));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
 
     session->setToken(QStringLiteral("another"));
     EXPECT_FALSE(stack->sheet());
