@@ -483,6 +483,42 @@ TEST(MiniAppPageStack, ASheetIsDismissedOnceHoweverItGoesAndThePageBelowReadsOnl
     EXPECT_EQ(dismissed, 0) << "a dropped sheet is not dismissed";
 }
 
+// The window's own bar goes back with the same control as a mini app's: the chevron, the name of the page
+// below in the bar's font, "Back" where that would repeat the title; Back to accessibility either way.
+TEST(NavigationStack, ItsBackPlaceIsTheMiniAppsOne)
+{
+    auto* root = new QWidget;
+    root->setWindowTitle(QStringLiteral("Settings"));
+    NavigationStack navigation(
+        root,
+        [](const NavigationEntry& entry, QWidget* parent) {
+            auto* page = new QWidget(parent);
+            page->setWindowTitle(std::holds_alternative<SettingsDestination>(entry) ? QStringLiteral("Notifications")
+                                                                                    : QStringLiteral("Settings"));
+            return page;
+        },
+        NavigationStack::Bar::always);
+    navigation.resize(400, 600);
+    navigation.show();
+    Stacked mini;
+    mini.stack->push(new Page(QStringLiteral("Roadmap")));
+
+    KitTextButton* back = navigation.backButton();
+    navigation.push(SettingsDestination::notifications);
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_EQ(back->text(), u"Settings");
+    EXPECT_EQ(back->symbol(), mini.stack->backButton()->symbol());
+    EXPECT_EQ(back->font(), mini.stack->backButton()->font());
+    EXPECT_EQ(back->sizeHint().height(), mini.stack->backButton()->sizeHint().height());
+    EXPECT_EQ(back->accessibleName(), u"Back");
+
+    navigation.push(NativeConnectorDestination::store());
+    EXPECT_EQ(back->text(), u"Notifications");
+    navigation.pop();
+    navigation.topPage()->setWindowTitle(QStringLiteral("Settings"));
+    EXPECT_EQ(back->text(), u"Back") << "not one name twice";
+}
+
 // A sheet whose bar carries its own way out ("Done") has that one way out in the bar; Escape still
 // takes it away, once, and a page pushed over it has its back place again.
 TEST(MiniAppPageStack, ASheetWithItsOwnDoneHasNoBackPlaceBesideIt)
