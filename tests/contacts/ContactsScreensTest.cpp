@@ -6,7 +6,11 @@
 #include "Tessary/features/contacts/ui/NativeContactEditor.h"
 #include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "tests/support/SheetLook.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -149,6 +153,40 @@ TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)
     screen->choose(NativeContactSource::google);
     ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("Connect Google Contacts")); }));
     EXPECT_TRUE(screen->store().contacts().empty());
+}
+
+// The connect prompt is one block whatever the window's size: its title, its line and its button stand
+// together in the room the list leaves, inside the column the search stands in.
+TEST_F(ContactsScreens, TheConnectPromptHoldsTogetherInALargeWindow)
+{
+    auto view = open(std::nullopt);
+    screen->choose(NativeContactSource::google);
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("Connect Google Contacts")); }));
+    const auto rect = [&](const QWidget* part) { return QRect(part->mapTo(view.get(), QPoint()), part->size()); };
+    auto* empty = view->findChild<MiniDesignEmpty*>();
+    MiniDesignAction* connect = nullptr;
+    for (auto* action : view->findChildren<MiniDesignAction*>())
+        if (action->text() == u"Connect contacts")
+            connect = action;
+    ASSERT_TRUE(empty && connect);
+    for (const QSize size : {QSize(800, 600), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size);
+        QCoreApplication::processEvents();
+        const QRect title = rect(empty->titleView());
+        const QRect message = rect(empty->messageView());
+        const QRect action = rect(connect);
+        // Measured from the texts' tops: a label may be taller than its text.
+        const auto textHeight = [](const QLabel* label) { return label->heightForWidth(label->width()); };
+        EXPECT_LE(message.top() - title.top(), textHeight(empty->titleView()) + 16) << "the line under its title";
+        EXPECT_LE(action.top() - message.top(), textHeight(empty->messageView()) + 48) << "the button under the line";
+        const int room = view->height() - rect(view->findChild<KitSegmentedControl*>()).bottom();
+        EXPECT_LT(std::abs((title.top() + action.bottom()) / 2 - (view->height() - room / 2)), room / 4)
+            << "in the middle of the room below the header";
+        const QRect search = rect(view->findChild<QLineEdit*>());
+        EXPECT_GE(action.left(), search.left());
+        EXPECT_LE(action.right(), search.left() + maximumWidth(MiniDesignPageLayout::list) - 40);
+    }
 }
 
 TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)

@@ -1,9 +1,10 @@
-// A wide window's pages as a user meets them: the contacts' rows and their search, and the vault's item editor,
-// each stay inside the width of their kind of page, centred in the window.
+// A wide window's pages as a user meets them: the contacts' rows, their dividers and their search, and the vault's
+// item editor, each stay inside the width of their kind of page, centred in the window.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ContactsModule.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 
@@ -68,6 +69,32 @@ TEST_F(PageWidthRoads, ContactsRowsAndAVaultEditorStayInsideTheirColumns)
             EXPECT_NEAR(e.rect.width(), 820, 2) << e.shown().toStdString() << ": a row across the column";
         }
     }
+    // The rows' dividers end where the search row and the source picker end, inside the rows' insets.
+    const auto picker = app.find(Match::named(QStringLiteral("Contact source")));
+    ASSERT_TRUE(picker) << app.dump().toStdString();
+    const QImage screen = desktop->screenshot();
+    const QRgb separator = QColor(QStringLiteral("#D7D9CF")).rgb(); // the separator of the light appearance
+    int dividers = 0;
+    for (const Element& e : shown) {
+        if (e.role != u"list item" || !e.name.contains(u' '))
+            continue;
+        for (int y = e.rect.bottom() - 1; y <= e.rect.bottom() + 1; ++y) {
+            int left = -1;
+            int right = -1;
+            for (int x = frame->rect.left(); x <= frame->rect.right(); ++x)
+                if (screen.pixel(x, y) == separator) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                }
+            if (right - left < 200)
+                continue;
+            ++dividers;
+            EXPECT_LE(right, picker->rect.right() + 1)
+                << e.shown().toStdString() << "'s divider " << left << ".." << right;
+            EXPECT_GE(left, picker->rect.left()) << e.shown().toStdString();
+        }
+    }
+    EXPECT_GT(dividers, 3) << "the rows' dividers were seen";
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text"))));
 

@@ -160,7 +160,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     auto* pages = MiniAppPageStack::of(inbox);
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->titleView()->text(), QStringLiteral("Conversation"));
-    EXPECT_EQ(pages->backButton()->text(), QStringLiteral("\u2039 Gmail"));
+    EXPECT_EQ(pages->backButton()->text(), QStringLiteral("Gmail"));
 
     const auto readRest = [thread]() -> QPushButton* {
         for (auto* button : thread->messages()->findChildren<QPushButton*>(QStringLiteral("readRest")))

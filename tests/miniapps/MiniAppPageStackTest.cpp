@@ -122,7 +122,7 @@ TEST(MiniAppPageStack, PagesNameTheBarAndMayHoldTheBackControlAway)
     s.stack->push(board);
     EXPECT_EQ(s.stack->title(), u"Roadmap");
     EXPECT_TRUE(s.backShown());
-    EXPECT_EQ(s.stack->backButton()->text(), QStringLiteral("\u2039 Boards"));
+    EXPECT_EQ(s.stack->backButton()->text(), u"Boards");
 
     auto* plain = new QLabel(QStringLiteral("plain"));
     s.stack->push(plain, QStringLiteral("Item"));
@@ -224,7 +224,48 @@ TEST(MiniAppPageStack, TheBackPlaceReadsAsTheStackOrItsTopPageSaysAndThePageMayA
     EXPECT_TRUE(back->isEnabled());
 
     s.stack->setBackPlace(std::nullopt);
-    EXPECT_EQ(back->text(), QStringLiteral("\u2039 Boards"));
+    EXPECT_EQ(back->text(), u"Boards");
+}
+
+// Every back place reads alike: the chevron, then the name of where it goes, in the stack's ink; a place
+// named as the page on top reads "Back" rather than one name twice.
+TEST(MiniAppPageStack, EveryBackPlaceIsTheChevronAndWhereItGoes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Stacked&)> make;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a page", [](Stacked& s) { s.stack->push(new Page(QStringLiteral("Roadmap"))); }, QStringLiteral("Boards")},
+        {"a plain widget", [](Stacked& s) { s.stack->push(new QLabel(QStringLiteral("x")), QStringLiteral("Item")); },
+         QStringLiteral("Boards")},
+        {"a page named as the one below",
+         [](Stacked& s) { s.stack->push(new QLabel(QStringLiteral("x")), QStringLiteral("Boards")); },
+         QStringLiteral("Back")},
+        {"a page below without a name",
+         [](Stacked& s) {
+             s.stack->push(new QLabel(QStringLiteral("x")), QString());
+             s.stack->push(new Page(QStringLiteral("Roadmap")));
+         },
+         QStringLiteral("Back")},
+        {"the stack's own words",
+         [](Stacked& s) {
+             s.stack->setBackPlace(
+                 MiniAppBackPlace{.text = QStringLiteral("Vault"), .symbol = QStringLiteral("chevron.left")});
+             s.stack->push(new Page(QStringLiteral("Item")));
+         },
+         QStringLiteral("Vault")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stacked s;
+        c.make(s);
+        ASSERT_TRUE(s.backShown());
+        EXPECT_EQ(s.stack->backButton()->text(), c.text);
+        EXPECT_EQ(s.stack->backButton()->symbol(), std::optional(QStringLiteral("chevron.left")));
+        EXPECT_EQ(s.stack->backButton()->accessibleName(), u"Back");
+    }
 }
 
 // The mini app's holder: it sees the keys the stack does not take.
@@ -299,7 +340,8 @@ TEST(MiniAppPageStack, AFirstPageWithAPlaceOfItsOwnGoesBackThereBeforeTheMiniApp
         SCOPED_TRACE(way);
         root->open(QStringLiteral("Home"));
         ASSERT_TRUE(backShown());
-        EXPECT_EQ(stack->backButton()->text(), QStringLiteral("\u2039 Home"));
+        EXPECT_EQ(stack->backButton()->text(), u"Home");
+        EXPECT_EQ(stack->backButton()->symbol(), std::optional(QStringLiteral("chevron.left")));
         EXPECT_TRUE(navigation.canGoBack());
         goBack();
         EXPECT_EQ(root->wentBack, ++wentBack);
@@ -441,6 +483,69 @@ TEST(MiniAppPageStack, ASheetIsDismissedOnceHoweverItGoesAndThePageBelowReadsOnl
     EXPECT_EQ(dismissed, 0) << "a dropped sheet is not dismissed";
 }
 
+// The window's own bar goes back with the same control as a mini app's: the chevron, the name of the page
+// below in the bar's font, "Back" where that would repeat the title; Back to accessibility either way.
+TEST(NavigationStack, ItsBackPlaceIsTheMiniAppsOne)
+{
+    auto* root = new QWidget;
+    root->setWindowTitle(QStringLiteral("Settings"));
+    NavigationStack navigation(
+        root,
+        [](const NavigationEntry& entry, QWidget* parent) {
+            auto* page = new QWidget(parent);
+            page->setWindowTitle(std::holds_alternative<SettingsDestination>(entry) ? QStringLiteral("Notifications")
+                                                                                    : QStringLiteral("Settings"));
+            return page;
+        },
+        NavigationStack::Bar::always);
+    navigation.resize(400, 600);
+    navigation.show();
+    Stacked mini;
+    mini.stack->push(new Page(QStringLiteral("Roadmap")));
+
+    KitTextButton* back = navigation.backButton();
+    navigation.push(SettingsDestination::notifications);
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_EQ(back->text(), u"Settings");
+    EXPECT_EQ(back->symbol(), mini.stack->backButton()->symbol());
+    EXPECT_EQ(back->font(), mini.stack->backButton()->font());
+    EXPECT_EQ(back->sizeHint().height(), mini.stack->backButton()->sizeHint().height());
+    EXPECT_EQ(back->accessibleName(), u"Back");
+
+    navigation.push(NativeConnectorDestination::store());
+    EXPECT_EQ(back->text(), u"Notifications");
+    navigation.pop();
+    navigation.topPage()->setWindowTitle(QStringLiteral("Settings"));
+    EXPECT_EQ(back->text(), u"Back") << "not one name twice";
+}
+
+// A sheet whose bar carries its own way out ("Done") has that one way out in the bar; Escape still
+// takes it away, once, and a page pushed over it has its back place again.
+TEST(MiniAppPageStack, ASheetWithItsOwnDoneHasNoBackPlaceBesideIt)
+{
+    Stacked s;
+    int dismissed = 0;
+    auto* sheet = new Page(QStringLiteral("Granola"));
+    auto* done = new QPushButton(QStringLiteral("Done"), sheet);
+    sheet->item = done;
+    QObject::connect(done, &QPushButton::clicked, s.stack, &MiniAppPageStack::pop);
+    s.stack->presentSheet(sheet, [&] { ++dismissed; });
+    EXPECT_TRUE(done->isVisibleTo(s.stack));
+    EXPECT_FALSE(s.backShown()) << "one way out in the bar";
+
+    s.stack->push(new Page(QStringLiteral("Manage")));
+    EXPECT_TRUE(s.backShown());
+    EXPECT_EQ(s.stack->backButton()->text(), u"Granola");
+    s.stack->backButton()->click();
+    EXPECT_FALSE(s.backShown());
+    EXPECT_EQ(dismissed, 0);
+
+    s.stack->setFocus();
+    QTest::keyClick(s.stack, Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(s.stack->depth(), 1);
+}
+
 TEST(MiniAppPageStack, TheManageLinkOpensItsPageFromTheFirstPageOnly)
 {
     Stacked s;
@@ -486,12 +591,12 @@ TEST(MiniAppPageStack, AStackOpenedAsAPageShowsItsPagesUnderTheOneBar)
     EXPECT_EQ(bars(), QStringList{QStringLiteral("Calendar")});
     EXPECT_TRUE(week->item->isVisible());
     EXPECT_TRUE(s.stack->isAncestorOf(week->item) && !inner->isAncestorOf(week->item)) << "in the one bar";
-    EXPECT_EQ(s.stack->backButton()->text(), u"\u2039 Settings");
+    EXPECT_EQ(s.stack->backButton()->text(), u"Settings");
 
     inner->push(new Page(QStringLiteral("Standup")));
     EXPECT_EQ(bars(), QStringList{QStringLiteral("Standup")});
     EXPECT_FALSE(week->item->isVisible());
-    EXPECT_EQ(s.stack->backButton()->text(), u"\u2039 Calendar");
+    EXPECT_EQ(s.stack->backButton()->text(), u"Calendar");
     s.stack->backButton()->click();
     EXPECT_EQ(inner->depth(), 1);
     EXPECT_EQ(s.stack->depth(), 3);

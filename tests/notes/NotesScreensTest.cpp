@@ -1,12 +1,14 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "Tessary/features/notes/NotesFeature.h"
 #include "Tessary/features/notes/NotesSession.h"
+#include "Tessary/features/notes/NotesStyle.h"
 #include "Tessary/features/notes/ui/NativeGranolaView.h"
 #include "Tessary/features/notes/ui/NativeNotionView.h"
 #include "Tessary/features/notes/ui/NativeTodoistView.h"
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -452,6 +454,39 @@ TEST_F(NotesAppsOverHTTP, TheListsKeepTheReadingColumn)
     }
 }
 
+// A favourite's card stands in the column the search field stands in: its fill ends where the field ends,
+// its padding inside it.
+TEST_F(NotesAppsOverHTTP, NotionsFavouriteCardsKeepToTheSearchFieldsColumn)
+{
+    MiniAppPageStack* stack = open("notion");
+    window->resize(1280, 900);
+    stack->resize(1280, 900);
+    auto* pages = qobject_cast<NativeNotionView*>(stack->top());
+    ASSERT_TRUE(waitUntil([&] { return pages->outcome().has_value(); }));
+    QCoreApplication::processEvents();
+    const int favourite = rowTitled(pages->list(), QStringLiteral("Favorites")) + 1;
+    ASSERT_TRUE(pages->list()->model()->index(favourite, 0).data(NotesRow::featuredRole).toBool());
+    auto* search = pages->findChild<QLineEdit*>();
+    ASSERT_TRUE(search);
+    const QRect field(search->mapTo(window.get(), QPoint()), search->size());
+    QWidget* viewport = pages->list()->viewport();
+    const QImage seen = viewport->grab().toImage();
+    const QColor fill = NotesStyle::secondaryBackground().current();
+    const int y = pages->list()->visualRect(favourite).center().y();
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < seen.width(); ++x)
+        if (seen.pixelColor(x, y) == fill) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    ASSERT_GE(left, 0) << "no card seen";
+    const int offset = viewport->mapTo(window.get(), QPoint()).x();
+    EXPECT_GE(left + offset, field.left())
+        << left + offset << ".." << right + offset << " under " << field.left() << ".." << field.right();
+    EXPECT_LE(right + offset, field.right());
+}
+
 // Rows of a new search start at their top, wherever the list was read to before.
 TEST_F(NotesAppsOverHTTP, ANewSearchShowsItsResultsFromTheTop)
 {
@@ -588,6 +623,11 @@ TEST_F(NotesAppsOverHTTP, TheConnectionSheetFollowsTheSessionAndTheAccount)
     meetings->manageButton()->click();
     ASSERT_TRUE(stack->sheet());
     EXPECT_EQ(stack->depth(), 2);
+    // The sheet's one way out in the bar is its "Done": no back place beside it.
+    auto* sheet = qobject_cast<NativeNotesConnectionSheet*>(stack->sheet());
+    ASSERT_TRUE(sheet && sheet->doneButton());
+    EXPECT_TRUE(sheet->doneButton()->isVisibleTo(stack));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
 
     session->setToken(QStringLiteral("another"));
     EXPECT_FALSE(stack->sheet());

@@ -194,6 +194,62 @@ TEST_F(SmsScreens, AttachmentLinksStandApartAsButtons)
     EXPECT_EQ(pointerAt(links[0].center()), Qt::PointingHandCursor);
 }
 
+// In a wide window a conversation's bubbles keep to the reading column the page's other parts stand in,
+// inside its insets: no bubble reaches past the ask bar under them.
+TEST_F(SmsScreens, ABubbleStaysInsideThePagesColumnInAWideWindow)
+{
+    const QString peer = QStringLiteral("+14155550134");
+    const QString longText =
+        QStringLiteral("A text long enough to fill its bubble from one side to the other and go on "
+                       "to a second line and a third, whatever the width of the window is.");
+    module().putThread(user, {peer,
+                              {{QStringLiteral("b-1"),
+                                QStringLiteral("inbound"),
+                                longText,
+                                {},
+                                QStringLiteral("received"),
+                                QStringLiteral("2025-03-04T15:07:00Z")},
+                               {QStringLiteral("b-2"),
+                                QStringLiteral("outbound"),
+                                longText,
+                                {},
+                                QStringLiteral("delivered"),
+                                QStringLiteral("2025-03-04T15:08:00Z")}},
+                              false});
+    window->resize(1280, 900);
+    auto* thread = SmsThreadScreen::page(services(), peer, std::nullopt, {});
+    show(new MiniAppPageStack(thread, QStringLiteral("SMS")));
+    PaintedListView* list = thread->list();
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2; }, 20000));
+    QAbstractButton* ask = nullptr;
+    for (auto* button : thread->findChildren<QAbstractButton*>())
+        if (button->objectName() == u"sms.ask")
+            ask = button;
+    ASSERT_TRUE(ask);
+    const auto inWindow = [&](const QWidget* part, const QRect& r) {
+        return r.translated(part->mapTo(window.get(), QPoint()));
+    };
+    const QRect bar = inWindow(ask, ask->rect());
+    const QImage seen = list->viewport()->grab().toImage();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QColor fill = (row == 0 ? Palette::canvas() : Palette::accentSoft()).current();
+        const int y = list->visualRect(row).center().y();
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixelColor(x, y) == fill) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        ASSERT_GE(left, 0) << "no bubble seen";
+        const QRect bubble = inWindow(list->viewport(), QRect(left, y, right - left + 1, 1));
+        EXPECT_GE(bubble.left(), bar.left())
+            << bubble.left() << ".." << bubble.right() << " over " << bar.left() << ".." << bar.right();
+        EXPECT_LE(bubble.right(), bar.right());
+    }
+}
+
 TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
 {
     // No number, no conversations: the card leads to setting SMS up.

@@ -5,6 +5,7 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -155,6 +156,43 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].question,
               QStringLiteral("Help me with my trip. Booking ") + TripsModule::bookingReference(0) + u'.');
+}
+
+// A booking's plain sections and its updates are closed groups that look it: each labelled with its
+// section's title after a chevron that points right, and down once the group opens on its facts.
+TEST_F(TripsScreen, ClosedGroupsShowTheirDisclosureAndOpenOnTheirFacts)
+{
+    app->stack->show();
+    ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
+    view->open(rowOf(TripsModule::tripID(3)));
+    NativeTripDetailView* detail = view->detail();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+    const auto shown = [&](const QString& text) {
+        for (const QLabel* label : detail->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(detail))
+                return true;
+        return false;
+    };
+    std::map<QString, KitDisclosureButton*> groups;
+    for (KitDisclosureButton* group : detail->findChildren<KitDisclosureButton*>())
+        groups[group->text()] = group;
+    ASSERT_EQ(groups.size(), 2u);
+    for (const auto& [title, facts] : {std::pair(QStringLiteral("Train"), QStringLiteral("Oakland")),
+                                       std::pair(QStringLiteral("Booking updates"), QStringLiteral("Booked"))}) {
+        SCOPED_TRACE(title.toStdString());
+        KitDisclosureButton* group = groups[title];
+        ASSERT_TRUE(group);
+        EXPECT_TRUE(group->isVisibleTo(detail));
+        EXPECT_EQ(group->accessibleName(), title);
+        EXPECT_EQ(group->symbol(), std::optional(QStringLiteral("chevron.right")));
+        EXPECT_FALSE(shown(facts));
+        QTest::mouseClick(group, Qt::LeftButton);
+        EXPECT_EQ(group->symbol(), std::optional(QStringLiteral("chevron.down")));
+        EXPECT_TRUE(shown(facts));
+        QTest::mouseClick(group, Qt::LeftButton);
+        EXPECT_FALSE(shown(facts));
+    }
 }
 
 TEST_F(TripsScreen, EscapeOnABookingsPageGoesBackToTheListWhichIsNotReadAgain)

@@ -104,6 +104,18 @@ void KitTextButton::paintEvent(QPaintEvent*)
     p.drawText(box, int(symbol_ ? (alignment_ & Qt::AlignVertical_Mask) | Qt::AlignLeft : alignment_), text());
 }
 
+KitDisclosureButton::KitDisclosureButton(const QString& title, QWidget* parent)
+    : KitTextButton(title, MiniDesignText::font(TextStyle::subheadline), 44, 0, parent)
+{
+    setCheckable(true);
+    setAccessibleName(title);
+    const auto face = [this](bool open) {
+        setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12);
+    };
+    face(false);
+    connect(this, &QAbstractButton::toggled, this, face);
+}
+
 KitDiscButton::KitDiscButton(QString symbol, int pointSize, QWidget* parent)
     : QAbstractButton(parent), pointSize_(pointSize)
 {

@@ -38,6 +38,7 @@ public:
     void setInk(DynamicColour ink, std::optional<DynamicColour> disabled = std::nullopt);
     // A symbol before the text, in the same ink; none by default.
     void setSymbol(std::optional<QString> symbol, double points = 15);
+    const std::optional<QString>& symbol() const { return symbol_; }
     // Space kept around the text, and where the text sits in what is left.
     void setPadding(QMargins padding);
     void setAlignment(Qt::Alignment alignment);
@@ -57,6 +58,14 @@ private:
     double symbolPoints_ = 15;
     QMargins padding_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The label of a disclosure group: a chevron before the words that points right while the group is
+// closed and down while it is open. It is checkable: checked is open; toggled() opens or closes the group.
+class KitDisclosureButton : public KitTextButton {
+    Q_OBJECT
+public:
+    explicit KitDisclosureButton(const QString& title, QWidget* parent = nullptr);
 };
 
 // A symbol on a filled disc, 44 across: the whole disc takes taps. Canvas and primary text unless set.

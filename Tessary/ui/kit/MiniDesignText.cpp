@@ -132,8 +132,12 @@ QSize MiniDesignLabel::minimumSizeHint() const
 
 int MiniDesignLabel::heightForWidth(int width) const
 {
-    if (extraLineSpacing_ <= 0)
-        return QLabel::heightForWidth(width);
+    if (extraLineSpacing_ <= 0) {
+        // A label made without text is no text label to QLabel yet, which then has no height for a width
+        // (-1): its hint's height stands, as a layout would take it.
+        const int height = QLabel::heightForWidth(width);
+        return height >= 0 ? height : sizeHint().height();
+    }
     return int(std::ceil(layoutText(width, nullptr)));
 }
 

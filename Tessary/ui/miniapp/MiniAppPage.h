@@ -25,7 +25,7 @@ public:
 };
 
 // How the bar's back place reads over a page: its words (a sheet's "Cancel" in place of the page
-// below's title), a symbol before them in place of the "‹", its ink, and whether it can be pressed.
+// below's title), the symbol before them (none for "Cancel"), its ink, and whether it can be pressed.
 struct MiniAppBackPlace {
     QString text;
     QString accessibleName; // "Back" when empty

@@ -356,7 +356,11 @@ void MiniAppPageStack::syncBar()
     const bool pushed = backs->entries_.size() > 1;
     const bool overFirst = !pushed && backs == this;
     const MiniAppPage* first = backs->rootBack();
-    back_->setVisible(backs->canGoBack());
+    // A sheet that carries its own way out in the bar (its "Done") is left by that, or by Escape: no back
+    // place beside it.
+    const bool sheetLeavesItself =
+        backs->sheet_ && backs->top() == backs->sheet_ && backFrom && backFrom->barItem() && !backFrom->backPlace();
+    back_->setVisible(backs->canGoBack() && !sheetLeavesItself);
     if (rootLeading_)
         rootLeading_->setVisible(overFirst && !lent_);
     // The window's close button on the first page; its back control when this stack is a pushed page.
@@ -367,22 +371,27 @@ void MiniAppPageStack::syncBar()
     std::optional<MiniAppBackPlace> place = pushed && backFrom ? backFrom->backPlace() : std::nullopt;
     if (!place && pushed)
         place = backs->backPlace_;
+    const QString shownTitle = titleOf(top);
     if (place) {
         back_->setText(place->text);
         back_->setSymbol(place->symbol);
         back_->setInk(place->ink.value_or(Palette::kitInk()));
         back_->setAccessibleName(place->accessibleName.isEmpty() ? tr("Back") : place->accessibleName);
     } else {
-        back_->setSymbol(std::nullopt);
+        // The one back look of every mini app: the chevron and the name of the place it goes back to.
+        // A place named as the page on top reads "Back", so the bar does not say one name twice.
+        QString to = pushed  ? titleOf(backs->entries_[backs->entries_.size() - 2])
+                     : first ? *first->backTo()
+                             : QString();
+        if (to.isEmpty() || to == shownTitle)
+            to = tr("Back");
+        back_->setText(to);
+        back_->setSymbol(QStringLiteral("chevron.left"));
         back_->setInk(Palette::kitInk());
         back_->setAccessibleName(tr("Back"));
     }
     back_->setEnabled(!place || place->enabled);
-    if (pushed && !place)
-        back_->setText(QStringLiteral("\u2039 ") + titleOf(backs->entries_[backs->entries_.size() - 2]));
-    else if (!pushed && first)
-        back_->setText(QStringLiteral("\u2039 ") + *first->backTo());
-    title_->setText(titleOf(top));
+    title_->setText(shownTitle);
 
     QWidget* trailing = topPage ? topPage->barItem() : top.trailing.data();
     if (shownTrailing_ && shownTrailing_ != trailing) {

@@ -47,7 +47,7 @@ public:
     void popTo(QWidget* page);
     void setTitle(QWidget* page, const QString& title);
     // How the back place reads over pages that do not say (a mini app's own name in its accent);
-    // none: "‹ " and the title of the page below.
+    // none: the chevron and the title of the page below ("Back" when it is the top page's own title).
     void setBackPlace(std::optional<MiniAppBackPlace> place);
     // Whether `page` is on the stack.
     bool holds(const QWidget* page) const;
@@ -61,7 +61,8 @@ public:
     void openManagePage();
 
     // Shows `sheet` over the current page; `dismissed` runs once it goes, however it goes. It settles
-    // state only: the page below reads what it needs when it shows.
+    // state only: the page below reads what it needs when it shows. A sheet page with a bar item of its
+    // own (its "Done") has no back place beside it; Escape still takes it away.
     void presentSheet(QWidget* sheet, std::function<void()> dismissed);
     // Takes the sheet away without its dismissal (a new account).
     void dropSheet();

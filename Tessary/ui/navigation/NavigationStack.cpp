@@ -1,8 +1,9 @@
 #include "Tessary/ui/navigation/NavigationStack.h"
 
 #include "TessaryCore/base/WidgetEnvironment.h"
-#include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/KitLayout.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -48,11 +48,13 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     bar_->setFixedHeight(44);
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(8, 0, 8, 0);
-    back_ = new QPushButton(tr("Back"), bar_);
-    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::accent(), 17);
+    // The back place every mini app's bar has, in the window's tint.
+    back_ = new KitTextButton(tr("Back"), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, bar_);
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    back_->setInk(Palette::accent());
+    back_->setAccessibleName(tr("Back"));
     back_->setObjectName(QStringLiteral("navigation-back"));
-    back_->setFlat(true);
-    connect(back_, &QPushButton::clicked, this, &NavigationStack::goBack);
+    connect(back_, &QAbstractButton::clicked, this, &NavigationStack::goBack);
     // The title as a mini app's own bar sets it: every bar of the window reads alike.
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText(), bar_);
@@ -290,6 +292,10 @@ void NavigationStack::syncBar()
     // A lent item shows as its bar decides.
     if (back_ != lent_)
         back_->setVisible(pushed && !(inner && inner->backHidden));
+    // Named for the page it goes back to; an inner page goes back inside itself.
+    const QWidget* below = inner || path_.empty() ? nullptr : pushed_.size() > 1 ? pushed_[pushed_.size() - 2] : root_;
+    const QString to = below ? below->windowTitle() : QString();
+    back_->setText(to.isEmpty() || to == title() ? tr("Back") : to);
     if (rootLeading_ && rootLeading_ != lent_)
         rootLeading_->setVisible(!pushed);
     if (rootTrailing_)
@@ -307,8 +313,9 @@ void NavigationStack::syncBar()
 
 bool NavigationStack::eventFilter(QObject* watched, QEvent* event)
 {
+    // The top page's title names the bar, and tells whether the back place may name the page below.
     if (event->type() == QEvent::WindowTitleChange && watched == topPage())
-        title_->setText(title());
+        syncBar();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitButtons.h"
 #include "TessaryCore/navigation/NavigationEntry.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 namespace tessary {
@@ -63,7 +63,8 @@ public:
     QWidget* rootPage() const { return root_; }
     QWidget* topPage() const;
     QWidget* bar() const { return bar_; }
-    QPushButton* backButton() const { return back_; }
+    // The kit's back place: the chevron and the title of the page below ("Back" where that says nothing).
+    KitTextButton* backButton() const { return back_; }
     QString title() const;
     // An item at the bar's leading edge while the root page is on top (a close button, say).
     void setRootLeadingItem(QWidget* item);
@@ -107,7 +108,7 @@ private:
     QWidget* root_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* bar_ = nullptr;
-    QPushButton* back_ = nullptr;
+    KitTextButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* rootLeading_ = nullptr;
     QWidget* leading_ = nullptr;

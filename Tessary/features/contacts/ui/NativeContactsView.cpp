@@ -170,7 +170,8 @@ void paintContactEntry(QPainter* painter, const QStyleOptionViewItem& option, co
                           Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(sub).elidedText(company, Qt::ElideRight, text.width()));
     }
-    painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80, 1), Palette::separator().current());
+    // Inset 80 from the leading edge, and as far in from the trailing one as the row's text.
+    painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80 - 20, 1), Palette::separator().current());
 }
 
 const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
@@ -326,8 +327,7 @@ void NativeContactsView::renderStatus()
     case Status::skeleton: shown = new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, statusArea_); break;
     case Status::failure: {
         auto* box = new QWidget(statusArea_);
-        auto* layout = new QVBoxLayout(box);
-        layout->setSpacing(12);
+        auto* layout = flatColumn(box, 12);
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Contacts couldn\u2019t refresh"),
                                                empty
                                                    ? QStringLiteral("Check your connection and try again.")
@@ -341,8 +341,7 @@ void NativeContactsView::renderStatus()
     }
     case Status::connect: {
         auto* box = new QWidget(statusArea_);
-        auto* layout = new QVBoxLayout(box);
-        layout->setSpacing(16);
+        auto* layout = flatColumn(box, 16);
         const QString label = ContactSources::label(model_.source());
         layout->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle.badge.plus"),
                                               QStringLiteral("Connect ") + label + QStringLiteral(" Contacts"),
@@ -375,8 +374,13 @@ void NativeContactsView::renderStatus()
         break;
     }
     }
-    if (shown)
+    // In the room the list leaves, the block stands together in its middle; under a list the room is
+    // the block's own height.
+    if (shown) {
+        statusLayout_->addStretch(1);
         statusLayout_->addWidget(shown);
+        statusLayout_->addStretch(1);
+    }
     statusScroll_->setVisible(shown != nullptr);
     // With nothing to list, the connect or empty state takes the list's room; under a list the status
     // is as tall as what it says.

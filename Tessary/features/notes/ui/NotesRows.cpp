@@ -85,7 +85,8 @@ void paintPage(QPainter* painter, const QStyleOptionViewItem& option, const QMod
     const QRect r = option.rect;
     const bool featured = index.data(NotesRow::featuredRole).toBool();
     const int horizontal = featured ? 12 : 0;
-    const QRect card = r.adjusted(inset - horizontal, 2, horizontal - inset, -2);
+    // The card stands where the other rows' text does; its padding is inside it.
+    const QRect card = r.adjusted(inset, 2, -inset, -2);
     if (featured) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(NotesStyle::secondaryBackground().current());

@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -96,10 +97,10 @@ QString drawnBody(const QString& body)
     return body.size() > SmsRow::maxDrawnBody ? body.left(SmsRow::maxDrawnBody) + QStringLiteral("…") : body;
 }
 
-// The bubble's column inside a row.
+// The bubble's column inside a row: the page's reading column, its insets inside it.
 QRect bubbleRect(const QRect& row, const QString& direction)
 {
-    const int width = std::min(row.width() - 2 * inset, 760);
+    const int width = std::min(row.width(), maximumWidth(MiniDesignPageLayout::reader)) - 2 * inset;
     QRect column(row.left() + (row.width() - width) / 2, row.top(), width, row.height() - rowGap);
     if (direction == u"outbound")
         column.setLeft(column.left() + sideInset);

@@ -7,6 +7,7 @@
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -161,16 +162,12 @@ QWidget* disclosure(const NativeTripSection& section, QWidget* parent)
     auto* group = new QWidget(parent);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* toggle = new QPushButton(section.title, group);
-    toggle->setFlat(true);
-    toggle->setCheckable(true);
-    toggle->setAccessibleName(section.title);
-    toggle->setStyleSheet(QStringLiteral("text-align: left"));
-    column->addWidget(toggle);
+    auto* toggle = new KitDisclosureButton(section.title, group);
+    column->addWidget(toggle, 0, Qt::AlignLeft);
     QWidget* panel = factsPanel(section, group);
     panel->hide();
     column->addWidget(panel);
-    QObject::connect(toggle, &QPushButton::toggled, panel, &QWidget::setVisible);
+    QObject::connect(toggle, &QAbstractButton::toggled, panel, &QWidget::setVisible);
     return group;
 }
 

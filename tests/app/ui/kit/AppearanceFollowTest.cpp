@@ -218,7 +218,7 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
          },
          [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
         {"navigation back", [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
-         [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::symbol, Palette::accent()},
+         [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::ink, Palette::accent()},
         {"mini app's manage button",
          [] {
              auto* stack = new MiniAppPageStack(new BlankToolPage);

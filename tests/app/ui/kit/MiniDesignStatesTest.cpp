@@ -85,6 +85,30 @@ TEST(MiniDesignTexts, LongTextsWrapAndFootersKeepTheirAlignment)
     EXPECT_LT(oneLine.heightForWidth(2000), 2 * QFontMetrics(QFont()).height());
 }
 
+// Whatever a label holds it answers how high it is for a width: a caller that sizes it by that (an alert
+// without a message) gets a height, never Qt's "no answer", and sizes it without a warning.
+TEST(MiniDesignTexts, ALabelHasAHeightForAWidthWhateverItHolds)
+{
+    QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    static QStringList* seen = nullptr;
+    seen = &warnings;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { *seen << message; });
+    for (const double spacing : {0.0, 3.0}) {
+        for (const QString& text : {QString(), QStringLiteral("Check your connection and try again.")}) {
+            SCOPED_TRACE(text.toStdString() + " spaced " + std::to_string(spacing));
+            MiniDesignLabel label(text, MiniDesignText::font(TextStyle::body), Palette::secondaryText());
+            label.setExtraLineSpacing(spacing);
+            const int height = label.heightForWidth(312);
+            EXPECT_GE(height, text.isEmpty() ? 0 : QFontMetrics(label.font()).height());
+            label.setFixedWidth(312);
+            label.setMinimumHeight(height);
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
 TEST(MiniDesignFact, ValueIsSelectableAndTheFactSpansTheWidth)
 {
     QWidget host;
