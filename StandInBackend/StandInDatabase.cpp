@@ -1,5 +1,7 @@
 #include "StandInBackend/StandInDatabase.h"
 
+#include "StandInBackend/StandInServer.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,25 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <utility>
+
 namespace tessary::standin {
+
+bool WriteFailure::full() const
+{
+    // Extended result codes keep the primary one in their low byte.
+    constexpr int sqliteFull = 13;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == sqliteFull;
+}
+
+Response writeFailed(const WriteFailure& failure)
+{
+    if (failure.full())
+        return Response::error(507, QStringLiteral("The server has no room to save this."));
+    return Response::error(500, QStringLiteral("The server could not save this."));
+}
 
 StandInDatabase::StandInDatabase(const QString& path)
     : connection_(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::Id128))
@@ -78,15 +98,41 @@ void StandInDatabase::createSchema()
 QSqlQuery StandInDatabase::run(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery query(QSqlDatabase::database(connection_, false));
+    // After a failure SQLite may have rolled the transaction back itself: what followed would land
+    // on its own, outside it.
+    if (transactionFailure_)
+        return query;
     if (!query.prepare(sql)) {
         qWarning("[StandIn] SQL prepare failed: %s", qPrintable(query.lastError().text()));
+        fail(query.lastError());
         return query;
     }
     for (const QVariant& value : values)
         query.addBindValue(value);
-    if (!query.exec())
+    if (!query.exec()) {
         qWarning("[StandIn] SQL failed: %s", qPrintable(query.lastError().text()));
+        fail(query.lastError());
+    }
     return query;
+}
+
+std::optional<WriteFailure> StandInDatabase::write(const QString& sql, const QVariantList& values,
+                                                   int* rowsAffected) const
+{
+    if (transactionFailure_)
+        return transactionFailure_;
+    const QSqlQuery query = run(sql, values);
+    if (!query.isActive())
+        return WriteFailure{query.lastError()};
+    if (rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return std::nullopt;
+}
+
+void StandInDatabase::fail(const QSqlError& error) const
+{
+    if (transactionDepth_ > 0 && !transactionFailure_)
+        transactionFailure_ = WriteFailure{error};
 }
 
 bool StandInDatabase::transaction() const
@@ -97,6 +143,49 @@ bool StandInDatabase::transaction() const
 bool StandInDatabase::commit() const
 {
     return QSqlDatabase::database(connection_, false).commit();
+}
+
+StandInTransaction::StandInTransaction(const StandInDatabase& database) : database_(database)
+{
+    if (database_.transactionDepth_++ > 0)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(database_.connection_, false);
+    if (!db.transaction()) {
+        qWarning("[StandIn] SQL begin failed: %s", qPrintable(db.lastError().text()));
+        database_.fail(db.lastError());
+    }
+}
+
+StandInTransaction::~StandInTransaction()
+{
+    if (done_)
+        return;
+    if (--database_.transactionDepth_ > 0) {
+        // A joined part given up: the whole must not land without it.
+        database_.fail(QSqlError(QStringLiteral("A part of the change was given up.")));
+        return;
+    }
+    QSqlDatabase::database(database_.connection_, false).rollback();
+    database_.transactionFailure_.reset();
+}
+
+std::optional<WriteFailure> StandInTransaction::commit()
+{
+    if (done_)
+        return std::nullopt;
+    done_ = true;
+    if (--database_.transactionDepth_ > 0)
+        return database_.transactionFailure_;
+    std::optional<WriteFailure> failure = std::exchange(database_.transactionFailure_, std::nullopt);
+    QSqlDatabase db = QSqlDatabase::database(database_.connection_, false);
+    if (!failure && !db.commit()) {
+        qWarning("[StandIn] SQL commit failed: %s", qPrintable(db.lastError().text()));
+        failure = WriteFailure{db.lastError()};
+    }
+    // SQLite may have rolled back already; a second rollback only finds nothing to do.
+    if (failure)
+        db.rollback();
+    return failure;
 }
 
 QString StandInDatabase::tokenKey(const QString& token)

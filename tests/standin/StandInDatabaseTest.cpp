@@ -1,0 +1,149 @@
+#include "StandInBackend/StandInDatabase.h"
+#include "StandInBackend/StandInServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tessary::test {
+namespace {
+
+using standin::StandInDatabase;
+using standin::StandInTransaction;
+
+int count(const StandInDatabase& db, const QString& table)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QString detail(const standin::Response& response)
+{
+    return QJsonDocument::fromJson(response.body).object().value("detail").toString();
+}
+
+// An in-memory database with a table of its own, which fills up once `full` is set.
+struct Scratch {
+    Scratch()
+    {
+        db.run(QStringLiteral("CREATE TABLE t (v TEXT NOT NULL UNIQUE)"));
+        db.run(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+        db.run(QStringLiteral("CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    }
+    // No page beyond the ones the file has: anything needing one more fails with SQLITE_FULL.
+    void fill() const
+    {
+        QSqlQuery pages = db.run(QStringLiteral("PRAGMA page_count"));
+        ASSERT_TRUE(pages.next());
+        db.run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value(0).toInt()));
+    }
+    static QString big() { return QString(20000, u'x'); }
+    StandInDatabase db;
+};
+
+TEST(StandInDatabase, AWriteThatFailsSaysWhyAndMapsToItsAnswer)
+{
+    Scratch s;
+    ASSERT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("a")}));
+    int changed = -1;
+    ASSERT_FALSE(s.db.write(QStringLiteral("UPDATE t SET v = ? WHERE v = ?"), {QStringLiteral("b"), QStringLiteral("a")},
+                            &changed));
+    EXPECT_EQ(changed, 1);
+
+    const auto duplicate = s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("b")});
+    ASSERT_TRUE(duplicate);
+    EXPECT_FALSE(duplicate->full());
+    const standin::Response refused = standin::writeFailed(*duplicate);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(detail(refused), QStringLiteral("The server could not save this."));
+    EXPECT_TRUE(s.db.write(QStringLiteral("INSERT INTO nowhere VALUES (1)"))) << "a statement that cannot be prepared";
+
+    s.fill();
+    const auto full = s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {Scratch::big()});
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->full()) << full->error.text().toStdString();
+    const standin::Response noRoom = standin::writeFailed(*full);
+    EXPECT_EQ(noRoom.status, 507);
+    EXPECT_EQ(detail(noRoom), QStringLiteral("The server has no room to save this."));
+    EXPECT_EQ(count(s.db, QStringLiteral("t")), 1);
+}
+
+TEST(StandInDatabase, ATransactionLandsWholeOrNotAtAll)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Scratch&)> body; // runs inside the transaction, after one good insert
+        bool lands;
+        bool full;
+        bool knownBeforeCommit = true;
+    };
+    const std::vector<Case> cases = {
+        {"every statement ran", [](Scratch& s) { s.db.run(QStringLiteral("INSERT INTO t VALUES ('two')")); }, true,
+         false},
+        {"a later statement failed",
+         [](Scratch& s) {
+             s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+             // Skipped: it would otherwise land on its own if SQLite had already rolled back.
+             s.db.run(QStringLiteral("INSERT INTO t VALUES ('three')"));
+         },
+         false, false},
+        {"the disk filled",
+         [](Scratch& s) {
+             s.fill();
+             s.db.run(QStringLiteral("INSERT INTO t VALUES (?)"), {Scratch::big()});
+             s.db.run(QStringLiteral("INSERT INTO t VALUES ('three')"));
+         },
+         false, true},
+        {"the commit itself failed", [](Scratch& s) { s.db.run(QStringLiteral("INSERT INTO child VALUES (7)")); },
+         false, false, false},
+        {"a joined part was given up",
+         [](Scratch& s) {
+             StandInTransaction part(s.db);
+             s.db.run(QStringLiteral("INSERT INTO t VALUES ('two')"));
+         },
+         false, false},
+        {"a joined part committed",
+         [](Scratch& s) {
+             StandInTransaction part(s.db);
+             s.db.run(QStringLiteral("INSERT INTO t VALUES ('two')"));
+             EXPECT_FALSE(part.commit());
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        std::optional<standin::WriteFailure> failure;
+        {
+            StandInTransaction transaction(s.db);
+            s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+            c.body(s);
+            EXPECT_EQ(bool(transaction.failure()), !c.lands && c.knownBeforeCommit);
+            failure = transaction.commit();
+        }
+        EXPECT_EQ(!failure, c.lands);
+        if (failure)
+            EXPECT_EQ(failure->full(), c.full) << failure->error.text().toStdString();
+        EXPECT_EQ(count(s.db, QStringLiteral("t")), c.lands ? 2 : 0);
+        EXPECT_EQ(count(s.db, QStringLiteral("child")), 0);
+        // The database goes on working after a failed transaction.
+        s.db.run(QStringLiteral("PRAGMA max_page_count = 1000000"));
+        EXPECT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES ('after')")));
+    }
+}
+
+TEST(StandInDatabase, ATransactionLeftWithoutCommitRollsBack)
+{
+    Scratch s;
+    {
+        StandInTransaction transaction(s.db);
+        s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+    }
+    EXPECT_EQ(count(s.db, QStringLiteral("t")), 0);
+    EXPECT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES ('after')")));
+    EXPECT_EQ(count(s.db, QStringLiteral("t")), 1);
+}
+
+} // namespace
+} // namespace tessary::test
