@@ -495,10 +495,14 @@ Response ContactsModule::list(const Request& request)
     // The seeded numbers, each as made or as saved over; the numbers are few, and made alike for every
     // account.
     const std::vector<QString>& seeded = seededSearch(account.seeds);
-    QSqlQuery over = db.run(QStringLiteral("SELECT seq, search IS NOT NULL AND instr(search, ?) > 0"
-                                           " FROM saved_contact_rows WHERE user_id = ? AND seq BETWEEN 1 AND ?"
-                                           " ORDER BY seq"),
-                            {needle, key, account.seeds});
+    QSqlQuery over =
+        needle.isEmpty()
+            ? db.run(QStringLiteral("SELECT seq, search IS NOT NULL FROM saved_contact_rows"
+                                    " WHERE user_id = ? AND seq BETWEEN 1 AND ? ORDER BY seq"),
+                     {key, account.seeds})
+            : db.run(QStringLiteral("SELECT seq, search IS NOT NULL AND instr(search, ?) > 0 FROM saved_contact_rows"
+                                    " WHERE user_id = ? AND seq BETWEEN 1 AND ? ORDER BY seq"),
+                     {needle, key, account.seeds});
     bool overNext = over.next();
     bool going = true;
     for (qint64 seq = 1; going && seq <= account.seeds; ++seq) {
