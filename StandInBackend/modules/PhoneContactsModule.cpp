@@ -3,9 +3,9 @@
 #include "StandInBackend/StandInDatabase.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/contacts/PhoneContactRecords.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QJsonDocument>
 #include <QSqlQuery>
 
@@ -136,7 +136,8 @@ public:
         }
     }
 
-    // Calls `member` with each key, the reader at its value, which `member` reads or skips.
+    // Calls `member` with each key (its text as UTF-8), the reader at its value, which `member` reads or
+    // skips.
     template <typename F>
     bool object(F&& member)
     {
@@ -145,11 +146,29 @@ public:
         if (take('}'))
             return true;
         do {
-            const auto key = string();
-            if (!key || !take(':') || !member(*key))
+            const QByteArrayView token = rawString();
+            if (token.isEmpty() || !take(':'))
+                return false;
+            QByteArray escaped;
+            QByteArrayView key = token.sliced(1, token.size() - 2);
+            if (key.contains('\\')) {
+                escaped = JsonReader(token).string().value_or(QString()).toUtf8();
+                key = escaped;
+            }
+            if (!member(key))
                 return false;
         } while (take(','));
         return take('}');
+    }
+
+    // The text of the string at the reader, quotes and escapes as written, checked; empty when there is
+    // none.
+    QByteArrayView rawString()
+    {
+        const qsizetype start = at();
+        if (!skipString())
+            return {};
+        return text_.sliced(start, at_ - start);
     }
 
     // Calls `element` with the reader at each element, which `element` reads.
@@ -234,23 +253,25 @@ private:
         }
     }
     // Where the plain text of a string that starts at the reader ends (at its quote or an escape), or -1
-    // when the string does not end or its text is not UTF-8. Control characters are taken as they are,
-    // as the documents the stand-in reads elsewhere take them.
-    qsizetype stringRun()
+    // when the string does not end, holds a control character or is not UTF-8.
+    qsizetype stringRun() const
     {
-        // The next quote is looked for again only once the reader has passed it, so that a string of
-        // many escapes is read once.
-        if (quote_ < at_)
-            quote_ = text_.indexOf('"', at_);
-        if (quote_ < 0) {
-            quote_ = text_.size();
-            return -1;
+        bool plain = true;
+        const char* const begin = text_.data();
+        const char* at = begin + at_;
+        const char* const end = begin + text_.size();
+        for (; at < end; ++at) {
+            const auto c = uchar(*at);
+            if (c == '"' || c == '\\')
+                break;
+            if (c < 0x20)
+                return -1;
+            plain = plain && c < 0x80;
         }
-        if (quote_ == text_.size())
+        if (at == end)
             return -1;
-        const qsizetype backslash = text_.sliced(at_, quote_ - at_).indexOf('\\');
-        const qsizetype end = backslash < 0 ? quote_ : at_ + backslash;
-        return text_.sliced(at_, end - at_).isValidUtf8() ? end : -1;
+        const qsizetype stop = at - begin;
+        return plain || text_.sliced(at_, stop - at_).isValidUtf8() ? stop : -1;
     }
     // The text of the number at the reader, checked; empty when there is none.
     QByteArrayView number()
@@ -286,139 +307,232 @@ private:
 
     QByteArrayView text_;
     qsizetype at_ = 0;
-    qsizetype quote_ = -1;
 };
 
-// The record decoders take what the record's own decoding takes: every plain field present and of its
-// type, the optional ones absent, null or of their type, other keys passed over.
-bool readValues(JsonReader& in, std::vector<PhoneContactValue>& out)
+// Appends `text` as a JSON string.
+void appendJsonString(QByteArray& out, QStringView text)
 {
-    out.clear();
-    return in.array([&] {
-        PhoneContactValue value;
-        bool label = false;
-        bool text = false;
-        const bool read = in.object([&](const QString& key) {
-            if (key == u"label" || key == u"value") {
-                const auto s = in.string();
-                if (!s)
-                    return false;
-                (key == u"label" ? value.label : value.value) = *s;
-                (key == u"label" ? label : text) = true;
-                return true;
-            }
-            return in.skip();
-        });
-        if (!read || !label || !text)
-            return false;
-        out.push_back(std::move(value));
-        return true;
-    });
-}
-
-std::optional<PhoneContactBirthday> readBirthday(JsonReader& in)
-{
-    PhoneContactBirthday birthday;
-    bool month = false;
-    bool day = false;
-    const bool read = in.object([&](const QString& key) {
-        if (key == u"month" || key == u"day") {
-            const auto n = in.integer();
-            if (!n)
-                return false;
-            (key == u"month" ? birthday.month : birthday.day) = *n;
-            (key == u"month" ? month : day) = true;
-            return true;
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (uchar(c) < 0x20) {
+            out += "\\u00";
+            out += "0123456789abcdef"[uchar(c) >> 4];
+            out += "0123456789abcdef"[uchar(c) & 0xf];
+        } else {
+            out += c;
         }
-        if (key == u"year") {
-            if (in.null()) {
-                birthday.year.reset();
-                return true;
-            }
-            birthday.year = in.integer();
-            return birthday.year.has_value();
-        }
-        return in.skip();
-    });
-    if (!read || !month || !day)
-        return std::nullopt;
-    return birthday;
-}
-
-std::optional<PhoneContactRecord> readRecord(JsonReader& in)
-{
-    PhoneContactRecord record;
-    const std::pair<const char16_t*, QString PhoneContactRecord::*> texts[] = {
-        {u"identifier", &PhoneContactRecord::identifier}, {u"name", &PhoneContactRecord::name},
-        {u"given_name", &PhoneContactRecord::given_name}, {u"family_name", &PhoneContactRecord::family_name},
-        {u"nickname", &PhoneContactRecord::nickname},     {u"company", &PhoneContactRecord::company}};
-    const std::pair<const char16_t*, std::vector<PhoneContactValue> PhoneContactRecord::*> lists[] = {
-        {u"phones", &PhoneContactRecord::phones},
-        {u"emails", &PhoneContactRecord::emails},
-        {u"addresses", &PhoneContactRecord::addresses},
-        {u"relationships", &PhoneContactRecord::relationships}};
-    unsigned seen = 0;
-    const bool read = in.object([&](const QString& key) {
-        for (size_t i = 0; i < std::size(texts); ++i) {
-            if (key == QStringView(texts[i].first)) {
-                const auto s = in.string();
-                if (!s)
-                    return false;
-                record.*texts[i].second = *s;
-                seen |= 1u << i;
-                return true;
-            }
-        }
-        for (size_t i = 0; i < std::size(lists); ++i) {
-            if (key == QStringView(lists[i].first)) {
-                seen |= 1u << (std::size(texts) + i);
-                return readValues(in, record.*lists[i].second);
-            }
-        }
-        if (key == u"birthday") {
-            if (in.null()) {
-                record.birthday.reset();
-                return true;
-            }
-            record.birthday = readBirthday(in);
-            return record.birthday.has_value();
-        }
-        if (key == u"photo") {
-            if (in.null()) {
-                record.photo.reset();
-                return true;
-            }
-            record.photo = in.string();
-            return record.photo.has_value();
-        }
-        return in.skip();
-    });
-    if (!read || seen != (1u << (std::size(texts) + std::size(lists))) - 1)
-        return std::nullopt;
-    return record;
+    }
+    out += '"';
 }
 
 // Between the fields of a search text.
 constexpr QChar fieldSeparator = QChar(0x1f);
 
-// What a record is searched by, case folded as a case-insensitive match folds: a query matches the
-// record when it is found in one of these fields.
-QString searchText(const PhoneContactRecord& record)
+// One record as it is stored: its text in the record's own shape, compact and with its keys in order,
+// its identifier's text as written and what it is searched by.
+struct RecordText {
+    QByteArray json;
+    QByteArray identifier;
+    QString search;
+    qsizetype bytes = 0; // what it is counted for
+};
+
+// A list of labelled values, written again as the record holds them onto `out`; `values`, when given,
+// receives each value's text, each followed by the separator.
+bool readValues(JsonReader& in, QByteArray& out, QString* values)
 {
-    QString text;
-    for (const QString* field :
-         {&record.name, &record.company, &record.given_name, &record.family_name, &record.nickname}) {
-        text += *field;
-        text += fieldSeparator;
-    }
-    for (const auto* list : {&record.phones, &record.emails}) {
-        for (const PhoneContactValue& value : *list) {
-            text += value.value;
-            text += fieldSeparator;
+    out = "[";
+    if (values)
+        values->clear();
+    const bool read = in.array([&] {
+        QByteArrayView label;
+        QByteArrayView value;
+        const bool entry = in.object([&](QByteArrayView key) {
+            if (key == "label")
+                return !(label = in.rawString()).isEmpty();
+            if (key == "value")
+                return !(value = in.rawString()).isEmpty();
+            return in.skip();
+        });
+        if (!entry || label.isEmpty() || value.isEmpty())
+            return false;
+        if (out.size() > 1)
+            out += ',';
+        out += "{\"label\":";
+        out += label;
+        out += ",\"value\":";
+        out += value;
+        out += '}';
+        if (values) {
+            *values += JsonReader(value).string().value_or(QString());
+            *values += fieldSeparator;
         }
-    }
-    return text.toCaseFolded();
+        return true;
+    });
+    out += ']';
+    return read;
 }
+
+bool readBirthday(JsonReader& in, QByteArray& out)
+{
+    std::optional<qint64> month;
+    std::optional<qint64> day;
+    std::optional<qint64> year;
+    const bool read = in.object([&](QByteArrayView key) {
+        if (key == "month" || key == "day") {
+            auto& field = key == "month" ? month : day;
+            field = in.integer();
+            return field.has_value();
+        }
+        if (key == "year") {
+            if (in.null()) {
+                year.reset();
+                return true;
+            }
+            year = in.integer();
+            return year.has_value();
+        }
+        return in.skip();
+    });
+    if (!read || !month || !day)
+        return false;
+    out = "{\"day\":" + QByteArray::number(*day) + ",\"month\":" + QByteArray::number(*month);
+    if (year)
+        out += ",\"year\":" + QByteArray::number(*year);
+    out += '}';
+    return true;
+}
+
+// Reads a record as the record's own decoding takes it (every plain field present and of its type, the
+// optional ones absent, null or of their type, other keys passed over, the last of a repeated key
+// counting) and writes it again without what it does not hold. Its texts are kept as they were written.
+std::optional<RecordText> readRecord(JsonReader& in)
+{
+    // In the order the record's keys are written.
+    static constexpr std::array<const char*, 12> keys{"addresses",   "birthday",   "company",    "emails",
+                                                      "family_name", "given_name", "identifier", "name",
+                                                      "nickname",    "phones",     "photo",      "relationships"};
+    enum : size_t {
+        addresses,
+        birthday,
+        company,
+        emails,
+        familyName,
+        givenName,
+        identifier,
+        name,
+        nickname,
+        phones,
+        photo,
+        relationships
+    };
+    // Each field's value as written (a string's own text, or a list or birthday written again); empty:
+    // absent.
+    std::array<QByteArrayView, keys.size()> values;
+    std::array<QByteArray, 5> written; // the lists and the birthday, by their place in `lists`
+    constexpr std::array<size_t, 5> lists{addresses, relationships, phones, emails, birthday};
+    QString phoneValues;
+    QString emailValues;
+    const bool read = in.object([&](QByteArrayView key) {
+        const auto field = std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
+        if (field == keys.end())
+            return in.skip();
+        const auto at = size_t(field - keys.begin());
+        const auto list = std::find(lists.begin(), lists.end(), at);
+        QByteArray* own = list == lists.end() ? nullptr : &written[size_t(list - lists.begin())];
+        bool ok = false;
+        if (at == birthday) {
+            if (in.null()) {
+                values[at] = {};
+                return true;
+            }
+            ok = readBirthday(in, *own);
+        } else if (own) {
+            ok = readValues(in, *own, at == phones ? &phoneValues : at == emails ? &emailValues : nullptr);
+        } else if (at == photo && in.null()) {
+            values[at] = {};
+            return true;
+        } else {
+            values[at] = in.rawString();
+            return !values[at].isEmpty();
+        }
+        if (ok)
+            values[at] = *own;
+        return ok;
+    });
+    if (!read)
+        return std::nullopt;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i != birthday && i != photo && values[i].isEmpty())
+            return std::nullopt;
+    RecordText out;
+    out.json.reserve(512);
+    out.json = "{";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (values[i].isEmpty())
+            continue;
+        if (out.json.size() > 1)
+            out.json += ',';
+        out.json += '"';
+        out.json += keys[i];
+        out.json += "\":";
+        out.json += values[i];
+    }
+    out.json += '}';
+    // What a query is looked for in, case folded as a case-insensitive match folds.
+    const auto text = [&](size_t i) { return JsonReader(values[i]).string().value_or(QString()); };
+    QString search;
+    for (const size_t i : {name, company, givenName, familyName, nickname}) {
+        search += text(i);
+        search += fieldSeparator;
+    }
+    search += phoneValues;
+    search += emailValues;
+    search = search.toCaseFolded();
+    out.identifier = values[identifier].toByteArray();
+    out.search = search;
+    out.bytes = PhoneContactsModule::recordBytes + out.json.size() + search.toUtf8().size()
+                + 2 * text(identifier).toUtf8().size();
+    return out;
+}
+
+// What a record was sent as: a record sent again as it was, where it was, is kept as it is. The seed is
+// fixed, so that the next run tells the same records apart.
+qint64 digestOf(QByteArrayView sent)
+{
+    return qint64(qHash(sent, size_t(0x5eedc0ffee)));
+}
+
+// The records of a snapshot that are to be written, in the stored shape: their texts, and their rows'
+// values (place, identifier, search text, digest, bytes), each as one JSON array; and how many records
+// the snapshot holds and what they all are counted for, those kept as they were among them.
+struct RecordTexts {
+    QByteArray bodies = "[";
+    QByteArray rows = "[";
+    qint64 count = 0;
+    qsizetype bytes = 0;
+
+    void add(qint64 position, const RecordText& record, qint64 digest)
+    {
+        if (rows.size() > 1) {
+            bodies += ',';
+            rows += ',';
+        }
+        bodies += record.json;
+        rows += '[' + QByteArray::number(position) + ',' + record.identifier + ',';
+        appendJsonString(rows, record.search);
+        rows += ',' + QByteArray::number(digest) + ',' + QByteArray::number(record.bytes) + ']';
+        bytes += record.bytes;
+    }
+    void close()
+    {
+        bodies += ']';
+        rows += ']';
+    }
+};
 
 bool matches(const QJsonObject& record, const QString& query)
 {
@@ -441,21 +555,6 @@ bool matches(const QJsonObject& record, const QString& query)
 QByteArray orderOf(const QUuid& installation)
 {
     return char(int(installation.variant()) + 1) + installation.toRfc4122();
-}
-
-// Runs `head` ("INSERT INTO t (a, b)") over rows of `width` values, many rows a statement.
-void insertRows(const StandInDatabase& db, const QString& head, qsizetype width, const QVariantList& values)
-{
-    constexpr qsizetype rowsAtOnce = 256;
-    const QString row = QLatin1Char('(') + QStringLiteral("?, ").repeated(width - 1) + QStringLiteral("?)");
-    const qsizetype rows = values.size() / width;
-    for (qsizetype first = 0; first < rows; first += rowsAtOnce) {
-        const qsizetype count = std::min(rowsAtOnce, rows - first);
-        QString sql = head + QStringLiteral(" VALUES ") + row;
-        for (qsizetype i = 1; i < count; ++i)
-            sql += QStringLiteral(", ") + row;
-        db.run(sql, values.mid(first * width, count * width));
-    }
 }
 
 // An answer whose JSON text is already made.
@@ -485,12 +584,19 @@ void PhoneContactsModule::install(StandInServer& server)
     db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS phone_directory_records ("
                           " account INTEGER NOT NULL, source_order BLOB NOT NULL, position INTEGER NOT NULL,"
                           " identifier TEXT NOT NULL, shown INTEGER NOT NULL, search TEXT NOT NULL,"
-                          " body INTEGER NOT NULL, PRIMARY KEY (account, source_order, position)) WITHOUT ROWID"));
+                          " digest INTEGER NOT NULL, bytes INTEGER NOT NULL, body INTEGER NOT NULL,"
+                          " PRIMARY KEY (account, source_order, position))"
+                          " WITHOUT ROWID"));
+    // The lookups by identifier name this index: without statistics the planner takes the account's
+    // whole directory for a few rows.
     db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS phone_directory_by_identifier"
-                          " ON phone_directory_records(account, identifier)"));
+                          " ON phone_directory_records(account, identifier, shown)"));
     db.run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS phone_directory_bodies (id INTEGER PRIMARY KEY, json BLOB NOT NULL)"));
-    // The identifiers a change touches, while it is made.
+    // While a change is made: the records it brings, and the identifiers it touches.
+    db.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS phone_directory_incoming ("
+                          " position INTEGER PRIMARY KEY, identifier TEXT NOT NULL, search TEXT NOT NULL,"
+                          " digest INTEGER NOT NULL, bytes INTEGER NOT NULL, listed INTEGER NOT NULL)"));
     db.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS phone_directory_touched ("
                           " identifier TEXT PRIMARY KEY, old INTEGER NOT NULL)"));
     migrate();
@@ -549,22 +655,21 @@ void PhoneContactsModule::migrate()
             continue;
         const QByteArray order = orderOf(QUuid(old.value(0).toString()));
         const QByteArray text = old.value(6).toByteArray();
-        std::vector<Stored> records;
+        RecordTexts records;
         JsonReader in(text);
         in.array([&] {
-            auto record = readRecord(in);
+            const qsizetype begin = in.at();
+            const auto record = readRecord(in);
             if (record)
-                records.push_back(stored(*record));
+                records.add(records.count++, *record, digestOf(text.sliced(begin, in.at() - begin)));
             return record.has_value();
         });
-        qsizetype bytes = 0;
-        for (const Stored& record : records)
-            bytes += record.bytes;
-        replaceRecords(Directory{account->second, 0}, order, records);
+        records.close();
+        replaceRecords(Directory{account->second, 0}, order, records.bodies, records.rows, records.count);
         db.run(QStringLiteral("INSERT INTO phone_directory_sources (account, installation, source_order, generation,"
                               " revision, access, updated_at, count, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {account->second, old.value(0), order, old.value(1), old.value(2), old.value(3), old.value(4),
-                old.value(5), qint64(bytes)});
+                old.value(5), qint64(records.bytes)});
     }
     db.run(QStringLiteral("DROP TABLE phone_contact_sources"));
     db.run(QStringLiteral("DROP TABLE phone_contact_accounts"));
@@ -635,73 +740,77 @@ const PhoneContactsModule::Account* PhoneContactsModule::account(const QUuid& us
     return &*read_;
 }
 
-PhoneContactsModule::Stored PhoneContactsModule::stored(const PhoneContactRecord& record)
-{
-    Stored out{record.identifier, searchText(record), json::toBytes(json::encode(record)), 0};
-    out.bytes = recordBytes + out.json.size() + out.search.toUtf8().size() + 2 * out.identifier.toUtf8().size();
-    return out;
-}
-
-void PhoneContactsModule::replaceRecords(const Directory& account, const QByteArray& order,
-                                         const std::vector<Stored>& records)
+void PhoneContactsModule::replaceRecords(const Directory& account, const QByteArray& order, const QByteArray& bodies,
+                                         const QByteArray& rows, qint64 count)
 {
     const StandInDatabase& db = server_->database();
     const QVariantList here{account.id, order};
+    db.run(QStringLiteral("DELETE FROM temp.phone_directory_incoming"));
     db.run(QStringLiteral("DELETE FROM temp.phone_directory_touched"));
+    // The rows go in as one list that SQLite reads itself: a statement a record would spend more on binding
+    // than on writing.
+    db.run(QStringLiteral(
+               "INSERT INTO temp.phone_directory_incoming (position, identifier, search, digest, bytes, listed)"
+               " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'),"
+               " json_extract(value, '$[3]'), json_extract(value, '$[4]'), key FROM json_each(CAST(? AS TEXT))"),
+           {rows});
+    // What is not kept goes: the places written anew, and those past the snapshot's end.
+    const QString gone = QStringLiteral(" account = ? AND source_order = ? AND (position >= ? OR position IN"
+                                        " (SELECT position FROM temp.phone_directory_incoming))");
+    const QVariantList goneValues{account.id, order, count};
     db.run(QStringLiteral("INSERT OR IGNORE INTO temp.phone_directory_touched (identifier, old)"
-                          " SELECT identifier, 1 FROM phone_directory_records WHERE account = ? AND source_order = ?"),
-           here);
+                          " SELECT identifier, 1 FROM phone_directory_records WHERE")
+               + gone,
+           goneValues);
     db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN"
-                          " (SELECT body FROM phone_directory_records WHERE account = ? AND source_order = ?)"),
-           here);
-    db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE account = ? AND source_order = ?"), here);
-    if (!records.empty()) {
-        QSqlQuery last = db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM phone_directory_bodies"));
+                          " (SELECT body FROM phone_directory_records WHERE")
+               + gone + u')',
+           goneValues);
+    db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE") + gone, goneValues);
+    if (rows.size() > 2) {
+        // The bare MAX() is read from the end of the table, not by walking it.
+        QSqlQuery last = db.run(QStringLiteral("SELECT MAX(id) FROM phone_directory_bodies"));
         const qint64 first = (last.next() ? last.value(0).toLongLong() : 0) + 1;
-        QVariantList bodies;
-        QVariantList rows;
-        bodies.reserve(qsizetype(records.size()) * 2);
-        rows.reserve(qsizetype(records.size()) * 7);
-        for (size_t i = 0; i < records.size(); ++i) {
-            const qint64 body = first + qint64(i);
-            bodies << body << records[i].json;
-            rows << account.id << order << qint64(i) << records[i].identifier << 0 << records[i].search << body;
-        }
-        insertRows(db, QStringLiteral("INSERT INTO phone_directory_bodies (id, json)"), 2, bodies);
-        insertRows(db,
-                   QStringLiteral("INSERT INTO phone_directory_records"
-                                  " (account, source_order, position, identifier, shown, search, body)"),
-                   7, rows);
-        db.run(
-            QStringLiteral("INSERT OR IGNORE INTO temp.phone_directory_touched (identifier, old)"
-                           " SELECT identifier, 0 FROM phone_directory_records WHERE account = ? AND source_order = ?"),
-            here);
+        db.run(QStringLiteral("INSERT INTO phone_directory_bodies (id, json)"
+                              " SELECT ? + key, CAST(value AS BLOB) FROM json_each(CAST(? AS TEXT))"),
+               {first, bodies});
+        db.run(QStringLiteral("INSERT INTO phone_directory_records"
+                              " (account, source_order, position, identifier, shown, search, digest, bytes, body)"
+                              " SELECT ?, ?, position, identifier, 0, search, digest, bytes, ? + listed"
+                              " FROM temp.phone_directory_incoming"),
+               {account.id, order, first});
+        db.run(QStringLiteral("INSERT OR IGNORE INTO temp.phone_directory_touched (identifier, old)"
+                              " SELECT identifier, 0 FROM temp.phone_directory_incoming"));
     }
     // Of the identifiers touched, those the directory showed before: all the source had, and the new
     // ones another source shows (its records' marks still stand).
-    QSqlQuery before = db.run(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.phone_directory_touched WHERE old = 1)"
-                       " + (SELECT COUNT(*) FROM temp.phone_directory_touched t WHERE t.old = 0 AND EXISTS"
-                       " (SELECT 1 FROM phone_directory_records r WHERE r.account = ? AND r.identifier = t.identifier"
-                       " AND r.shown = 1))"),
-        {account.id});
+    QSqlQuery before =
+        db.run(QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.phone_directory_touched WHERE old = 1)"
+                              " + (SELECT COUNT(*) FROM temp.phone_directory_touched t WHERE t.old = 0 AND EXISTS"
+                              " (SELECT 1 FROM phone_directory_records r INDEXED BY phone_directory_by_identifier"
+                              " WHERE r.account = ? AND r.identifier = t.identifier AND r.shown = 1))"),
+               {account.id});
     const qint64 shownBefore = before.next() ? before.value(0).toLongLong() : 0;
     // Each touched identifier is shown by its first record, in installation order, then upload order.
-    db.run(QStringLiteral("UPDATE phone_directory_records SET shown = 0 WHERE account = ? AND shown = 1"
+    db.run(QStringLiteral("UPDATE phone_directory_records INDEXED BY phone_directory_by_identifier SET shown = 0"
+                          " WHERE account = ? AND shown = 1"
                           " AND identifier IN (SELECT identifier FROM temp.phone_directory_touched)"),
            {account.id});
-    db.run(QStringLiteral("UPDATE phone_directory_records SET shown = 1 WHERE account = ?"
-                          " AND identifier IN (SELECT identifier FROM temp.phone_directory_touched)"
-                          " AND NOT EXISTS (SELECT 1 FROM phone_directory_records e"
-                          " WHERE e.account = phone_directory_records.account"
-                          " AND e.identifier = phone_directory_records.identifier"
-                          " AND (e.source_order, e.position)"
-                          " < (phone_directory_records.source_order, phone_directory_records.position))"),
+    db.run(QStringLiteral(
+               "UPDATE phone_directory_records INDEXED BY phone_directory_by_identifier SET shown = 1"
+               " WHERE account = ?"
+               " AND identifier IN (SELECT identifier FROM temp.phone_directory_touched)"
+               " AND NOT EXISTS (SELECT 1 FROM phone_directory_records e INDEXED BY phone_directory_by_identifier"
+               " WHERE e.account = phone_directory_records.account"
+               " AND e.identifier = phone_directory_records.identifier"
+               " AND (e.source_order, e.position)"
+               " < (phone_directory_records.source_order, phone_directory_records.position))"),
            {account.id});
-    QSqlQuery after = db.run(QStringLiteral("SELECT COUNT(*) FROM temp.phone_directory_touched t WHERE EXISTS"
-                                            " (SELECT 1 FROM phone_directory_records r WHERE r.account = ?"
-                                            " AND r.identifier = t.identifier)"),
-                             {account.id});
+    QSqlQuery after =
+        db.run(QStringLiteral("SELECT COUNT(*) FROM temp.phone_directory_touched t WHERE EXISTS"
+                              " (SELECT 1 FROM phone_directory_records r INDEXED BY phone_directory_by_identifier"
+                              " WHERE r.account = ? AND r.identifier = t.identifier)"),
+               {account.id});
     const qint64 shownAfter = after.next() ? after.value(0).toLongLong() : 0;
     db.run(QStringLiteral("UPDATE phone_directory_accounts SET count = count + ? WHERE id = ?"),
            {shownAfter - shownBefore, account.id});
@@ -781,64 +890,88 @@ Response PhoneContactsModule::snapshot(const Request& request)
         qsizetype begin = -1;
         qsizetype end = -1;
     };
-    std::map<QString, Span> members{{QStringLiteral("generation"), {}},
-                                    {QStringLiteral("revision"), {}},
-                                    {QStringLiteral("access"), {}},
-                                    {QStringLiteral("contacts"), {}}};
+    std::map<QByteArray, Span> members{{"generation", {}}, {"revision", {}}, {"access", {}}, {"contacts", {}}};
     const QByteArrayView text(request.body);
     JsonReader in(text);
-    const bool whole = in.object([&](const QString& key) {
+    const bool whole = in.object([&](QByteArrayView key) {
         const qsizetype begin = in.at();
         if (!in.skip())
             return false;
-        if (const auto member = members.find(key); member != members.end())
+        if (const auto member = members.find(key.toByteArray()); member != members.end())
             member->second = Span{begin, in.at()};
         return true;
     }) && in.atEnd();
     // A member other than the list is a single value, read as a document would read it.
     const auto value = [&](const char* key) {
-        const Span span = members[QLatin1String(key)];
+        const Span span = members[key];
         if (span.begin < 0 || text[span.begin] == '{' || text[span.begin] == '[')
             return QJsonValue(QJsonValue::Undefined);
         return QJsonDocument::fromJson('[' + text.sliced(span.begin, span.end - span.begin).toByteArray() + ']')
             .array()
             .at(0);
     };
-    const Span list = members[QStringLiteral("contacts")];
+    const Span contactsSpan = members["contacts"];
     const QJsonValue revision = value("revision");
     const QJsonValue access = value("access");
-    if (!whole || list.begin < 0 || text[list.begin] != '[' || !revision.isDouble() || !access.isString())
+    if (!whole || contactsSpan.begin < 0 || text[contactsSpan.begin] != '[' || !revision.isDouble()
+        || !access.isString())
         return Response::error(422, QStringLiteral("generation, revision, access and contacts are required."));
     if (parseUuid(value("generation").toString()) != kept->generation)
         return Response::error(409, QStringLiteral("The generation was replaced."));
     if (revision.toInteger() != kept->revision)
         return Response::error(409, QStringLiteral("The revision moved on."));
-    // Kept in the record's own shape, as compact text: what is counted is what is held.
-    std::vector<Stored> records;
+    // Kept in the record's own shape, as compact text: what is counted is what is held. A record sent
+    // again as it was, where it was, is neither read nor written again.
+    std::vector<std::optional<std::pair<qint64, qsizetype>>> before; // by place: its digest and bytes
+    QSqlQuery stored =
+        server_->database().run(QStringLiteral("SELECT position, digest, bytes FROM phone_directory_records"
+                                               " WHERE account = ? AND source_order = ?"),
+                                {account->id, kept->order});
+    while (stored.next()) {
+        const auto position = size_t(stored.value(0).toLongLong());
+        if (position >= before.size())
+            before.resize(position + 1);
+        before[position] = std::pair(stored.value(1).toLongLong(), qsizetype(stored.value(2).toLongLong()));
+    }
+    stored.finish();
+    RecordTexts records;
     qsizetype bytes = 0;
-    JsonReader contacts(text.sliced(list.begin, list.end - list.begin));
+    const QByteArrayView list = text.sliced(contactsSpan.begin, contactsSpan.end - contactsSpan.begin);
+    JsonReader contacts(list);
     const bool read = contacts.array([&] {
         if (contacts.peek() != '{')
             return false;
-        const auto record = readRecord(contacts);
+        const qsizetype begin = contacts.at();
+        const qint64 position = records.count++;
+        JsonReader element = contacts;
+        if (!contacts.skip())
+            return false;
+        const QByteArrayView sent = list.sliced(begin, contacts.at() - begin);
+        const qint64 digest = digestOf(sent);
+        if (size_t(position) < before.size() && before[size_t(position)] && before[size_t(position)]->first == digest) {
+            bytes += before[size_t(position)]->second;
+            return true;
+        }
+        const auto record = readRecord(element);
         if (!record)
             return false;
-        records.push_back(stored(*record));
-        bytes += records.back().bytes;
+        records.add(position, *record, digest);
+        bytes += record->bytes;
         return true;
     });
     if (!read)
         return Response::error(422, QStringLiteral("Each contact must be an address-book record."));
+    records.close();
     if (auto refused = noRoom(bytes - kept->bytes))
         return *refused;
     const StandInDatabase& db = server_->database();
     StandInTransaction transaction(db);
-    replaceRecords(*account, kept->order, records);
+    replaceRecords(*account, kept->order, records.bodies, records.rows, records.count);
     db.run(QStringLiteral("UPDATE phone_directory_sources SET revision = ?, access = ?, updated_at = ?, count = ?,"
                           " bytes = ? WHERE account = ? AND installation = ?"),
            {kept->revision + 1, access.toString(),
-            formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds),
-            qint64(records.size()), qint64(bytes), account->id, uuidLower(*installation)});
+            formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds), records.count,
+            qint64(bytes), account->id, uuidLower(*installation)});
     if (const auto failure = transaction.commit())
         return writeFailed(*failure);
     totalBytes_ += bytes - kept->bytes;
@@ -859,7 +992,7 @@ Response PhoneContactsModule::withdraw(const Request& request)
         return Response::error(404, QStringLiteral("No such source."));
     const StandInDatabase& db = server_->database();
     StandInTransaction transaction(db);
-    replaceRecords(*account, kept->order, {});
+    replaceRecords(*account, kept->order, QByteArrayLiteral("[]"), QByteArrayLiteral("[]"), 0);
     db.run(QStringLiteral("DELETE FROM phone_directory_sources WHERE account = ? AND installation = ?"),
            {account->id, uuidLower(*installation)});
     if (const auto failure = transaction.commit())
@@ -962,8 +1095,10 @@ Response PhoneContactsModule::directory(const Request& request)
     }
     body += "],\"count\":" + QByteArray::number(count)
             + ",\"has_more\":" + (offset + qint64(page.size()) < count ? "true" : "false");
-    if (!updated.isEmpty())
-        body += ",\"updated_at\":" + json::toBytes(QJsonValue(updated));
+    if (!updated.isEmpty()) {
+        body += ",\"updated_at\":";
+        appendJsonString(body, updated);
+    }
     body += '}';
     return jsonText(std::move(body));
 }
@@ -977,7 +1112,8 @@ Response PhoneContactsModule::contact(const Request& request)
     if (const auto account = directoryOf(*user)) {
         // An identifier's first record is the one the directory shows.
         QSqlQuery q = server_->database().run(
-            QStringLiteral("SELECT b.json FROM phone_directory_records r JOIN phone_directory_bodies b ON b.id = r.body"
+            QStringLiteral("SELECT b.json FROM phone_directory_records r INDEXED BY phone_directory_by_identifier"
+                           " JOIN phone_directory_bodies b ON b.id = r.body"
                            " WHERE r.account = ? AND r.identifier = ? AND r.shown = 1"),
             {account->id, id});
         if (q.next())

@@ -11,10 +11,6 @@
 #include <optional>
 #include <vector>
 
-namespace tessary {
-struct PhoneContactRecord;
-}
-
 namespace tessary::standin {
 
 // The contacts directory: per account, each installation's last uploaded snapshot under its
@@ -76,13 +72,6 @@ private:
         qint64 count = 0;
         qsizetype bytes = 0; // what its records are counted for
     };
-    // One record as it is stored.
-    struct Stored {
-        QString identifier;
-        QString search;
-        QByteArray json;
-        qsizetype bytes = 0;
-    };
 
     Response status(const QUuid& user);
     Response connect(const Request& request);
@@ -96,10 +85,11 @@ private:
     std::vector<Kept> sources(qint64 account) const;
     std::optional<Kept> source(qint64 account, const QUuid& installation) const;
     std::optional<Response> noRoom(qsizetype bytes) const;
-    // Inside an open transaction: puts `records` in place of the source's, and keeps which record shows
-    // each identifier and the account's count.
-    void replaceRecords(const Directory& account, const QByteArray& order, const std::vector<Stored>& records);
-    static Stored stored(const PhoneContactRecord& record);
+    // Inside an open transaction: makes the source's records the `count` a snapshot holds, writing those
+    // given (their texts, and their rows' values, as two JSON arrays) in their places and keeping the
+    // others as they are; keeps which record shows each identifier and the account's count.
+    void replaceRecords(const Directory& account, const QByteArray& order, const QByteArray& bodies,
+                        const QByteArray& rows, qint64 count);
     // Moves the snapshots an earlier run kept, one text each, into rows.
     void migrate();
 
