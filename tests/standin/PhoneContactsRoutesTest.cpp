@@ -246,6 +246,28 @@ TEST_F(PhoneContactsRoutes, TheDirectoryIsTheSnapshotsInOrderEachIdentifierOnce)
         smaller.append(laptop.at(i));
     put(first, smaller);
     check("the first again, then smaller");
+    // Sent again with most records where they were: one changed, one gone from the end, one moved in.
+    QJsonArray edited = smaller;
+    edited[3] = person("l27", "Changed in place");
+    edited[5] = person("d2", "The desktop's d2, now here too");
+    edited.removeLast();
+    ++revision;
+    put(first, edited);
+    check("sent again, a few records changed");
+    ++revision;
+    put(first, edited);
+    check("sent again as it was");
+    // What a snapshot is counted for does not hang on what was there before it.
+    const qsizetype counted = module().totalBytes();
+    ASSERT_EQ(
+        http("DELETE", url("/api/v1/contacts/sources/" + uuidUpper(first) + "/" + generations[first]), {}, headers())
+            .status,
+        200);
+    generations[first] = *connect(first);
+    revision = 0;
+    put(first, edited);
+    EXPECT_EQ(module().totalBytes(), counted);
+    check("the same snapshot, fresh");
 
     const qsizetype kept = module().totalBytes();
     EXPECT_EQ(http("DELETE", url("/api/v1/contacts"), {}, headers()).status, 200);
