@@ -47,8 +47,8 @@ TEST(StandInDatabase, AWriteThatFailsSaysWhyAndMapsToItsAnswer)
     Scratch s;
     ASSERT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("a")}));
     int changed = -1;
-    ASSERT_FALSE(s.db.write(QStringLiteral("UPDATE t SET v = ? WHERE v = ?"), {QStringLiteral("b"), QStringLiteral("a")},
-                            &changed));
+    ASSERT_FALSE(s.db.write(QStringLiteral("UPDATE t SET v = ? WHERE v = ?"),
+                            {QStringLiteral("b"), QStringLiteral("a")}, &changed));
     EXPECT_EQ(changed, 1);
 
     const auto duplicate = s.db.write(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("b")});
@@ -123,8 +123,9 @@ TEST(StandInDatabase, ATransactionLandsWholeOrNotAtAll)
             failure = transaction.commit();
         }
         EXPECT_EQ(!failure, c.lands);
-        if (failure)
+        if (failure) {
             EXPECT_EQ(failure->full(), c.full) << failure->error.text().toStdString();
+        }
         EXPECT_EQ(count(s.db, QStringLiteral("t")), c.lands ? 2 : 0);
         EXPECT_EQ(count(s.db, QStringLiteral("child")), 0);
         // The database goes on working after a failed transaction.
