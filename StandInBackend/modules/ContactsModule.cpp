@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
 #include <type_traits>
 
 namespace tessary::standin {
@@ -116,9 +117,56 @@ QString googleName(const QJsonObject& person)
     return person.value(u"names").toArray().first().toObject().value(u"displayName").toString();
 }
 
-qsizetype encodedSize(const QJsonObject& contact)
+// A listed contact matches a query found in one of these.
+bool matches(const QJsonObject& contact, const QString& query)
 {
-    return QJsonDocument(contact).toJson(QJsonDocument::Compact).size();
+    return contains(contact, query, {"name", "company", "given_name", "family_name", "nickname"}, {"phones", "emails"});
+}
+
+// Between the fields of a search text.
+constexpr QChar fieldSeparator = QChar(0x1f);
+
+// What a contact is searched by, case folded as a case-insensitive match folds: a query matches the
+// contact when it is found in one of these fields.
+QString searchText(const QJsonObject& contact)
+{
+    QString text;
+    for (const char* key : {"name", "company", "given_name", "family_name", "nickname"}) {
+        text += contact.value(QLatin1String(key)).toString();
+        text += fieldSeparator;
+    }
+    for (const char* key : {"phones", "emails"}) {
+        for (const QJsonValue& value : contact.value(QLatin1String(key)).toArray()) {
+            text += value.toObject().value(u"value").toString();
+            text += fieldSeparator;
+        }
+    }
+    return text.toCaseFolded();
+}
+
+QByteArray compactText(const QJsonObject& contact)
+{
+    return QJsonDocument(contact).toJson(QJsonDocument::Compact);
+}
+
+QVariant textOrNull(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant blobOrNull(const std::optional<QByteArray>& bytes)
+{
+    return bytes ? QVariant(*bytes) : QVariant(QMetaType::fromType<QByteArray>());
+}
+
+// An answer whose JSON text is already made.
+Response jsonText(QByteArray body, int status = 200)
+{
+    Response r;
+    r.status = status;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    r.body = std::move(body);
+    return r;
 }
 
 // The number of a contact the stand-in makes from its number: 0 for the owner's card, n for "c<n>" up
@@ -190,18 +238,39 @@ QJsonObject ContactsModule::savedContact(const QString& id, qint64 version, cons
     return out;
 }
 
+ContactsModule::Row ContactsModule::rowOf(const std::optional<QJsonObject>& contact)
+{
+    Row row;
+    row.bytes = rowBytes;
+    if (!contact)
+        return row;
+    row.json = compactText(*contact);
+    row.bytes += row.json->size();
+    if (!contact->value(u"is_owner").toBool()) {
+        row.search = searchText(*contact);
+        row.bytes += row.search->toUtf8().size();
+    }
+    return row;
+}
+
 void ContactsModule::install(StandInServer& server)
 {
     server_ = &server;
     StandInDatabase& db = server.database();
-    // A contact row without text marks a seeded contact that was removed.
     db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS saved_contact_accounts ("
                           " user_id TEXT PRIMARY KEY, seeds INTEGER NOT NULL, next_id INTEGER NOT NULL,"
                           " bytes INTEGER NOT NULL)"));
-    db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS saved_contacts ("
-                          " user_id TEXT NOT NULL, id TEXT NOT NULL, seq INTEGER NOT NULL, json TEXT,"
-                          " PRIMARY KEY (user_id, id))"));
-    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS saved_contacts_in_order ON saved_contacts(user_id, seq)"));
+    // A row without text marks a seeded contact that was removed; one without search text is not listed
+    // (the owner's card, a removal mark). The search text comes before the text so that a search reads
+    // no more of a large contact than what it is searched by.
+    db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS saved_contact_rows ("
+                          " user_id TEXT NOT NULL, id TEXT NOT NULL, seq INTEGER NOT NULL, bytes INTEGER NOT NULL,"
+                          " search TEXT, json BLOB, PRIMARY KEY (user_id, id))"));
+    db.run(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS saved_contact_rows_in_order ON saved_contact_rows(user_id, seq)"));
+    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS saved_contact_rows_listed ON saved_contact_rows(user_id, seq)"
+                          " WHERE search IS NOT NULL"));
+    migrate();
     QSqlQuery total = db.run(QStringLiteral("SELECT COALESCE(SUM(bytes), 0) FROM saved_contact_accounts"));
     totalBytes_ = total.next() ? total.value(0).toLongLong() : 0;
 
@@ -215,6 +284,35 @@ void ContactsModule::install(StandInServer& server)
     held.route(server, "GET", QStringLiteral("/api/v1/people/{id}"), bind(&ContactsModule::person));
     held.route(server, "GET", googleContacts, bind(&ContactsModule::googleList));
     held.route(server, "GET", googleContacts + QStringLiteral("/{id}"), bind(&ContactsModule::googlePerson));
+}
+
+void ContactsModule::migrate()
+{
+    const StandInDatabase& db = server_->database();
+    if (!db.run(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'saved_contacts'")).next())
+        return;
+    // Each contact now also counts its search text: the accounts' counts grow by it.
+    StandInTransaction transaction(db);
+    std::map<QString, qsizetype> grown;
+    QSqlQuery old = db.run(QStringLiteral("SELECT user_id, id, seq, json FROM saved_contacts"));
+    while (old.next()) {
+        std::optional<QJsonObject> contact;
+        if (!old.value(3).isNull())
+            contact = QJsonDocument::fromJson(old.value(3).toString().toUtf8()).object();
+        const Row row = rowOf(contact);
+        grown[old.value(0).toString()] += row.bytes - rowBytes - (row.json ? row.json->size() : 0);
+        db.run(QStringLiteral("INSERT OR REPLACE INTO saved_contact_rows (user_id, id, seq, bytes, search, json)"
+                              " VALUES (?, ?, ?, ?, ?, ?)"),
+               {old.value(0), old.value(1), old.value(2), qint64(row.bytes), textOrNull(row.search),
+                blobOrNull(row.json)});
+    }
+    for (const auto& [user, bytes] : grown)
+        db.run(QStringLiteral("UPDATE saved_contact_accounts SET bytes = bytes + ? WHERE user_id = ?"),
+               {qint64(bytes), user});
+    db.run(QStringLiteral("DROP TABLE saved_contacts"));
+    if (const auto failure = transaction.commit())
+        qWarning("[StandIn] The saved contacts of an earlier run were not moved: %s",
+                 qPrintable(failure->error.text()));
 }
 
 ContactsModule::Kept ContactsModule::kept(const QUuid& user) const
@@ -232,12 +330,12 @@ std::optional<ContactsModule::Found> ContactsModule::find(const QUuid& user, con
                                                           const QString& id) const
 {
     QSqlQuery q = server_->database().run(
-        QStringLiteral("SELECT seq, json FROM saved_contacts WHERE user_id = ? AND id = ?"), {uuidLower(user), id});
+        QStringLiteral("SELECT seq, json, bytes FROM saved_contact_rows WHERE user_id = ? AND id = ?"),
+        {uuidLower(user), id});
     if (q.next()) {
-        const QByteArray text = q.value(1).toByteArray();
-        Found found{q.value(0).toLongLong(), std::nullopt, rowBytes + text.size()};
+        Found found{q.value(0).toLongLong(), std::nullopt, qsizetype(q.value(2).toLongLong())};
         if (!q.value(1).isNull())
-            found.contact = QJsonDocument::fromJson(text).object();
+            found.contact = QJsonDocument::fromJson(q.value(1).toByteArray()).object();
         return found;
     }
     if (const auto seq = seededNumber(id, account.seeds))
@@ -245,11 +343,20 @@ std::optional<ContactsModule::Found> ContactsModule::find(const QUuid& user, con
     return std::nullopt;
 }
 
+std::optional<QByteArray> ContactsModule::storedText(const QString& userKey, qint64 seq) const
+{
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT json FROM saved_contact_rows WHERE user_id = ? AND seq = ?"), {userKey, seq});
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toByteArray();
+}
+
 void ContactsModule::forEach(const QUuid& user, const std::function<bool(const QJsonObject&)>& visit) const
 {
     const Kept account = kept(user);
     QSqlQuery q = server_->database().run(
-        QStringLiteral("SELECT seq, json FROM saved_contacts WHERE user_id = ? ORDER BY seq"), {uuidLower(user)});
+        QStringLiteral("SELECT seq, json FROM saved_contact_rows WHERE user_id = ? ORDER BY seq"), {uuidLower(user)});
     bool more = q.next();
     // The seeded numbers first, each as saved over or as made; then what was made since, in order.
     for (qint64 seq = 0; seq <= account.seeds; ++seq) {
@@ -270,6 +377,15 @@ void ContactsModule::forEach(const QUuid& user, const std::function<bool(const Q
             return;
 }
 
+const std::vector<QString>& ContactsModule::seededSearch(qint64 seeds) const
+{
+    if (seededSearch_.empty())
+        seededSearch_.emplace_back(); // the owner's card is not listed
+    while (qint64(seededSearch_.size()) <= seeds)
+        seededSearch_.push_back(searchText(seededContact(qint64(seededSearch_.size()))));
+    return seededSearch_;
+}
+
 std::optional<Response> ContactsModule::noRoom(const Kept& account, qsizetype bytes) const
 {
     // An account's first contact brings the account's own row.
@@ -279,22 +395,24 @@ std::optional<Response> ContactsModule::noRoom(const Kept& account, qsizetype by
     return std::nullopt;
 }
 
-void ContactsModule::store(const QUuid& user, Kept account, const QString& id, qint64 seq,
-                           const std::optional<QJsonObject>& contact, qsizetype bytes)
+std::optional<Response> ContactsModule::store(const QUuid& user, const Kept& account, const QString& id, qint64 seq,
+                                              const Row& row, qsizetype bytes)
 {
     const StandInDatabase& db = server_->database();
     const QString key = uuidLower(user);
     bytes += account.stored ? 0 : rowBytes;
-    db.transaction();
-    db.run(QStringLiteral("INSERT OR REPLACE INTO saved_contacts (user_id, id, seq, json) VALUES (?, ?, ?, ?)"),
-           {key, id, seq,
-            contact ? QVariant(QString::fromUtf8(QJsonDocument(*contact).toJson(QJsonDocument::Compact)))
-                    : QVariant(QMetaType::fromType<QString>())});
+    StandInTransaction transaction(db);
+    db.run(QStringLiteral("INSERT OR REPLACE INTO saved_contact_rows (user_id, id, seq, bytes, search, json)"
+                          " VALUES (?, ?, ?, ?, ?, ?)"),
+           {key, id, seq, qint64(row.bytes), textOrNull(row.search), blobOrNull(row.json)});
+    // A seeded contact saved over keeps its number: the next id stays past every id made.
     db.run(QStringLiteral("INSERT OR REPLACE INTO saved_contact_accounts (user_id, seeds, next_id, bytes)"
                           " VALUES (?, ?, ?, ?)"),
            {key, account.seeds, std::max(account.nextID, seq + 1), qint64(account.bytes + bytes)});
-    db.commit();
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
     totalBytes_ += bytes;
+    return std::nullopt;
 }
 
 std::vector<QJsonObject> ContactsModule::google() const
@@ -325,7 +443,9 @@ std::optional<QJsonObject> ContactsModule::saved(const QUuid& user, const QStrin
 void ContactsModule::add(const QUuid& user, const QJsonObject& contact)
 {
     const Kept account = kept(user);
-    store(user, account, contact.value(u"id").toString(), account.nextID, contact, rowBytes + encodedSize(contact));
+    const Row row = rowOf(contact);
+    if (store(user, account, contact.value(u"id").toString(), account.nextID, row, row.bytes))
+        qWarning("[StandIn] A contact added for a test was not stored.");
 }
 
 std::optional<QUuid> ContactsModule::user(const Request& request, Response& refusal)
@@ -346,24 +466,94 @@ Response ContactsModule::list(const Request& request)
     const qint64 offset = std::max<qint64>(0, request.query.queryItemValue(QStringLiteral("offset")).toLongLong());
     qint64 limit = request.query.queryItemValue(QStringLiteral("limit")).toLongLong();
     limit = limit <= 0 ? pageSize : std::min<qint64>(limit, pageSize);
-    QJsonArray page;
-    qint64 matched = 0;
+    const QString needle = query.toCaseFolded();
+    // The search text holds each field whole: a query that holds the separator may match across two
+    // fields there, and is checked against the contact itself.
+    const bool checkEach = needle.contains(fieldSeparator);
+    const Kept account = kept(*user);
+    const QString key = uuidLower(*user);
+    const StandInDatabase& db = server_->database();
+
+    std::vector<QByteArray> page;
     bool more = false;
-    forEach(*user, [&](const QJsonObject& contact) {
-        if (contact.value(u"is_owner").toBool()
-            || !contains(contact, query, {"name", "company", "given_name", "family_name", "nickname"},
-                         {"phones", "emails"}))
-            return true;
+    qint64 matched = 0;
+    // Takes a match; false once the page is full.
+    const auto take = [&](const std::function<QByteArray()>& text) {
         if (matched++ < offset)
             return true;
-        if (page.size() == limit) {
+        if (qint64(page.size()) == limit) {
             more = true;
             return false;
         }
-        page.append(contact);
+        page.push_back(text());
         return true;
-    });
-    return Response::json(QJsonObject{{"contacts", page}, {"has_more", more}});
+    };
+    const auto matchesWhole = [&](const QByteArray& text) {
+        return matches(QJsonDocument::fromJson(text).object(), query);
+    };
+
+    // The seeded numbers, each as made or as saved over; the numbers are few, and made alike for every
+    // account.
+    const std::vector<QString>& seeded = seededSearch(account.seeds);
+    QSqlQuery over =
+        needle.isEmpty()
+            ? db.run(QStringLiteral("SELECT seq, search IS NOT NULL FROM saved_contact_rows"
+                                    " WHERE user_id = ? AND seq BETWEEN 1 AND ? ORDER BY seq"),
+                     {key, account.seeds})
+            : db.run(QStringLiteral("SELECT seq, search IS NOT NULL AND instr(search, ?) > 0 FROM saved_contact_rows"
+                                    " WHERE user_id = ? AND seq BETWEEN 1 AND ? ORDER BY seq"),
+                     {needle, key, account.seeds});
+    bool overNext = over.next();
+    bool going = true;
+    for (qint64 seq = 1; going && seq <= account.seeds; ++seq) {
+        if (overNext && over.value(0).toLongLong() == seq) {
+            const bool hit = over.value(1).toBool();
+            overNext = over.next();
+            if (hit && (!checkEach || matchesWhole(storedText(key, seq).value_or(QByteArray()))))
+                going = take([&] { return storedText(key, seq).value_or(QByteArray()); });
+        } else if (seeded[size_t(seq)].contains(needle) && (!checkEach || matches(seededContact(seq), query))) {
+            going = take([&] { return compactText(seededContact(seq)); });
+        }
+    }
+    // Then what was made since, a page of it read from where the offset falls.
+    if (going && !checkEach) {
+        const qint64 skip = std::max<qint64>(0, offset - matched);
+        const qint64 wanted = limit - qint64(page.size()) + 1;
+        QSqlQuery rest =
+            needle.isEmpty()
+                ? db.run(QStringLiteral("SELECT json FROM saved_contact_rows WHERE user_id = ? AND seq > ?"
+                                        " AND search IS NOT NULL ORDER BY seq LIMIT ? OFFSET ?"),
+                         {key, account.seeds, wanted, skip})
+                : db.run(
+                    QStringLiteral("SELECT json FROM saved_contact_rows WHERE user_id = ? AND seq > ?"
+                                   " AND search IS NOT NULL AND instr(search, ?) > 0 ORDER BY seq LIMIT ? OFFSET ?"),
+                    {key, account.seeds, needle, wanted, skip});
+        while (rest.next()) {
+            if (qint64(page.size()) == limit) {
+                more = true;
+                break;
+            }
+            page.push_back(rest.value(0).toByteArray());
+        }
+    } else if (going) {
+        QSqlQuery rest = db.run(QStringLiteral("SELECT json FROM saved_contact_rows WHERE user_id = ? AND seq > ?"
+                                               " AND search IS NOT NULL AND instr(search, ?) > 0 ORDER BY seq"),
+                                {key, account.seeds, needle});
+        while (going && rest.next()) {
+            const QByteArray text = rest.value(0).toByteArray();
+            if (matchesWhole(text))
+                going = take([&] { return text; });
+        }
+    }
+    // The stored texts go out as they are, never parsed again.
+    QByteArray body = QByteArrayLiteral("{\"contacts\":[");
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (i)
+            body += ',';
+        body += page[i];
+    }
+    body += more ? QByteArrayLiteral("],\"has_more\":true}") : QByteArrayLiteral("],\"has_more\":false}");
+    return jsonText(std::move(body));
 }
 
 Response ContactsModule::person(const Request& request)
@@ -373,10 +563,18 @@ Response ContactsModule::person(const Request& request)
     if (!user)
         return refusal;
     const QString id = request.params.value(QStringLiteral("id"));
-    const auto found = find(*user, kept(*user), id == u"me" ? QStringLiteral("owner") : id);
-    if (!found || !found->contact)
-        return Response::error(404, QStringLiteral("No such contact."));
-    return Response::json(*found->contact);
+    const QString key = uuidLower(*user);
+    const QString wanted = id == u"me" ? QStringLiteral("owner") : id;
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT json FROM saved_contact_rows WHERE user_id = ? AND id = ?"), {key, wanted});
+    if (q.next()) {
+        if (q.value(0).isNull())
+            return Response::error(404, QStringLiteral("No such contact."));
+        return jsonText(q.value(0).toByteArray());
+    }
+    if (const auto seq = seededNumber(wanted, kept(*user).seeds))
+        return jsonText(compactText(seededContact(*seq)));
+    return Response::error(404, QStringLiteral("No such contact."));
 }
 
 Response ContactsModule::create(const Request& request)
@@ -394,10 +592,12 @@ Response ContactsModule::create(const Request& request)
     const Kept account = kept(*user);
     const QString id = QStringLiteral("c%1").arg(account.nextID);
     const QJsonObject contact = savedContact(id, 1, *fields);
-    const qsizetype bytes = rowBytes + encodedSize(contact);
-    if (auto refused = noRoom(account, bytes))
+    const Row row = rowOf(contact);
+    if (auto refused = noRoom(account, row.bytes))
         return *refused;
-    store(*user, account, id, account.nextID, contact, bytes);
+    // The id is answered only once it is kept: a refused write hands it out to no one.
+    if (auto failed = store(*user, account, id, account.nextID, row, row.bytes))
+        return *failed;
     if (std::exchange(failAfterApplying, false))
         return Response::error(500, QStringLiteral("The contact was stored, the answer was lost."));
     return Response::json(contact, 201);
@@ -426,10 +626,11 @@ Response ContactsModule::change(const Request& request)
     if (body->value(u"version").toInteger() != version)
         return Response::error(409, QStringLiteral("This contact changed elsewhere."));
     const QJsonObject contact = savedContact(id, version + 1, *fields, found->contact->value(u"is_owner").toBool());
-    const qsizetype bytes = rowBytes + encodedSize(contact) - found->bytes;
-    if (auto refused = noRoom(account, bytes))
+    const Row row = rowOf(contact);
+    if (auto refused = noRoom(account, row.bytes - found->bytes))
         return *refused;
-    store(*user, account, id, found->seq, contact, bytes);
+    if (auto failed = store(*user, account, id, found->seq, row, row.bytes - found->bytes))
+        return *failed;
     if (std::exchange(failAfterApplying, false))
         return Response::error(500, QStringLiteral("The change was stored, the answer was lost."));
     return Response::json(contact);
@@ -453,18 +654,25 @@ Response ContactsModule::remove(const Request& request)
     if (!given || version != found->contact->value(u"version").toInteger())
         return Response::error(409, QStringLiteral("This contact changed elsewhere."));
     if (found->seq > account.seeds) {
-        server_->database().run(QStringLiteral("DELETE FROM saved_contacts WHERE user_id = ? AND id = ?"),
-                                {uuidLower(*user), id});
-        server_->database().run(QStringLiteral("UPDATE saved_contact_accounts SET bytes = bytes - ? WHERE user_id = ?"),
-                                {qint64(found->bytes), uuidLower(*user)});
+        // The row and the room it took go together, or neither does.
+        const StandInDatabase& db = server_->database();
+        StandInTransaction transaction(db);
+        db.run(QStringLiteral("DELETE FROM saved_contact_rows WHERE user_id = ? AND id = ?"), {uuidLower(*user), id});
+        if (midRemoval)
+            midRemoval();
+        db.run(QStringLiteral("UPDATE saved_contact_accounts SET bytes = bytes - ? WHERE user_id = ?"),
+               {qint64(found->bytes), uuidLower(*user)});
+        if (const auto failure = transaction.commit())
+            return writeFailed(*failure);
         totalBytes_ -= found->bytes;
         return Response::empty();
     }
     // A seeded contact would come back from its number: a mark keeps it removed.
-    const qsizetype bytes = rowBytes - found->bytes;
-    if (auto refused = noRoom(account, bytes))
+    const Row mark = rowOf(std::nullopt);
+    if (auto refused = noRoom(account, mark.bytes - found->bytes))
         return *refused;
-    store(*user, account, id, found->seq, std::nullopt, bytes);
+    if (auto failed = store(*user, account, id, found->seq, mark, mark.bytes - found->bytes))
+        return *failed;
     return Response::empty();
 }
 

@@ -15,17 +15,21 @@ namespace tessary::standin {
 
 // The contacts directory: per account, each installation's last uploaded snapshot under its
 // generation; the directory is built from those snapshots, searchable and paged. A withdraw or a
-// disconnect really deletes. What it accepts is kept in the stand-in's database, as compact text in the
-// contact record's shape, and counted as stored.
+// disconnect really deletes. What it accepts is kept in the stand-in's database, one row a record in
+// the contact record's shape as compact text beside the text it is searched by, and counted as stored;
+// which record shows an identifier, and how many the directory shows, are kept with each change, so
+// that a request reads what it answers. A snapshot is answered only once it has landed whole.
 class PhoneContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
     // One snapshot's body, as large as the application sends; past it, 413.
     static constexpr qsizetype maxSnapshotBytes = 16 * 1024 * 1024;
-    // What every account keeps together, each snapshot's text and `rowBytes` beside each account and
-    // installation; installations are free to make, so past it, 413 too.
+    // What every account keeps together, each record's texts and `recordBytes` beside them, and
+    // `rowBytes` beside each account and installation; installations are free to make, so past it, 413
+    // too.
     static constexpr qsizetype maxTotalBytes = 4 * maxSnapshotBytes;
     static constexpr qsizetype rowBytes = 256;
+    static constexpr qsizetype recordBytes = 64;
 
     struct Source {
         QUuid generation;
@@ -52,15 +56,21 @@ public:
     HeldAnswers held;
 
 private:
-    // An installation's upload as kept, its contacts still as stored text.
+    // A connected account's row: its number in the directory's tables and how many records it shows.
+    struct Directory {
+        qint64 id = 0;
+        qint64 count = 0;
+    };
+    // An installation's upload as kept.
     struct Kept {
         QUuid installation;
+        QByteArray order; // where its records come in the directory
         QUuid generation;
         qint64 revision = 0;
         QString access;
         QString updatedAt;
         qint64 count = 0;
-        QByteArray contacts;
+        qsizetype bytes = 0; // what its records are counted for
     };
 
     Response status(const QUuid& user);
@@ -70,15 +80,18 @@ private:
     Response disconnect(const Request& request);
     Response directory(const Request& request);
     Response contact(const Request& request);
-    bool connected(const QUuid& user) const;
+    std::optional<Directory> directoryOf(const QUuid& user) const;
     // The account's uploads in installation order.
-    std::vector<Kept> sources(const QUuid& user) const;
-    std::optional<Kept> source(const QUuid& user, const QUuid& installation) const;
-    // The directory's records, each identifier once, in upload order.
-    QJsonArray records(const std::vector<Kept>& sources) const;
+    std::vector<Kept> sources(qint64 account) const;
+    std::optional<Kept> source(qint64 account, const QUuid& installation) const;
     std::optional<Response> noRoom(qsizetype bytes) const;
-    // Drops `user`'s uploads (one installation's, or all of them and the account).
-    void forget(const QUuid& user, const std::optional<QUuid>& installation);
+    // Inside an open transaction: makes the source's records the `count` a snapshot holds, writing those
+    // given (their texts, and their rows' values, as two JSON arrays) in their places and keeping the
+    // others as they are; keeps which record shows each identifier and the account's count.
+    void replaceRecords(const Directory& account, const QByteArray& order, const QByteArray& bodies,
+                        const QByteArray& rows, qint64 count);
+    // Moves the snapshots an earlier run kept, one text each, into rows.
+    void migrate();
 
     StandInServer* server_ = nullptr;
     qsizetype totalBytes_ = 0;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QUrlQuery>
 
 using namespace tessary;
 using standin::ContactsModule;
@@ -202,6 +203,190 @@ TEST_F(ContactsRoutes, TheCountedBytesAreTheStoredOnes)
     ASSERT_TRUE(pages.next() && size.next());
     EXPECT_LE(pages.value(0).toLongLong() * size.value(0).toLongLong(),
               contacts().totalSavedBytes() * 11 / 10 + 512 * 1024);
+}
+
+// A page and a search read the seeded numbers, what was saved over them and what was made since as one
+// list: whatever the mix, each answer is the slice of that list the query, offset and limit name.
+TEST_F(ContactsRoutes, PagesAndSearchesAreSlicesOfTheWholeList)
+{
+    const QString token = newNumber();
+    const QUuid user = *server->accounts().userForToken(token);
+    const auto save = [&](const QByteArray& body) {
+        const auto made = http("POST", url("/api/v1/contacts/saved"), body, headers(token));
+        EXPECT_EQ(made.status, 201);
+        return made.json().value("id").toString();
+    };
+    ASSERT_EQ(
+        http("PATCH", url("/api/v1/contacts/saved/c3"), R"({"name":"Émile Zed","version":1})", headers(token)).status,
+        200);
+    ASSERT_EQ(http("DELETE", url("/api/v1/contacts/saved/c5?version=1"), {}, headers(token)).status, 204);
+    ASSERT_EQ(http("PATCH", url("/api/v1/contacts/saved/owner"), R"({"name":"Owner Zed","version":1})", headers(token))
+                  .status,
+              200);
+    QStringList made;
+    for (int n = 0; n < 30; ++n)
+        made << save(n % 3 == 0 ? QByteArrayLiteral(
+                         R"({"name":"ÉMILE new","phones":[{"label":"mobile","value":"+1 555 0100"}]})")
+                                : QStringLiteral(R"({"company":"Zed Works %1"})").arg(n).toUtf8());
+    ASSERT_EQ(http("DELETE", url("/api/v1/contacts/saved/" + made[4] + "?version=1"), {}, headers(token)).status, 204);
+    ASSERT_EQ(
+        http("PATCH", url("/api/v1/contacts/saved/" + made[6]), R"({"nickname":"zed","version":1})", headers(token))
+            .status,
+        200);
+
+    // The list as the account holds it, and the fields a query is looked for in.
+    std::vector<QJsonObject> listed;
+    for (const QJsonObject& contact : contacts().account(user).saved)
+        if (!contact.value("is_owner").toBool())
+            listed.push_back(contact);
+    ASSERT_EQ(listed.size(), 19u + 29u);
+    const auto found = [](const QJsonObject& contact, const QString& query) {
+        for (const char* key : {"name", "company", "given_name", "family_name", "nickname"})
+            if (contact.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
+                return true;
+        for (const char* key : {"phones", "emails"})
+            for (const QJsonValue& value : contact.value(QLatin1String(key)).toArray())
+                if (value.toObject().value("value").toString().contains(query, Qt::CaseInsensitive))
+                    return true;
+        return false;
+    };
+    struct Case {
+        const char* query;
+        int offset;
+        int limit;
+    };
+    const Case cases[] = {{"", 0, 0},        {"", 15, 10},      {"", 18, 5},      {"", 40, 50},       {"", 47, 50},
+                          {"", 48, 50},      {"zed", 0, 50},    {"ZED", 1, 3},    {"émile", 0, 50},   {"émile", 2, 2},
+                          {"555 01", 0, 50}, {"nobody", 0, 50}, {"Owner", 0, 50}, {"zed\x1f", 0, 50}, {"zed", 30, 50}};
+    for (const Case& c : cases) {
+        const QString query = QString::fromUtf8(c.query);
+        std::vector<QJsonObject> matching;
+        for (const QJsonObject& contact : listed)
+            if (query.isEmpty() || found(contact, query))
+                matching.push_back(contact);
+        const int limit = c.limit == 0 ? ContactsModule::pageSize : c.limit;
+        QJsonArray expected;
+        for (size_t i = size_t(c.offset); i < matching.size() && expected.size() < limit; ++i)
+            expected.append(matching[i]);
+        QUrlQuery params;
+        if (!query.isEmpty())
+            params.addQueryItem("query", QString::fromUtf8(QUrl::toPercentEncoding(query)));
+        params.addQueryItem("offset", QString::number(c.offset));
+        if (c.limit)
+            params.addQueryItem("limit", QString::number(c.limit));
+        const auto answer =
+            http("GET", url("/api/v1/contacts/saved?" + params.toString(QUrl::FullyEncoded)), {}, headers(token));
+        ASSERT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.json().value("contacts").toArray(), expected) << c.query << " at " << c.offset;
+        EXPECT_EQ(answer.json().value("has_more").toBool(), size_t(c.offset + limit) < matching.size())
+            << c.query << " at " << c.offset;
+    }
+    const auto owner = http("GET", url("/api/v1/people/me"), {}, headers(token));
+    EXPECT_EQ(owner.json().value("name").toString(), QStringLiteral("Owner Zed"));
+    EXPECT_EQ(http("GET", url("/api/v1/people/c5"), {}, headers(token)).status, 404);
+    EXPECT_EQ(http("GET", url("/api/v1/people/" + made[6]), {}, headers(token)).json(),
+              *contacts().saved(user, made[6]));
+}
+
+// Saving over a seeded contact keeps the seed's number: the next new contact still takes an id past every
+// id the account was ever answered.
+TEST_F(ContactsRoutes, ChangingASeededContactNeverLowersTheNextId)
+{
+    const QString token = newNumber();
+    QStringList answered;
+    for (int n = 1; n <= 20; ++n)
+        answered << QStringLiteral("c%1").arg(n);
+    const auto make = [&] {
+        const auto made = http("POST", url("/api/v1/contacts/saved"), R"({"name":"New"})", headers(token));
+        EXPECT_EQ(made.status, 201);
+        const QString id = made.json().value("id").toString();
+        EXPECT_FALSE(answered.contains(id)) << id.toStdString();
+        answered << id;
+    };
+    // Saved over before anything was made, and after.
+    ASSERT_EQ(http("PATCH", url("/api/v1/contacts/saved/c2"), R"({"name":"Two","version":1})", headers(token)).status,
+              200);
+    make();
+    make();
+    ASSERT_EQ(http("PATCH", url("/api/v1/contacts/saved/c7"), R"({"name":"Seven","version":1})", headers(token)).status,
+              200);
+    ASSERT_EQ(http("DELETE", url("/api/v1/contacts/saved/c9?version=1"), {}, headers(token)).status, 204);
+    make();
+    EXPECT_EQ(answered.constLast(), QStringLiteral("c23"));
+    EXPECT_EQ(http("GET", url("/api/v1/people/c7"), {}, headers(token)).json().value("name").toString(),
+              QStringLiteral("Seven"));
+}
+
+// An edit replaces what it edits: a large contact changed many times is taken each time, and counted once.
+TEST_F(ContactsRoutes, ALargeContactEditedManyTimesIsCountedOnce)
+{
+    const QString token = newNumber();
+    const QUuid user = *server->accounts().userForToken(token);
+    const auto body = [](int round, qint64 version) {
+        QJsonObject contact{{"name", QStringLiteral("Big %1").arg(round)}, {"notes", QString(1024 * 1024, u'n')}};
+        if (version)
+            contact.insert("version", version);
+        return QJsonDocument(contact).toJson(QJsonDocument::Compact);
+    };
+    const auto made = http("POST", url("/api/v1/contacts/saved"), body(0, 0), headers(token));
+    ASSERT_EQ(made.status, 201);
+    const QString id = made.json().value("id").toString();
+    const qsizetype once = contacts().totalSavedBytes();
+    for (int round = 1; round <= 40; ++round) {
+        const auto edited = http("PATCH", url("/api/v1/contacts/saved/" + id), body(round, round), headers(token));
+        ASSERT_EQ(edited.status, 200) << "edit " << round << ": " << edited.body.left(200).toStdString();
+        EXPECT_EQ(edited.json().value("version").toInteger(), round + 1);
+    }
+    // Once, as the last edit's few more digits count.
+    EXPECT_GE(contacts().totalSavedBytes(), once);
+    EXPECT_LE(contacts().totalSavedBytes(), once + 8);
+    EXPECT_EQ(contacts().account(user).savedBytes, contacts().totalSavedBytes());
+    EXPECT_EQ(contacts().saved(user, id)->value("name").toString(), QStringLiteral("Big 40"));
+}
+
+// An account's first contact brings the account's own row: near the total, it is refused when the two do
+// not fit together, and taken when they do.
+TEST_F(ContactsRoutes, NearTheTotalANewAccountsFirstContactCountsItsOwnRow)
+{
+    const auto note = [](qsizetype size) {
+        return QJsonDocument(QJsonObject{{"name", "Fill"}, {"notes", QString(size, u'n')}})
+            .toJson(QJsonDocument::Compact);
+    };
+    // What a contact with a note of n characters counts for: a part of its own, and n.
+    const qsizetype accountRow = ContactsModule::rowBytes;
+    const QString probe = newNumber();
+    const auto made = http("POST", url("/api/v1/contacts/saved"), note(1000), headers(probe));
+    ASSERT_EQ(made.status, 201);
+    const qsizetype base = contacts().totalSavedBytes() - accountRow - 1000;
+    ASSERT_EQ(http("DELETE", url("/api/v1/contacts/saved/" + made.json().value("id").toString() + "?version=1"), {},
+                   headers(probe))
+                  .status,
+              204);
+
+    // Two accounts filled with large contacts to leave the room of a first contact and its account's row,
+    // less one byte.
+    const qsizetype first = base + 1000;
+    const qsizetype gap = first + accountRow - 1;
+    const auto fill = [&](const QString& token, qsizetype target) {
+        const qsizetype kept = target - accountRow;
+        const qsizetype count =
+            (kept + base + ContactsModule::maxContactBytes / 2 - 1) / (base + ContactsModule::maxContactBytes / 2);
+        const qsizetype notes = kept - count * base;
+        for (qsizetype n = 0; n < count; ++n) {
+            const qsizetype size = notes / count + (n < notes % count ? 1 : 0);
+            ASSERT_EQ(http("POST", url("/api/v1/contacts/saved"), note(size), headers(token)).status, 201);
+        }
+    };
+    fill(newNumber(), ContactsModule::maxAccountBytes);
+    fill(newNumber(), ContactsModule::maxTotalBytes - contacts().totalSavedBytes() - gap);
+    ASSERT_EQ(ContactsModule::maxTotalBytes - contacts().totalSavedBytes(), gap);
+
+    const QString fresh = newNumber();
+    const auto refused = http("POST", url("/api/v1/contacts/saved"), note(1000), headers(fresh));
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.json().value("detail").toString(), QStringLiteral("There is no room for more contacts."));
+    EXPECT_EQ(http("POST", url("/api/v1/contacts/saved"), note(999), headers(fresh)).status, 201);
+    EXPECT_EQ(contacts().totalSavedBytes(), ContactsModule::maxTotalBytes);
 }
 
 } // namespace

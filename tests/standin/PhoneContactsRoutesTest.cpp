@@ -6,6 +6,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+
+#include <map>
 
 using namespace tessary;
 using standin::PhoneContactsModule;
@@ -38,9 +41,11 @@ protected:
                 return source.toObject().value("generation").toString();
         return std::nullopt;
     }
-    test::HttpResult upload(const QUuid& installation, const QString& generation, const QJsonArray& contacts)
+    test::HttpResult upload(const QUuid& installation, const QString& generation, const QJsonArray& contacts,
+                            int revision = 0)
     {
-        const QJsonObject body{{"generation", generation}, {"revision", 0}, {"access", "full"}, {"contacts", contacts}};
+        const QJsonObject body{
+            {"generation", generation}, {"revision", revision}, {"access", "full"}, {"contacts", contacts}};
         return http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"),
                     QJsonDocument(body).toJson(QJsonDocument::Compact), headers());
     }
@@ -57,6 +62,17 @@ protected:
                            {"addresses", QJsonArray{}},
                            {"relationships", QJsonArray{}}};
     }
+
+    test::HttpResult get(const QString& path) const { return http("GET", url(path), {}, headers()); }
+    // The installations the status lists.
+    QStringList listed() const
+    {
+        QStringList out;
+        for (const QJsonValue& source : get("/api/v1/contacts").json().value("sources").toArray())
+            out << source.toObject().value("installation_id").toString();
+        return out;
+    }
+    PhoneContactsModule& module() { return server->module<PhoneContactsModule>(); }
 
     QString token;
 };
@@ -129,6 +145,254 @@ TEST_F(PhoneContactsRoutes, SnapshotsUnderNewInstallationsStayWithinTheTotal)
     ASSERT_TRUE(generation);
     EXPECT_EQ(upload(installation, *generation, contacts).status, 200);
     EXPECT_LE(server->module<PhoneContactsModule>().totalBytes(), PhoneContactsModule::maxTotalBytes);
+}
+
+// The directory reads as the snapshots do, installation after installation in their order, each
+// identifier once as the first snapshot to hold it has it: whatever the query and offset, and however
+// the snapshots change, go or come, each page, count and record is that list's.
+TEST_F(PhoneContactsRoutes, TheDirectoryIsTheSnapshotsInOrderEachIdentifierOnce)
+{
+    const QUuid first = QUuid::fromString(QStringLiteral("{10000000-0000-4000-8000-000000000000}"));
+    const QUuid second = QUuid::fromString(QStringLiteral("{20000000-0000-4000-8000-000000000000}"));
+    std::map<QUuid, QJsonArray> snapshots;
+    std::map<QUuid, QString> generations;
+    for (const QUuid& installation : {second, first})
+        generations[installation] = *connect(installation);
+    const auto person = [&](const QString& identifier, const QString& name, const QString& phone = {}) {
+        QJsonObject r = record(identifier, name);
+        if (!phone.isEmpty())
+            r.insert("phones", QJsonArray{QJsonObject{{"label", "mobile"}, {"value", phone}}});
+        r.insert("emails", QJsonArray{QJsonObject{{"label", "home"}, {"value", identifier + "@mail.example"}}});
+        return r;
+    };
+    QJsonArray laptop;
+    QJsonArray desktop;
+    for (int n = 0; n < 60; ++n) {
+        laptop.append(person(QStringLiteral("l%1").arg(n), n % 4 ? QStringLiteral("Émile %1").arg(n) : "Ada",
+                             QStringLiteral("+1 555 01%1").arg(n, 2, 10, QLatin1Char('0'))));
+        desktop.append(
+            person(QString::fromLatin1(n % 3 ? "d%1" : "l%1").arg(n), QStringLiteral("Desk ÉMILE %1").arg(n)));
+    }
+    laptop.append(person("l7", "A second l7")); // the same identifier twice in one snapshot
+    int revision = 0;
+    const auto put = [&](const QUuid& installation, const QJsonArray& contacts) {
+        ASSERT_EQ(
+            upload(installation, generations[installation], contacts, installation == first ? revision : 0).status,
+            200);
+        snapshots[installation] = contacts;
+    };
+    const auto check = [&](const char* step) {
+        std::vector<QJsonObject> shown;
+        QSet<QString> seen;
+        for (const auto& [installation, contacts] : snapshots)
+            for (const QJsonValue& value : contacts)
+                if (!seen.contains(value.toObject().value("identifier").toString())) {
+                    seen.insert(value.toObject().value("identifier").toString());
+                    shown.push_back(value.toObject());
+                }
+        EXPECT_EQ(get("/api/v1/contacts").json().value("count").toInteger(), qint64(shown.size())) << step;
+        const auto found = [](const QJsonObject& r, const QString& query) {
+            for (const char* key : {"name", "company", "given_name", "family_name", "nickname"})
+                if (r.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
+                    return true;
+            for (const char* key : {"phones", "emails"})
+                for (const QJsonValue& value : r.value(QLatin1String(key)).toArray())
+                    if (value.toObject().value("value").toString().contains(query, Qt::CaseInsensitive))
+                        return true;
+            return false;
+        };
+        for (const char* q : {"", "émile", "ADA", "555 010", "l3@mail", "nobody", "Ada\x1f", "1\x1f"}) {
+            const QString query = QString::fromUtf8(q);
+            std::vector<QJsonObject> matching;
+            for (const QJsonObject& r : shown)
+                if (query.isEmpty() || found(r, query))
+                    matching.push_back(r);
+            for (const qsizetype offset : {qsizetype(0), qsizetype(3), qsizetype(50), qsizetype(matching.size())}) {
+                QJsonArray expected;
+                for (qsizetype i = offset; i < qsizetype(matching.size()) && expected.size() < 50; ++i)
+                    expected.append(matching[size_t(i)]);
+                QString path = QStringLiteral("/api/v1/contacts/directory?offset=%1").arg(offset);
+                if (!query.isEmpty())
+                    path += "&query=" + QString::fromUtf8(QUrl::toPercentEncoding(query));
+                const QJsonObject page = get(path).json();
+                EXPECT_EQ(page.value("contacts").toArray(), expected) << step << " " << q << " at " << offset;
+                EXPECT_EQ(page.value("count").toInteger(), qint64(matching.size())) << step << " " << q;
+                EXPECT_EQ(page.value("has_more").toBool(), offset + 50 < qsizetype(matching.size()))
+                    << step << " " << q;
+                EXPECT_TRUE(page.value("connected").toBool());
+            }
+        }
+        for (const QJsonObject& r : shown)
+            EXPECT_EQ(get("/api/v1/contacts/directory/" + r.value("identifier").toString()).json(), r) << step;
+    };
+    put(second, desktop);
+    check("one snapshot");
+    put(first, laptop);
+    check("two snapshots");
+    ASSERT_EQ(
+        http("DELETE", url("/api/v1/contacts/sources/" + uuidUpper(first) + "/" + generations[first]), {}, headers())
+            .status,
+        200);
+    snapshots.erase(first);
+    check("the first withdrawn");
+    EXPECT_EQ(get("/api/v1/contacts/directory/l1").status, 404);
+    generations[first] = *connect(first);
+    laptop.removeAt(0);
+    laptop.append(person("d1", "Now the laptop's"));
+    put(first, laptop);
+    ++revision;
+    QJsonArray smaller;
+    for (qsizetype i = 20; i < laptop.size(); ++i)
+        smaller.append(laptop.at(i));
+    put(first, smaller);
+    check("the first again, then smaller");
+    // Sent again with most records where they were: one changed, one gone from the end, one moved in.
+    QJsonArray edited = smaller;
+    edited[3] = person("l27", "Changed in place");
+    edited[5] = person("d2", "The desktop's d2, now here too");
+    edited.removeLast();
+    ++revision;
+    put(first, edited);
+    check("sent again, a few records changed");
+    ++revision;
+    put(first, edited);
+    check("sent again as it was");
+    // What a snapshot is counted for does not hang on what was there before it.
+    const qsizetype counted = module().totalBytes();
+    ASSERT_EQ(
+        http("DELETE", url("/api/v1/contacts/sources/" + uuidUpper(first) + "/" + generations[first]), {}, headers())
+            .status,
+        200);
+    generations[first] = *connect(first);
+    revision = 0;
+    put(first, edited);
+    EXPECT_EQ(module().totalBytes(), counted);
+    check("the same snapshot, fresh");
+
+    const qsizetype kept = module().totalBytes();
+    EXPECT_EQ(http("DELETE", url("/api/v1/contacts"), {}, headers()).status, 200);
+    EXPECT_EQ(module().totalBytes(), 0);
+    EXPECT_LT(module().totalBytes(), kept);
+    const QJsonObject gone = get("/api/v1/contacts/directory").json();
+    EXPECT_FALSE(gone.value("connected").toBool());
+    EXPECT_EQ(gone.value("count").toInteger(), 0);
+    EXPECT_TRUE(gone.value("contacts").toArray().isEmpty());
+}
+
+// The body's shape is checked as it is read: a snapshot of any other shape is refused and changes
+// nothing, one with values the record does not hold is taken without them, and the texts are read as
+// JSON writes them.
+TEST_F(PhoneContactsRoutes, ASnapshotIsReadAsJsonWithoutBuildingIt)
+{
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    const QByteArray head = R"({"generation":")" + generation->toUtf8() + R"(","revision":0,"access":"full",)";
+    const QByteArray ada = R"({"identifier":"a","name":"Ada","given_name":"","family_name":"","nickname":"",)"
+                           R"("company":"","phones":[],"emails":[],"addresses":[],"relationships":[]})";
+    const auto post = [&](const QByteArray& body) {
+        return http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"), body, headers());
+    };
+    struct Case {
+        QByteArray body;
+        int status;
+    };
+    const Case refused[] = {
+        {head + R"("contacts":[[1],[1]]})", 422},
+        {head + R"("contacts":[)" + ada + ",[1]]}", 422},
+        {head + R"("contacts":[)" + ada + "]", 422},
+        {head + R"("contacts":[)" + ada + "]} x", 422},
+        {head + R"("contacts":[)" + ada + ",]}", 422},
+        {head + R"("contacts":{}})", 422},
+        {head + R"("contacts":[)" + QByteArray(ada).replace(R"("name":"Ada")", R"("name":"A\q")") + "]}", 422},
+        {head + R"("contacts":[)" + QByteArray(ada).replace(R"("name":"Ada")", "\"name\":\"\xff\"") + "]}", 422},
+        {head + R"("contacts":[)" + QByteArray(ada).replace(R"("name":"Ada")", R"("name":null)") + "]}", 422},
+        {head + R"("contacts":[)" + QByteArray(ada).replace(R"("phones":[])", R"("phones":[{"label":"x"}])") + "]}",
+         422},
+        {head + R"("contacts":[)" + QByteArray(ada).replace(R"("phones":[])", R"("birthday":{"month":1.5,"day":2})")
+             + "]}",
+         422},
+        {head + R"("contacts":[)" + QByteArray(ada).replace(R"("phones":[],)", "") + "]}", 422},
+        {head + R"("contacts":[)" + ada + R"(],"x":)" + QByteArray(600, '[') + QByteArray(600, ']') + "}", 422},
+        {QByteArray(R"({"generation":")") + generation->toUtf8() + R"(","revision":[0],"access":"full","contacts":[]})",
+         422},
+        {QByteArray(R"({"generation":[],"revision":0,"access":"full","contacts":[]})"), 409},
+    };
+    const qsizetype before = module().totalBytes();
+    for (const Case& c : refused) {
+        const auto answer = post(c.body);
+        EXPECT_EQ(answer.status, c.status) << c.body.left(300).toStdString();
+    }
+    EXPECT_EQ(module().totalBytes(), before);
+    EXPECT_EQ(module().snapshotsAccepted, 0);
+
+    // Values the record does not hold, however nested, are passed over; escapes are read as written.
+    const QByteArray loose =
+        head + R"("ignored":{"deep":[[[{"a":[1,2,{"b":null}]}]]],"n":-1.5e3},"contacts":[)"
+        + QByteArray(ada)
+              .replace(R"("name":"Ada")", R"("name":"A\u00e9\"\\\/\n\ud83d\ude00","loose":[[1],[true,false]])")
+              .replace(
+                  R"("phones":[])",
+                  R"("phones":[{"label":"mobile","value":"+1","x":{"y":[]}}],"birthday":{"month":5,"day":1e0,"year":null})")
+        + "]}";
+    const auto taken = post(loose);
+    ASSERT_EQ(taken.status, 200) << taken.body.toStdString();
+    const QJsonObject kept = get("/api/v1/contacts/directory/a").json();
+    EXPECT_EQ(kept.value("name").toString(), QStringLiteral("Aé\"\\/\n") + QString::fromUtf8("\xf0\x9f\x98\x80"));
+    EXPECT_FALSE(kept.contains("loose"));
+    EXPECT_EQ(kept.value("phones").toArray(), (QJsonArray{QJsonObject{{"label", "mobile"}, {"value", "+1"}}}));
+    EXPECT_EQ(kept.value("birthday").toObject(), (QJsonObject{{"month", 5}, {"day", 1}}));
+    EXPECT_EQ(get("/api/v1/contacts/directory?query=%C3%89").json().value("count").toInteger(), 1);
+}
+
+// Installations are free to make, so at the directory's cap one more is refused, and not listed; one
+// already known connects as before.
+TEST_F(PhoneContactsRoutes, AtTheCapAnotherInstallationIsRefusedAndNotListed)
+{
+    const auto one = [](qsizetype length) { return QJsonArray{record("x", QString(length, u'n'))}; };
+    // What a snapshot of one record whose name is n characters long counts for: a part of its own, and so
+    // much a character.
+    const QUuid probe = QUuid::createUuid();
+    const auto probeGeneration = connect(probe);
+    ASSERT_TRUE(probeGeneration);
+    const qsizetype empty = module().totalBytes();
+    ASSERT_EQ(upload(probe, *probeGeneration, one(1000)).status, 200);
+    const qsizetype at1000 = module().totalBytes() - empty;
+    ASSERT_EQ(upload(probe, *probeGeneration, one(3000), 1).status, 200);
+    const qsizetype perCharacter = (module().totalBytes() - empty - at1000) / 2000;
+    ASSERT_GT(perCharacter, 0);
+    const qsizetype base = at1000 - 1000 * perCharacter;
+    const qsizetype longest = PhoneContactsModule::maxSnapshotBytes - 1024;
+
+    // Installations holding one record each, the last one sized to leave less room than an installation takes.
+    for (int n = 0; n < 16; ++n) {
+        const qsizetype room =
+            PhoneContactsModule::maxTotalBytes - module().totalBytes() - PhoneContactsModule::rowBytes;
+        if (room < base + perCharacter)
+            break;
+        const QUuid installation = QUuid::createUuid();
+        const auto generation = connect(installation);
+        ASSERT_TRUE(generation);
+        // A few characters less where what an installation takes beside its record was not foreseen.
+        int status = 413;
+        for (qsizetype length = std::min(longest, (room - base) / perCharacter); status == 413 && length > 0;
+             length -= 8)
+            status = upload(installation, *generation, one(length)).status;
+        ASSERT_EQ(status, 200);
+    }
+    ASSERT_LT(PhoneContactsModule::maxTotalBytes - module().totalBytes(), PhoneContactsModule::rowBytes);
+    const QStringList before = listed();
+
+    int status = 0;
+    const QUuid refused = QUuid::createUuid();
+    EXPECT_FALSE(connect(refused, &status));
+    EXPECT_EQ(status, 413);
+    EXPECT_EQ(listed(), before);
+    EXPECT_FALSE(listed().contains(uuidUpper(refused)));
+    EXPECT_LE(module().totalBytes(), PhoneContactsModule::maxTotalBytes);
+    EXPECT_TRUE(connect(probe, &status));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(listed(), before);
 }
 
 } // namespace
