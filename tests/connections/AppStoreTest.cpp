@@ -2,6 +2,8 @@
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "tests/connections/ConnectionsFixture.h"
 
 #include <QApplication>
@@ -211,6 +213,31 @@ TEST_F(AppStore, InAWideWindowTheSearchLinesUpWithTheListsColumn)
     // The list's column is centred beside its scroll bar, the field over the whole page.
     const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_LE(std::abs(field.center().x() - list.center().x()), bar / 2 + 1);
+}
+
+// A listing's page goes back with the kit's one back control: the chevron and the store's name.
+TEST_F(AppStore, ThePageOfAListingGoesBackWithTheKitsBackControl)
+{
+    QWidget host;
+    NativeConnectorStoreView* view = showStore(host, QSize(800, 900));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = shownListing(view, QStringLiteral("Gmail"))) != nullptr; }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(view->detailPage());
+    auto* back = view->detailPage()->findChild<KitTextButton*>(QStringLiteral("store-back"));
+    ASSERT_TRUE(back) << "the back control is the kit's text button";
+    EXPECT_TRUE(back->isVisibleTo(view));
+    EXPECT_EQ(back->symbol(), std::optional<QString>(QStringLiteral("chevron.left")));
+    EXPECT_EQ(back->accessibleName(), QStringLiteral("Back"));
+    EXPECT_FALSE(back->text().isEmpty());
+    EXPECT_FALSE(back->text().contains(QChar(0x2039))) << "the chevron is the symbol, not a character";
+    EXPECT_EQ(back->font(), MiniDesignText::font(TextStyle::body));
+    EXPECT_GE(back->height(), Metrics::barItemHeight);
+
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    EXPECT_FALSE(view->detailPage());
+    EXPECT_TRUE(view->searchField()->isVisible()) << "the list shows again";
 }
 
 } // namespace

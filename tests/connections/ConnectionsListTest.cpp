@@ -5,6 +5,7 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "tests/connections/ConnectionsFixture.h"
 
 #include <QJsonArray>
@@ -106,7 +107,16 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
         waitUntil([&] { return shows(QStringLiteral("Continue with Google")) || shows(QStringLiteral("Services")); }));
     EXPECT_TRUE(shows(QStringLiteral("Google")));
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Google")) << "the bar names the opened page";
-    view.closeOpened();
+    // Outside a navigation stack the page brings the kit's one back control, named for the list.
+    auto* back = view.openedPage()->findChild<KitTextButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(back) << "the back control is the kit's text button";
+    EXPECT_TRUE(back->isVisibleTo(&view));
+    EXPECT_EQ(back->text(), QStringLiteral("Connections"));
+    EXPECT_EQ(back->symbol(), std::optional<QString>(QStringLiteral("chevron.left")));
+    EXPECT_EQ(back->accessibleName(), QStringLiteral("Back"));
+    EXPECT_EQ(back->font(), MiniDesignText::font(TextStyle::body));
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    EXPECT_FALSE(view.openedPage());
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Connections"));
 }
 

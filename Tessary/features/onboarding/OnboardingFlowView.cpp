@@ -25,8 +25,7 @@ OnboardingFlowView::OnboardingFlowView(AccountScreenServices services, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    back_ = new KitTextButton(QString::fromUtf8("\u2039 Back"), MiniDesignText::font(TextStyle::body), 0, 0, this);
-    back_->setInk(Palette::accent());
+    back_ = kitBackButton(QStringLiteral("Back"), this, Palette::accent());
     back_->setPadding(QMargins(16, 10, 16, 10));
     layout->addWidget(back_, 0, Qt::AlignLeft);
     stack_ = new QStackedWidget(this);

@@ -41,6 +41,15 @@ KitTextButton::KitTextButton(const QString& title, const QFont& font, int minimu
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+KitTextButton* kitBackButton(const QString& to, QWidget* parent, std::optional<DynamicColour> ink)
+{
+    auto* back = new KitTextButton(to, MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, parent);
+    back->setSymbol(QStringLiteral("chevron.left"));
+    back->setInk(ink.value_or(Palette::kitInk()));
+    back->setAccessibleName(QStringLiteral("Back"));
+    return back;
+}
+
 void KitTextButton::setInk(DynamicColour ink, std::optional<DynamicColour> disabled)
 {
     ink_ = std::move(ink);

@@ -60,6 +60,11 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// The one back control: the chevron before the name of the place it goes back to, in the body font at
+// the bar's item height, named "Back" to accessibility tools whatever its text. The kit's ink unless given.
+KitTextButton* kitBackButton(const QString& to, QWidget* parent = nullptr,
+                             std::optional<DynamicColour> ink = std::nullopt);
+
 // The label of a disclosure group: a chevron before the words that points right while the group is
 // closed and down while it is open. It is checkable: checked is open; toggled() opens or closes the group.
 class KitDisclosureButton : public KitTextButton {

@@ -32,9 +32,8 @@ MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
     bar_->setContentsMargins(Metrics::barMargins);
     leadingBox_ = new QWidget(barBox);
     auto* leading = flatRow(leadingBox_, 8);
-    back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, leadingBox_);
+    back_ = kitBackButton(QString(), leadingBox_);
     back_->setObjectName(QStringLiteral("back"));
-    back_->setAccessibleName(tr("Back"));
     connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::goBack);
     leading->addWidget(back_);
     leading->addStretch(1);

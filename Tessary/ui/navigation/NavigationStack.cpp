@@ -49,10 +49,7 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(8, 0, 8, 0);
     // The back place every mini app's bar has, in the window's tint.
-    back_ = new KitTextButton(tr("Back"), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight, 0, bar_);
-    back_->setSymbol(QStringLiteral("chevron.left"));
-    back_->setInk(Palette::accent());
-    back_->setAccessibleName(tr("Back"));
+    back_ = kitBackButton(tr("Back"), bar_, Palette::accent());
     back_->setObjectName(QStringLiteral("navigation-back"));
     connect(back_, &QAbstractButton::clicked, this, &NavigationStack::goBack);
     // The title as a mini app's own bar sets it: every bar of the window reads alike.

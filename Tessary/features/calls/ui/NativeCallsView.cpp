@@ -6,6 +6,7 @@
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "Tessary/ui/kit/KitRowPainter.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "TessaryCore/calls/CallsRows.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
@@ -266,11 +267,9 @@ NativeCallsView::NativeCallsView(CallsScreen& screen, QWidget* parent)
     livePage_ = new QWidget(pages_);
     auto* liveLayout = new QVBoxLayout(livePage_);
     liveLayout->setContentsMargins(0, 0, 0, 0);
-    auto* back = new QPushButton(QStringLiteral("Calls"), livePage_);
+    auto* back = kitBackButton(QStringLiteral("Calls"), livePage_);
     liveBack_ = back;
-    back->setFlat(true);
-    setSymbolIcon(back, QStringLiteral("chevron.left"), Palette::primaryText(), SystemSymbol::points(14));
-    connect(back, &QPushButton::clicked, this, [this] { store_->closeLive(); });
+    connect(back, &QAbstractButton::clicked, this, [this] { store_->closeLive(); });
     liveLayout->addWidget(back, 0, Qt::AlignLeft);
     pages_->addWidget(livePage_);
 

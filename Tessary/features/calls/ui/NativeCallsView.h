@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QLineEdit;
 class QListView;
+class QAbstractButton;
 class QPushButton;
 class QStackedWidget;
 
@@ -81,7 +82,7 @@ private:
     QPushButton* live_ = nullptr;
     QWidget* bar_ = nullptr;
     QWidget* barItems_ = nullptr;
-    QPushButton* liveBack_ = nullptr;
+    QAbstractButton* liveBack_ = nullptr;
     QPointer<NavigationStack> windowBar_;
 };
 

@@ -3,6 +3,7 @@
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
@@ -155,10 +156,9 @@ void NativeConnectionsView::showOpened(QWidget* holder, QWidget* content)
             return false;
         });
     } else {
-        auto* back = new QPushButton(QStringLiteral("‹ Connections"), holder);
-        back->setFlat(true);
+        auto* back = kitBackButton(listTitle, holder);
         l->addWidget(back, 0, Qt::AlignLeft);
-        connect(back, &QPushButton::clicked, this, &NativeConnectionsView::closeOpened);
+        connect(back, &QAbstractButton::clicked, this, &NativeConnectionsView::closeOpened);
     }
     if (content) {
         l->addWidget(content, 1);

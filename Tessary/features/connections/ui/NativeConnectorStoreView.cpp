@@ -4,6 +4,7 @@
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -41,10 +42,9 @@ QWidget* holderWithBack(const QString& back, QWidget* content, QWidget* parent, 
     auto* holder = new QWidget(parent);
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* button = new QPushButton(QStringLiteral("‹ ") + back, holder);
-    button->setFlat(true);
+    auto* button = kitBackButton(back, holder);
     button->setObjectName(QStringLiteral("store-back"));
-    QObject::connect(button, &QPushButton::clicked, holder, std::move(goBack));
+    QObject::connect(button, &QAbstractButton::clicked, holder, std::move(goBack));
     l->addWidget(button, 0, Qt::AlignLeft);
     content->setParent(holder);
     l->addWidget(content, 1);

@@ -317,7 +317,7 @@ void NativeFilesView::openDetail(const NativeRetainedFile& file)
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* back = new KitTextButton(QStringLiteral("\u2039 Files"), MiniDesignText::font(TextStyle::body), 44, 0, page);
+    auto* back = kitBackButton(QStringLiteral("Files"), page);
     column->addWidget(back, 0, Qt::AlignLeft);
     QPointer<NativeFilesView> self(this);
     detail_ = new NativeFileDetailView(

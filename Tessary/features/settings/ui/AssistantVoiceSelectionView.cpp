@@ -144,9 +144,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     setModal(true);
     // The sheet's bar: "Cancel" on the first page, "Back" in its place on the others, "Done" at the trailing edge.
     cancel_ = wayOut();
-    back_ =
-        new KitTextButton(QStringLiteral("\u2039 Back"), MiniDesignText::font(TextStyle::body), Metrics::barItemHeight);
-    back_->setAccessibleName(QStringLiteral("Back"));
+    back_ = kitBackButton(QStringLiteral("Back"));
     bar()->setLeading(back_);
     title_ = bar()->titleView();
     done_ = setConfirm(QStringLiteral("Done"));
