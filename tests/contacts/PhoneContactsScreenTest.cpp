@@ -479,7 +479,12 @@ TEST_F(PhoneContactsScreen, ConnectContactsStaysInViewUnderTheScrollingPage)
 
 TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
 {
-    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    // The page draws the store's state a turn of the event loop later: its button takes the press once
+    // the page is drawn idle.
+    ASSERT_TRUE(waitUntil([&] {
+        const QPushButton* connect = button(QStringLiteral("Connect Contacts"));
+        return !store->busy() && connect && connect->isEnabled() && connect->isVisibleTo(view.get());
+    }));
     refuse = true;
     button(QStringLiteral("Connect Contacts"))->click();
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && store->error(); }));

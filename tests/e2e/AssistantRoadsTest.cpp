@@ -139,9 +139,10 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     const Match attachment = Match::button(QStringLiteral("report.pdf"));
     ASSERT_TRUE(app.click(message, 60000)) << app.dump().toStdString();
     // An inbox read that answers as the row is pressed lays every row out anew, and on a slow machine the
-    // press can go with the row it pressed: while the inbox still shows the message, press it again.
+    // press can go with the row it pressed: while the inbox still shows the message, press it again (scrolled
+    // back to it, as the rows laid out anew can leave the list elsewhere).
     for (int again = 0; again < 3 && !app.waitFor(attachment, 20000); ++again) {
-        if (app.find(message))
+        if (app.findAnywhere(message))
             app.click(message);
     }
     ASSERT_TRUE(app.click(attachment)) << app.dump().toStdString();
@@ -182,7 +183,7 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     const Match latin = Match::button(QStringLiteral("latin-1.txt"));
     ASSERT_TRUE(app.click(oddNames)) << app.dump().toStdString();
     for (int again = 0; again < 3 && !app.waitFor(latin, 20000); ++again) {
-        if (app.find(oddNames))
+        if (app.findAnywhere(oddNames))
             app.click(oddNames);
     }
     // Asked for its preview as its card shows, and for every press.

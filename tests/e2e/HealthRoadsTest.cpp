@@ -137,7 +137,8 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Running"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Workout measurements")))) << app.dump().toStdString();
     ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("count/min · average")))) << app.dump().toStdString();
-    EXPECT_FALSE(targets("/api/v1/health/records/rec-").isEmpty());
+    // The page shows the list's values at once and asks for the record as it shows: the ask may still be on its way.
+    EXPECT_TRUE(app.waitUntil([&] { return !targets("/api/v1/health/records/rec-").isEmpty(); }));
     shot(QStringLiteral("health-workout"));
 }
 

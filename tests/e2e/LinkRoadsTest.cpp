@@ -106,7 +106,9 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
         << desktop->openedLinks().join(u' ').toStdString();
     EXPECT_TRUE(app.waitUntil([&] { return link().decision(signedInUser(), 0) == QStringLiteral("approved"); }))
         << desktop->openedLinks().join(u' ').toStdString();
-    EXPECT_FALSE(requestsTo("GET", "/link/purchases/" + QByteArray(LinkModule::pendingPurchase)).isEmpty());
+    // The purchase's page shows the list's record at once and reads it meanwhile.
+    EXPECT_TRUE(app.waitUntil(
+        [&] { return !requestsTo("GET", "/link/purchases/" + QByteArray(LinkModule::pendingPurchase)).isEmpty(); }));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
 
     // Accounts: a month back, one account's money out, a search, the chart read by dragging.
@@ -119,7 +121,9 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")).enabled()));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Month, February 2026")))) << app.dump().toStdString();
-    EXPECT_TRUE(requestsTo("GET", "/link/money").back().target.contains("month=2026-02"));
+    // The month chosen names the button before its read reaches the stand-in.
+    EXPECT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/link/money").back().target.contains("month=2026-02"); }))
+        << requestsTo("GET", "/link/money").back().target.toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Filters"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("All accounts"), QStringLiteral("combo box"))))
         << app.dump().toStdString();

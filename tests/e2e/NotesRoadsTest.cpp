@@ -69,7 +69,10 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
         << app.dump().toStdString();
     const QByteArray pages = "/api/v1/granola/meetings/mtg_0000/transcript";
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", pages) == 1; })) << app.dump().toStdString();
-    // The text reads in the page's own scroll: the load-more row waits under it, out of view.
+    // The text reads in the page's own scroll: the load-more row waits under it, out of view. The text is laid
+    // out off the window's thread, and until then the row sits under an empty text.
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Transcript"), QStringLiteral("text"))))
+        << app.dump().toStdString();
     EXPECT_FALSE(app.find(Match::named(QStringLiteral("Loading more transcript…"), QStringLiteral("label"))));
     // Each time the page is read to the end of the text, the load-more row comes into view and the next page comes.
     const QString whole = standin::GranolaModule::transcript(0);
@@ -218,7 +221,9 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")),
                              QStringLiteral("Travel plans 27")));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Travel plans 27,")))) << app.dump().toStdString();
-    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?query=Travel%20plans%2027"), 1);
+    // The row is one of the shared pages still listed while the search is on its way.
+    EXPECT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?query=Travel%20plans%2027") == 1; }))
+        << requestsTo("GET", "/api/v1/notion/pages?query=Travel%20plans%2027");
 
     // "Travel plans 27" has an SVG icon: the stand-in served it without the session and the row draws it.
     if (iconsServed) {

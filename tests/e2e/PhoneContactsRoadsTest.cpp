@@ -149,10 +149,13 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("ada@example.com"))));
     EXPECT_TRUE(app.waitUntil([&] { return greenPixels() > greenBefore + 400; })) << greenBefore;
     shot(QStringLiteral("contacts-detail"));
-    bool searched = false;
-    for (const auto& request : server->requests())
-        searched = searched || request.target.startsWith("/api/v1/contacts/directory?query=Ada");
-    EXPECT_TRUE(searched);
+    // Each key asks the directory again, and the answer to "A" already leaves Person 0 out.
+    EXPECT_TRUE(app.waitUntil([&] {
+        for (const auto& request : server->requests())
+            if (request.target.startsWith("/api/v1/contacts/directory?query=Ada"))
+                return true;
+        return false;
+    })) << received().toStdString();
 
     // Back in Connections, the connection stands under Connected.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));

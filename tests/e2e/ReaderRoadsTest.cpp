@@ -41,9 +41,12 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     const auto frame = app.find(Match::named({}, QStringLiteral("frame")));
     const auto details = app.find(Match::named(QStringLiteral("Message details"), QStringLiteral("check box")));
     ASSERT_TRUE(frame && details);
-    const QImage screen = desktop->screenshot();
-    const QColor margin = screen.pixelColor(frame->rect.left() + 6, details->rect.center().y());
-    EXPECT_EQ(margin, QColor(Qt::white)) << margin.name().toStdString();
+    // The screen is drawn after the tree shows the page.
+    QColor margin;
+    EXPECT_TRUE(app.waitUntil([&] {
+        margin = desktop->screenshot().pixelColor(frame->rect.left() + 6, details->rect.center().y());
+        return margin == QColor(Qt::white);
+    })) << margin.name().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("After")), 60000)) << app.dump().toStdString();
     shot(QStringLiteral("hostile-mail"));
     const QString shown = app.shownText();

@@ -80,10 +80,13 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     const auto sendCode = app.find(Match::button(QStringLiteral("Send Code")));
     ASSERT_TRUE(cancel && sendCode);
     shot(QStringLiteral("settings-sheet"));
-    EXPECT_EQ(washPixels(QRect(cancel->rect.topLeft(), sendCode->rect.bottomRight())), 0);
+    // The screen is drawn after the tree shows the sheet.
+    const QRect inSheet(cancel->rect.topLeft(), sendCode->rect.bottomRight());
+    EXPECT_TRUE(app.waitUntil([&] { return washPixels(inSheet) == 0; })) << washPixels(inSheet);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel"))));
     ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Send Code")))) << app.dump().toStdString();
-    EXPECT_GT(washPixels(QRect(QPoint(0, 0), desktop->screenSize())), 1000) << "the page keeps its washes";
+    EXPECT_TRUE(app.waitUntil([&] { return washPixels(QRect(QPoint(0, 0), desktop->screenSize())) > 1000; }))
+        << "the page keeps its washes";
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Sign-in details")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));

@@ -60,7 +60,9 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     ASSERT_TRUE(share.click(Match::named(QStringLiteral("New side chat"), QStringLiteral("list item"))))
         << share.dump().toStdString();
     ASSERT_TRUE(share.waitFor(Match::button(QStringLiteral("New side chat")))) << "the picker closed on the choice";
-    EXPECT_TRUE(share.shownText().contains(QStringLiteral("Gate B12, boarding 9:40"))) << share.dump().toStdString();
+    // The files are read beside the chat list: the picker can be done with before the text is in.
+    EXPECT_TRUE(share.waitUntil([&] { return share.shownText().contains(QStringLiteral("Gate B12, boarding 9:40")); }))
+        << share.dump().toStdString();
     shot(QStringLiteral("share-sheet"));
     ASSERT_TRUE(share.click(Match::button(QStringLiteral("Send"))));
     ASSERT_TRUE(share.waitUntil([&] { return !share.running(); }, 30000)) << share.dump().toStdString();

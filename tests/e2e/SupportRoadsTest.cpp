@@ -31,13 +31,16 @@ TEST_F(SupportRoads, TheFAQShowsOverTLSFromTheHelpMenu)
     settle(1000);
     shot(QStringLiteral("faq-over-tls"));
     EXPECT_FALSE(app.shownText().contains(QStringLiteral("FAQ couldn’t load"))) << app.dump().toStdString();
-    // The page itself is drawn: the stand-in's FAQ has a background of its own.
-    const QImage screen = desktop->screenshot().convertToFormat(QImage::Format_RGB32);
-    int page = 0;
-    for (int y = 0; y < screen.height(); y += 4)
-        for (int x = 0; x < screen.width(); x += 4)
-            page += screen.pixel(x, y) == qRgb(0xF2, 0xF0, 0xE9) ? 1 : 0;
-    EXPECT_GT(page, 5000) << "the FAQ page's background covers the window";
+    // The page itself is drawn: the stand-in's FAQ has a background of its own. The engine draws it a while
+    // after the page is in.
+    EXPECT_TRUE(app.waitUntil([&] {
+        const QImage screen = desktop->screenshot().convertToFormat(QImage::Format_RGB32);
+        int page = 0;
+        for (int y = 0; y < screen.height(); y += 4)
+            for (int x = 0; x < screen.width(); x += 4)
+                page += screen.pixel(x, y) == qRgb(0xF2, 0xF0, 0xE9) ? 1 : 0;
+        return page > 5000;
+    })) << "the FAQ page's background covers the window";
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
     ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Email support")))) << app.dump().toStdString();

@@ -358,17 +358,20 @@ TEST_F(TravelVaultRoads, TheVaultDrawsInItsOwnColoursAndFollowsTheDesktopsAppear
     }
     for (const char* gone : {"Custom item", "Known Traveler Number"})
         EXPECT_FALSE(app.findAnywhere(Match::button(QString::fromLatin1(gone)))) << gone;
-    // The card and login tiles open a page here: no arrow of leaving the application in their corner.
-    const QImage chooser = desktop->screenshot();
+    // The card and login tiles open a page here: no arrow of leaving the application in their corner. The
+    // screen is drawn after the tree shows the tiles.
     for (size_t i : {size_t(0), size_t(1)}) {
         const QRect corner(places[i].right() - 20 - 24, places[i].top() + 20, 24, 24);
-        int low = 255, high = 0;
-        for (int y = corner.top(); y <= corner.bottom(); ++y)
-            for (int x = corner.left(); x <= corner.right(); ++x) {
-                low = std::min(low, qGray(chooser.pixel(x, y)));
-                high = std::max(high, qGray(chooser.pixel(x, y)));
-            }
-        EXPECT_LT(high - low, 12) << tiles[int(i)].toStdString();
+        EXPECT_TRUE(app.waitUntil([&] {
+            const QImage chooser = desktop->screenshot();
+            int low = 255, high = 0;
+            for (int y = corner.top(); y <= corner.bottom(); ++y)
+                for (int x = corner.left(); x <= corner.right(); ++x) {
+                    low = std::min(low, qGray(chooser.pixel(x, y)));
+                    high = std::max(high, qGray(chooser.pixel(x, y)));
+                }
+            return high - low < 12;
+        })) << tiles[int(i)].toStdString();
     }
     shot(QStringLiteral("vault-chooser-dark"));
 

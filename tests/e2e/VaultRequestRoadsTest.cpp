@@ -34,9 +34,13 @@ TEST_F(VaultRequestRoads, ALoginFromTheChatIsSavedThroughItsOneTimeForm)
     shot(QStringLiteral("vault-card"));
     // The picture is drawn: above the title the card holds its blue, not the bubble's colour (its top
     // may lie under the header while the chat is scrolled to its end).
-    const QImage screen = desktop->screenshot();
-    const QColor picture = screen.pixelColor(card->rect.center().x(), card->rect.bottom() - card->rect.height() / 4);
-    EXPECT_GT(picture.blue(), picture.red() + 40) << picture.name().toStdString();
+    // The screen is drawn after the tree shows the card.
+    QColor picture;
+    EXPECT_TRUE(app.waitUntil([&] {
+        picture =
+            desktop->screenshot().pixelColor(card->rect.center().x(), card->rect.bottom() - card->rect.height() / 4);
+        return picture.blue() > picture.red() + 40;
+    })) << picture.name().toStdString();
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save your Acme login"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Save to vault")))) << app.dump().toStdString();
