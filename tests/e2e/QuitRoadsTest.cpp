@@ -36,6 +36,8 @@ protected:
     }
 
     const Match username = Match::named(QStringLiteral("Username"), QStringLiteral("text"));
+    // A corner of the screen outside the window.
+    const QPoint away{2, 2};
 };
 
 TEST_F(QuitRoads, CtrlQInASheetEndsTheProgram)
@@ -142,13 +144,16 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     EXPECT_TRUE(app.running());
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
 
-    // Back in the field, as editing goes on: typed keys reach it with no press first.
+    // Back in the field, as editing goes on: typed keys reach it with no press first. The pointer stands
+    // away from the window, where the keys follow the keyboard's window and never the pointer's.
+    desktop->moveTo(away);
     desktop->type(QStringLiteral("r"));
     ASSERT_TRUE(typed(QStringLiteral("gracer"))) << app.dump().toStdString();
     // The editor's own question ("Cancel"), kept, gives the keys back to the field as well.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Keep editing")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
+    desktop->moveTo(away);
     desktop->type(QStringLiteral("s"));
     ASSERT_TRUE(typed(QStringLiteral("gracers"))) << app.dump().toStdString();
 
@@ -228,6 +233,7 @@ TEST_F(QuitRoads, TheKeyboardComesBackAfterTheScannerSheet)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close scanner")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitGone(scanner)) << app.dump().toStdString();
+    desktop->moveTo(away);
     desktop->key(QStringLiteral("space"));
     ASSERT_TRUE(app.waitFor(scanner, 30000)) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
