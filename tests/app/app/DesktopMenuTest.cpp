@@ -105,6 +105,7 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
 #include "Tessary/platform/PluginFolder.h"
 #include "Tessary/ui/kit/KitSheet.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
