@@ -104,8 +104,8 @@ signals:
     void reconciliationFinished();
 
 protected:
-    // While a sheet or an alert holds the menu bar's window, no menu of it can be opened: every menu shows
-    // disabled until the window is free again.
+    // The kit's sheets and alerts leave the menu bar open to the user. A dialog the toolkit holds the window
+    // for (a message box) lets no press reach the bar: its menus show disabled until the window is free again.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "Tessary/app/DesktopAppUpdater.h"
 #include "Tessary/app/DesktopQuit.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 
 #include <QAction>
@@ -17,6 +18,14 @@ namespace {
 
 const char* const kCommandProperty = "desktopMenuCommand";
 const char* const kRoleProperty = "desktopMenuRole";
+
+// The window whose screens the menu's commands go to: none while a sheet or an alert holds it, whose
+// own keys and buttons answer first.
+QWidget* keyWindow()
+{
+    QWidget* window = QApplication::activeWindow();
+    return KitScrim::holding(window) ? nullptr : window;
+}
 
 std::optional<DesktopMenuCommand> commandOf(const QAction* action)
 {
@@ -101,17 +110,17 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 bool AppDelegate::canPerform(const QAction* action) const
 {
     const QString role = action->property(kRoleProperty).toString();
-    QWidget* keyWindow = QApplication::activeWindow();
+    QWidget* key = keyWindow();
     if (role == QStringLiteral("updates")) {
         const QuibbUpdaterBridge* bridge = DesktopAppUpdater::shared().loadedBridge();
         return bridge && bridge->canCheckForUpdates();
     }
     if (role == QStringLiteral("help"))
-        return DesktopMenuTarget::active(DesktopMenuCommand::help, keyWindow) != nullptr;
+        return DesktopMenuTarget::active(DesktopMenuCommand::help, key) != nullptr;
     const auto command = commandOf(action);
     if (!command)
         return false;
-    DesktopMenuTarget* target = DesktopMenuTarget::active(*command, keyWindow);
+    DesktopMenuTarget* target = DesktopMenuTarget::active(*command, key);
     if (!target)
         return false;
     // Return finishes an input-method composition instead of sending.
@@ -129,13 +138,13 @@ void AppDelegate::performDesktopCommand(const QAction* action)
     const auto command = commandOf(action);
     if (!command || !canPerform(action))
         return;
-    if (DesktopMenuTarget* target = DesktopMenuTarget::active(*command, QApplication::activeWindow()))
+    if (DesktopMenuTarget* target = DesktopMenuTarget::active(*command, keyWindow()))
         target->perform(*command);
 }
 
 void AppDelegate::showHelp()
 {
-    if (DesktopMenuTarget* target = DesktopMenuTarget::active(DesktopMenuCommand::help, QApplication::activeWindow()))
+    if (DesktopMenuTarget* target = DesktopMenuTarget::active(DesktopMenuCommand::help, keyWindow()))
         target->perform(DesktopMenuCommand::help);
 }
 

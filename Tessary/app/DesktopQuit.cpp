@@ -2,6 +2,7 @@
 
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 
 #include <QAction>
@@ -34,6 +35,16 @@ bool wouldAsk(const NativeMiniAppModal& modal)
 bool saving(const NativeMiniAppModal& modal)
 {
     return modal.navigationLayerVisible() && !modal.closeEnabled();
+}
+
+// The sheet or alert to answer first: the kit's hold their windows themselves, the toolkit's others are modal.
+QWidget* dialogOnTop()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* kit = KitScrim::topmost();
+    if (kit && (!modal || modal == kit->parentWidget()->window()))
+        return kit;
+    return modal ? modal : kit;
 }
 
 } // namespace
@@ -70,7 +81,7 @@ void DesktopQuit::goOn()
     waiting_ = false;
     asking_ = nullptr;
     // Each close runs the sheet's own way out; the one that stays open is asking first.
-    for (int closed = 0; QWidget* modal = QApplication::activeModalWidget(); ++closed) {
+    for (int closed = 0; QWidget* modal = dialogOnTop(); ++closed) {
         if (closed > 64)
             return;
         if (!modal->close()) {
@@ -111,7 +122,7 @@ void DesktopQuit::settle()
         return;
     }
     // Something else closed while the question stays.
-    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* modal = dialogOnTop();
     if (modal && modal != asking_->window())
         return;
     // Its question closed and it stays: the user keeps it, and the quit ends.

@@ -92,8 +92,7 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Sign-in details")))) << app.dump().toStdString();
 
-    // While a sheet holds the window its menu bar cannot be used, and shows so: every menu disabled
-    // until the sheet closes.
+    // While a sheet holds the window its menus stay open to the user, as their keys do, and after it too.
     const QStringList menus{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
                             QStringLiteral("Help")};
     const auto enabledMenus = [&] {
@@ -106,7 +105,7 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Help"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("About Quibb"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
-    EXPECT_TRUE(app.waitUntil([&] { return enabledMenus().isEmpty(); }, 10000)) << app.dump().toStdString();
+    EXPECT_EQ(enabledMenus(), menus) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
     EXPECT_TRUE(app.waitUntil([&] { return enabledMenus() == menus; }, 10000)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());

@@ -53,11 +53,12 @@ inline bool inView(const QWidget& sheet, const QWidget& widget)
     return shown == whole && sheet.rect().contains(whole);
 }
 
-// Whether the window is dimmed behind a sheet.
+// Whether the window is dimmed behind a sheet, all of it but the menu bar, whose menus stay open to the user.
 inline bool dimmed(const ShortWindow& window)
 {
     const auto* scrim = window.window.findChild<QWidget*>(QStringLiteral("alert-scrim"));
-    return scrim && scrim->isVisible() && scrim->geometry() == window.window.rect();
+    const QRect content = window.window.rect().adjusted(0, window.window.menuBar()->geometry().bottom() + 1, 0, 0);
+    return scrim && scrim->isVisible() && scrim->geometry() == content;
 }
 
 // The one presentation every sheet has, once shown over `window`: inside the window's room, the window

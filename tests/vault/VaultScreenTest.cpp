@@ -10,6 +10,7 @@
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/ui/kit/PendingScreen.h"
@@ -875,7 +876,7 @@ TEST_F(VaultScreen, TheScannerIsASheetOverTheCardWithOneWayOut)
     QWidget* sheet = editor->scanner();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isWindow()) << "the scanner is a page under the editor's bar";
-    EXPECT_NE(sheet->windowModality(), Qt::NonModal) << "what is behind it can still be pressed";
+    EXPECT_EQ(KitScrim::holding(editor->window()), sheet) << "what is behind it can still be pressed";
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(editor->isVisible()); // the card stays where it was, behind
     QStringList ways;

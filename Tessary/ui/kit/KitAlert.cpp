@@ -40,7 +40,7 @@ KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent
         label->setWordWrap(true);
         label->setFixedWidth(alertWidth - 2 * inset);
         // A fixed-size layout asks for the plain size hint: the wrapped height is given here, whole.
-        label->setMinimumHeight(label->heightForWidth(alertWidth - 2 * inset));
+        label->setMinimumHeight(std::max(0, label->heightForWidth(alertWidth - 2 * inset)));
         column_->addWidget(label);
     }
     message_->setVisible(!message.isEmpty());
@@ -73,6 +73,9 @@ QAbstractButton* KitAlert::addButton(const QString& title, Role role)
             accept();
     });
     buttons_.append(button);
+    if (role == Role::cancel && !cancel_)
+        cancel_ = button;
+    destructive_ = destructive_ || role == Role::destructive;
     actions_->addWidget(button, 1);
     // Side by side while every title fits its share of the row on one line; else one above the other,
     // the last added (the alert's own action) on top.
@@ -109,7 +112,16 @@ QLineEdit* KitAlert::addField(const QString& placeholder)
                    .text = Palette::primaryText()}
         .applyTo(*field);
     column_->insertWidget(column_->indexOf(message_) + 1, field);
+    hasField_ = true;
     return field;
+}
+
+void KitAlert::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A key pressed on reflex as the alert opens (Space) never takes the side that loses something.
+    if (destructive_ && cancel_ && !hasField_)
+        cancel_->setFocus(Qt::OtherFocusReason);
 }
 
 void KitAlert::paintEvent(QPaintEvent*)

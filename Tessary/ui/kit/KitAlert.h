@@ -40,6 +40,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     MiniDesignLabel* title_ = nullptr;
@@ -48,6 +49,9 @@ private:
     QHBoxLayout* actions_ = nullptr;
     QList<QAbstractButton*> buttons_;
     QAbstractButton* clicked_ = nullptr;
+    QAbstractButton* cancel_ = nullptr;
+    bool destructive_ = false;
+    bool hasField_ = false;
     KitScrim* scrim_ = nullptr;
 };
 

@@ -2,51 +2,319 @@
 
 #include "Tessary/ui/style/Metrics.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QShortcut>
 #include <QWidget>
+#include <QWindow>
 
 namespace tessary {
 
-KitScrim::KitScrim(QWidget* dialog) : QObject(dialog), dialog_(dialog)
+namespace {
+
+// The dialogs that hold a window, in the order they showed.
+QList<QPointer<KitScrim>>& holds()
+{
+    static QList<QPointer<KitScrim>> list;
+    return list;
+}
+
+// Whether `widget` is `window` or lies within it, a window of its own over it (an alert over a sheet) included.
+bool within(const QWidget* window, const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == window)
+            return true;
+    return false;
+}
+
+// The window's menu bar, usable while the window is held.
+bool inMenuBar(const QWidget* window, const QWidget* widget)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(window);
+    const QWidget* bar = main ? main->menuWidget() : nullptr;
+    return bar && (widget == bar || bar->isAncestorOf(widget));
+}
+
+QWidget* widgetOf(const QWindow* window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
+// The dialog the keyboard belongs to while the window is held: the one shown last over it, or over that one.
+QDialog* keyHolder(const QWidget* window)
+{
+    QDialog* over = KitScrim::holding(window);
+    while (QDialog* next = over ? KitScrim::holding(over) : nullptr)
+        over = next;
+    return over;
+}
+
+// Gives the keyboard to the dialog that holds the window that has it now. A menu opened from the bar has
+// the keys meanwhile, and they come back once it closes.
+void bringKeysBack()
+{
+    if (QApplication::activePopupWidget())
+        return;
+    QWidget* focused = widgetOf(QGuiApplication::focusWindow());
+    if (QDialog* over = focused ? keyHolder(focused) : nullptr) {
+        over->raise();
+        over->activateWindow();
+    }
+}
+
+void bringKeysBackSoon()
+{
+    QMetaObject::invokeMethod(qApp, &bringKeysBack, Qt::QueuedConnection);
+}
+
+// The control that had the keyboard as the last press began, before the press moved it.
+QPointer<QWidget>& focusBeforePress()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+bool takesTyping(const QWidget* widget)
+{
+    return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// Keeps what a held window shows from taking input, the window's menu bar aside. Installed on the
+// application once, as it starts (KitSheetFit) or with the first hold.
+class HoldGuard : public QObject {
+public:
+    static void ensure()
+    {
+        static QPointer<HoldGuard> guard;
+        if (!guard && qApp) {
+            guard = new HoldGuard(qApp);
+            qApp->installEventFilter(guard);
+        }
+    }
+
+protected:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The type first: events also reach objects that are being taken down.
+        const QEvent::Type type = event->type();
+        // Seen by the window before its widgets, and before the press moves the keyboard.
+        if ((type == QEvent::MouseButtonPress || type == QEvent::TouchBegin || type == QEvent::TabletPress)
+            && watched->isWindowType())
+            focusBeforePress() = QApplication::focusWidget();
+        if (holds().isEmpty())
+            return false;
+        switch (type) {
+        case QEvent::WindowActivate:
+            // Pressed beside the dialog, or activated by the desktop: the dialog has the keys.
+            if (watched->isWidgetType() && KitScrim::holding(static_cast<QWidget*>(watched)))
+                bringKeysBackSoon();
+            return false;
+        case QEvent::Hide:
+            // A menu opened from a held window's bar took the keys there.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+                bringKeysBackSoon();
+            return false;
+        case QEvent::Shortcut:
+            if (const auto* shortcut = qobject_cast<const QShortcut*>(watched)) {
+                const QWidget* owner = qobject_cast<const QWidget*>(shortcut->parent());
+                return owner && KitScrim::holding(owner->window());
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::ContextMenu: return held(watched, event, true);
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return held(watched, event, false);
+        default: return false;
+        }
+    }
+
+private:
+    // Taken where the window gets it, before it moves the keyboard to what lies under the pointer, and
+    // again at each widget for what reaches one directly.
+    static bool held(QObject* watched, QEvent* event, bool press)
+    {
+        const QWidget* window = nullptr;
+        bool inBar = false;
+        if (watched->isWindowType()) {
+            window = widgetOf(static_cast<QWindow*>(watched));
+            const auto* main = qobject_cast<const QMainWindow*>(window);
+            if (const QWidget* bar = main ? main->menuWidget() : nullptr; bar && bar->isVisible()) {
+                if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+                    inBar = bar->geometry().contains(pointer->position().toPoint());
+            }
+        } else if (watched->isWidgetType()) {
+            const auto* widget = static_cast<const QWidget*>(watched);
+            window = widget->window();
+            inBar = inMenuBar(window, widget);
+        }
+        if (!window || !KitScrim::holding(window) || inBar)
+            return false;
+        if (press)
+            bringKeysBackSoon();
+        return true;
+    }
+};
+
+} // namespace
+
+KitScrim::KitScrim(QDialog* dialog) : QObject(dialog), dialog_(dialog)
 {
     dialog->installEventFilter(this);
+}
+
+KitScrim::~KitScrim()
+{
+    holds().removeAll(this);
+    if (behind_)
+        behind_->removeEventFilter(this);
+    delete scrim_.data();
+}
+
+QDialog* KitScrim::topmost()
+{
+    for (qsizetype i = holds().size() - 1; i >= 0; --i)
+        if (const KitScrim* scrim = holds().at(i))
+            return scrim->dialog_;
+    return nullptr;
+}
+
+QDialog* KitScrim::holding(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (qsizetype i = holds().size() - 1; i >= 0; --i)
+        if (const KitScrim* scrim = holds().at(i); scrim && scrim->behind_ == window)
+            return scrim->dialog_;
+    return nullptr;
+}
+
+void KitScrim::hold(QWidget* behind)
+{
+    // Held by the toolkit, the window would take no press on its menu bar either.
+    dialog_->setWindowModality(Qt::NonModal);
+    behind_ = behind;
+    hadFocus_ = behind->focusWidget();
+    // The press that opened the dialog (on a button) took the keyboard from the field being typed in: the
+    // field is what gets it back.
+    QWidget* from = focusBeforePress();
+    typedIn_ = nullptr;
+    if (hadFocus_ && !takesTyping(hadFocus_) && from && from != hadFocus_ && from->window() == behind
+        && takesTyping(from))
+        typedIn_ = from;
+    auto* scrim = new QWidget(behind);
+    scrim->setObjectName(QStringLiteral("alert-scrim"));
+    scrim->setAttribute(Qt::WA_StyledBackground);
+    QPalette palette = scrim->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 0, 96));
+    scrim->setPalette(palette);
+    scrim->setAutoFillBackground(true);
+    scrim_ = scrim;
+    placeScrim();
+    scrim->show();
+    scrim->raise();
+    behind->installEventFilter(this);
+    holds().append(this);
+    HoldGuard::ensure();
+    // Once on screen, where no window manager gives it the keyboard; a dialog hidden as it showed takes none.
+    QMetaObject::invokeMethod(
+        dialog_,
+        [dialog = QPointer<QDialog>(dialog_)] {
+            if (dialog && dialog->isVisible()) {
+                dialog->raise();
+                dialog->activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void KitScrim::release()
+{
+    holds().removeAll(this);
+    holds().removeAll(nullptr);
+    if (scrim_) {
+        scrim_->hide();
+        scrim_->deleteLater();
+    }
+    scrim_ = nullptr;
+    QPointer<QWidget> behind = behind_;
+    behind_ = nullptr;
+    if (!behind)
+        return;
+    behind->removeEventFilter(this);
+    // The keyboard goes back only from a dialog that had it.
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        active = widgetOf(QGuiApplication::focusWindow());
+    if (!active || !within(dialog_, active) || !behind->isVisible())
+        return;
+    QWidget* to = keyHolder(behind);
+    if (!to) {
+        to = behind;
+        const auto usable = [&](const QWidget* w) {
+            return w && w->window() == behind && w->isVisible() && w->isEnabled();
+        };
+        // Unless the window has put its keyboard elsewhere meanwhile.
+        if (usable(typedIn_) && behind->focusWidget() == hadFocus_)
+            typedIn_->setFocus(Qt::OtherFocusReason);
+        else if (!behind->focusWidget() && usable(hadFocus_))
+            hadFocus_->setFocus(Qt::OtherFocusReason);
+    }
+    to->raise();
+    to->activateWindow();
+}
+
+void KitScrim::placeScrim()
+{
+    // The menu bar stays as it is: its menus are open to the user.
+    QRect area = behind_->rect();
+    if (const auto* main = qobject_cast<const QMainWindow*>(behind_.data());
+        main && main->menuWidget() && main->menuWidget()->isVisible())
+        area.setTop(main->menuWidget()->geometry().bottom() + 1);
+    scrim_->setGeometry(area);
 }
 
 bool KitScrim::eventFilter(QObject* watched, QEvent* event)
 {
     // The dimming covers the window behind at whatever size it takes meanwhile.
-    if (scrim_ && watched == scrim_->parentWidget() && event->type() == QEvent::Resize) {
-        scrim_->setGeometry(scrim_->parentWidget()->rect());
+    if (scrim_ && watched == behind_ && event->type() == QEvent::Resize) {
+        placeScrim();
         return false;
     }
     if (watched != dialog_)
         return false;
     if (event->type() == QEvent::Show) {
         QWidget* behind = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
-        if (behind && !scrim_) {
-            auto* scrim = new QWidget(behind);
-            scrim->setObjectName(QStringLiteral("alert-scrim"));
-            scrim->setAttribute(Qt::WA_StyledBackground);
-            QPalette palette = scrim->palette();
-            palette.setColor(QPalette::Window, QColor(0, 0, 0, 96));
-            scrim->setPalette(palette);
-            scrim->setAutoFillBackground(true);
-            scrim->setGeometry(behind->rect());
-            scrim->show();
-            scrim->raise();
-            scrim_ = scrim;
-            behind->installEventFilter(this);
-        }
+        if (behind && behind->isVisible() && !behind_ && dialog_->isVisible())
+            hold(behind);
     } else if (event->type() == QEvent::Hide) {
-        if (scrim_) {
-            scrim_->parentWidget()->removeEventFilter(this);
-            scrim_->hide();
-            scrim_->deleteLater();
-        }
-        scrim_ = nullptr;
+        release();
     }
     return false;
 }
@@ -59,6 +327,8 @@ bool isInsideSheet(const QWidget* widget)
 
 KitSheetFit::KitSheetFit(QObject* parent) : QObject(parent)
 {
+    // From the start, to know where the keyboard was as the press that opens a dialog began.
+    HoldGuard::ensure();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }

@@ -11,22 +11,41 @@ class QWidget;
 
 namespace tessary {
 
-// Dims the window behind a dialog while the dialog shows, so a sheet or an alert stands out even
-// where no window manager draws a frame around it.
+// Dims the window behind a dialog while the dialog shows, and holds that window for it: nothing under
+// the dimming takes a press, a key or the wheel, and a press there gives the keyboard back to the dialog.
+// The window's menu bar stays usable over it, as the application's menus and their keys belong to no one
+// window. The toolkit's own modality would shut the menu bar too, so the dialog does without it. As the
+// dialog shows it takes the keyboard, and as it goes the keyboard goes back to the window and the control
+// that had it: with no window manager, nobody else would give it back.
 class KitScrim : public QObject {
     Q_OBJECT
 public:
-    explicit KitScrim(QWidget* dialog);
+    explicit KitScrim(QDialog* dialog);
+    ~KitScrim() override;
 
     // The dimming laid over the window behind; none while the dialog is hidden.
     QWidget* widget() const { return scrim_; }
+
+    // The dialog shown last of those that hold a window now; none while none shows.
+    static QDialog* topmost();
+    // The dialog shown last of those that hold this window; none when nothing holds it.
+    static QDialog* holding(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* dialog_;
+    void hold(QWidget* behind);
+    void release();
+    void placeScrim();
+
+    QDialog* dialog_;
+    QPointer<QWidget> behind_;
     QPointer<QWidget> scrim_;
+    // The control of the window behind that had the keyboard as the dialog showed, and the field typed in
+    // before the press that opened the dialog took the keyboard from it.
+    QPointer<QWidget> hadFocus_;
+    QPointer<QWidget> typedIn_;
 };
 
 // A sheet: a dialog window opened over another window. True for the widget's own window.

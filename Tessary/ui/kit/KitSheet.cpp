@@ -282,6 +282,28 @@ void KitSheet::place()
     placing_ = false;
 }
 
+void KitSheet::setVisible(bool visible)
+{
+    // Hidden halfway through its show, a window would still reach the screen, unseen by its widget.
+    if (!visible && showing_) {
+        hideWhenShown_ = true;
+        return;
+    }
+    if (!visible || showing_) {
+        QDialog::setVisible(visible);
+        return;
+    }
+    showing_ = true;
+    hideWhenShown_ = false;
+    const QPointer<KitSheet> alive(this);
+    QDialog::setVisible(true);
+    if (!alive)
+        return;
+    showing_ = false;
+    if (std::exchange(hideWhenShown_, false))
+        QDialog::setVisible(false);
+}
+
 void KitSheet::watchWindowBehind()
 {
     QWidget* behind = parentWidget() ? parentWidget()->window() : nullptr;

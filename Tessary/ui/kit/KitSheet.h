@@ -98,6 +98,10 @@ public:
     // Sizes the sheet for what it holds within its room and most size, and centres it in the room.
     void place();
 
+    // Hidden while it shows (what it holds ended as it appeared: a scan with no camera), the sheet goes
+    // once the show is over, as if it had never opened.
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +125,8 @@ private:
     QPointer<QWidget> behind_;
     QSize most_;
     bool placing_ = false;
+    bool showing_ = false;
+    bool hideWhenShown_ = false;
 };
 
 } // namespace tessary

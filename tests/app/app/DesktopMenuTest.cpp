@@ -103,7 +103,9 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
 #include "Tessary/app/AppDelegate.h"
 #include "Tessary/app/DesktopAppUpdater.h"
 #include "Tessary/platform/PluginFolder.h"
+#include "Tessary/ui/kit/KitSheet.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -153,8 +155,8 @@ TEST(DesktopMenuBar, ItemsFollowTheTargetsOfTheActiveWindow)
     EXPECT_FALSE(settings->isEnabled());
 }
 
-// A sheet or an alert over the window keeps every menu of its bar from opening: they show disabled, each
-// alike, and come back when it closes.
+// A dialog the toolkit holds the window for (a message box) keeps every menu of its bar from opening: they
+// show disabled, each alike, and come back when it closes. The kit's sheets leave the bar open to the user.
 TEST(DesktopMenuBar, EveryMenuShowsDisabledWhileASheetHoldsTheWindow)
 {
     QMainWindow window;
@@ -187,6 +189,11 @@ TEST(DesktopMenuBar, EveryMenuShowsDisabledWhileASheetHoldsTheWindow)
     beside.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(enabledMenus(), all);
+    beside.close();
+    KitSheet sheet(&window);
+    sheet.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(enabledMenus(), all) << "a sheet of the kit";
 }
 
 TEST(DesktopMenuBar, TheHelpMenuLoadsTheUpdaterBeforeItsItemShows)
@@ -215,7 +222,7 @@ TEST(DesktopMenuBar, TheHelpMenuLoadsTheUpdaterBeforeItsItemShows)
 }
 
 #include "Tessary/ui/kit/KitAlert.h"
-#include "Tessary/ui/kit/KitSheet.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "tests/app/api/APIClientFixture.h"
 
 #include <QPointer>
@@ -271,11 +278,15 @@ struct OutlivesItsWindows {
     ~OutlivesItsWindows() { QApplication::setQuitOnLastWindowClosed(true); }
 };
 
-// As the desktop hands them over: to the window that has the keyboard.
+// As the desktop hands them over: to the window that has the keyboard. A window a sheet holds has it only
+// for as long as it takes the sheet to take it back.
 void pressQuit(QWidget* in)
 {
     in->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(in->window()));
+    if (KitScrim::holding(in->window()))
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }));
+    else
+        EXPECT_TRUE(QTest::qWaitForWindowActive(in->window()));
     QTest::keyClick(in, Qt::Key_Q, Qt::ControlModifier);
 }
 
@@ -326,12 +337,18 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window.isVisible()) << "the quit ended when the sheet was kept";
 
-        // Asked again, the changes let go: the quit goes on and the window closes.
+        // Asked again, and Quit pressed once more while it asks: the question stays as it is, and letting the
+        // changes go goes on with the quit as after one press, and the window closes.
         auto* again = new EditingSheet(&window);
         again->open();
         pressQuit(inTheWindow ? behind : again);
         ASSERT_TRUE(test::processEventsUntil([&] { return shownAlert(again) != nullptr; }));
-        QTest::mouseClick(alertButton(shownAlert(again), QStringLiteral("Discard changes")), Qt::LeftButton);
+        KitAlert* asked = shownAlert(again);
+        pressQuit(inTheWindow ? behind : asked);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shownAlert(again), asked);
+        EXPECT_EQ(again->findChildren<KitAlert*>().size(), 1);
+        QTest::mouseClick(alertButton(asked, QStringLiteral("Discard changes")), Qt::LeftButton);
         ASSERT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
         EXPECT_FALSE(again->isVisible());
     }
@@ -343,7 +360,6 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
 #include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 
 namespace {
 
@@ -385,7 +401,7 @@ struct MiniAppOverTheWindow {
                     return action;
         return nullptr;
     }
-    QMessageBox* question() const { return miniApp() ? miniApp()->discardQuestion() : nullptr; }
+    KitAlert* question() const { return miniApp() ? miniApp()->discardQuestion() : nullptr; }
     void answer(const QString& title)
     {
         for (QAbstractButton* button : question()->buttons())
@@ -471,11 +487,16 @@ TEST(DesktopQuit, AMiniAppsUnsavedChangesAskAsItsCloseDoes)
         EXPECT_FALSE(over.session->isPresented());
         EXPECT_TRUE(over.window.isVisible()) << "the quit ended when the changes were kept";
 
-        // Asked again, the changes let go: they go with the mini app, and the window closes.
+        // Asked again, and Quit pressed once more while it asks: the changes let go, they go with the mini app,
+        // and the window closes, as after one press.
         over.present();
         over.mark(true, false);
         pressQuit(over.window.centralWidget());
         ASSERT_TRUE(test::processEventsUntil([&] { return over.question() != nullptr; }));
+        KitAlert* asked = over.question();
+        pressQuit(over.window.centralWidget());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(over.question(), asked);
         over.answer(QStringLiteral("Discard changes"));
         ASSERT_TRUE(test::processEventsUntil([&] { return !over.window.isVisible(); }));
         EXPECT_TRUE(over.sessions.resident().isEmpty());
@@ -494,6 +515,21 @@ TEST(DesktopQuit, AMiniAppsUnsavedChangesAskAsItsCloseDoes)
         over.mark(false, false);
         EXPECT_TRUE(test::processEventsUntil([&] { return over.quitItem()->isEnabled(); }));
         EXPECT_TRUE(closesAtOnce(over));
+    }
+    {
+        // Quit comes before the item has been greyed for the save: the quit waits for it all the same.
+        SCOPED_TRACE("a save starting in the same turn as the Quit");
+        MiniAppOverTheWindow over(true);
+        over.mark(true, false);
+        over.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&over.window));
+        ASSERT_TRUE(test::processEventsUntil([&] { return over.quitItem()->isEnabled(); }));
+        over.mark(true, true);
+        QTest::keyClick(over.window.centralWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(over.window.isVisible());
+        EXPECT_FALSE(over.question());
     }
     {
         SCOPED_TRACE("an editor that lets its mark go as its page is taken down");

@@ -1,5 +1,6 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
@@ -12,7 +13,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -107,29 +107,29 @@ void NativeMiniAppModalView::sync()
     close_->setEnabled(modal_->closeEnabled());
 
     if (modal_->showDiscard() && !discard_) {
-        discard_ = new QMessageBox(QMessageBox::NoIcon, QString(), NativeMiniAppModal::discardTitle(),
-                                   QMessageBox::NoButton, this);
+        // The kit's alert, as every other question of the application: the window dims behind it, and
+        // Return takes neither side.
+        discard_ = new KitAlert(NativeMiniAppModal::discardTitle(), QString(), this);
         discard_->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* discardButton =
-            discard_->addButton(QStringLiteral("Discard changes"), QMessageBox::DestructiveRole);
-        QPushButton* keepButton = discard_->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
-        discard_->setEscapeButton(keepButton);
-        connect(discard_, &QMessageBox::buttonClicked, modal_, [this, discardButton](QAbstractButton* button) {
+        QAbstractButton* discardButton =
+            discard_->addButton(QStringLiteral("Discard changes"), KitAlert::Role::destructive);
+        discard_->addButton(QStringLiteral("Keep editing"), KitAlert::Role::cancel);
+        connect(discard_, &KitAlert::buttonClicked, modal_, [this, discardButton](QAbstractButton* button) {
             if (button == discardButton)
                 modal_->discardChanges();
             else
                 modal_->keepEditing();
         });
-        // Closed any other way, it keeps editing.
-        connect(discard_, &QMessageBox::rejected, modal_, [this] {
+        // Closed any other way (Escape), it keeps editing.
+        connect(discard_, &QDialog::rejected, modal_, [this] {
             if (modal_->showDiscard())
                 modal_->keepEditing();
         });
         discard_->open();
     } else if (!modal_->showDiscard() && discard_) {
-        QMessageBox* box = discard_;
+        KitAlert* alert = discard_;
         discard_ = nullptr;
-        box->close();
+        alert->close();
     }
 }
 

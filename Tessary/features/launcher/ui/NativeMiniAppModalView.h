@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +41,7 @@ public:
     QWidget* launchLayer() const { return launch_; }
     NativeMiniAppLaunchScreen* launchScreen() const { return launchScreen_; }
     // The discard question while it shows, else nullptr.
-    QMessageBox* discardQuestion() const { return discard_; }
+    KitAlert* discardQuestion() const { return discard_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -62,7 +62,7 @@ private:
     NativeMiniAppLaunchScreen* launchScreen_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* launchClose_ = nullptr;
-    QPointer<QMessageBox> discard_;
+    QPointer<KitAlert> discard_;
     QPointer<QWindow> focusWindow_;
 };
 

@@ -1,10 +1,10 @@
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -27,11 +27,11 @@ struct ModalFixture : ::testing::Test {
         view.resize(900, 700);
         view.show();
     }
-    QPushButton* button(QMessageBox* box, const QString& text)
+    QAbstractButton* button(KitAlert* alert, const QString& text)
     {
-        for (QAbstractButton* b : box->buttons())
+        for (QAbstractButton* b : alert->buttons())
             if (b->text() == text)
-                return qobject_cast<QPushButton*>(b);
+                return b;
         return nullptr;
     }
 };

@@ -312,7 +312,8 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     const QPointer<QWidget> scrim = view.qrSheet()->scrim();
     ASSERT_TRUE(scrim);
     EXPECT_TRUE(scrim->isVisible());
-    EXPECT_EQ(scrim->geometry(), view.window()->rect());
+    // All of it but the menu bar, whose menus stay open to the user.
+    EXPECT_EQ(scrim->geometry(), view.window()->rect().adjusted(0, framed.menuBar()->geometry().bottom() + 1, 0, 0));
     // It stands over the window's content and leaves the menu bar in view.
     const QRect content(framed.mapToGlobal(QPoint(0, framed.menuBar()->geometry().bottom() + 1)),
                         QSize(framed.width(), framed.height() - framed.menuBar()->height()));

@@ -3,13 +3,18 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "tests/support/SheetLook.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +130,72 @@ TEST(KitSheet, TheWayOutAndEscapeRejectTheSheet)
     answered.setWayOut(QString());
     answered.show();
     EXPECT_FALSE(answered.wayOut()->isVisibleTo(&answered));
+}
+
+namespace {
+
+// What a sheet holds that ends as it appears (a scan with no camera): it hides its sheet as it shows.
+class EndsAsItShows : public QWidget {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        window()->hide();
+    }
+};
+
+} // namespace
+
+// While a sheet shows, what its window shows takes no press and no key, while the window's menu bar still
+// opens its menus; once the sheet goes, the keyboard is back in the field that had it. A sheet hidden as it
+// shows leaves its window as it was: undimmed, taking presses and keys.
+TEST(KitSheet, ASheetHoldsItsWindowButNotItsMenuBar)
+{
+    ShortWindow window;
+    QMenu* file = window.window.menuBar()->actions().first()->menu();
+    auto* field = new QLineEdit(window.over());
+    field->setGeometry(20, 20, 200, 30);
+    auto* button = new QPushButton(QStringLiteral("Behind"), window.over());
+    button->setGeometry(20, 80, 200, 30);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { ++pressed; });
+    field->show();
+    button->show();
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+
+    KitSheet sheet(window.over());
+    sheet.setContent(lines(3));
+    sheet.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isActiveWindow(); }));
+    // Pressed as the desktop hands a press over: to the window, at a point of it.
+    QWindow* behind = window.window.windowHandle();
+    const auto press = [&](const QWidget* at) {
+        QTest::mouseClick(behind, Qt::LeftButton, {}, at->mapTo(&window.window, at->rect().center()));
+    };
+    press(button);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(field->text(), QString());
+    const QPoint title = window.window.menuBar()->actionGeometry(file->menuAction()).center();
+    QTest::mouseClick(behind, Qt::LeftButton, {}, window.window.menuBar()->mapTo(&window.window, title));
+    EXPECT_TRUE(waitUntil([&] { return file->isVisible(); })) << "the menu opens over the sheet";
+    file->close();
+    sheet.reject();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << "the keyboard is the field's again";
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+
+    KitSheet ended(window.over());
+    ended.setContent(new EndsAsItShows, KitSheet::Content::fills);
+    ended.open();
+    EXPECT_FALSE(ended.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dimmed(window));
+    QTest::keyClicks(field, QStringLiteral("d"));
+    EXPECT_EQ(field->text(), QStringLiteral("abcd"));
+    press(button);
+    EXPECT_EQ(pressed, 1);
 }
