@@ -230,23 +230,30 @@ TEST_F(SmsScreens, ABubbleStaysInsideThePagesColumnInAWideWindow)
         return r.translated(part->mapTo(window.get(), QPoint()));
     };
     const QRect bar = inWindow(ask, ask->rect());
-    const QImage seen = list->viewport()->grab().toImage();
-    for (int row = 0; row < 2; ++row) {
-        SCOPED_TRACE(row);
-        const QColor fill = (row == 0 ? Palette::canvas() : Palette::accentSoft()).current();
-        const int y = list->visualRect(row).center().y();
-        int left = -1;
-        int right = -1;
-        for (int x = 0; x < seen.width(); ++x)
-            if (seen.pixelColor(x, y) == fill) {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        ASSERT_GE(left, 0) << "no bubble seen";
-        const QRect bubble = inWindow(list->viewport(), QRect(left, y, right - left + 1, 1));
-        EXPECT_GE(bubble.left(), bar.left())
-            << bubble.left() << ".." << bubble.right() << " over " << bar.left() << ".." << bar.right();
-        EXPECT_LE(bubble.right(), bar.right());
+    // As laid out, and with the scroll bar a long thread shows (or a list still measuring its rows).
+    for (const Qt::ScrollBarPolicy bars : {Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn}) {
+        list->setVerticalScrollBarPolicy(bars);
+        ASSERT_TRUE(
+            waitUntil([&] { return bars == Qt::ScrollBarAsNeeded || list->verticalScrollBar()->isVisible(); }, 20000));
+        const QImage seen = list->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(testing::Message()
+                         << "row " << row << ", scroll bar " << list->verticalScrollBar()->isVisible());
+            const QColor fill = (row == 0 ? Palette::canvas() : Palette::accentSoft()).current();
+            const int y = list->visualRect(row).center().y();
+            int left = -1;
+            int right = -1;
+            for (int x = 0; x < seen.width(); ++x)
+                if (seen.pixelColor(x, y) == fill) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                }
+            ASSERT_GE(left, 0) << "no bubble seen";
+            const QRect bubble = inWindow(list->viewport(), QRect(left, y, right - left + 1, 1));
+            EXPECT_GE(bubble.left(), bar.left())
+                << bubble.left() << ".." << bubble.right() << " over " << bar.left() << ".." << bar.right();
+            EXPECT_LE(bubble.right(), bar.right());
+        }
     }
 }
 

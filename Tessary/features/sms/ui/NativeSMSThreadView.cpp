@@ -40,6 +40,9 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
     list_->setFrameShape(QFrame::NoFrame);
     list_->viewport()->setAutoFillBackground(false);
     list_->setHeightsFollowWidth(true);
+    // The rows stand in the reading column and the scroll bar beside it, so the bar a long thread shows
+    // moves no bubble past the ask bar under them.
+    list_->setReadableColumn(MiniDesignPageLayout::reader);
     list_->setFocusPolicy(Qt::StrongFocus);
     list_->setItemDelegate(smsMessagePainter(list_));
     rows_ = new SmsMessageRows(
