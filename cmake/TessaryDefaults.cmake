@@ -120,7 +120,8 @@ function(tessary_precompiled kind)
   target_precompile_headers(${pch} PRIVATE ${headers})
 endfunction()
 
-# Warnings as errors and the precompiled Qt headers. A target sees no header of ours by default:
+# The warnings and the precompiled Qt headers (warnings stop a build only where CMAKE_COMPILE_WARNING_AS_ERROR
+# asks: the test command and CI, never a user's build). A target sees no header of ours by default:
 # it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
 # NO_PRECOMPILED: for a target built with other options (optimised, unsanitized), which the shared
 # header would not fit. PRECOMPILED Widgets or Tests: the larger header of a screen's target (one that
@@ -131,7 +132,7 @@ function(tessary_target target)
   # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
   # Clang's -Wall also warns of a member function that hides a base's virtual of the same name (a
   # record's event() beside QObject::event): GCC's does not, and both compilers keep one set of warnings.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
     $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
   # One precompiled header of each kind for every target: compiled once rather than once per target,
   # each copy being hundreds of megabytes.

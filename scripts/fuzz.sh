@@ -20,7 +20,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Light optimisation and line tables only: quick to build, fast enough to fuzz, readable stacks.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 \
-  -DTESSARY_BUILD_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTESSARY_BUILD_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
 mkdir -p build/fuzz
 if ! cmake --build build/fuzz --parallel "${JOBS:-$(nproc)}" >build/fuzz/build.log 2>&1; then
   grep -E -A12 '^FAILED|error:' build/fuzz/build.log | head -80

@@ -6,12 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
-export CCACHE_NOHASHDIR=1  # the working folder stays out of the hash, or other clones never hit
-cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
-cmake --build build/app --parallel "${JOBS:-$(nproc)}"
+bash scripts/build-app.sh
 
 # The desktop entry (the "tessaryhq://" link handler and the "Talk to Quibb" action) is installed for the user
 # only where a desktop can use it and nothing is overridden: on a real display, never over an entry this

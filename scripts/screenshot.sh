@@ -18,12 +18,7 @@ if [ -n "${STEPS:-}" ] && ! command -v xdotool >/dev/null; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get install -y -qq --no-install-recommends xdotool >/dev/null
 fi
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
-export CCACHE_NOHASHDIR=1  # the working folder stays out of the hash, or other clones never hit
-cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
-cmake --build build/app --parallel "${JOBS:-$(nproc)}" >/dev/null
+bash scripts/build-app.sh >/dev/null
 
 port="${TESSARY_STANDIN_PORT:-18000}"
 build/app/StandInBackend/tessary-standin --port "$port" >/dev/null &

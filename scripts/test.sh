@@ -34,6 +34,7 @@ cxx="${TESSARY_TEST_CXX:-clang++-16}"
 cc="${cxx/clang++/clang}"
 cc="${cc/g++/gcc}"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" >/dev/null
 cmake --build build/test --parallel "$jobs"
 # The static checks (use after move, dangling views, coroutine captures) over the units changed since

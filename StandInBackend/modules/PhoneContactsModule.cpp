@@ -378,30 +378,39 @@ bool readValues(JsonReader& in, QByteArray& out, QString* values)
 
 bool readBirthday(JsonReader& in, QByteArray& out)
 {
-    std::optional<qint64> month;
-    std::optional<qint64> day;
-    std::optional<qint64> year;
+    // Plain numbers with flags: an optimiser cannot follow an optional set inside the callback and then
+    // warned of a read before it was set.
+    qint64 month = 0;
+    qint64 day = 0;
+    qint64 year = 0;
+    bool hasMonth = false;
+    bool hasDay = false;
+    bool hasYear = false;
+    const auto take = [&](qint64& field, bool& has) {
+        const std::optional<qint64> value = in.integer();
+        has = value.has_value();
+        field = value.value_or(0);
+        return has;
+    };
     const bool read = in.object([&](QByteArrayView key) {
-        if (key == "month" || key == "day") {
-            auto& field = key == "month" ? month : day;
-            field = in.integer();
-            return field.has_value();
-        }
+        if (key == "month")
+            return take(month, hasMonth);
+        if (key == "day")
+            return take(day, hasDay);
         if (key == "year") {
             if (in.null()) {
-                year.reset();
+                hasYear = false;
                 return true;
             }
-            year = in.integer();
-            return year.has_value();
+            return take(year, hasYear);
         }
         return in.skip();
     });
-    if (!read || !month || !day)
+    if (!read || !hasMonth || !hasDay)
         return false;
-    out = "{\"day\":" + QByteArray::number(*day) + ",\"month\":" + QByteArray::number(*month);
-    if (year)
-        out += ",\"year\":" + QByteArray::number(*year);
+    out = "{\"day\":" + QByteArray::number(day) + ",\"month\":" + QByteArray::number(month);
+    if (hasYear)
+        out += ",\"year\":" + QByteArray::number(year);
     out += '}';
     return true;
 }
