@@ -65,6 +65,18 @@ protected:
         session.reset();
         TravelFixture::TearDown();
     }
+    // A booking's page on its own at a window's size, once it has read the booking; none when it never did.
+    std::unique_ptr<NativeTripDetailView> bookingPage(int trip, QSize size)
+    {
+        const NativeTripReference reference{TripsModule::tripID(trip), TripsModule::bookingReference(trip)};
+        std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
+        detail->resize(size);
+        detail->show();
+        if (!waitUntil([&] { return detail->data() && !detail->loading(); }))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return detail;
+    }
     int rowOf(const QString& id) const
     {
         for (int r = 0; r < view->model().rowCount(); ++r)
@@ -264,14 +276,10 @@ QRect rectIn(const QWidget* widget, const QWidget* in)
 // and what its share menu said stands over the booking's column, not at the window's far edge.
 TEST_F(TripsScreen, ABookingsTimesStayOnOneLineAndWhatItsShareSaidStandsByTheBooking)
 {
-    const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
     for (const QSize window : {QSize(1280, 900), QSize(800, 600)}) {
         SCOPED_TRACE(window.width());
-        std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
-        detail->resize(window);
-        detail->show();
-        ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
-        QCoreApplication::processEvents();
+        const std::unique_ptr<NativeTripDetailView> detail = bookingPage(0, window);
+        ASSERT_TRUE(detail);
         QStringList times;
         for (const auto& section : detail->data()->items.front().sections)
             for (const auto& fact : section.facts)
@@ -796,14 +804,10 @@ TEST(TripItinerary, LineBreaksInsideAValueGiveLinesWithoutTheBreak)
 // the chevron at the column's leading edge, where the facts begin, and nothing of theirs past its sides.
 TEST_F(TripsScreen, ClosedGroupsStandInTheBookingsColumn)
 {
-    const NativeTripReference reference{TripsModule::tripID(3), TripsModule::bookingReference(3)};
     for (const QSize window : {QSize(1280, 900), QSize(800, 600)}) {
         SCOPED_TRACE(window.width());
-        std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
-        detail->resize(window);
-        detail->show();
-        ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
-        QCoreApplication::processEvents();
+        const std::unique_ptr<NativeTripDetailView> detail = bookingPage(3, window);
+        ASSERT_TRUE(detail);
         const QList<KitDisclosureButton*> groups = detail->findChildren<KitDisclosureButton*>();
         ASSERT_FALSE(groups.isEmpty());
         const QLabel* booking = shownLabel(detail.get(), QStringLiteral("Booking"));

@@ -281,6 +281,20 @@ struct OutlivesItsWindows {
     ~OutlivesItsWindows() { QApplication::setQuitOnLastWindowClosed(true); }
 };
 
+// A window with the application's menus, shown.
+struct MenuWindow {
+    MenuWindow()
+    {
+        window.setCentralWidget(new QWidget);
+        delegate.buildMenu(window.menuBar());
+        window.resize(800, 600);
+        window.show();
+    }
+
+    QMainWindow window;
+    AppDelegate delegate{{}, {}};
+};
+
 // As the desktop hands them over: to the window that has the keyboard. A window a sheet holds has it only
 // for as long as it takes the sheet to take it back.
 void pressQuit(QWidget* in)
@@ -303,12 +317,8 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
     const OutlivesItsWindows outlives;
     for (const bool inTheWindow : {false, true}) {
         SCOPED_TRACE(inTheWindow ? "the keys pressed in the window behind" : "the keys pressed in the sheet");
-        QMainWindow window;
-        window.setCentralWidget(new QWidget);
-        AppDelegate delegate({}, {});
-        delegate.buildMenu(window.menuBar());
-        window.resize(800, 600);
-        window.show();
+        MenuWindow shown;
+        QMainWindow& window = shown.window;
         QWidget* behind = window.centralWidget();
 
         // Nothing unsaved: the sheet and the window close at once.
@@ -363,12 +373,8 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
 TEST(DesktopQuit, AKitAlertOverAToolkitModalWindowIsAnsweredFirst)
 {
     const OutlivesItsWindows outlives;
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    AppDelegate delegate({}, {});
-    delegate.buildMenu(window.menuBar());
-    window.resize(800, 600);
-    window.show();
+    MenuWindow shown;
+    QMainWindow& window = shown.window;
     auto* editor = new Editing<QDialog>(&window);
     editor->setModal(true);
     editor->resize(400, 300);
@@ -398,12 +404,8 @@ TEST(DesktopQuit, AKitAlertOverAToolkitModalWindowIsAnsweredFirst)
 TEST(DesktopQuit, AnotherWindowHiddenWhileTheQuestionAsksLeavesTheQuitWaiting)
 {
     const OutlivesItsWindows outlives;
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    AppDelegate delegate({}, {});
-    delegate.buildMenu(window.menuBar());
-    window.resize(800, 600);
-    window.show();
+    MenuWindow shown;
+    QMainWindow& window = shown.window;
     QWidget beside;
     beside.resize(200, 100);
     beside.show();
@@ -426,16 +428,12 @@ TEST(DesktopQuit, AnotherWindowHiddenWhileTheQuestionAsksLeavesTheQuitWaiting)
 // under the sheet. Once the sheet is gone the command acts.
 TEST(DesktopMenuBar, AScreensCommandUnderASheetIsDisabledAndReachesNothing)
 {
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    AppDelegate delegate({}, {});
-    delegate.buildMenu(window.menuBar());
+    MenuWindow shown;
+    QMainWindow& window = shown.window;
     auto* target = new DesktopMenuTarget(window.centralWidget());
     int performed = 0;
     target->setPerform([&](DesktopMenuCommand) { ++performed; });
     target->setEnabledCommands({DesktopMenuCommand::settings});
-    window.resize(800, 600);
-    window.show();
     QAction* settings = findAction(window.menuBar(), "Settings…");
     ASSERT_TRUE(settings);
     QMenu* edit = nullptr;

@@ -255,55 +255,76 @@ public:
     QString output;
 };
 
+// The test's X server and its connection to it, which ends before the server does.
+class Screen {
+public:
+    ~Screen() { stop(); }
+    bool start()
+    {
+        name = server_.start(QSize(640, 480));
+        if (name)
+            connection_.reset(XOpenDisplay(name->toLocal8Bit().constData()));
+        return connection_ != nullptr;
+    }
+    Display* display() const { return connection_.get(); }
+    Window owner(Atom selection) const { return XGetSelectionOwner(display(), selection); }
+    // Whether the server ended and took its socket and its lock with it.
+    bool stop()
+    {
+        connection_.reset();
+        return server_.stop();
+    }
+
+    std::optional<QString> name;
+
+private:
+    XvfbServer server_;
+    std::unique_ptr<Display, int (*)(Display*)> connection_{nullptr, XCloseDisplay};
+};
+
 TEST(SensitivePasteboardX11, TheExpiryNeverAsksAnotherProgramAndLeavesItsCopy)
 {
     if (!role().isEmpty())
         GTEST_SKIP();
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    XvfbServer server;
-    const std::optional<QString> name = server.start(QSize(640, 480));
-    ASSERT_TRUE(name);
+    Screen screen;
+    ASSERT_TRUE(screen.start());
+    const Atom clipboard = XInternAtom(screen.display(), "CLIPBOARD", False);
+    const auto owner = [&](Atom selection) { return screen.owner(selection); };
+    const QString name = *screen.name;
     {
-        const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(name->toLocal8Bit().constData()),
-                                                                     XCloseDisplay);
-        Display* display = connection.get();
-        ASSERT_TRUE(display);
-        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-        const auto owner = [&](Atom selection) { return XGetSelectionOwner(display, selection); };
-        {
-            Program other;
-            other.start(QStringLiteral("other"), *name);
-            const QString window = other.answer(QStringLiteral("window="));
-            ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
-            const Window otherWindow = window.mid(7).toULong();
-            Program application;
-            application.start(QStringLiteral("application"), *name);
+        Program other;
+        other.start(QStringLiteral("other"), name);
+        const QString window = other.answer(QStringLiteral("window="));
+        ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
+        const Window otherWindow = window.mid(7).toULong();
+        Program application;
+        application.start(QStringLiteral("application"), name);
 
-            // Ours at the end of its while: removed. PRIMARY stays the other program's.
-            ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
-                << application.process.readAllStandardError().toStdString();
-            EXPECT_NE(owner(clipboard), 0u);
-            EXPECT_EQ(application.ask("expire"), QStringLiteral("expire owns=0"));
-            EXPECT_EQ(owner(clipboard), 0u) << "the secret is off the clipboard";
-            EXPECT_EQ(owner(XA_PRIMARY), otherWindow);
+        // Ours at the end of its while: removed. PRIMARY stays the other program's.
+        ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
+            << application.process.readAllStandardError().toStdString();
+        EXPECT_NE(owner(clipboard), 0u);
+        EXPECT_EQ(application.ask("expire"), QStringLiteral("expire owns=0"));
+        EXPECT_EQ(owner(clipboard), 0u) << "the secret is off the clipboard";
+        EXPECT_EQ(owner(XA_PRIMARY), otherWindow);
 
-            // Copied again, then the other program copies and the application hears of it: the expiry asks the other
-            // program nothing and leaves its copy there.
-            ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"));
-            ASSERT_EQ(other.ask("take"), QStringLiteral("take requests=0"));
-            ASSERT_EQ(owner(clipboard), otherWindow);
-            ASSERT_TRUE(waitUntil([&] { return application.ask("report") == u"report owns=0"; }, 120'000))
-                << application.process.readAllStandardError().toStdString();
-            EXPECT_EQ(application.ask("expire"), QStringLiteral("expire owns=0"));
-            EXPECT_EQ(other.ask("count"), QStringLiteral("count requests=0"))
-                << "the application waited on the other program for the clipboard's contents";
-            EXPECT_EQ(owner(clipboard), otherWindow);
-            EXPECT_EQ(owner(XA_PRIMARY), otherWindow);
-        }
+        // Copied again, then the other program copies and the application hears of it: the expiry asks the other
+        // program nothing and leaves its copy there.
+        ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"));
+        ASSERT_EQ(other.ask("take"), QStringLiteral("take requests=0"));
+        ASSERT_EQ(owner(clipboard), otherWindow);
+        ASSERT_TRUE(waitUntil([&] { return application.ask("report") == u"report owns=0"; }, 120'000))
+            << application.process.readAllStandardError().toStdString();
+        EXPECT_EQ(application.ask("expire"), QStringLiteral("expire owns=0"));
+        EXPECT_EQ(other.ask("count"), QStringLiteral("count requests=0"))
+            << "the application waited on the other program for the clipboard's contents";
+        EXPECT_EQ(owner(clipboard), otherWindow);
+        EXPECT_EQ(owner(XA_PRIMARY), otherWindow);
     }
-    // Its programs and its connection gone, the server ends and takes its socket and lock with it.
-    EXPECT_TRUE(server.stop()) << "the X server left its socket or its lock in /tmp";
+    // Its programs gone, the server ends and takes its socket and lock with it.
+    EXPECT_TRUE(screen.stop()) << "the X server left its socket or its lock in /tmp";
 }
 
 TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerIsHandedIt)
@@ -312,17 +333,13 @@ TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerI
         GTEST_SKIP();
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    XvfbServer server;
-    const std::optional<QString> name = server.start(QSize(640, 480));
-    ASSERT_TRUE(name);
+    Screen screen;
+    ASSERT_TRUE(screen.start());
+    const Atom clipboard = XInternAtom(screen.display(), "CLIPBOARD", False);
+    const auto owner = [&](Atom selection) { return screen.owner(selection); };
+    const QString name = *screen.name;
     {
-        const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(name->toLocal8Bit().constData()),
-                                                                     XCloseDisplay);
-        Display* display = connection.get();
-        ASSERT_TRUE(display);
-        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-        const auto owner = [&](Atom selection) { return XGetSelectionOwner(display, selection); };
-        ClipboardManager manager(display);
+        ClipboardManager manager(screen.display());
         // The application ends once its clipboard is handed over, if it is: the manager answers meanwhile.
         const auto ended = [&](Program& application) {
             return waitUntil(
@@ -336,7 +353,7 @@ TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerI
         // Quit within the copy's minute: the secret is off the clipboard before the manager could save it.
         {
             Program application;
-            application.start(QStringLiteral("application"), *name);
+            application.start(QStringLiteral("application"), name);
             ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
                 << application.process.readAllStandardError().toStdString();
             ASSERT_NE(owner(clipboard), 0u);
@@ -350,12 +367,12 @@ TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerI
         // Something copied since by another program stays its own, and the quit asks it nothing.
         {
             Program other;
-            other.start(QStringLiteral("other"), *name);
+            other.start(QStringLiteral("other"), name);
             const QString window = other.answer(QStringLiteral("window="));
             ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
             const Window otherWindow = window.mid(7).toULong();
             Program application;
-            application.start(QStringLiteral("application"), *name);
+            application.start(QStringLiteral("application"), name);
             ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"));
             ASSERT_EQ(other.ask("take"), QStringLiteral("take requests=0"));
             ASSERT_TRUE(waitUntil([&] { return application.ask("report") == u"report owns=0"; }, 120'000));
@@ -367,8 +384,8 @@ TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerI
             EXPECT_EQ(manager.saveRequests, 0);
         }
     }
-    // Its programs and its connection gone, the server ends and takes its socket and lock with it.
-    EXPECT_TRUE(server.stop()) << "the X server left its socket or its lock in /tmp";
+    // Its programs and the clipboard manager gone, the server ends and takes its socket and lock with it.
+    EXPECT_TRUE(screen.stop()) << "the X server left its socket or its lock in /tmp";
 }
 
 } // namespace
