@@ -1,6 +1,7 @@
 #include "TessaryCore/base/CancellationError.h"
 #include "TessaryCore/contacts/ContactStore.h"
 #include "TessaryCore/contacts/ContactEditorStore.h"
+#include "TessaryCore/net/APIErrorMessage.h"
 #include "tests/contacts/FakeContactsClient.h"
 #include "tests/support/Wait.h"
 
@@ -231,7 +232,9 @@ TEST_F(ContactEditor, SaveOutcomes)
 // server's failure or a body without a reason the general sentence.
 TEST_F(ContactEditor, ARefusalSaysTheBackendsReason)
 {
-    const auto body = [](const char* detail) { return QStringLiteral("{\"detail\":\"%1\"}").arg(detail); };
+    const auto body = [](const QString& detail) { return QStringLiteral("{\"detail\":\"%1\"}").arg(detail); };
+    // A reason past the bound shows cut, with an ellipsis.
+    const QString longReason = QStringLiteral("There is no room ") + QString(400, u'x');
     const struct {
         int status;
         QString body;
@@ -243,6 +246,9 @@ TEST_F(ContactEditor, ARefusalSaysTheBackendsReason)
          QStringLiteral("Couldn\u2019t save. The contact is too large. Your edits are kept here.")},
         {409, body("This contact changed elsewhere."), Editor::failedText},
         {500, body("The contact was stored, the answer was lost."), Editor::failedText},
+        {413, body(longReason),
+         QStringLiteral("Couldn\u2019t save. %1\u2026 Your edits are kept here.")
+             .arg(longReason.left(APIErrorMessage::maxShownCharacters))},
         {413, body("  "), Editor::failedText},
         {413, QStringLiteral("<html>no room</html>"), Editor::failedText},
         {413, QStringLiteral("{\"detail\":[\"no room\"]}"), Editor::failedText},

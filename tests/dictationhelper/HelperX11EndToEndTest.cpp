@@ -186,8 +186,7 @@ public:
         }
         if (display)
             XCloseDisplay(display);
-        xvfb.kill();
-        xvfb.waitForFinished(5000);
+        xvfb.stop();
     }
 
     bool startServer()
@@ -200,7 +199,7 @@ public:
         bus.start();
         if (bus.address.isEmpty())
             return false;
-        const std::optional<QString> started = startXvfb(xvfb, QSize(1280, 800));
+        const std::optional<QString> started = xvfb.start(QSize(1280, 800));
         if (!started)
             return false;
         name = *started;
@@ -252,7 +251,7 @@ public:
     QTemporaryDir busRuntime;
     PrivateSessionBus bus;
     QString name;
-    QProcess xvfb;
+    XvfbServer xvfb;
     QProcess window;
     QProcess helper;
     Display* display = nullptr;

@@ -1,8 +1,9 @@
 // Quitting while a sheet is open, as a user does it: Ctrl+Q in the sheet ends the program, and so does
 // File › Quit, whose menu opens over the sheet; with unsaved edits in a sheet, Ctrl+Q asks first, pressed
 // in the window behind the sheet or in the sheet: "Keep editing" keeps the program and the edits, which
-// then save, and "Discard changes" ends it. The keyboard comes back to the window after every sheet and
-// question, and a scan with no camera leaves the card as it was.
+// then save, and "Discard changes" ends it; Space and Escape at the question keep the edits. The keyboard
+// comes back to the window after every sheet and question, and a scan with no camera leaves the card as it
+// was.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ContactsModule.h"
@@ -26,6 +27,14 @@ protected:
         if (!app.click(Match::button(QStringLiteral("Edit"))))
             return fail(app, "no Edit");
         return app.waitFor(username) || fail(app, "no editor");
+    }
+    // Whether the focused field holds `text`, read as a user can: selected, it is the primary selection.
+    bool typed(App& app, const QString& text)
+    {
+        desktop->key(QStringLiteral("ctrl+a"));
+        const bool holds = app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == text; }, 30000);
+        desktop->key(QStringLiteral("End"));
+        return holds;
     }
     // Ended by itself, and cleanly: no sanitizer's report, no signal.
     void expectEndedCleanly(App& app)
@@ -125,14 +134,7 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     ASSERT_TRUE(signIn(app));
     ASSERT_TRUE(editMail(app));
     ASSERT_TRUE(app.typeInto(username, QStringLiteral("grace"))) << app.dump().toStdString();
-    // What the field holds, read as a user can: selected, it is the primary selection.
-    const auto typed = [&](const QString& text) {
-        desktop->key(QStringLiteral("ctrl+a"));
-        const bool holds = app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == text; }, 30000);
-        desktop->key(QStringLiteral("End"));
-        return holds;
-    };
-    ASSERT_TRUE(typed(QStringLiteral("grace"))) << app.dump().toStdString();
+    ASSERT_TRUE(typed(app, QStringLiteral("grace"))) << app.dump().toStdString();
     desktop->key(QStringLiteral("ctrl+q"));
     const Match question = Match::named(QStringLiteral("Discard unsaved changes?"), QStringLiteral("dialog"));
     ASSERT_TRUE(app.waitFor(question, 30000)) << app.dump().toStdString();
@@ -148,14 +150,14 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     // away from the window, where the keys follow the keyboard's window and never the pointer's.
     desktop->moveTo(away);
     desktop->type(QStringLiteral("r"));
-    ASSERT_TRUE(typed(QStringLiteral("gracer"))) << app.dump().toStdString();
+    ASSERT_TRUE(typed(app, QStringLiteral("gracer"))) << app.dump().toStdString();
     // The editor's own question ("Cancel"), kept, gives the keys back to the field as well.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Keep editing")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
     desktop->moveTo(away);
     desktop->type(QStringLiteral("s"));
-    ASSERT_TRUE(typed(QStringLiteral("gracers"))) << app.dump().toStdString();
+    ASSERT_TRUE(typed(app, QStringLiteral("gracers"))) << app.dump().toStdString();
 
     // File › Quit over the editor's question: the question goes, and Quit asks its own.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
@@ -165,6 +167,43 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Quit"), QStringLiteral("menu item"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Discard changes")), 30000)) << app.dump().toStdString();
+    expectEndedCleanly(app);
+    EXPECT_EQ(server->module<standin::VaultModule>().version(signedInUser(), standin::VaultModule::seedID(1)), 1);
+}
+
+// Quit's question over a mini app's editor opens with "Keep editing" holding the keyboard: Space, pressed
+// on reflex, keeps the edits and the program, and the keys go on into the field. Escape keeps them as well,
+// the question goes, and the next Quit asks again; letting the edits go then ends the program.
+TEST_F(QuitRoads, SpaceAndEscapeAtQuitsQuestionKeepTheEditsAndTheNextQuitAsksAgain)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    ASSERT_TRUE(editMail(app));
+    ASSERT_TRUE(app.typeInto(username, QStringLiteral("grace"))) << app.dump().toStdString();
+    const Match question = Match::named(QStringLiteral("Discard unsaved changes?"), QStringLiteral("dialog"));
+    const Match keep = Match::button(QStringLiteral("Keep editing"));
+    desktop->key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(app.waitFor(question, 30000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto button = app.find(keep);
+        return button && button->focused;
+    })) << "the keyboard is not on Keep editing: "
+        << app.dump().toStdString();
+    desktop->key(QStringLiteral("space"));
+    ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
+    EXPECT_TRUE(app.running());
+    desktop->moveTo(away);
+    desktop->type(QStringLiteral("r"));
+    ASSERT_TRUE(typed(app, QStringLiteral("gracer"))) << app.dump().toStdString();
+
+    desktop->key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(app.waitFor(question, 30000)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
+    EXPECT_TRUE(app.running());
+    desktop->key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(app.waitFor(question, 30000)) << "Quit did not ask again: " << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Discard changes")))) << app.dump().toStdString();
     expectEndedCleanly(app);
     EXPECT_EQ(server->module<standin::VaultModule>().version(signedInUser(), standin::VaultModule::seedID(1)), 1);
 }

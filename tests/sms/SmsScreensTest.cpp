@@ -195,7 +195,8 @@ TEST_F(SmsScreens, AttachmentLinksStandApartAsButtons)
 }
 
 // In a wide window a conversation's bubbles keep to the reading column the page's other parts stand in,
-// inside its insets: no bubble reaches past the ask bar under them.
+// inside its insets: no bubble reaches past the ask bar under them, with a scroll bar beside the rows or
+// none, and with none each stands at the column's inset on its own side.
 TEST_F(SmsScreens, ABubbleStaysInsideThePagesColumnInAWideWindow)
 {
     const QString peer = QStringLiteral("+14155550134");
@@ -230,6 +231,8 @@ TEST_F(SmsScreens, ABubbleStaysInsideThePagesColumnInAWideWindow)
         return r.translated(part->mapTo(window.get(), QPoint()));
     };
     const QRect bar = inWindow(ask, ask->rect());
+    // The reading column the ask bar stands in.
+    const QRect column = inWindow(ask->parentWidget(), ask->parentWidget()->rect());
     // As laid out, and with the scroll bar a long thread shows (or a list still measuring its rows).
     for (const Qt::ScrollBarPolicy bars : {Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn}) {
         list->setVerticalScrollBarPolicy(bars);
@@ -253,6 +256,16 @@ TEST_F(SmsScreens, ABubbleStaysInsideThePagesColumnInAWideWindow)
             EXPECT_GE(bubble.left(), bar.left())
                 << bubble.left() << ".." << bubble.right() << " over " << bar.left() << ".." << bar.right();
             EXPECT_LE(bubble.right(), bar.right());
+            // A received bubble starts at the column's inset and a sent one ends at it, where no bar takes
+            // the view's edge.
+            if (list->verticalScrollBar()->isVisible()) {
+                continue;
+            }
+            if (row == 0) {
+                EXPECT_NEAR(bubble.left(), column.left() + smsRowInset, 1) << "in the column " << column.left();
+            } else {
+                EXPECT_NEAR(bubble.right(), column.right() - smsRowInset, 1) << "in the column " << column.right();
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "tests/core/travel/FakeTripsClient.h"
 #include "tests/core/travel/TripFixtures.h"
 #include "tests/support/LoopbackWeb.h"
+#include "tests/support/PageColumnLook.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/TestCertificate.h"
@@ -63,6 +64,18 @@ protected:
         app.reset();
         session.reset();
         TravelFixture::TearDown();
+    }
+    // A booking's page on its own at a window's size, once it has read the booking; none when it never did.
+    std::unique_ptr<NativeTripDetailView> bookingPage(int trip, QSize size)
+    {
+        const NativeTripReference reference{TripsModule::tripID(trip), TripsModule::bookingReference(trip)};
+        std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
+        detail->resize(size);
+        detail->show();
+        if (!waitUntil([&] { return detail->data() && !detail->loading(); }))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return detail;
     }
     int rowOf(const QString& id) const
     {
@@ -263,14 +276,10 @@ QRect rectIn(const QWidget* widget, const QWidget* in)
 // and what its share menu said stands over the booking's column, not at the window's far edge.
 TEST_F(TripsScreen, ABookingsTimesStayOnOneLineAndWhatItsShareSaidStandsByTheBooking)
 {
-    const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
     for (const QSize window : {QSize(1280, 900), QSize(800, 600)}) {
         SCOPED_TRACE(window.width());
-        std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
-        detail->resize(window);
-        detail->show();
-        ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
-        QCoreApplication::processEvents();
+        const std::unique_ptr<NativeTripDetailView> detail = bookingPage(0, window);
+        ASSERT_TRUE(detail);
         QStringList times;
         for (const auto& section : detail->data()->items.front().sections)
             for (const auto& fact : section.facts)
@@ -789,6 +798,39 @@ TEST(TripItinerary, LineBreaksInsideAValueGiveLinesWithoutTheBreak)
         lines << line.text;
     EXPECT_TRUE(lines.contains(QStringLiteral("Address: 1 Main St")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Springfield")));
+}
+
+// A booking's closed groups stand in the booking's column at the window sizes a user has, shut and open:
+// the chevron at the column's leading edge, where the facts begin, and nothing of theirs past its sides.
+TEST_F(TripsScreen, ClosedGroupsStandInTheBookingsColumn)
+{
+    for (const QSize window : {QSize(1280, 900), QSize(800, 600)}) {
+        SCOPED_TRACE(window.width());
+        const std::unique_ptr<NativeTripDetailView> detail = bookingPage(3, window);
+        ASSERT_TRUE(detail);
+        const QList<KitDisclosureButton*> groups = detail->findChildren<KitDisclosureButton*>();
+        ASSERT_FALSE(groups.isEmpty());
+        const QLabel* booking = shownLabel(detail.get(), QStringLiteral("Booking"));
+        ASSERT_TRUE(booking);
+        for (const bool open : {false, true}) {
+            SCOPED_TRACE(open ? "open" : "shut");
+            for (KitDisclosureButton* group : groups)
+                group->setChecked(open);
+            QCoreApplication::processEvents();
+            const QRect column = shownColumn(detail.get());
+            for (const KitDisclosureButton* group : groups) {
+                SCOPED_TRACE(group->text().toStdString());
+                EXPECT_EQ(rectIn(group, detail.get()).left(), rectIn(booking, detail.get()).left())
+                    << "off the column's leading edge";
+                // The group with its facts, in its own coordinates.
+                const QWidget* whole = group->parentWidget();
+                const QRect within = column.translated(-whole->mapTo(detail.get(), QPoint()));
+                const QStringList outside = outsideColumn(whole, within);
+                EXPECT_TRUE(outside.isEmpty()) << within.left() << ".." << within.right() << ": "
+                                               << outside.join(QStringLiteral(", ")).toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

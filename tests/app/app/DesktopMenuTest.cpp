@@ -230,31 +230,34 @@ TEST(DesktopMenuBar, TheHelpMenuLoadsTheUpdaterBeforeItsItemShows)
 
 namespace {
 
-// A sheet whose way out asks before it throws edits away, as the editors' sheets do.
-class EditingSheet : public KitSheet {
+// A dialog whose way out asks before it throws edits away, as the editors' sheets do.
+template <class Dialog>
+class Editing : public Dialog {
 public:
-    using KitSheet::KitSheet;
+    using Dialog::Dialog;
     bool edited = true;
 
     void reject() override
     {
         if (!edited) {
-            KitSheet::reject();
+            Dialog::reject();
             return;
         }
         auto* alert = new KitAlert(QStringLiteral("Discard unsaved changes?"), QString(), this);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         QAbstractButton* discard = alert->addButton(QStringLiteral("Discard changes"), KitAlert::Role::destructive);
         alert->addButton(QStringLiteral("Keep editing"), KitAlert::Role::cancel);
-        connect(alert, &KitAlert::buttonClicked, this, [this, discard](QAbstractButton* clicked) {
+        QObject::connect(alert, &KitAlert::buttonClicked, this, [this, discard](QAbstractButton* clicked) {
             if (clicked == discard) {
                 edited = false;
-                KitSheet::reject();
+                Dialog::reject();
             }
         });
         alert->open();
     }
 };
+
+using EditingSheet = Editing<KitSheet>;
 
 KitAlert* shownAlert(QWidget* over)
 {
@@ -276,6 +279,20 @@ QAbstractButton* alertButton(KitAlert* alert, const QString& title)
 struct OutlivesItsWindows {
     OutlivesItsWindows() { QApplication::setQuitOnLastWindowClosed(false); }
     ~OutlivesItsWindows() { QApplication::setQuitOnLastWindowClosed(true); }
+};
+
+// A window with the application's menus, shown.
+struct MenuWindow {
+    MenuWindow()
+    {
+        window.setCentralWidget(new QWidget);
+        delegate.buildMenu(window.menuBar());
+        window.resize(800, 600);
+        window.show();
+    }
+
+    QMainWindow window;
+    AppDelegate delegate{{}, {}};
 };
 
 // As the desktop hands them over: to the window that has the keyboard. A window a sheet holds has it only
@@ -300,12 +317,8 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
     const OutlivesItsWindows outlives;
     for (const bool inTheWindow : {false, true}) {
         SCOPED_TRACE(inTheWindow ? "the keys pressed in the window behind" : "the keys pressed in the sheet");
-        QMainWindow window;
-        window.setCentralWidget(new QWidget);
-        AppDelegate delegate({}, {});
-        delegate.buildMenu(window.menuBar());
-        window.resize(800, 600);
-        window.show();
+        MenuWindow shown;
+        QMainWindow& window = shown.window;
         QWidget* behind = window.centralWidget();
 
         // Nothing unsaved: the sheet and the window close at once.
@@ -352,6 +365,101 @@ TEST(DesktopQuit, SheetsCloseByTheirOwnRulesAndThenTheWindow)
         ASSERT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
         EXPECT_FALSE(again->isVisible());
     }
+}
+
+// A kit alert over a window the toolkit holds modal, an editor of its own asking before it lets its edits go:
+// Quit answers the alert first, as its cancel, and then closes the editor by its own way out, which asks
+// again. One question asks, and letting the changes go ends the quit.
+TEST(DesktopQuit, AKitAlertOverAToolkitModalWindowIsAnsweredFirst)
+{
+    const OutlivesItsWindows outlives;
+    MenuWindow shown;
+    QMainWindow& window = shown.window;
+    auto* editor = new Editing<QDialog>(&window);
+    editor->setModal(true);
+    editor->resize(400, 300);
+    editor->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), editor);
+    editor->reject();
+    const QPointer<KitAlert> first = shownAlert(editor);
+    ASSERT_TRUE(first);
+    bool answered = false;
+    QObject::connect(first, &QDialog::rejected, first, [&] { answered = true; });
+
+    pressQuit(first);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !first || !first->isVisible(); }));
+    EXPECT_TRUE(answered) << "the alert is answered by its cancel";
+    QList<KitAlert*> asking;
+    for (KitAlert* alert : editor->findChildren<KitAlert*>())
+        if (alert->isVisible())
+            asking << alert;
+    ASSERT_EQ(asking.size(), 1) << "the editor's close asks once";
+    EXPECT_TRUE(editor->isVisible());
+    QTest::mouseClick(alertButton(asking.front(), QStringLiteral("Discard changes")), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
+}
+
+// Another window of the application goes while a sheet's question holds the quit: the quit still waits on
+// the question, and letting the changes go closes the window.
+TEST(DesktopQuit, AnotherWindowHiddenWhileTheQuestionAsksLeavesTheQuitWaiting)
+{
+    const OutlivesItsWindows outlives;
+    MenuWindow shown;
+    QMainWindow& window = shown.window;
+    QWidget beside;
+    beside.resize(200, 100);
+    beside.show();
+    auto* editor = new EditingSheet(&window);
+    editor->open();
+    pressQuit(editor);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownAlert(editor) != nullptr; }));
+    beside.hide();
+    // Once the hide is over, as the quit looks at what is left.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    KitAlert* asked = shownAlert(editor);
+    ASSERT_TRUE(asked);
+    QTest::mouseClick(alertButton(asked, QStringLiteral("Discard changes")), Qt::LeftButton);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !window.isVisible(); }));
+}
+
+// The window behind a sheet has the keys for a moment (a press on it, or the desktop handing them over):
+// a command its screen enables shows disabled, and triggered from the menu or by its keys reaches nothing
+// under the sheet. Once the sheet is gone the command acts.
+TEST(DesktopMenuBar, AScreensCommandUnderASheetIsDisabledAndReachesNothing)
+{
+    MenuWindow shown;
+    QMainWindow& window = shown.window;
+    auto* target = new DesktopMenuTarget(window.centralWidget());
+    int performed = 0;
+    target->setPerform([&](DesktopMenuCommand) { ++performed; });
+    target->setEnabledCommands({DesktopMenuCommand::settings});
+    QAction* settings = findAction(window.menuBar(), "Settings…");
+    ASSERT_TRUE(settings);
+    QMenu* edit = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu()->actions().contains(settings))
+            edit = menu->menu();
+    ASSERT_TRUE(edit);
+
+    KitSheet sheet(&window);
+    sheet.open();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::activeWindow() == &sheet; }));
+    QApplication::setActiveWindow(&window);
+    if (QApplication::activeWindow() != &window)
+        GTEST_SKIP() << "the platform does not activate windows";
+    emit edit->aboutToShow();
+    EXPECT_FALSE(settings->isEnabled());
+    settings->trigger();
+    QTest::keyClick(window.centralWidget(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(performed, 0);
+
+    sheet.reject();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::activeWindow() == &window; }));
+    emit edit->aboutToShow();
+    EXPECT_TRUE(settings->isEnabled());
+    settings->trigger();
+    EXPECT_EQ(performed, 1);
 }
 
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
@@ -542,5 +650,54 @@ TEST(DesktopQuit, AMiniAppsUnsavedChangesAskAsItsCloseDoes)
         new QWidget(page);
         delete page;
         EXPECT_TRUE(test::processEventsUntil([&] { return over.quitItem()->isEnabled(); }));
+    }
+}
+
+// The mini app's question opens with "Keep editing" holding the keyboard, so Space pressed on reflex keeps
+// the edits. Escape keeps them too and the question goes; each close after it asks again, the mini app's
+// own and Quit alike.
+TEST(DesktopQuit, TheQuestionsKeysKeepTheEditsAndEachCloseAfterAsksAgain)
+{
+    const OutlivesItsWindows outlives;
+    MiniAppOverTheWindow over(true);
+    over.mark(true, false);
+    // The control of the question that has the keyboard, once the question has it.
+    const auto keyHolder = [&]() -> QAbstractButton* {
+        QAbstractButton* holder = nullptr;
+        test::processEventsUntil([&] {
+            holder = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            return holder && over.question() && holder->window() == over.question();
+        });
+        return holder && holder->window() == over.question() ? holder : nullptr;
+    };
+    const auto kept = [&] {
+        EXPECT_TRUE(over.window.isVisible());
+        EXPECT_TRUE(over.session->isPresented());
+        EXPECT_TRUE(over.miniApp()->exitProtection()->hasUnsavedChanges()) << "the edits are kept";
+    };
+
+    pressQuit(over.window.centralWidget());
+    QAbstractButton* holder = keyHolder();
+    ASSERT_TRUE(holder) << "the question has no keyboard";
+    ASSERT_EQ(holder->text().toStdString(), "Keep editing");
+    QTest::keyClick(holder, Qt::Key_Space);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !over.question(); }));
+    kept();
+
+    for (const bool byQuit : {false, true}) {
+        SCOPED_TRACE(byQuit ? "then Quit" : "the mini app's close");
+        if (byQuit)
+            pressQuit(over.window.centralWidget());
+        else
+            over.miniApp()->closeButton()->click();
+        ASSERT_TRUE(test::processEventsUntil([&] { return over.question() && over.question()->isVisible(); }))
+            << "the close asks again";
+        const QPointer<KitAlert> question = over.question();
+        ASSERT_TRUE(keyHolder());
+        QTest::keyClick(keyHolder(), Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !question || !question->isVisible(); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(over.miniApp()->modal()->showDiscard()) << "the question is gone";
+        kept();
     }
 }

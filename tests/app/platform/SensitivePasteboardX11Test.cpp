@@ -255,36 +255,52 @@ public:
     QString output;
 };
 
+// The test's X server and its connection to it, which ends before the server does.
+class Screen {
+public:
+    ~Screen() { stop(); }
+    bool start()
+    {
+        name = server_.start(QSize(640, 480));
+        if (name)
+            connection_.reset(XOpenDisplay(name->toLocal8Bit().constData()));
+        return connection_ != nullptr;
+    }
+    Display* display() const { return connection_.get(); }
+    Window owner(Atom selection) const { return XGetSelectionOwner(display(), selection); }
+    // Whether the server ended and took its socket and its lock with it.
+    bool stop()
+    {
+        connection_.reset();
+        return server_.stop();
+    }
+
+    std::optional<QString> name;
+
+private:
+    XvfbServer server_;
+    std::unique_ptr<Display, int (*)(Display*)> connection_{nullptr, XCloseDisplay};
+};
+
 TEST(SensitivePasteboardX11, TheExpiryNeverAsksAnotherProgramAndLeavesItsCopy)
 {
     if (!role().isEmpty())
         GTEST_SKIP();
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    struct Server {
-        ~Server()
-        {
-            xvfb.kill();
-            xvfb.waitForFinished(10'000);
-        }
-        QProcess xvfb;
-    } server;
-    const std::optional<QString> name = startXvfb(server.xvfb, QSize(640, 480));
-    ASSERT_TRUE(name);
-    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(name->toLocal8Bit().constData()),
-                                                                 XCloseDisplay);
-    Display* display = connection.get();
-    ASSERT_TRUE(display);
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const auto owner = [&](Atom selection) { return XGetSelectionOwner(display, selection); };
+    Screen screen;
+    ASSERT_TRUE(screen.start());
+    const Atom clipboard = XInternAtom(screen.display(), "CLIPBOARD", False);
+    const auto owner = [&](Atom selection) { return screen.owner(selection); };
+    const QString name = *screen.name;
     {
         Program other;
-        other.start(QStringLiteral("other"), *name);
+        other.start(QStringLiteral("other"), name);
         const QString window = other.answer(QStringLiteral("window="));
         ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
         const Window otherWindow = window.mid(7).toULong();
         Program application;
-        application.start(QStringLiteral("application"), *name);
+        application.start(QStringLiteral("application"), name);
 
         // Ours at the end of its while: removed. PRIMARY stays the other program's.
         ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
@@ -307,6 +323,8 @@ TEST(SensitivePasteboardX11, TheExpiryNeverAsksAnotherProgramAndLeavesItsCopy)
         EXPECT_EQ(owner(clipboard), otherWindow);
         EXPECT_EQ(owner(XA_PRIMARY), otherWindow);
     }
+    // Its programs gone, the server ends and takes its socket and lock with it.
+    EXPECT_TRUE(screen.stop()) << "the X server left its socket or its lock in /tmp";
 }
 
 TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerIsHandedIt)
@@ -315,66 +333,59 @@ TEST(SensitivePasteboardX11, QuittingTakesTheSecretOffBeforeTheClipboardManagerI
         GTEST_SKIP();
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    struct Server {
-        ~Server()
+    Screen screen;
+    ASSERT_TRUE(screen.start());
+    const Atom clipboard = XInternAtom(screen.display(), "CLIPBOARD", False);
+    const auto owner = [&](Atom selection) { return screen.owner(selection); };
+    const QString name = *screen.name;
+    {
+        ClipboardManager manager(screen.display());
+        // The application ends once its clipboard is handed over, if it is: the manager answers meanwhile.
+        const auto ended = [&](Program& application) {
+            return waitUntil(
+                [&] {
+                    manager.serve();
+                    return application.process.state() == QProcess::NotRunning;
+                },
+                120'000);
+        };
+
+        // Quit within the copy's minute: the secret is off the clipboard before the manager could save it.
         {
-            xvfb.kill();
-            xvfb.waitForFinished(10'000);
+            Program application;
+            application.start(QStringLiteral("application"), name);
+            ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
+                << application.process.readAllStandardError().toStdString();
+            ASSERT_NE(owner(clipboard), 0u);
+            application.ask("quit");
+            ASSERT_TRUE(ended(application)) << application.process.readAllStandardError().toStdString();
+            EXPECT_EQ(manager.saveRequests, 0) << "the application handed the clipboard manager its copy";
+            EXPECT_FALSE(manager.saved.contains(QStringLiteral("s3cret"))) << manager.saved.toStdString();
+            EXPECT_EQ(owner(clipboard), 0u);
         }
-        QProcess xvfb;
-    } server;
-    const std::optional<QString> name = startXvfb(server.xvfb, QSize(640, 480));
-    ASSERT_TRUE(name);
-    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(name->toLocal8Bit().constData()),
-                                                                 XCloseDisplay);
-    Display* display = connection.get();
-    ASSERT_TRUE(display);
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const auto owner = [&](Atom selection) { return XGetSelectionOwner(display, selection); };
-    ClipboardManager manager(display);
-    // The application ends once its clipboard is handed over, if it is: the manager answers meanwhile.
-    const auto ended = [&](Program& application) {
-        return waitUntil(
-            [&] {
-                manager.serve();
-                return application.process.state() == QProcess::NotRunning;
-            },
-            120'000);
-    };
 
-    // Quit within the copy's minute: the secret is off the clipboard before the manager could save it.
-    {
-        Program application;
-        application.start(QStringLiteral("application"), *name);
-        ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"))
-            << application.process.readAllStandardError().toStdString();
-        ASSERT_NE(owner(clipboard), 0u);
-        application.ask("quit");
-        ASSERT_TRUE(ended(application)) << application.process.readAllStandardError().toStdString();
-        EXPECT_EQ(manager.saveRequests, 0) << "the application handed the clipboard manager its copy";
-        EXPECT_FALSE(manager.saved.contains(QStringLiteral("s3cret"))) << manager.saved.toStdString();
-        EXPECT_EQ(owner(clipboard), 0u);
+        // Something copied since by another program stays its own, and the quit asks it nothing.
+        {
+            Program other;
+            other.start(QStringLiteral("other"), name);
+            const QString window = other.answer(QStringLiteral("window="));
+            ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
+            const Window otherWindow = window.mid(7).toULong();
+            Program application;
+            application.start(QStringLiteral("application"), name);
+            ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"));
+            ASSERT_EQ(other.ask("take"), QStringLiteral("take requests=0"));
+            ASSERT_TRUE(waitUntil([&] { return application.ask("report") == u"report owns=0"; }, 120'000));
+            application.ask("quit");
+            ASSERT_TRUE(ended(application));
+            EXPECT_EQ(other.ask("count"), QStringLiteral("count requests=0"))
+                << "the application waited on the other program for the clipboard's contents";
+            EXPECT_EQ(owner(clipboard), otherWindow);
+            EXPECT_EQ(manager.saveRequests, 0);
+        }
     }
-
-    // Something copied since by another program stays its own, and the quit asks it nothing.
-    {
-        Program other;
-        other.start(QStringLiteral("other"), *name);
-        const QString window = other.answer(QStringLiteral("window="));
-        ASSERT_FALSE(window.isEmpty()) << other.process.readAllStandardError().toStdString();
-        const Window otherWindow = window.mid(7).toULong();
-        Program application;
-        application.start(QStringLiteral("application"), *name);
-        ASSERT_EQ(application.ask("copy"), QStringLiteral("copy owns=1"));
-        ASSERT_EQ(other.ask("take"), QStringLiteral("take requests=0"));
-        ASSERT_TRUE(waitUntil([&] { return application.ask("report") == u"report owns=0"; }, 120'000));
-        application.ask("quit");
-        ASSERT_TRUE(ended(application));
-        EXPECT_EQ(other.ask("count"), QStringLiteral("count requests=0"))
-            << "the application waited on the other program for the clipboard's contents";
-        EXPECT_EQ(owner(clipboard), otherWindow);
-        EXPECT_EQ(manager.saveRequests, 0);
-    }
+    // Its programs and the clipboard manager gone, the server ends and takes its socket and lock with it.
+    EXPECT_TRUE(screen.stop()) << "the X server left its socket or its lock in /tmp";
 }
 
 } // namespace

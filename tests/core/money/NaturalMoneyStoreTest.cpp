@@ -691,6 +691,34 @@ TEST(NaturalPendingReferences, SettingAsideBesideAPlantedHighNumberKeepsForgetti
     }
 }
 
+// Renumbered beside a name planted at the last number counted: the names set aside are then the plain one,
+// "-2", "-3"…, oldest first, and the file set aside now comes after them.
+TEST(NaturalPendingReferences, RenumberingPutsTheOldestUnderThePlainName)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("natural-money-pending.json");
+    const QString stem = path + QStringLiteral(".unreadable");
+    const auto plant = [](const QString& at, const QByteArray& bytes) {
+        QFile out(at);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-999999999"), "newest"));
+    ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-4"), "oldest"));
+    ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-999999990"), "older"));
+    ASSERT_NO_FATAL_FAILURE(plant(path, "does not read"));
+    NaturalPendingReferences references(path);
+    ASSERT_TRUE(references.remove(NaturalMoneyStore::pendingKey(ana, base)));
+    QStringList names;
+    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.unreadable*")}, QDir::Files))
+        names << name + u'=' + QString::fromUtf8(contents(folder.filePath(name)));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"natural-money-pending.json.unreadable-2=older",
+                                  "natural-money-pending.json.unreadable-3=newest",
+                                  "natural-money-pending.json.unreadable-4=does not read",
+                                  "natural-money-pending.json.unreadable=oldest"}));
+}
+
 // A hard link planted at the file's name, to a file of the user's own: it is set aside, and that
 // file keeps its mode and what it holds.
 TEST_F(NaturalMoneyStoreTest, SettingAsideAHardLinkLeavesTheLinkedFilesMode)

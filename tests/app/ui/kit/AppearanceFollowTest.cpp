@@ -219,6 +219,11 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
          [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
         {"navigation back", [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
          [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::ink, Palette::accent()},
+        {"back button in the ink it is given",
+         [] { return kitBackButton(QStringLiteral("Files"), nullptr, Palette::destructive()); },
+         [](QWidget* s) { return s; }, Reading::ink, Palette::destructive()},
+        {"back button in the kit's ink", [] { return kitBackButton(QStringLiteral("Files")); },
+         [](QWidget* s) { return s; }, Reading::ink, Palette::kitInk()},
         {"mini app's manage button",
          [] {
              auto* stack = new MiniAppPageStack(new BlankToolPage);

@@ -2,12 +2,14 @@
 // is done with it, nested layouts and all.
 #include "Tessary/ui/kit/KitLayout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -44,4 +46,36 @@ TEST(KitLayout, EmptyingLeavesNothingToFindAndDeletesOnceTheEventIsDone)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pressed);
     EXPECT_FALSE(inner);
+}
+
+// A layout emptied while a button in it has the keyboard hands the keyboard to the layout's owner, not on to
+// the next control down the page, which a scrolled page would move to; one emptied without it leaves the
+// keyboard where it is.
+TEST(KitLayout, EmptyingTheButtonWithTheKeyboardHandsItToTheLayoutsOwner)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* owner = new QWidget(&page);
+    auto* rows = new QVBoxLayout(owner);
+    auto* nested = new QHBoxLayout;
+    rows->addLayout(nested);
+    column->addWidget(owner);
+    auto* next = new QPushButton(QStringLiteral("Next"), &page);
+    column->addWidget(next);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the keyboard in the layout" : "the keyboard elsewhere");
+        auto* pay = new QPushButton(QStringLiteral("Pay"), owner);
+        nested->addWidget(pay);
+        pay->show();
+        QWidget* had = inside ? static_cast<QWidget*>(pay) : next;
+        had->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), had);
+        emptyLayout(rows);
+        EXPECT_EQ(QApplication::focusWidget(), inside ? owner : next);
+        nested = new QHBoxLayout;
+        rows->addLayout(nested);
+    }
 }

@@ -1,3 +1,4 @@
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -11,9 +12,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -198,4 +201,81 @@ TEST(KitSheet, ASheetHoldsItsWindowButNotItsMenuBar)
     EXPECT_EQ(field->text(), QStringLiteral("abcd"));
     press(button);
     EXPECT_EQ(pressed, 1);
+}
+
+// Under the dimming the wheel scrolls nothing, and the window's own shortcuts do not fire, those of the
+// window alone while it has the keys for a moment and those of the whole application alike. Once the sheet
+// goes, both act again.
+TEST(KitSheet, TheWheelAndTheShortcutsOfAHeldWindowDoNothing)
+{
+    ShortWindow window;
+    auto* scroll = new QScrollArea(window.over());
+    scroll->setGeometry(0, 0, 400, 300);
+    scroll->setWidget(lines(80));
+    scroll->show();
+    int windowKeys = 0;
+    int applicationKeys = 0;
+    auto* ownKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), window.over());
+    QObject::connect(ownKeys, &QShortcut::activated, ownKeys, [&] { ++windowKeys; });
+    auto* everywhere = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), window.over());
+    everywhere->setContext(Qt::ApplicationShortcut);
+    QObject::connect(everywhere, &QShortcut::activated, everywhere, [&] { ++applicationKeys; });
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    // Turned over the middle of the list.
+    const auto wheel = [&] {
+        QWidget* under = scroll->viewport();
+        const QPointF at = under->rect().center();
+        QWheelEvent turn(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &turn);
+    };
+
+    KitSheet sheet(window.over());
+    sheet.setContent(lines(3));
+    sheet.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isActiveWindow(); }));
+    wheel();
+    EXPECT_EQ(bar->value(), 0) << "the wheel scrolled under the sheet";
+    QTest::keyClick(&sheet, Qt::Key_J, Qt::ControlModifier);
+    QApplication::setActiveWindow(&window.window);
+    QTest::keyClick(window.over(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window.over(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(windowKeys, 0);
+    EXPECT_EQ(applicationKeys, 0);
+
+    sheet.reject();
+    ASSERT_TRUE(waitUntil([&] { return window.window.isActiveWindow(); }));
+    wheel();
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(window.over(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window.over(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(windowKeys, 1);
+    EXPECT_EQ(applicationKeys, 1);
+}
+
+// An alert over a sheet: a press on the window behind, which the desktop then hands the keys to, gives them
+// to the alert, the dialog shown last, and never to the sheet under it on the way.
+TEST(KitSheet, APressBehindASheetAndItsAlertGivesTheKeysToTheAlert)
+{
+    ShortWindow window;
+    KitSheet sheet(window.over());
+    sheet.setContent(lines(3));
+    sheet.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isActiveWindow(); }));
+    KitAlert alert(QStringLiteral("Discard unsaved changes?"), QString(), &sheet);
+    alert.addButton(QStringLiteral("Keep editing"), KitAlert::Role::cancel);
+    alert.open();
+    ASSERT_TRUE(waitUntil([&] { return alert.isActiveWindow(); }));
+    QList<QWindow*> keyed;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &alert, [&](QWindow* to) { keyed << to; });
+
+    // The press first, as the desktop delivers it, and the keys it hands over after.
+    QTest::mouseClick(window.window.windowHandle(), Qt::LeftButton, {},
+                      window.over()->mapTo(&window.window, QPoint(8, 8)));
+    window.window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return keyed.contains(window.window.windowHandle()); }))
+        << "the desktop's hand-over never came";
+    EXPECT_TRUE(waitUntil([&] { return alert.isActiveWindow(); })) << "the keys stay behind";
+    EXPECT_FALSE(keyed.contains(sheet.windowHandle())) << "the sheet under the alert took the keys";
 }

@@ -86,7 +86,8 @@ TEST(MiniDesignTexts, LongTextsWrapAndFootersKeepTheirAlignment)
 }
 
 // Whatever a label holds it answers how high it is for a width: a caller that sizes it by that (an alert
-// without a message) gets a height, never Qt's "no answer", and sizes it without a warning.
+// without a message) gets a height, never Qt's "no answer", and sizes it without a warning; one without
+// text answers the height of its hint, as a layout would take it.
 TEST(MiniDesignTexts, ALabelHasAHeightForAWidthWhateverItHolds)
 {
     QStringList warnings;
@@ -101,6 +102,9 @@ TEST(MiniDesignTexts, ALabelHasAHeightForAWidthWhateverItHolds)
             label.setExtraLineSpacing(spacing);
             const int height = label.heightForWidth(312);
             EXPECT_GE(height, text.isEmpty() ? 0 : QFontMetrics(label.font()).height());
+            if (text.isEmpty()) {
+                EXPECT_EQ(height, label.sizeHint().height()) << "an empty label is as high as its hint";
+            }
             label.setFixedWidth(312);
             label.setMinimumHeight(height);
         }
