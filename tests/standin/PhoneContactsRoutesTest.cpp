@@ -345,6 +345,40 @@ TEST_F(PhoneContactsRoutes, ASnapshotIsReadAsJsonWithoutBuildingIt)
     EXPECT_EQ(get("/api/v1/contacts/directory?query=%C3%89").json().value("count").toInteger(), 1);
 }
 
+// A birthday keeps its month and day, and its year only when one is given: the last of a repeated key counts,
+// and a null year after a number leaves none.
+TEST_F(PhoneContactsRoutes, ABirthdayKeepsTheYearOnlyWhenOneIsGiven)
+{
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    struct Case {
+        QByteArray birthday;
+        QJsonObject kept;
+    };
+    const Case cases[] = {
+        {R"({"month":5,"day":1,"year":1990})", QJsonObject{{"month", 5}, {"day", 1}, {"year", 1990}}},
+        {R"({"year":-44,"day":15,"month":3})", QJsonObject{{"month", 3}, {"day", 15}, {"year", -44}}},
+        {R"({"month":5,"day":1,"year":1990,"year":null})", QJsonObject{{"month", 5}, {"day", 1}}},
+        {R"({"month":5,"day":1,"year":null,"year":2001})", QJsonObject{{"month", 5}, {"day", 1}, {"year", 2001}}},
+        {R"({"month":5,"day":1,"month":6,"day":0})", QJsonObject{{"month", 6}, {"day", 0}}},
+    };
+    int revision = 0;
+    for (const Case& c : cases) {
+        const QByteArray body = R"({"generation":")" + generation->toUtf8() + R"(","revision":)"
+                                + QByteArray::number(revision) + R"(,"access":"full","contacts":[)"
+                                + R"({"identifier":"a","name":"Ada","given_name":"","family_name":"","nickname":"",)"
+                                + R"("company":"","phones":[],"emails":[],"addresses":[],"relationships":[],)"
+                                + R"("birthday":)" + c.birthday + "}]}";
+        const auto answer = http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"),
+                                 body, headers());
+        ASSERT_EQ(answer.status, 200) << c.birthday.toStdString() << ": " << answer.body.toStdString();
+        ++revision;
+        EXPECT_EQ(get("/api/v1/contacts/directory/a").json().value("birthday").toObject(), c.kept)
+            << c.birthday.toStdString();
+    }
+}
+
 // Installations are free to make, so at the directory's cap one more is refused, and not listed; one
 // already known connects as before.
 TEST_F(PhoneContactsRoutes, AtTheCapAnotherInstallationIsRefusedAndNotListed)
