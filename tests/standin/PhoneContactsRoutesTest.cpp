@@ -71,6 +71,17 @@ protected:
                            {"relationships", QJsonArray{}}};
     }
 
+    // A snapshot sent without waiting for its answer.
+    std::unique_ptr<QNetworkReply> send(const QUuid& installation, const QString& generation, int revision,
+                                        const QJsonArray& contacts)
+    {
+        QNetworkRequest request(url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        const QJsonObject body{
+            {"generation", generation}, {"revision", revision}, {"access", "full"}, {"contacts", contacts}};
+        return std::unique_ptr<QNetworkReply>(manager.post(request, QJsonDocument(body).toJson()));
+    }
     test::HttpResult get(const QString& path) const { return http("GET", url(path), {}, headers()); }
     // The installations the status lists.
     QStringList listed() const
@@ -83,6 +94,7 @@ protected:
     PhoneContactsModule& module() { return server->module<PhoneContactsModule>(); }
 
     QString token;
+    QNetworkAccessManager manager;
 };
 
 // A snapshot is kept in the address-book record's shape: one of any other shape is refused, and what the
@@ -483,13 +495,7 @@ TEST_F(PhoneContactsRoutes, OthersAreAnsweredWhileASnapshotIsRead)
         reading.release();
         proceed.acquire();
     };
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const QJsonObject body{
-        {"generation", *generation}, {"revision", 0}, {"access", "full"}, {"contacts", QJsonArray{record("a", "Ada")}}};
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, QJsonDocument(body).toJson()));
+    const auto reply = send(installation, *generation, 0, QJsonArray{record("a", "Ada")});
     ASSERT_TRUE(test::waitUntil([&] { return reading.available() > 0 || reply->isFinished(); }));
     ASSERT_TRUE(offThread) << "the body is read on the answering thread";
 
@@ -516,22 +522,13 @@ TEST_F(PhoneContactsRoutes, SnapshotsSentTogetherLandInOrder)
         reading.release();
         proceed.acquire();
     };
-    QNetworkAccessManager manager;
-    const auto send = [&](int revision, const QJsonArray& contacts) {
-        QNetworkRequest request(url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        const QJsonObject body{
-            {"generation", *generation}, {"revision", revision}, {"access", "full"}, {"contacts", contacts}};
-        return std::unique_ptr<QNetworkReply>(manager.post(request, QJsonDocument(body).toJson()));
-    };
     const QJsonArray first{record("a", "Ada"), record("b", "Bram")};
     const QJsonArray late{record("c", "Cleo")};
     const QJsonArray next{record("a", "Ada"), record("d", "Dara")};
-    const auto one = send(0, first);
+    const auto one = send(installation, *generation, 0, first);
     ASSERT_TRUE(test::waitUntil([&] { return reading.available() > 0; }));
-    const auto two = send(0, late);
-    const auto three = send(1, next);
+    const auto two = send(installation, *generation, 0, late);
+    const auto three = send(installation, *generation, 1, next);
     // Both come while the first is read.
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/api/v1/contacts/sources/").size() == 3; }));
     // Each is read in turn: the first, the late one, and the next one, once more for where the first
