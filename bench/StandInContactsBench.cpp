@@ -4,6 +4,9 @@
 // the status, and uploads of a small and of the largest snapshot. Each request is timed from its client
 // (request_ms) with /healthz asked as soon as it is sent (healthz_ms: how long the stand-in's one thread kept
 // it waiting). Then the memory the stand-in takes for bodies within the caps, whatever their shape (peak_MB).
+// Then the texts a hostile client sends at the caps (a query holding the fields' separator, a snapshot's
+// access, a record of escapes, an identifier of 15 MiB, a sign-in address, a side chat's title), each timed
+// with /healthz meanwhile and with the memory it took.
 // Pin it to one core: taskset -c 0 build/test/bench/tessary_bench --benchmark_filter=StandIn
 #include "BenchApplication.h"
 #include "StandInBackend/StandInServer.h"
@@ -194,6 +197,31 @@ QByteArray records(const QString& prefix, int count, int first = 0)
     return out + ']';
 }
 
+// The body of an answer, asked off the stand-in's thread while its own turns.
+QByteArray answerBody(quint16 port, const QByteArray& request)
+{
+    QByteArray body;
+    QEventLoop loop;
+    std::thread asker([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            (void)!::write(fd, request.constData(), size_t(request.size()));
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                body.append(buffer, qsizetype(n));
+        }
+        ::close(fd);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    asker.join();
+    return body.mid(body.indexOf("\r\n\r\n") + 4);
+}
+
 struct Source {
     QUuid installation;
     QString generation;
@@ -240,9 +268,11 @@ struct Full {
         lastIdentifier = QStringLiteral("r%1").arg(next - 1);
         directoryCount = next;
     }
-    Source connect()
+    Source connect() { return connectAgain(QUuid::createUuid()); }
+    // Connects `installation`, known or not, and reads its generation.
+    Source connectAgain(const QUuid& installation)
     {
-        Source source{QUuid::createUuid(), {}, 0, {}};
+        Source source{installation, {}, 0, {}};
         const QByteArray body = R"({"installation_id":")" + uuidUpper(source.installation).toUtf8() + "\"}";
         const auto answer =
             timed(port, requestText("POST", QStringLiteral("/api/v1/contacts/connect"), token, body), false);
@@ -267,30 +297,7 @@ struct Full {
             ++source.revision;
         return status;
     }
-    // The body of an answer, read on the stand-in's own thread.
-    QByteArray requestBody(const QByteArray& request)
-    {
-        QByteArray body;
-        QEventLoop loop;
-        std::thread asker([&] {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                (void)!::write(fd, request.constData(), size_t(request.size()));
-                char buffer[65536];
-                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-                    body.append(buffer, qsizetype(n));
-            }
-            ::close(fd);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        asker.join();
-        return body.mid(body.indexOf("\r\n\r\n") + 4);
-    }
+    QByteArray requestBody(const QByteArray& request) { return answerBody(port, request); }
 
     QTemporaryDir folder;
     std::unique_ptr<standin::StandInServer> server;
@@ -443,6 +450,49 @@ void BM_StandInFull_UploadOfTheLargestChanged(benchmark::State& state)
 }
 BENCHMARK(BM_StandInFull_UploadOfTheLargestChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// A query holding the fields' separator, in the full directory and the full account.
+void BM_StandInFull_DirectorySearchHoldingTheSeparator(benchmark::State& state)
+{
+    measure(
+        state, [] { return get(QStringLiteral("/api/v1/contacts/directory?query=%1F")); }, 200);
+}
+BENCHMARK(BM_StandInFull_DirectorySearchHoldingTheSeparator)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void BM_StandInFull_SavedSearchHoldingTheSeparator(benchmark::State& state)
+{
+    measure(
+        state, [] { return get(QStringLiteral("/api/v1/contacts/saved?query=a%1F")); }, 200);
+}
+BENCHMARK(BM_StandInFull_SavedSearchHoldingTheSeparator)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The largest snapshot under a generation of its own, nothing of it kept before: withdrawn and connected
+// again before each upload.
+void BM_StandInFull_UploadOfTheLargestFresh(benchmark::State& state)
+{
+    measure(
+        state,
+        [] {
+            Full& f = full();
+            Source& s = f.big.front();
+            f.requestBody(requestText(
+                "DELETE", "/api/v1/contacts/sources/" + uuidUpper(s.installation) + "/" + s.generation, f.token));
+            const Source again = f.connectAgain(s.installation);
+            s.generation = again.generation;
+            s.revision = 0;
+            return requestText("POST", "/api/v1/contacts/sources/" + uuidUpper(s.installation) + "/snapshot", f.token,
+                               snapshotBody(s.generation, s.revision, s.contacts));
+        },
+        200, [] { ++full().big.front().revision; });
+    state.counters["body_MB"] = double(full().big.front().contacts.size()) / 1048576;
+}
+BENCHMARK(BM_StandInFull_UploadOfTheLargestFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
 // ---- memory: bodies within the caps, whatever their shape ----
 
 // A stand-in on a database file with one connected installation, for bodies that are taken.
@@ -580,5 +630,137 @@ void BM_StandInPeak_SavedContactOfOneElementArrays(benchmark::State& state)
         QStringLiteral("/api/v1/contacts/saved"), 422);
 }
 BENCHMARK(BM_StandInPeak_SavedContactOfOneElementArrays)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- texts at the caps: each request timed, /healthz meanwhile, and the memory it took ----
+
+// Runs the request on the small stand-in with /healthz asked meanwhile; its status is a counter, since
+// what a text past its bound is answered is the module's to say.
+void text(benchmark::State& state, const std::function<QByteArray(Fresh&)>& request,
+          const std::function<void(Fresh&, int)>& answered = {})
+{
+    Fresh& f = ::fresh();
+    using test::PeakMemory;
+    qint64 growth = 0;
+    for (auto _ : state) {
+        const QByteArray sent = request(f);
+        const qint64 before = PeakMemory::residentBytes().value_or(0);
+        PeakMemory::reset();
+        const Timed t = timed(f.port, sent);
+        growth = std::max(growth, PeakMemory::peakBytes().value_or(0) - before);
+        if (t.request.status == 0 || t.health.status != 200) {
+            state.SkipWithError(QStringLiteral("answered %1, /healthz %2")
+                                    .arg(t.request.status)
+                                    .arg(t.health.status)
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
+        if (answered)
+            answered(f, t.request.status);
+        state.counters["status"] = t.request.status;
+        state.counters["request_ms"] = t.request.ms;
+        state.counters["healthz_ms_max"] = t.health.ms;
+        state.counters["body_MB"] = double(sent.size()) / 1048576;
+    }
+    f.server.clearRequests();
+    state.counters["peak_MB"] = double(growth) / 1e6;
+}
+
+QByteArray snapshotRequest(Fresh& f, const QByteArray& body)
+{
+    return requestText("POST", "/api/v1/contacts/sources/" + uuidUpper(f.installation) + "/snapshot", f.token, body);
+}
+
+void advance(Fresh& f, int status)
+{
+    if (status == 200)
+        ++f.revision;
+}
+
+// One record, the rest of the body given to a field of it.
+QByteArray oneRecord(Fresh& f, const QByteArray& before, const QByteArray& after, const QByteArray& filler)
+{
+    const QByteArray shell = snapshotBody(f.generation, f.revision, before + after);
+    const qsizetype room = PhoneContactsModule::maxSnapshotBytes - shell.size() - 64;
+    return snapshotBody(f.generation, f.revision, before + filler.repeated(room / filler.size()) + after);
+}
+
+const QByteArray recordHead = R"([{"identifier":"x","given_name":"","family_name":"","nickname":"","company":"",)"
+                              R"("emails":[],"addresses":[],"relationships":[],)";
+
+void BM_StandInText_RecordOfNewlineEscapesInItsName(benchmark::State& state)
+{
+    text(
+        state,
+        [](Fresh& f) {
+            return snapshotRequest(f, oneRecord(f, recordHead + R"("phones":[],"name":")", "\"}]", "\\n"));
+        },
+        advance);
+}
+BENCHMARK(BM_StandInText_RecordOfNewlineEscapesInItsName)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StandInText_RecordOfNewlineEscapesInAPhone(benchmark::State& state)
+{
+    text(
+        state,
+        [](Fresh& f) {
+            return snapshotRequest(
+                f, oneRecord(f, recordHead + R"("name":"n","phones":[{"label":"mobile","value":")", "\"}]}]", "\\n"));
+        },
+        advance);
+}
+BENCHMARK(BM_StandInText_RecordOfNewlineEscapesInAPhone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StandInText_IdentifierOf15MiB(benchmark::State& state)
+{
+    text(
+        state,
+        [](Fresh& f) {
+            const QByteArray head = R"([{"name":"n","given_name":"","family_name":"","nickname":"","company":"",)"
+                                    R"("phones":[],"emails":[],"addresses":[],"relationships":[],"identifier":")";
+            return snapshotRequest(
+                f, snapshotBody(f.generation, f.revision, head + QByteArray(15 * 1024 * 1024, 'i') + "\"}]"));
+        },
+        advance);
+}
+BENCHMARK(BM_StandInText_IdentifierOf15MiB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_StandInText_SnapshotAccessOf15MiB(benchmark::State& state)
+{
+    text(
+        state,
+        [](Fresh& f) {
+            return snapshotRequest(f, R"({"generation":")" + f.generation.toUtf8() + R"(","revision":)"
+                                          + QByteArray::number(f.revision) + R"(,"access":")"
+                                          + QByteArray(15 * 1024 * 1024, 'a') + R"(","contacts":[]})");
+        },
+        advance);
+}
+BENCHMARK(BM_StandInText_SnapshotAccessOf15MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StandInText_SignInCodeForAnAddressOf30MiB(benchmark::State& state)
+{
+    text(state, [](Fresh&) {
+        return requestText("POST", QStringLiteral("/auth/send-code"), {},
+                           R"({"email":")" + QByteArray(30 * 1024 * 1024, 'e') + R"(@mail.example"})");
+    });
+}
+BENCHMARK(BM_StandInText_SignInCodeForAnAddressOf30MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StandInText_SideChatTitleOf48MiB(benchmark::State& state)
+{
+    text(state, [](Fresh& f) {
+        static const QString chat =
+            QJsonDocument::fromJson(
+                answerBody(f.port, requestText("POST", QStringLiteral("/api/v1/conversations/chats"), f.token,
+                                               R"({"title":"t"})")))
+                .object()
+                .value("id")
+                .toString();
+        return requestText("PATCH", "/api/v1/conversations/chats/" + chat, f.token,
+                           R"({"title":")" + QByteArray(48 * 1024 * 1024, 't') + R"("})");
+    });
+}
+BENCHMARK(BM_StandInText_SideChatTitleOf48MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

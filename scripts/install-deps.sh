@@ -19,7 +19,7 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core fonts-noto-color-emoji
   libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core
-  libxcb1-dev libsodium-dev
+  libxcb1-dev libsodium-dev rapidjson-dev
   qt6-wayland appstream weston gir1.2-gtk-3.0
   libebook1.2-dev libebook-contacts1.2-dev evolution-data-server
 )

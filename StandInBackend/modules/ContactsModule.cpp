@@ -1,6 +1,7 @@
 #include "StandInBackend/modules/ContactsModule.h"
 
 #include "StandInBackend/StandInDatabase.h"
+#include "StandInBackend/modules/ContactSearch.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/contacts/ContactRecords.h"
@@ -97,51 +98,21 @@ QJsonObject seededPerson(int n)
     return person;
 }
 
-bool contains(const QJsonObject& contact, const QString& query, std::initializer_list<const char*> texts,
-              std::initializer_list<const char*> lists)
-{
-    if (query.isEmpty())
-        return true;
-    for (const char* key : texts)
-        if (contact.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
-            return true;
-    for (const char* key : lists)
-        for (const QJsonValue& value : contact.value(QLatin1String(key)).toArray())
-            if (value.toObject().value(u"value").toString().contains(query, Qt::CaseInsensitive))
-                return true;
-    return false;
-}
-
 QString googleName(const QJsonObject& person)
 {
     return person.value(u"names").toArray().first().toObject().value(u"displayName").toString();
 }
 
-// A listed contact matches a query found in one of these.
-bool matches(const QJsonObject& contact, const QString& query)
-{
-    return contains(contact, query, {"name", "company", "given_name", "family_name", "nickname"}, {"phones", "emails"});
-}
-
-// Between the fields of a search text.
-constexpr QChar fieldSeparator = QChar(0x1f);
-
-// What a contact is searched by, case folded as a case-insensitive match folds: a query matches the
-// contact when it is found in one of these fields.
+// What a contact is searched by: a query matches the contact when it is found in one of these fields.
 QString searchText(const QJsonObject& contact)
 {
     QString text;
-    for (const char* key : {"name", "company", "given_name", "family_name", "nickname"}) {
-        text += contact.value(QLatin1String(key)).toString();
-        text += fieldSeparator;
-    }
-    for (const char* key : {"phones", "emails"}) {
-        for (const QJsonValue& value : contact.value(QLatin1String(key)).toArray()) {
-            text += value.toObject().value(u"value").toString();
-            text += fieldSeparator;
-        }
-    }
-    return text.toCaseFolded();
+    for (const char* key : {"name", "company", "given_name", "family_name", "nickname"})
+        appendSearchField(text, contact.value(QLatin1String(key)).toString());
+    for (const char* key : {"phones", "emails"})
+        for (const QJsonValue& value : contact.value(QLatin1String(key)).toArray())
+            appendSearchField(text, value.toObject().value(u"value").toString());
+    return text;
 }
 
 QByteArray compactText(const QJsonObject& contact)
@@ -462,14 +433,11 @@ Response ContactsModule::list(const Request& request)
     const auto user = this->user(request, refusal);
     if (!user)
         return refusal;
-    const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded).trimmed();
     const qint64 offset = std::max<qint64>(0, request.query.queryItemValue(QStringLiteral("offset")).toLongLong());
     qint64 limit = request.query.queryItemValue(QStringLiteral("limit")).toLongLong();
     limit = limit <= 0 ? pageSize : std::min<qint64>(limit, pageSize);
-    const QString needle = query.toCaseFolded();
-    // The search text holds each field whole: a query that holds the separator may match across two
-    // fields there, and is checked against the contact itself.
-    const bool checkEach = needle.contains(fieldSeparator);
+    const QString needle =
+        searchNeedle(request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded)).trimmed();
     const Kept account = kept(*user);
     const QString key = uuidLower(*user);
     const StandInDatabase& db = server_->database();
@@ -487,9 +455,6 @@ Response ContactsModule::list(const Request& request)
         }
         page.push_back(text());
         return true;
-    };
-    const auto matchesWhole = [&](const QByteArray& text) {
-        return matches(QJsonDocument::fromJson(text).object(), query);
     };
 
     // The seeded numbers, each as made or as saved over; the numbers are few, and made alike for every
@@ -509,14 +474,14 @@ Response ContactsModule::list(const Request& request)
         if (overNext && over.value(0).toLongLong() == seq) {
             const bool hit = over.value(1).toBool();
             overNext = over.next();
-            if (hit && (!checkEach || matchesWhole(storedText(key, seq).value_or(QByteArray()))))
+            if (hit)
                 going = take([&] { return storedText(key, seq).value_or(QByteArray()); });
-        } else if (seeded[size_t(seq)].contains(needle) && (!checkEach || matches(seededContact(seq), query))) {
+        } else if (seeded[size_t(seq)].contains(needle)) {
             going = take([&] { return compactText(seededContact(seq)); });
         }
     }
     // Then what was made since, a page of it read from where the offset falls.
-    if (going && !checkEach) {
+    if (going) {
         const qint64 skip = std::max<qint64>(0, offset - matched);
         const qint64 wanted = limit - qint64(page.size()) + 1;
         QSqlQuery rest =
@@ -534,15 +499,6 @@ Response ContactsModule::list(const Request& request)
                 break;
             }
             page.push_back(rest.value(0).toByteArray());
-        }
-    } else if (going) {
-        QSqlQuery rest = db.run(QStringLiteral("SELECT json FROM saved_contact_rows WHERE user_id = ? AND seq > ?"
-                                               " AND search IS NOT NULL AND instr(search, ?) > 0 ORDER BY seq"),
-                                {key, account.seeds, needle});
-        while (going && rest.next()) {
-            const QByteArray text = rest.value(0).toByteArray();
-            if (matchesWhole(text))
-                going = take([&] { return text; });
         }
     }
     // The stored texts go out as they are, never parsed again.

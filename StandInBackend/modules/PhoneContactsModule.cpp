@@ -4,10 +4,15 @@
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/UuidText.h"
 
+#include "StandInBackend/modules/ContactSearch.h"
+
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QtConcurrent>
+
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <array>
@@ -17,303 +22,11 @@ namespace tessary::standin {
 
 namespace {
 
-// Walks JSON text without building a document of it: what is asked for is decoded and the rest only
-// checked, so that no text, whatever its shape, takes more memory than the values taken from it.
-class JsonReader {
-public:
-    explicit JsonReader(QByteArrayView text) : text_(text) { }
-
-    qsizetype at()
-    {
-        space();
-        return at_;
-    }
-    char peek()
-    {
-        space();
-        return at_ < text_.size() ? text_[at_] : '\0';
-    }
-    bool take(char c)
-    {
-        space();
-        if (at_ >= text_.size() || text_[at_] != c)
-            return false;
-        ++at_;
-        return true;
-    }
-    bool atEnd()
-    {
-        space();
-        return at_ == text_.size();
-    }
-    bool null() { return literal("null"); }
-
-    std::optional<QString> string()
-    {
-        if (!take('"'))
-            return std::nullopt;
-        QString out;
-        for (;;) {
-            const qsizetype end = stringRun();
-            if (end < 0)
-                return std::nullopt;
-            out += QString::fromUtf8(text_.sliced(at_, end - at_));
-            at_ = end;
-            if (text_[at_] == '"') {
-                ++at_;
-                return out;
-            }
-            const auto escaped = escape();
-            if (!escaped)
-                return std::nullopt;
-            out += QChar(*escaped);
-        }
-    }
-
-    // A whole number within 64 bits, written as an integer or as a number of whole value.
-    std::optional<qint64> integer()
-    {
-        const QByteArrayView text = number();
-        if (text.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        if (!text.contains('.') && !text.contains('e') && !text.contains('E')) {
-            const qint64 value = text.toLongLong(&ok);
-            if (ok)
-                return value;
-        }
-        const double value = text.toDouble(&ok);
-        if (!ok || !std::isfinite(value) || value != std::floor(value) || value < -9223372036854775808.0
-            || value >= 9223372036854775808.0)
-            return std::nullopt;
-        return qint64(value);
-    }
-
-    // Any one value, checked and passed over.
-    bool skip()
-    {
-        std::array<char, 512> open{};
-        int depth = 0;
-        for (;;) {
-            const char c = peek();
-            bool closed = false;
-            if (c == '{' || c == '[') {
-                ++at_;
-                if (depth == int(open.size()))
-                    return false;
-                open[size_t(depth++)] = c;
-                if (take(c == '{' ? '}' : ']')) {
-                    --depth;
-                    closed = true;
-                } else if (c == '{' && !(skipString() && take(':'))) {
-                    return false;
-                }
-                if (!closed)
-                    continue;
-            } else if (c == '"') {
-                if (!skipString())
-                    return false;
-            } else if (c == 't' || c == 'f' || c == 'n') {
-                if (!literal("true") && !literal("false") && !literal("null"))
-                    return false;
-            } else if (number().isEmpty()) {
-                return false;
-            }
-            // After a value: the next one in its container, or the containers' ends.
-            for (;;) {
-                if (depth == 0)
-                    return true;
-                const char container = open[size_t(depth - 1)];
-                if (take(',')) {
-                    if (container == '{' && !(skipString() && take(':')))
-                        return false;
-                    break;
-                }
-                if (!take(container == '{' ? '}' : ']'))
-                    return false;
-                --depth;
-            }
-        }
-    }
-
-    // Calls `member` with each key (its text as UTF-8), the reader at its value, which `member` reads or
-    // skips.
-    template <typename F>
-    bool object(F&& member)
-    {
-        if (!take('{'))
-            return false;
-        if (take('}'))
-            return true;
-        do {
-            const QByteArrayView token = rawString();
-            if (token.isEmpty() || !take(':'))
-                return false;
-            QByteArray escaped;
-            QByteArrayView key = token.sliced(1, token.size() - 2);
-            if (key.contains('\\')) {
-                escaped = JsonReader(token).string().value_or(QString()).toUtf8();
-                key = escaped;
-            }
-            if (!member(key))
-                return false;
-        } while (take(','));
-        return take('}');
-    }
-
-    // The text of the string at the reader, quotes and escapes as written, checked; empty when there is
-    // none.
-    QByteArrayView rawString()
-    {
-        const qsizetype start = at();
-        if (!skipString())
-            return {};
-        return text_.sliced(start, at_ - start);
-    }
-
-    // Calls `element` with the reader at each element, which `element` reads.
-    template <typename F>
-    bool array(F&& element)
-    {
-        if (!take('['))
-            return false;
-        if (take(']'))
-            return true;
-        do {
-            if (!element())
-                return false;
-        } while (take(','));
-        return take(']');
-    }
-
-private:
-    void space()
-    {
-        while (at_ < text_.size()
-               && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
-            ++at_;
-    }
-    bool literal(const char* word)
-    {
-        space();
-        const QByteArrayView w(word);
-        if (!text_.sliced(at_).startsWith(w))
-            return false;
-        at_ += w.size();
-        return true;
-    }
-    // The code unit of the escape at the reader.
-    std::optional<char16_t> escape()
-    {
-        if (++at_ >= text_.size())
-            return std::nullopt;
-        switch (text_[at_++]) {
-        case '"': return u'"';
-        case '\\': return u'\\';
-        case '/': return u'/';
-        case 'b': return u'\b';
-        case 'f': return u'\f';
-        case 'n': return u'\n';
-        case 'r': return u'\r';
-        case 't': return u'\t';
-        case 'u': {
-            if (at_ + 4 > text_.size())
-                return std::nullopt;
-            char16_t unit = 0;
-            for (const char digit : text_.sliced(at_, 4)) {
-                const int value = digit >= '0' && digit <= '9'   ? digit - '0'
-                                  : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
-                                  : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
-                                                                 : -1;
-                if (value < 0)
-                    return std::nullopt;
-                unit = char16_t(unit * 16 + value);
-            }
-            at_ += 4;
-            return unit;
-        }
-        default: return std::nullopt;
-        }
-    }
-    bool skipString()
-    {
-        if (!take('"'))
-            return false;
-        for (;;) {
-            const qsizetype end = stringRun();
-            if (end < 0)
-                return false;
-            at_ = end;
-            if (text_[at_] == '"') {
-                ++at_;
-                return true;
-            }
-            if (!escape())
-                return false;
-        }
-    }
-    // Where the plain text of a string that starts at the reader ends (at its quote or an escape), or -1
-    // when the string does not end, holds a control character or is not UTF-8.
-    qsizetype stringRun() const
-    {
-        bool plain = true;
-        const char* const begin = text_.data();
-        const char* at = begin + at_;
-        const char* const end = begin + text_.size();
-        for (; at < end; ++at) {
-            const auto c = uchar(*at);
-            if (c == '"' || c == '\\')
-                break;
-            if (c < 0x20)
-                return -1;
-            plain = plain && c < 0x80;
-        }
-        if (at == end)
-            return -1;
-        const qsizetype stop = at - begin;
-        return plain || text_.sliced(at_, stop - at_).isValidUtf8() ? stop : -1;
-    }
-    // The text of the number at the reader, checked; empty when there is none.
-    QByteArrayView number()
-    {
-        space();
-        const qsizetype start = at_;
-        const auto digits = [&] {
-            const qsizetype from = at_;
-            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-                ++at_;
-            return at_ > from;
-        };
-        if (at_ < text_.size() && text_[at_] == '-')
-            ++at_;
-        if (at_ < text_.size() && text_[at_] == '0')
-            ++at_;
-        else if (!digits())
-            return {};
-        if (at_ < text_.size() && text_[at_] == '.') {
-            ++at_;
-            if (!digits())
-                return {};
-        }
-        if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-            ++at_;
-            if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-'))
-                ++at_;
-            if (!digits())
-                return {};
-        }
-        return text_.sliced(start, at_ - start);
-    }
-
-    QByteArrayView text_;
-    qsizetype at_ = 0;
-};
-
-// Appends `text` as a JSON string.
-void appendJsonString(QByteArray& out, QStringView text)
+// Appends `text` (UTF-8) as a JSON string.
+void appendJsonString(QByteArray& out, QByteArrayView text)
 {
     out += '"';
-    for (const char c : text.toUtf8()) {
+    for (const char c : text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -328,98 +41,176 @@ void appendJsonString(QByteArray& out, QStringView text)
     out += '"';
 }
 
-// Between the fields of a search text.
-constexpr QChar fieldSeparator = QChar(0x1f);
+// A whole number within 64 bits, written as an integer or as a number of whole value.
+std::optional<qint64> wholeNumber(QByteArrayView text)
+{
+    bool ok = false;
+    if (!text.contains('.') && !text.contains('e') && !text.contains('E')) {
+        const qint64 value = text.toLongLong(&ok);
+        if (ok)
+            return value;
+    }
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value != std::floor(value) || value < -9223372036854775808.0
+        || value >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(value);
+}
+
+// What a record was sent as: a record sent again as it was, where it was, is kept as it is. The seed is
+// fixed, so that the next run tells the same records apart.
+qint64 digestOf(QByteArrayView sent)
+{
+    return qint64(qHash(sent, size_t(0x5eedc0ffee)));
+}
+
+} // namespace
 
 // One record as it is stored: its text in the record's own shape, compact and with its keys in order,
 // its identifier's text as written and what it is searched by.
 struct RecordText {
     QByteArray json;
-    QByteArray identifier;
-    QString search;
+    QByteArrayView identifier;
+    QByteArray search; // UTF-8
     qsizetype bytes = 0; // what it is counted for
 };
 
-// A list of labelled values, written again as the record holds them onto `out`; `values`, when given,
-// receives each value's text, each followed by the separator.
-bool readValues(JsonReader& in, QByteArray& out, QString* values)
-{
-    out = "[";
-    if (values)
-        values->clear();
-    const bool read = in.array([&] {
-        QByteArrayView label;
-        QByteArrayView value;
-        const bool entry = in.object([&](QByteArrayView key) {
-            if (key == "label")
-                return !(label = in.rawString()).isEmpty();
-            if (key == "value")
-                return !(value = in.rawString()).isEmpty();
-            return in.skip();
-        });
-        if (!entry || label.isEmpty() || value.isEmpty())
-            return false;
-        if (out.size() > 1)
-            out += ',';
-        out += "{\"label\":";
-        out += label;
-        out += ",\"value\":";
-        out += value;
-        out += '}';
-        if (values) {
-            *values += JsonReader(value).string().value_or(QString());
-            *values += fieldSeparator;
+// The records of a snapshot that are to be written, in the stored shape: their texts, and their rows'
+// values (place, identifier, search text, digest, bytes), each as one JSON array; and how many records
+// the snapshot holds and what they all are counted for, those kept as they were among them.
+struct RecordTexts {
+    QByteArray bodies = "[";
+    QByteArray rows = "[";
+    qint64 count = 0;
+    qsizetype bytes = 0;
+
+    void add(qint64 position, const RecordText& record, qint64 digest)
+    {
+        if (rows.size() > 1) {
+            bodies += ',';
+            rows += ',';
         }
+        bodies += record.json;
+        rows += '[' + QByteArray::number(position) + ',';
+        rows.append(record.identifier);
+        rows += ',';
+        appendJsonString(rows, record.search);
+        rows += ',' + QByteArray::number(digest) + ',' + QByteArray::number(record.bytes) + ']';
+        bytes += record.bytes;
+    }
+    void close()
+    {
+        bodies += ']';
+        rows += ']';
+    }
+};
+
+// A snapshot's body as read: its members, and its records in the stored shape.
+struct SnapshotBody {
+    bool whole = false; // one JSON object, nested no deeper than the reader goes, nothing after it
+    std::optional<QString> generation; // a string
+    bool revisionNumber = false;
+    std::optional<qint64> revision; // a whole number
+    std::optional<QString> access; // a string
+    bool contacts = false; // a list
+    bool records = false; // each of the list's elements an address-book record
+    RecordTexts written; // the records that are not kept as they were
+    bool failed = false; // the reader could not finish
+};
+
+namespace {
+
+// The digest and the bytes of each record a source holds, by place.
+using KeptRecords = std::vector<std::optional<std::pair<qint64, qsizetype>>>;
+
+// A text RapidJSON decodes in place, as its own in-situ stream does; read through itself rather than
+// a copy, so that where it stands is known while the reader's handler runs.
+class InPlace {
+public:
+    using Ch = char;
+    explicit InPlace(char* text) : at_(text), out_(nullptr), begin_(text) { }
+    char Peek() const { return *at_; }
+    char Take() { return *at_++; }
+    size_t Tell() const { return size_t(at_ - begin_); }
+    char* PutBegin() { return out_ = at_; }
+    void Put(char c) { *out_++ = c; }
+    void Flush() { }
+    size_t PutEnd(char* begin) { return size_t(out_ - begin); }
+
+private:
+    char* at_;
+    char* out_;
+    char* begin_;
+};
+
+// Reads a snapshot's body with RapidJSON's SAX reader: strict JSON and UTF-8, nested at most 512 deep,
+// numbers checked and kept as written (in its recursive form: the iterative one, and strings decoded on
+// its own stack, do arithmetic on a null pointer the first time they push). Nothing is built of the body but the records it holds, each read
+// as the record's own decoding takes it (every plain field present and of its type, the optional ones
+// absent, null or of their type, other keys passed over, the last of a repeated key counting) and
+// written again without what it does not hold; its texts are kept as they were written. A record sent
+// again as it was, where it was (`kept`), is counted and not written again.
+class SnapshotReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SnapshotReader> {
+public:
+    static constexpr size_t maxDepth = 512;
+
+    static SnapshotBody read(QByteArrayView text, const KeptRecords& kept)
+    {
+        // Decoded in place, in a copy: the texts as written are kept from the body itself.
+        QByteArray decoded(text.data(), text.size());
+        InPlace stream(decoded.data());
+        SnapshotReader reader(text, stream, kept);
+        rapidjson::Reader parser;
+        constexpr unsigned flags =
+            rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+        const bool parsed = !parser.Parse<flags>(stream, reader).IsError();
+        // The stream reads a NUL byte as its end: the body must end there too.
+        reader.out_.whole = parsed && reader.object_ && stream.Tell() == size_t(text.size());
+        reader.out_.written.close();
+        return std::move(reader.out_);
+    }
+
+    bool Null() { return scalar(Value::null, {}); }
+    bool Bool(bool) { return scalar(Value::other, {}); }
+    // The number's text as written, which ends where the stream stands (RapidJSON's own pointer is
+    // right only for a stream it copies).
+    bool RawNumber(const char*, rapidjson::SizeType length, bool)
+    {
+        return scalar(Value::number, text_.sliced(qsizetype(stream_.Tell()) - qsizetype(length), qsizetype(length)));
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return scalar(Value::string, QByteArrayView(text, qsizetype(length)));
+    }
+    bool StartObject() { return open(Value::object); }
+    bool StartArray() { return open(Value::array); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        const QByteArrayView key(text, qsizetype(length));
+        const auto find = [&](const auto& names) {
+            const auto found = std::find_if(names.begin(), names.end(), [&](const char* name) { return key == name; });
+            return found == names.end() ? other : int(found - names.begin());
+        };
+        switch (frames_.back()) {
+        case In::body: key_ = find(members); break;
+        case In::record: key_ = find(keys); break;
+        case In::entry: key_ = find(std::array{"label", "value"}); break;
+        case In::birthday: key_ = find(std::array{"month", "day", "year"}); break;
+        default: key_ = other;
+        }
+        mark_ = stream_.Tell();
         return true;
-    });
-    out += ']';
-    return read;
-}
+    }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
 
-bool readBirthday(JsonReader& in, QByteArray& out)
-{
-    // Plain numbers with flags: an optimiser cannot follow an optional set inside the callback and then
-    // warned of a read before it was set.
-    qint64 month = 0;
-    qint64 day = 0;
-    qint64 year = 0;
-    bool hasMonth = false;
-    bool hasDay = false;
-    bool hasYear = false;
-    const auto take = [&](qint64& field, bool& has) {
-        const std::optional<qint64> value = in.integer();
-        has = value.has_value();
-        field = value.value_or(0);
-        return has;
-    };
-    const bool read = in.object([&](QByteArrayView key) {
-        if (key == "month")
-            return take(month, hasMonth);
-        if (key == "day")
-            return take(day, hasDay);
-        if (key == "year") {
-            if (in.null()) {
-                hasYear = false;
-                return true;
-            }
-            return take(year, hasYear);
-        }
-        return in.skip();
-    });
-    if (!read || !hasMonth || !hasDay)
-        return false;
-    out = "{\"day\":" + QByteArray::number(day) + ",\"month\":" + QByteArray::number(month);
-    if (hasYear)
-        out += ",\"year\":" + QByteArray::number(year);
-    out += '}';
-    return true;
-}
-
-// Reads a record as the record's own decoding takes it (every plain field present and of its type, the
-// optional ones absent, null or of their type, other keys passed over, the last of a repeated key
-// counting) and writes it again without what it does not hold. Its texts are kept as they were written.
-std::optional<RecordText> readRecord(JsonReader& in)
-{
+private:
+    enum class Value { null, string, number, object, array, other };
+    // What an open container is.
+    enum class In { body, contacts, record, list, entry, birthday, skipped };
+    static constexpr int other = -1;
+    static constexpr std::array<const char*, 4> members{"generation", "revision", "access", "contacts"};
+    enum : int { generation, revision, access, contacts };
     // In the order the record's keys are written.
     static constexpr std::array<const char*, 12> keys{"addresses",   "birthday",   "company",    "emails",
                                                       "family_name", "given_name", "identifier", "name",
@@ -438,127 +229,264 @@ std::optional<RecordText> readRecord(JsonReader& in)
         photo,
         relationships
     };
-    // Each field's value as written (a string's own text, or a list or birthday written again); empty:
-    // absent.
-    std::array<QByteArrayView, keys.size()> values;
-    std::array<QByteArray, 5> written; // the lists and the birthday, by their place in `lists`
-    constexpr std::array<size_t, 5> lists{addresses, relationships, phones, emails, birthday};
-    QString phoneValues;
-    QString emailValues;
-    const bool read = in.object([&](QByteArrayView key) {
-        const auto field = std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
-        if (field == keys.end())
-            return in.skip();
-        const auto at = size_t(field - keys.begin());
-        const auto list = std::find(lists.begin(), lists.end(), at);
-        QByteArray* own = list == lists.end() ? nullptr : &written[size_t(list - lists.begin())];
-        bool ok = false;
-        if (at == birthday) {
-            if (in.null()) {
-                values[at] = {};
-                return true;
-            }
-            ok = readBirthday(in, *own);
-        } else if (own) {
-            ok = readValues(in, *own, at == phones ? &phoneValues : at == emails ? &emailValues : nullptr);
-        } else if (at == photo && in.null()) {
-            values[at] = {};
-            return true;
-        } else {
-            values[at] = in.rawString();
-            return !values[at].isEmpty();
-        }
-        if (ok)
-            values[at] = *own;
-        return ok;
-    });
-    if (!read)
-        return std::nullopt;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (i != birthday && i != photo && values[i].isEmpty())
-            return std::nullopt;
-    RecordText out;
-    out.json.reserve(512);
-    out.json = "{";
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (values[i].isEmpty())
-            continue;
-        if (out.json.size() > 1)
-            out.json += ',';
-        out.json += '"';
-        out.json += keys[i];
-        out.json += "\":";
-        out.json += values[i];
-    }
-    out.json += '}';
-    // What a query is looked for in, case folded as a case-insensitive match folds.
-    const auto text = [&](size_t i) { return JsonReader(values[i]).string().value_or(QString()); };
-    QString search;
-    for (const size_t i : {name, company, givenName, familyName, nickname}) {
-        search += text(i);
-        search += fieldSeparator;
-    }
-    search += phoneValues;
-    search += emailValues;
-    search = search.toCaseFolded();
-    out.identifier = values[identifier].toByteArray();
-    out.search = search;
-    out.bytes = PhoneContactsModule::recordBytes + out.json.size() + search.toUtf8().size()
-                + 2 * text(identifier).toUtf8().size();
-    return out;
-}
+    enum : int { label, value };
+    enum : int { month, day, year };
 
-// What a record was sent as: a record sent again as it was, where it was, is kept as it is. The seed is
-// fixed, so that the next run tells the same records apart.
-qint64 digestOf(QByteArrayView sent)
-{
-    return qint64(qHash(sent, size_t(0x5eedc0ffee)));
-}
-
-// The records of a snapshot that are to be written, in the stored shape: their texts, and their rows'
-// values (place, identifier, search text, digest, bytes), each as one JSON array; and how many records
-// the snapshot holds and what they all are counted for, those kept as they were among them.
-struct RecordTexts {
-    QByteArray bodies = "[";
-    QByteArray rows = "[";
-    qint64 count = 0;
-    qsizetype bytes = 0;
-
-    void add(qint64 position, const RecordText& record, qint64 digest)
+    SnapshotReader(QByteArrayView text, InPlace& stream, const KeptRecords& kept)
+        : text_(text), stream_(stream), kept_(kept)
     {
-        if (rows.size() > 1) {
-            bodies += ',';
-            rows += ',';
-        }
-        bodies += record.json;
-        rows += '[' + QByteArray::number(position) + ',' + record.identifier + ',';
-        appendJsonString(rows, record.search);
-        rows += ',' + QByteArray::number(digest) + ',' + QByteArray::number(record.bytes) + ']';
-        bytes += record.bytes;
     }
-    void close()
-    {
-        bodies += ']';
-        rows += ']';
-    }
-};
 
-bool matches(const QJsonObject& record, const QString& query)
-{
-    if (query.isEmpty())
+    bool building() const { return out_.records; }
+    void fail() { out_.records = false; }
+    // The text of the string just read, quotes and escapes as written: only space and the punctuation
+    // between values stand before its opening quote.
+    QByteArrayView written() const
+    {
+        const qsizetype begin = text_.indexOf('"', qsizetype(mark_));
+        return text_.sliced(begin, qsizetype(stream_.Tell()) - begin);
+    }
+
+    bool scalar(Value kind, QByteArrayView decoded)
+    {
+        place(kind, decoded);
+        mark_ = stream_.Tell();
         return true;
-    for (const char* key : {"name", "company", "given_name", "family_name", "nickname"}) {
-        if (record.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
-            return true;
     }
-    for (const char* list : {"phones", "emails"}) {
-        for (const QJsonValue& value : record.value(QLatin1String(list)).toArray()) {
-            if (value.toObject().value(u"value").toString().contains(query, Qt::CaseInsensitive))
-                return true;
+    bool open(Value kind)
+    {
+        if (frames_.size() == maxDepth)
+            return false;
+        frames_.push_back(place(kind, {}));
+        mark_ = stream_.Tell();
+        return true;
+    }
+
+    // Takes the value that starts here, a scalar whole or a container's start; what the container is.
+    In place(Value kind, QByteArrayView decoded)
+    {
+        if (frames_.empty()) {
+            object_ = kind == Value::object;
+            return object_ ? In::body : In::skipped;
         }
+        const In in = frames_.back();
+        if (in == In::skipped || (in != In::body && !building()))
+            return In::skipped;
+        switch (in) {
+        case In::body: return member(kind, decoded);
+        case In::contacts:
+            if (kind != Value::object) {
+                fail();
+                return In::skipped;
+            }
+            draft_ = Draft{};
+            draft_.begin = qsizetype(stream_.Tell()) - 1;
+            return In::record;
+        case In::record: return field(kind, decoded);
+        case In::list:
+            if (kind != Value::object) {
+                fail();
+                return In::skipped;
+            }
+            entry_ = Entry{};
+            return In::entry;
+        case In::entry:
+            if (key_ == other)
+                return In::skipped;
+            if (kind != Value::string) {
+                fail();
+                return In::skipped;
+            }
+            (key_ == label ? entry_.label : entry_.value) = written();
+            if (key_ == value)
+                entry_.text = decoded;
+            return In::skipped;
+        case In::birthday:
+            if (key_ == other)
+                return In::skipped;
+            if (key_ == year && kind == Value::null) {
+                day_[year].reset();
+                return In::skipped;
+            }
+            day_[size_t(key_)] = kind == Value::number ? wholeNumber(decoded) : std::nullopt;
+            if (!day_[size_t(key_)])
+                fail();
+            return In::skipped;
+        case In::skipped: break;
+        }
+        return In::skipped;
     }
-    return false;
-}
+    In member(Value kind, QByteArrayView decoded)
+    {
+        switch (key_) {
+        case generation:
+            out_.generation = kind == Value::string ? std::optional(QString::fromUtf8(decoded)) : std::nullopt;
+            break;
+        case revision:
+            out_.revisionNumber = kind == Value::number;
+            out_.revision = out_.revisionNumber ? wholeNumber(decoded) : std::nullopt;
+            break;
+        case access:
+            out_.access = kind == Value::string ? std::optional(QString::fromUtf8(decoded)) : std::nullopt;
+            break;
+        case contacts:
+            // The last list counts: one before it is read for nothing.
+            out_.contacts = kind == Value::array;
+            out_.records = out_.contacts;
+            out_.written = RecordTexts{};
+            return out_.contacts ? In::contacts : In::skipped;
+        }
+        return In::skipped;
+    }
+    In field(Value kind, QByteArrayView decoded)
+    {
+        if (key_ == other)
+            return In::skipped;
+        const auto at = size_t(key_);
+        draft_.values[at] = {};
+        draft_.own[at].clear();
+        if (at == addresses || at == relationships || at == phones || at == emails) {
+            if (kind != Value::array) {
+                fail();
+                return In::skipped;
+            }
+            list_ = at;
+            draft_.own[at] = "[";
+            listSearch_.clear();
+            return In::list;
+        }
+        if (at == birthday && kind == Value::object) {
+            day_ = {};
+            return In::birthday;
+        }
+        if ((at == birthday || at == photo) && kind == Value::null)
+            return In::skipped;
+        if (kind != Value::string || at == birthday) {
+            fail();
+            return In::skipped;
+        }
+        draft_.values[at] = written();
+        draft_.decoded[at] = decoded;
+        return In::skipped;
+    }
+
+    bool close()
+    {
+        const In in = frames_.back();
+        frames_.pop_back();
+        mark_ = stream_.Tell();
+        if (!building())
+            return true;
+        switch (in) {
+        case In::record: finishRecord(); break;
+        case In::list:
+            draft_.own[list_] += ']';
+            if (list_ == phones || list_ == emails)
+                draft_.search[list_ == phones ? 0 : 1] = listSearch_;
+            break;
+        case In::entry: {
+            if (entry_.label.isEmpty() || entry_.value.isEmpty()) {
+                fail();
+                break;
+            }
+            QByteArray& list = draft_.own[list_];
+            if (list.size() > 1)
+                list += ',';
+            list += "{\"label\":";
+            list.append(entry_.label);
+            list += ",\"value\":";
+            list.append(entry_.value);
+            list += '}';
+            if (list_ == phones || list_ == emails)
+                appendSearchField(listSearch_, QString::fromUtf8(entry_.text));
+            break;
+        }
+        case In::birthday:
+            if (!day_[month] || !day_[day]) {
+                fail();
+                break;
+            }
+            draft_.own[birthday] =
+                "{\"day\":" + QByteArray::number(*day_[day]) + ",\"month\":" + QByteArray::number(*day_[month]);
+            if (day_[year])
+                draft_.own[birthday] += ",\"year\":" + QByteArray::number(*day_[year]);
+            draft_.own[birthday] += '}';
+            break;
+        default: break;
+        }
+        return true;
+    }
+
+    void finishRecord()
+    {
+        const auto present = [&](size_t i) { return !draft_.values[i].isEmpty() || !draft_.own[i].isEmpty(); };
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i != birthday && i != photo && !present(i)) {
+                fail();
+                return;
+            }
+        }
+        const qint64 position = out_.written.count++;
+        const qsizetype end = qsizetype(stream_.Tell());
+        const qint64 digest = digestOf(text_.sliced(draft_.begin, end - draft_.begin));
+        if (size_t(position) < kept_.size() && kept_[size_t(position)] && kept_[size_t(position)]->first == digest) {
+            out_.written.bytes += kept_[size_t(position)]->second;
+            return;
+        }
+        RecordText record;
+        record.json = "{";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!present(i))
+                continue;
+            if (record.json.size() > 1)
+                record.json += ',';
+            record.json += '"';
+            record.json += keys[i];
+            record.json += "\":";
+            record.json.append(draft_.values[i].isEmpty() ? QByteArrayView(draft_.own[i]) : draft_.values[i]);
+        }
+        record.json += '}';
+        QString search;
+        for (const size_t i : {name, company, givenName, familyName, nickname})
+            appendSearchField(search, QString::fromUtf8(draft_.decoded[i]));
+        search += draft_.search[0];
+        search += draft_.search[1];
+        record.search = std::move(search).toUtf8();
+        record.identifier = draft_.values[identifier];
+        record.bytes = PhoneContactsModule::recordBytes + record.json.size() + record.search.size()
+                       + 2 * draft_.decoded[identifier].size();
+        out_.written.add(position, record, digest);
+    }
+
+    // The record being read.
+    struct Draft {
+        qsizetype begin = 0; // of its text
+        std::array<QByteArrayView, keys.size()> values; // a string's text as written
+        std::array<QByteArray, keys.size()> own; // a list or the birthday, written again
+        std::array<QByteArrayView, keys.size()> decoded; // a string's own text
+        std::array<QString, 2> search; // the phones' values and the emails', as searched
+    };
+    // A labelled value being read.
+    struct Entry {
+        QByteArrayView label;
+        QByteArrayView value;
+        QByteArrayView text; // the value's own text
+    };
+
+    QByteArrayView text_;
+    InPlace& stream_;
+    const KeptRecords& kept_;
+    SnapshotBody out_;
+    std::vector<In> frames_;
+    bool object_ = false;
+    int key_ = other;
+    size_t mark_ = 0; // where the last value, key or container's end ended
+    Draft draft_;
+    size_t list_ = 0;
+    QString listSearch_;
+    Entry entry_;
+    std::array<std::optional<qint64>, 3> day_;
+};
 
 // Where an installation's records come: in the order installations compare.
 QByteArray orderOf(const QUuid& installation)
@@ -580,6 +508,8 @@ Response jsonText(QByteArray body)
 void PhoneContactsModule::install(StandInServer& server)
 {
     server_ = &server;
+    // One snapshot is read at a time: each holds a copy of its body while it is.
+    reader_.setMaxThreadCount(1);
     StandInDatabase& db = server.database();
     // An account's row says it is connected. A record's row keeps its search text beside its place in
     // the directory, and its text apart, so that walking the directory reads no texts it does not send.
@@ -622,8 +552,8 @@ void PhoneContactsModule::install(StandInServer& server)
     });
     held.route(server, "POST", QStringLiteral("/api/v1/contacts/connect"),
                [this](const Request& r) { return connect(r); });
-    held.route(server, "POST", QStringLiteral("/api/v1/contacts/sources/{installation}/snapshot"),
-               [this](const Request& r) { return snapshot(r); });
+    held.routeLater(server, "POST", QStringLiteral("/api/v1/contacts/sources/{installation}/snapshot"),
+                    [this](const Request& r, Later later) { snapshot(r, std::move(later)); });
     held.route(server, "DELETE", QStringLiteral("/api/v1/contacts/sources/{installation}/{generation}"),
                [this](const Request& r) { return withdraw(r); });
     held.route(server, "DELETE", QStringLiteral("/api/v1/contacts"),
@@ -663,17 +593,9 @@ void PhoneContactsModule::migrate()
         if (!old.next())
             continue;
         const QByteArray order = orderOf(QUuid(old.value(0).toString()));
-        const QByteArray text = old.value(6).toByteArray();
-        RecordTexts records;
-        JsonReader in(text);
-        in.array([&] {
-            const qsizetype begin = in.at();
-            const auto record = readRecord(in);
-            if (record)
-                records.add(records.count++, *record, digestOf(text.sliced(begin, in.at() - begin)));
-            return record.has_value();
-        });
-        records.close();
+        // Read as the list of a snapshot; the records up to the first one of another shape are kept.
+        const QByteArray text = "{\"contacts\":" + old.value(6).toByteArray() + '}';
+        const RecordTexts records = SnapshotReader::read(text, {}).written;
         replaceRecords(Directory{account->second, 0}, order, records.bodies, records.rows, records.count);
         db.run(QStringLiteral("INSERT INTO phone_directory_sources (account, installation, source_order, generation,"
                               " revision, access, updated_at, count, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -881,57 +803,21 @@ Response PhoneContactsModule::connect(const Request& request)
     return status(*user);
 }
 
-Response PhoneContactsModule::snapshot(const Request& request)
+void PhoneContactsModule::snapshot(const Request& request, Later later)
 {
     const auto user = server_->authenticate(request);
     if (!user)
-        return Response::unauthenticated(request);
+        return later.send(Response::unauthenticated(request));
     const auto installation = parseUuid(request.params.value(QStringLiteral("installation")));
     const auto account = installation ? directoryOf(*user) : std::nullopt;
     const auto kept = account ? source(account->id, *installation) : std::nullopt;
     if (!kept)
-        return Response::error(404, QStringLiteral("No such source."));
+        return later.send(Response::error(404, QStringLiteral("No such source.")));
     if (request.body.size() > maxSnapshotBytes)
-        return Response::error(413, QStringLiteral("The snapshot is too large."));
-    // The body's shape is checked as it is read, and only its values are made: a body of many small
-    // values takes no more memory than the records it holds.
-    struct Span {
-        qsizetype begin = -1;
-        qsizetype end = -1;
-    };
-    std::map<QByteArray, Span> members{{"generation", {}}, {"revision", {}}, {"access", {}}, {"contacts", {}}};
-    const QByteArrayView text(request.body);
-    JsonReader in(text);
-    const bool whole = in.object([&](QByteArrayView key) {
-        const qsizetype begin = in.at();
-        if (!in.skip())
-            return false;
-        if (const auto member = members.find(key.toByteArray()); member != members.end())
-            member->second = Span{begin, in.at()};
-        return true;
-    }) && in.atEnd();
-    // A member other than the list is a single value, read as a document would read it.
-    const auto value = [&](const char* key) {
-        const Span span = members[key];
-        if (span.begin < 0 || text[span.begin] == '{' || text[span.begin] == '[')
-            return QJsonValue(QJsonValue::Undefined);
-        return QJsonDocument::fromJson('[' + text.sliced(span.begin, span.end - span.begin).toByteArray() + ']')
-            .array()
-            .at(0);
-    };
-    const Span contactsSpan = members["contacts"];
-    const QJsonValue revision = value("revision");
-    const QJsonValue access = value("access");
-    if (!whole || contactsSpan.begin < 0 || text[contactsSpan.begin] != '[' || !revision.isDouble()
-        || !access.isString())
-        return Response::error(422, QStringLiteral("generation, revision, access and contacts are required."));
-    if (parseUuid(value("generation").toString()) != kept->generation)
-        return Response::error(409, QStringLiteral("The generation was replaced."));
-    if (revision.toInteger() != kept->revision)
-        return Response::error(409, QStringLiteral("The revision moved on."));
-    // Kept in the record's own shape, as compact text: what is counted is what is held. A record sent
-    // again as it was, where it was, is neither read nor written again.
-    std::vector<std::optional<std::pair<qint64, qsizetype>>> before; // by place: its digest and bytes
+        return later.send(Response::error(413, QStringLiteral("The snapshot is too large.")));
+    // What the source holds now, by place: a record sent again as it was, where it was, is neither
+    // written nor read again.
+    KeptRecords before;
     QSqlQuery stored =
         server_->database().run(QStringLiteral("SELECT position, digest, bytes FROM phone_directory_records"
                                                " WHERE account = ? AND source_order = ?"),
@@ -943,47 +829,69 @@ Response PhoneContactsModule::snapshot(const Request& request)
         before[position] = std::pair(stored.value(1).toLongLong(), qsizetype(stored.value(2).toLongLong()));
     }
     stored.finish();
-    RecordTexts records;
-    qsizetype bytes = 0;
-    const QByteArrayView list = text.sliced(contactsSpan.begin, contactsSpan.end - contactsSpan.begin);
-    JsonReader contacts(list);
-    const bool read = contacts.array([&] {
-        if (contacts.peek() != '{')
-            return false;
-        const qsizetype begin = contacts.at();
-        const qint64 position = records.count++;
-        JsonReader element = contacts;
-        if (!contacts.skip())
-            return false;
-        const QByteArrayView sent = list.sliced(begin, contacts.at() - begin);
-        const qint64 digest = digestOf(sent);
-        if (size_t(position) < before.size() && before[size_t(position)] && before[size_t(position)]->first == digest) {
-            bytes += before[size_t(position)]->second;
-            return true;
-        }
-        const auto record = readRecord(element);
-        if (!record)
-            return false;
-        records.add(position, *record, digest);
-        bytes += record->bytes;
-        return true;
+    // The body is read off this thread; what comes back is written against the source as it is then,
+    // and only while its client still waits.
+    QFuture<SnapshotBody> reading =
+        QtConcurrent::run(&reader_, [body = request.body, before = std::move(before), hook = whileReading] {
+            if (hook)
+                hook();
+            try {
+                return SnapshotReader::read(body, before);
+            } catch (...) {
+                SnapshotBody failed;
+                failed.failed = true;
+                return failed;
+            }
+        });
+    reading.then(&context_, [this, request, later = std::move(later), installation = *installation,
+                             generation = kept->generation, revision = kept->revision](SnapshotBody read) {
+        if (!later.wanted())
+            return;
+        if (auto answer = keep(request, installation, generation, revision, read))
+            later.send(*answer);
+        else
+            snapshot(request, later);
     });
-    if (!read)
+}
+
+std::optional<Response> PhoneContactsModule::keep(const Request& request, const QUuid& installation,
+                                                  const QUuid& generation, qint64 revision, SnapshotBody& read)
+{
+    if (read.failed)
+        return Response::error(500, QStringLiteral("The server could not save this."));
+    const auto user = server_->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto account = directoryOf(*user);
+    const auto kept = account ? source(account->id, installation) : std::nullopt;
+    if (!kept)
+        return Response::error(404, QStringLiteral("No such source."));
+    if (!read.whole || !read.contacts || !read.revisionNumber || !read.access)
+        return Response::error(422, QStringLiteral("generation, revision, access and contacts are required."));
+    if (parseUuid(read.generation.value_or(QString())) != kept->generation)
+        return Response::error(409, QStringLiteral("The generation was replaced."));
+    if (read.revision != kept->revision)
+        return Response::error(409, QStringLiteral("The revision moved on."));
+    if (!read.records)
         return Response::error(422, QStringLiteral("Each contact must be an address-book record."));
-    records.close();
-    if (auto refused = noRoom(bytes - kept->bytes))
+    // Read against the records the source held then, which the same generation at the same revision
+    // holds still; a body sent for where the source has moved to since is read again.
+    if (kept->generation != generation || kept->revision != revision)
+        return std::nullopt;
+    RecordTexts& records = read.written;
+    if (auto refused = noRoom(records.bytes - kept->bytes))
         return *refused;
     const StandInDatabase& db = server_->database();
     StandInTransaction transaction(db);
     replaceRecords(*account, kept->order, records.bodies, records.rows, records.count);
     db.run(QStringLiteral("UPDATE phone_directory_sources SET revision = ?, access = ?, updated_at = ?, count = ?,"
                           " bytes = ? WHERE account = ? AND installation = ?"),
-           {kept->revision + 1, access.toString(),
+           {kept->revision + 1, *read.access,
             formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds), records.count,
-            qint64(bytes), account->id, uuidLower(*installation)});
+            qint64(records.bytes), account->id, uuidLower(installation)});
     if (const auto failure = transaction.commit())
         return writeFailed(*failure);
-    totalBytes_ += bytes - kept->bytes;
+    totalBytes_ += records.bytes - kept->bytes;
     ++snapshotsAccepted;
     return status(*user);
 }
@@ -1041,10 +949,9 @@ Response PhoneContactsModule::directory(const Request& request)
     if (!user)
         return Response::unauthenticated(request);
     const auto account = directoryOf(*user);
-    const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
     const qint64 offset = std::max<qint64>(0, request.query.queryItemValue(QStringLiteral("offset")).toLongLong());
     const StandInDatabase& db = server_->database();
-    const QString needle = query.toCaseFolded();
+    const QString needle = searchNeedle(request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded));
     qint64 count = 0;
     std::vector<QByteArray> page;
     QString updated;
@@ -1053,45 +960,28 @@ Response PhoneContactsModule::directory(const Request& request)
             QSqlQuery q = db.run(QStringLiteral("SELECT json FROM phone_directory_bodies WHERE id = ?"), {body});
             return q.next() ? q.value(0).toByteArray() : QByteArray();
         };
-        if (needle.contains(fieldSeparator)) {
-            // The search text holds each field whole: a query that holds the separator may match across
-            // two fields there, and is checked against the record itself.
-            QSqlQuery q = db.run(QStringLiteral("SELECT body FROM phone_directory_records WHERE account = ?"
-                                                " AND shown = 1 AND instr(search, ?) > 0"
-                                                " ORDER BY source_order, position"),
-                                 {account->id, needle});
-            while (q.next()) {
-                const QByteArray record = text(q.value(0).toLongLong());
-                if (!matches(QJsonDocument::fromJson(record).object(), query))
-                    continue;
-                if (count++ >= offset && qint64(page.size()) < pageSize)
-                    page.push_back(record);
-            }
+        const bool all = needle.isEmpty();
+        const QString filter = all ? QString() : QStringLiteral(" AND instr(search, ?) > 0");
+        QVariantList values{account->id};
+        if (!all)
+            values << needle;
+        if (all) {
+            count = account->count;
         } else {
-            const bool all = needle.isEmpty();
-            const QString filter = all ? QString() : QStringLiteral(" AND instr(search, ?) > 0");
-            QVariantList values{account->id};
-            if (!all)
-                values << needle;
-            if (all) {
-                count = account->count;
-            } else {
-                QSqlQuery q = db.run(
-                    QStringLiteral("SELECT COUNT(*) FROM phone_directory_records WHERE account = ? AND shown = 1")
-                        + filter,
-                    values);
-                count = q.next() ? q.value(0).toLongLong() : 0;
-            }
-            QSqlQuery q = db.run(QStringLiteral("SELECT body FROM phone_directory_records WHERE account = ?"
-                                                " AND shown = 1")
-                                     + filter + QStringLiteral(" ORDER BY source_order, position LIMIT ? OFFSET ?"),
-                                 values + QVariantList{pageSize, offset});
-            std::vector<qint64> bodies;
-            while (q.next())
-                bodies.push_back(q.value(0).toLongLong());
-            for (const qint64 body : bodies)
-                page.push_back(text(body));
+            QSqlQuery q = db.run(
+                QStringLiteral("SELECT COUNT(*) FROM phone_directory_records WHERE account = ? AND shown = 1") + filter,
+                values);
+            count = q.next() ? q.value(0).toLongLong() : 0;
         }
+        QSqlQuery q = db.run(QStringLiteral("SELECT body FROM phone_directory_records WHERE account = ?"
+                                            " AND shown = 1")
+                                 + filter + QStringLiteral(" ORDER BY source_order, position LIMIT ? OFFSET ?"),
+                             values + QVariantList{pageSize, offset});
+        std::vector<qint64> bodies;
+        while (q.next())
+            bodies.push_back(q.value(0).toLongLong());
+        for (const qint64 body : bodies)
+            page.push_back(text(body));
         for (const Kept& source : sources(account->id))
             updated = std::max(updated, source.updatedAt);
     }
@@ -1106,7 +996,7 @@ Response PhoneContactsModule::directory(const Request& request)
             + ",\"has_more\":" + (offset + qint64(page.size()) < count ? "true" : "false");
     if (!updated.isEmpty()) {
         body += ",\"updated_at\":";
-        appendJsonString(body, updated);
+        appendJsonString(body, updated.toUtf8());
     }
     body += '}';
     return jsonText(std::move(body));

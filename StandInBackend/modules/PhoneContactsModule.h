@@ -5,20 +5,27 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
+#include <QThreadPool>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 namespace tessary::standin {
 
+struct SnapshotBody;
+
 // The contacts directory: per account, each installation's last uploaded snapshot under its
 // generation; the directory is built from those snapshots, searchable and paged. A withdraw or a
 // disconnect really deletes. What it accepts is kept in the stand-in's database, one row a record in
 // the contact record's shape as compact text beside the text it is searched by, and counted as stored;
 // which record shows an identifier, and how many the directory shows, are kept with each change, so
-// that a request reads what it answers. A snapshot is answered only once it has landed whole.
+// that a request reads what it answers. A snapshot is answered only once it has landed whole. Its body is
+// read on a worker of the module's own, one snapshot at a time, while the stand-in's thread answers
+// everyone else; what was read is written back on that thread, against the source as it stands then.
 class PhoneContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
@@ -54,6 +61,8 @@ public:
     int snapshotsAccepted = 0;
     // Requests held back until released, by method.
     HeldAnswers held;
+    // Called on the worker as it starts to read a snapshot's body: a test holds the reading there.
+    std::function<void()> whileReading;
 
 private:
     // A connected account's row: its number in the directory's tables and how many records it shows.
@@ -75,7 +84,12 @@ private:
 
     Response status(const QUuid& user);
     Response connect(const Request& request);
-    Response snapshot(const Request& request);
+    void snapshot(const Request& request, Later later);
+    // Writes a snapshot whose body was read off the thread against the records the source held at
+    // `revision` of `generation`; none when the source has moved on to where the body was sent for, and
+    // the body is to be read again.
+    std::optional<Response> keep(const Request& request, const QUuid& installation, const QUuid& generation,
+                                 qint64 revision, SnapshotBody& read);
     Response withdraw(const Request& request);
     Response disconnect(const Request& request);
     Response directory(const Request& request);
@@ -96,6 +110,11 @@ private:
     StandInServer* server_ = nullptr;
     qsizetype totalBytes_ = 0;
     mutable std::optional<Account> read_;
+    // What a snapshot read on the worker comes back to; gone with the module, and what it was read for
+    // with it.
+    QObject context_;
+    // Destroyed first: it waits for the snapshot it reads.
+    QThreadPool reader_;
 };
 
 } // namespace tessary::standin

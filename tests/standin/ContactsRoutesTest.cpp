@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUrlQuery>
 
@@ -228,6 +229,7 @@ TEST_F(ContactsRoutes, PagesAndSearchesAreSlicesOfTheWholeList)
         made << save(n % 3 == 0 ? QByteArrayLiteral(
                          R"({"name":"ÉMILE new","phones":[{"label":"mobile","value":"+1 555 0100"}]})")
                                 : QStringLiteral(R"({"company":"Zed Works %1"})").arg(n).toUtf8());
+    made << save(R"({"name":"Ted\u0001Woods\nX"})"); // control characters in a field
     ASSERT_EQ(http("DELETE", url("/api/v1/contacts/saved/" + made[4] + "?version=1"), {}, headers(token)).status, 204);
     ASSERT_EQ(
         http("PATCH", url("/api/v1/contacts/saved/" + made[6]), R"({"nickname":"zed","version":1})", headers(token))
@@ -239,14 +241,18 @@ TEST_F(ContactsRoutes, PagesAndSearchesAreSlicesOfTheWholeList)
     for (const QJsonObject& contact : contacts().account(user).saved)
         if (!contact.value("is_owner").toBool())
             listed.push_back(contact);
-    ASSERT_EQ(listed.size(), 19u + 29u);
-    const auto found = [](const QJsonObject& contact, const QString& query) {
+    ASSERT_EQ(listed.size(), 19u + 30u);
+    // Control characters count for nothing in a query or in a field.
+    const auto plain = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]")));
+    };
+    const auto found = [&](const QJsonObject& contact, const QString& query) {
         for (const char* key : {"name", "company", "given_name", "family_name", "nickname"})
-            if (contact.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
+            if (plain(contact.value(QLatin1String(key)).toString()).contains(query, Qt::CaseInsensitive))
                 return true;
         for (const char* key : {"phones", "emails"})
             for (const QJsonValue& value : contact.value(QLatin1String(key)).toArray())
-                if (value.toObject().value("value").toString().contains(query, Qt::CaseInsensitive))
+                if (plain(value.toObject().value("value").toString()).contains(query, Qt::CaseInsensitive))
                     return true;
         return false;
     };
@@ -257,12 +263,13 @@ TEST_F(ContactsRoutes, PagesAndSearchesAreSlicesOfTheWholeList)
     };
     const Case cases[] = {{"", 0, 0},        {"", 15, 10},      {"", 18, 5},      {"", 40, 50},       {"", 47, 50},
                           {"", 48, 50},      {"zed", 0, 50},    {"ZED", 1, 3},    {"émile", 0, 50},   {"émile", 2, 2},
-                          {"555 01", 0, 50}, {"nobody", 0, 50}, {"Owner", 0, 50}, {"zed\x1f", 0, 50}, {"zed", 30, 50}};
+                          {"555 01", 0, 50}, {"nobody", 0, 50}, {"Owner", 0, 50}, {"zed\x1f", 0, 50}, {"zed", 30, 50},
+                          {"\x1f", 0, 50},   {"s\x1fw", 0, 50}, {"d\nw", 0, 50}};
     for (const Case& c : cases) {
         const QString query = QString::fromUtf8(c.query);
         std::vector<QJsonObject> matching;
         for (const QJsonObject& contact : listed)
-            if (query.isEmpty() || found(contact, query))
+            if (plain(query).trimmed().isEmpty() || found(contact, plain(query).trimmed()))
                 matching.push_back(contact);
         const int limit = c.limit == 0 ? ContactsModule::pageSize : c.limit;
         QJsonArray expected;

@@ -3,11 +3,19 @@
 #include "TessaryCore/base/UuidText.h"
 #include "tests/support/Http.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/Wait.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSemaphore>
+#include <QThread>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <atomic>
 #include <map>
 
 using namespace tessary;
@@ -63,6 +71,17 @@ protected:
                            {"relationships", QJsonArray{}}};
     }
 
+    // A snapshot sent without waiting for its answer.
+    std::unique_ptr<QNetworkReply> send(const QUuid& installation, const QString& generation, int revision,
+                                        const QJsonArray& contacts)
+    {
+        QNetworkRequest request(url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        const QJsonObject body{
+            {"generation", generation}, {"revision", revision}, {"access", "full"}, {"contacts", contacts}};
+        return std::unique_ptr<QNetworkReply>(manager.post(request, QJsonDocument(body).toJson()));
+    }
     test::HttpResult get(const QString& path) const { return http("GET", url(path), {}, headers()); }
     // The installations the status lists.
     QStringList listed() const
@@ -75,6 +94,7 @@ protected:
     PhoneContactsModule& module() { return server->module<PhoneContactsModule>(); }
 
     QString token;
+    QNetworkAccessManager manager;
 };
 
 // A snapshot is kept in the address-book record's shape: one of any other shape is refused, and what the
@@ -174,6 +194,7 @@ TEST_F(PhoneContactsRoutes, TheDirectoryIsTheSnapshotsInOrderEachIdentifierOnce)
             person(QString::fromLatin1(n % 3 ? "d%1" : "l%1").arg(n), QStringLiteral("Desk ÉMILE %1").arg(n)));
     }
     laptop.append(person("l7", "A second l7")); // the same identifier twice in one snapshot
+    laptop.append(person("l90", "Tab\tb\x1f\x01c")); // control characters in a field
     int revision = 0;
     const auto put = [&](const QUuid& installation, const QJsonArray& contacts) {
         ASSERT_EQ(
@@ -191,21 +212,26 @@ TEST_F(PhoneContactsRoutes, TheDirectoryIsTheSnapshotsInOrderEachIdentifierOnce)
                     shown.push_back(value.toObject());
                 }
         EXPECT_EQ(get("/api/v1/contacts").json().value("count").toInteger(), qint64(shown.size())) << step;
-        const auto found = [](const QJsonObject& r, const QString& query) {
+        // Control characters count for nothing in a query or in a field.
+        const auto plain = [](QString text) {
+            return text.remove(QRegularExpression(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]")));
+        };
+        const auto found = [&](const QJsonObject& r, const QString& query) {
             for (const char* key : {"name", "company", "given_name", "family_name", "nickname"})
-                if (r.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
+                if (plain(r.value(QLatin1String(key)).toString()).contains(query, Qt::CaseInsensitive))
                     return true;
             for (const char* key : {"phones", "emails"})
                 for (const QJsonValue& value : r.value(QLatin1String(key)).toArray())
-                    if (value.toObject().value("value").toString().contains(query, Qt::CaseInsensitive))
+                    if (plain(value.toObject().value("value").toString()).contains(query, Qt::CaseInsensitive))
                         return true;
             return false;
         };
-        for (const char* q : {"", "émile", "ADA", "555 010", "l3@mail", "nobody", "Ada\x1f", "1\x1f"}) {
+        for (const char* q :
+             {"", "émile", "ADA", "555 010", "l3@mail", "nobody", "Ada\x1f", "1\x1f", "\x1f", "a\nb", "ab\x01c"}) {
             const QString query = QString::fromUtf8(q);
             std::vector<QJsonObject> matching;
             for (const QJsonObject& r : shown)
-                if (query.isEmpty() || found(r, query))
+                if (plain(query).isEmpty() || found(r, plain(query)))
                     matching.push_back(r);
             for (const qsizetype offset : {qsizetype(0), qsizetype(3), qsizetype(50), qsizetype(matching.size())}) {
                 QJsonArray expected;
@@ -427,6 +453,136 @@ TEST_F(PhoneContactsRoutes, AtTheCapAnotherInstallationIsRefusedAndNotListed)
     EXPECT_TRUE(connect(probe, &status));
     EXPECT_EQ(status, 200);
     EXPECT_EQ(listed(), before);
+}
+
+// The reader takes JSON and nothing else: each row is a body with one fault in it (or a form that is JSON
+// after all), and what is refused changes nothing.
+TEST_F(PhoneContactsRoutes, TheReaderTakesJsonAndNothingElse)
+{
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    const QByteArray ada = R"({"identifier":"a","name":"Ada","given_name":"","family_name":"","nickname":"",)"
+                           R"("company":"","phones":[],"emails":[],"addresses":[],"relationships":[]})";
+    const auto with = [&](const char* from, const QByteArray& to) {
+        return '[' + QByteArray(ada).replace(from, to) + ']';
+    };
+    // A member the record does not hold, its deepest list `depth` inside the body.
+    const auto deep = [](int depth) {
+        return "\"ignored\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + ',';
+    };
+    struct Case {
+        const char* name;
+        QByteArray contacts;
+        QByteArray before = {}; // members before the list
+        QByteArray after = {}; // after the body
+        int status = 422;
+    };
+    const Case cases[] = {
+        {"an escape of other than four hex digits", with(R"("name":"Ada")", R"("name":"A\u00zz")")},
+        {"a raw LF in a string", with(R"("name":"Ada")", "\"name\":\"A\nda\"")},
+        {"a raw TAB in a string", with(R"("name":"Ada")", "\"name\":\"A\tda\"")},
+        {"a number with a leading zero", '[' + ada + ']', R"("ignored":012,)"},
+        {"a key without its colon in a skipped object", '[' + ada + ']', R"("ignored":{"a":1,"b"},)"},
+        {"a phone without a label", with(R"("phones":[])", R"("phones":[{"value":"+1 555"}])")},
+        {"an email without a label", with(R"("emails":[])", R"("emails":[{"value":"a@mail.example"}])")},
+        {"a NUL byte after the body", '[' + ada + ']', {}, QByteArray(1, '\0')},
+        {"a body 513 deep", '[' + ada + ']', deep(513)},
+        {"a body 512 deep", '[' + ada + ']', deep(512), {}, 200},
+        {"a key written with escapes", with(R"("name":"Ada")", R"("n\u0061me":"Ad\u0061")"), {}, {}, 200},
+    };
+    int revision = 0;
+    for (const Case& c : cases) {
+        const qsizetype bytes = module().totalBytes();
+        const int accepted = module().snapshotsAccepted;
+        const QByteArray body = R"({"generation":")" + generation->toUtf8() + R"(","revision":)"
+                                + QByteArray::number(revision) + R"(,"access":"full",)" + c.before + R"("contacts":)"
+                                + c.contacts + '}' + c.after;
+        const auto answer =
+            http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"), body, headers());
+        EXPECT_EQ(answer.status, c.status) << c.name;
+        if (answer.status == 200) {
+            ++revision;
+            EXPECT_EQ(get("/api/v1/contacts/directory/a").json().value("name").toString(), "Ada") << c.name;
+        } else {
+            EXPECT_EQ(module().totalBytes(), bytes) << c.name;
+            EXPECT_EQ(module().snapshotsAccepted, accepted) << c.name;
+        }
+    }
+}
+
+// A snapshot's body is read off the thread that answers: while one is being read, /healthz and the
+// directory are answered, and the snapshot only after.
+TEST_F(PhoneContactsRoutes, OthersAreAnsweredWhileASnapshotIsRead)
+{
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    QSemaphore reading;
+    QSemaphore proceed;
+    std::atomic<bool> offThread{false};
+    module().whileReading = [&] {
+        offThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+        // On the answering thread nothing else could be answered meanwhile: not held there.
+        if (!offThread)
+            return;
+        reading.release();
+        proceed.acquire();
+    };
+    const auto reply = send(installation, *generation, 0, QJsonArray{record("a", "Ada")});
+    ASSERT_TRUE(test::waitUntil([&] { return reading.available() > 0 || reply->isFinished(); }));
+    ASSERT_TRUE(offThread) << "the body is read on the answering thread";
+
+    EXPECT_EQ(http("GET", url("/healthz")).status, 200);
+    EXPECT_EQ(get("/api/v1/contacts/directory").json().value("count").toInteger(), 0);
+    EXPECT_FALSE(reply->isFinished()) << "the snapshot is answered once it is read";
+    proceed.release();
+    ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(get("/api/v1/contacts/directory").json().value("count").toInteger(), 1);
+}
+
+// Snapshots sent together for one source land one after the other: a second sent at the same revision
+// as one still being read is refused as late, one sent at the revision that one leads to lands after it,
+// and nothing is lost between them.
+TEST_F(PhoneContactsRoutes, SnapshotsSentTogetherLandInOrder)
+{
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    QSemaphore reading;
+    QSemaphore proceed;
+    module().whileReading = [&] {
+        reading.release();
+        proceed.acquire();
+    };
+    const QJsonArray first{record("a", "Ada"), record("b", "Bram")};
+    const QJsonArray late{record("c", "Cleo")};
+    const QJsonArray next{record("a", "Ada"), record("d", "Dara")};
+    const auto one = send(installation, *generation, 0, first);
+    ASSERT_TRUE(test::waitUntil([&] { return reading.available() > 0; }));
+    const auto two = send(installation, *generation, 0, late);
+    const auto three = send(installation, *generation, 1, next);
+    // Both come while the first is read.
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/api/v1/contacts/sources/").size() == 3; }));
+    // Each is read in turn: the first, the late one, and the next one, once more for where the first
+    // left the source.
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(test::waitUntil([&] { return reading.available() > 0; })) << n;
+        reading.acquire();
+        proceed.release();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return one->isFinished() && two->isFinished() && three->isFinished(); }));
+    const auto status = [](const std::unique_ptr<QNetworkReply>& reply) {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    EXPECT_EQ(status(one), 200);
+    EXPECT_EQ(status(two), 409);
+    EXPECT_EQ(status(three), 200);
+    const QJsonObject page = get("/api/v1/contacts/directory").json();
+    EXPECT_EQ(page.value("contacts").toArray(), next);
+    EXPECT_EQ(get("/api/v1/contacts").json().value("sources").toArray().at(0).toObject().value("revision"), 2);
+    EXPECT_EQ(module().snapshotsAccepted, 2);
 }
 
 } // namespace
