@@ -401,13 +401,17 @@ TEST(StandInWriteFailure, AReplyThatCannotBeKeptEndsItsTurnAsFailed)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
     QString token;
+    // The failed reply, then a turn answered once there is room again.
+    const QStringList kept{QStringLiteral("You said: again"), QStringLiteral("again"),
+                           QStringLiteral("This reply was interrupted."), QStringLiteral("hello")};
     {
         StandInOnFile first(path);
         first.token = token = first.server->accounts().signIn(QStringLiteral("+15551230000"));
-        // The disk fills once the turn is kept, before its reply is.
+        // The disk fills once the first turn is kept, before its reply is.
         first.server->module<standin::ConversationModule>().replyHooks.push_back(
-            [&first](const QUuid&, const QString&) -> std::optional<QString> {
-                fillDisk(first.db());
+            [&first](const QUuid&, const QString& text) -> std::optional<QString> {
+                if (text == u"hello")
+                    fillDisk(first.db());
                 return std::nullopt;
             });
         QTcpSocket stream;
@@ -431,10 +435,17 @@ TEST(StandInWriteFailure, AReplyThatCannotBeKeptEndsItsTurnAsFailed)
         EXPECT_EQ(first.call("POST", QStringLiteral("/api/v1/conversations/session"), "{}").json().value("status"),
                   QStringLiteral("idle"));
         EXPECT_EQ(texts(first), QStringList{QStringLiteral("hello")});
+
+        // The next turn keeps the failure of the one before it.
+        clearDisk(first.db());
+        ASSERT_EQ(
+            first.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("again"))).status,
+            200);
+        EXPECT_EQ(texts(first), kept);
     }
     StandInOnFile second(path);
     second.token = token;
-    EXPECT_EQ(texts(second), (QStringList{QStringLiteral("This reply was interrupted."), QStringLiteral("hello")}));
+    EXPECT_EQ(texts(second), kept);
 }
 
 // A sign-in whose account or session is not kept gives no token, and leaves no account behind.
