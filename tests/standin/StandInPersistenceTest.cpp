@@ -214,6 +214,40 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
               2);
 }
 
+// A new conversation started while a reply is written ends that reply for good: the next start finds
+// nothing cut off, and the new session stays empty.
+TEST(StandInPersistence, ANewConversationStartedWhileAReplyRunsStaysEmptyAfterARestart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    QString token;
+    QString fresh;
+    {
+        StandInRun first(path);
+        first.server->module<standin::ConversationModule>().replyStepMs = 60000;
+        token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
+        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                               {"text", "hello"}};
+        ASSERT_EQ(
+            http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
+            200);
+        const QJsonObject running =
+            http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json();
+        ASSERT_EQ(running.value("status"), QStringLiteral("in_progress"));
+        const auto reset =
+            http("POST", first.url("/api/v1/conversations/session/reset"),
+                 QJsonDocument(QJsonObject{{"session_id", running.value("id")}}).toJson(), bearer(token));
+        ASSERT_EQ(reset.status, 200);
+        fresh = reset.json().value("id").toString();
+        ASSERT_NE(fresh, running.value("id").toString());
+    }
+    StandInRun second(path);
+    const QJsonObject page = http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json();
+    EXPECT_EQ(page.value("session").toObject().value("id").toString(), fresh);
+    EXPECT_EQ(page.value("session").toObject().value("status"), QStringLiteral("idle"));
+    EXPECT_EQ(page.value("data").toArray(), QJsonArray{});
+}
+
 // Saved contacts and the synced directory are kept as the accounts are: a second run has them, counts
 // them against its bounds, and makes no id the first run made.
 TEST(StandInPersistence, SavedContactsAndTheDirectoryKeepAcrossARestart)
