@@ -178,6 +178,18 @@ TEST(StandInPersistence, SideChatsKeepTheirNamesOrderAndConversationsAcrossARest
               QStringLiteral("pack light"));
 }
 
+// Signs in and asks "hello" on a run whose reply is still being written while the test goes on; the
+// session's token.
+QString askWhileTheReplyRuns(StandInRun& run)
+{
+    run.server->module<standin::ConversationModule>().replyStepMs = 60000;
+    const QString token = run.server->accounts().signIn(QStringLiteral("+15551230001"));
+    const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"text", "hello"}};
+    EXPECT_EQ(http("POST", run.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
+              200);
+    return token;
+}
+
 TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
 {
     QTemporaryDir dir;
@@ -185,13 +197,8 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
     QString token;
     {
         StandInRun first(path);
-        first.server->module<standin::ConversationModule>().replyStepMs = 60000; // still writing when it dies
-        token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
-        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                               {"text", "hello"}};
-        ASSERT_EQ(
-            http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
-            200);
+        token = askWhileTheReplyRuns(first); // still writing when it dies
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("status"),
                   QStringLiteral("in_progress"));
     }
@@ -224,13 +231,8 @@ TEST(StandInPersistence, ANewConversationStartedWhileAReplyRunsStaysEmptyAfterAR
     QString fresh;
     {
         StandInRun first(path);
-        first.server->module<standin::ConversationModule>().replyStepMs = 60000;
-        token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
-        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                               {"text", "hello"}};
-        ASSERT_EQ(
-            http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
-            200);
+        token = askWhileTheReplyRuns(first);
+        ASSERT_FALSE(HasFatalFailure());
         const QJsonObject running =
             http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json();
         ASSERT_EQ(running.value("status"), QStringLiteral("in_progress"));

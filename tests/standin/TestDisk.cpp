@@ -66,10 +66,13 @@ int fileClose(sqlite3_file* f)
     return rc;
 }
 
-int fileRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset)
-{
-    return belowMethods(f)->xRead(fileOf(f)->below(), out, amount, offset);
-}
+// Each call the disk has nothing to say about goes to the file below as it came.
+template <auto Method>
+struct ToFile;
+template <typename R, typename... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...)>
+struct ToFile<Method> {
+    static R call(sqlite3_file* f, A... args) { return (belowMethods(f)->*Method)(fileOf(f)->below(), args...); }
+};
 
 int fileWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
 {
@@ -83,111 +86,27 @@ int fileWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offse
     return belowMethods(f)->xWrite(file->below(), data, amount, offset);
 }
 
-int fileTruncate(sqlite3_file* f, sqlite3_int64 size)
-{
-    return belowMethods(f)->xTruncate(fileOf(f)->below(), size);
-}
-
-int fileSync(sqlite3_file* f, int flags)
-{
-    return belowMethods(f)->xSync(fileOf(f)->below(), flags);
-}
-
-int fileSize(sqlite3_file* f, sqlite3_int64* size)
-{
-    return belowMethods(f)->xFileSize(fileOf(f)->below(), size);
-}
-
-int fileLock(sqlite3_file* f, int level)
-{
-    return belowMethods(f)->xLock(fileOf(f)->below(), level);
-}
-
-int fileUnlock(sqlite3_file* f, int level)
-{
-    return belowMethods(f)->xUnlock(fileOf(f)->below(), level);
-}
-
-int fileReserved(sqlite3_file* f, int* reserved)
-{
-    return belowMethods(f)->xCheckReservedLock(fileOf(f)->below(), reserved);
-}
-
-int fileControl(sqlite3_file* f, int op, void* arg)
-{
-    return belowMethods(f)->xFileControl(fileOf(f)->below(), op, arg);
-}
-
-int fileSectorSize(sqlite3_file* f)
-{
-    return belowMethods(f)->xSectorSize(fileOf(f)->below());
-}
-
-int fileCharacteristics(sqlite3_file* f)
-{
-    return belowMethods(f)->xDeviceCharacteristics(fileOf(f)->below());
-}
-
-int fileShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
-{
-    const auto* m = belowMethods(f);
-    return m->iVersion >= 2 ? m->xShmMap(fileOf(f)->below(), region, size, extend, out) : SQLITE_IOERR;
-}
-
-int fileShmLock(sqlite3_file* f, int offset, int n, int flags)
-{
-    const auto* m = belowMethods(f);
-    return m->iVersion >= 2 ? m->xShmLock(fileOf(f)->below(), offset, n, flags) : SQLITE_IOERR;
-}
-
-void fileShmBarrier(sqlite3_file* f)
-{
-    const auto* m = belowMethods(f);
-    if (m->iVersion >= 2)
-        m->xShmBarrier(fileOf(f)->below());
-}
-
-int fileShmUnmap(sqlite3_file* f, int remove)
-{
-    const auto* m = belowMethods(f);
-    return m->iVersion >= 2 ? m->xShmUnmap(fileOf(f)->below(), remove) : SQLITE_OK;
-}
-
-int fileFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
-{
-    const auto* m = belowMethods(f);
-    if (m->iVersion >= 3)
-        return m->xFetch(fileOf(f)->below(), offset, amount, out);
-    *out = nullptr;
-    return SQLITE_OK;
-}
-
-int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
-{
-    const auto* m = belowMethods(f);
-    return m->iVersion >= 3 ? m->xUnfetch(fileOf(f)->below(), offset, page) : SQLITE_OK;
-}
-
+// Version 3, as the files below are.
 const sqlite3_io_methods fileMethods = {
     .iVersion = 3,
     .xClose = fileClose,
-    .xRead = fileRead,
+    .xRead = ToFile<&sqlite3_io_methods::xRead>::call,
     .xWrite = fileWrite,
-    .xTruncate = fileTruncate,
-    .xSync = fileSync,
-    .xFileSize = fileSize,
-    .xLock = fileLock,
-    .xUnlock = fileUnlock,
-    .xCheckReservedLock = fileReserved,
-    .xFileControl = fileControl,
-    .xSectorSize = fileSectorSize,
-    .xDeviceCharacteristics = fileCharacteristics,
-    .xShmMap = fileShmMap,
-    .xShmLock = fileShmLock,
-    .xShmBarrier = fileShmBarrier,
-    .xShmUnmap = fileShmUnmap,
-    .xFetch = fileFetch,
-    .xUnfetch = fileUnfetch,
+    .xTruncate = ToFile<&sqlite3_io_methods::xTruncate>::call,
+    .xSync = ToFile<&sqlite3_io_methods::xSync>::call,
+    .xFileSize = ToFile<&sqlite3_io_methods::xFileSize>::call,
+    .xLock = ToFile<&sqlite3_io_methods::xLock>::call,
+    .xUnlock = ToFile<&sqlite3_io_methods::xUnlock>::call,
+    .xCheckReservedLock = ToFile<&sqlite3_io_methods::xCheckReservedLock>::call,
+    .xFileControl = ToFile<&sqlite3_io_methods::xFileControl>::call,
+    .xSectorSize = ToFile<&sqlite3_io_methods::xSectorSize>::call,
+    .xDeviceCharacteristics = ToFile<&sqlite3_io_methods::xDeviceCharacteristics>::call,
+    .xShmMap = ToFile<&sqlite3_io_methods::xShmMap>::call,
+    .xShmLock = ToFile<&sqlite3_io_methods::xShmLock>::call,
+    .xShmBarrier = ToFile<&sqlite3_io_methods::xShmBarrier>::call,
+    .xShmUnmap = ToFile<&sqlite3_io_methods::xShmUnmap>::call,
+    .xFetch = ToFile<&sqlite3_io_methods::xFetch>::call,
+    .xUnfetch = ToFile<&sqlite3_io_methods::xUnfetch>::call,
 };
 
 int diskOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
@@ -210,76 +129,22 @@ int diskOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
     const int rc = state().below->xOpen(state().below, name, file->below(), flags, outFlags);
     if (rc != SQLITE_OK)
         return rc;
+    if (file->below()->pMethods->iVersion < fileMethods.iVersion) {
+        file->below()->pMethods->xClose(file->below());
+        return SQLITE_CANTOPEN;
+    }
     file->base.pMethods = &fileMethods;
     if (database)
         file->key = new std::string(key);
     return SQLITE_OK;
 }
 
-sqlite3_vfs* below(sqlite3_vfs*)
-{
-    return state().below;
-}
-
-int diskDelete(sqlite3_vfs* v, const char* name, int sync)
-{
-    return below(v)->xDelete(below(v), name, sync);
-}
-
-int diskAccess(sqlite3_vfs* v, const char* name, int flags, int* out)
-{
-    return below(v)->xAccess(below(v), name, flags, out);
-}
-
-int diskFullPathname(sqlite3_vfs* v, const char* name, int size, char* out)
-{
-    return below(v)->xFullPathname(below(v), name, size, out);
-}
-
-void* diskDlOpen(sqlite3_vfs* v, const char* name)
-{
-    return below(v)->xDlOpen(below(v), name);
-}
-
-void diskDlError(sqlite3_vfs* v, int size, char* out)
-{
-    below(v)->xDlError(below(v), size, out);
-}
-
-void (*diskDlSym(sqlite3_vfs* v, void* library, const char* symbol))()
-{
-    return below(v)->xDlSym(below(v), library, symbol);
-}
-
-void diskDlClose(sqlite3_vfs* v, void* library)
-{
-    below(v)->xDlClose(below(v), library);
-}
-
-int diskRandomness(sqlite3_vfs* v, int size, char* out)
-{
-    return below(v)->xRandomness(below(v), size, out);
-}
-
-int diskSleep(sqlite3_vfs* v, int microseconds)
-{
-    return below(v)->xSleep(below(v), microseconds);
-}
-
-int diskCurrentTime(sqlite3_vfs* v, double* out)
-{
-    return below(v)->xCurrentTime(below(v), out);
-}
-
-int diskLastError(sqlite3_vfs* v, int size, char* out)
-{
-    return below(v)->xGetLastError(below(v), size, out);
-}
-
-int diskCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* out)
-{
-    return below(v)->xCurrentTimeInt64(below(v), out);
-}
+template <auto Method>
+struct ToVfs;
+template <typename R, typename... A, R (*sqlite3_vfs::*Method)(sqlite3_vfs*, A...)>
+struct ToVfs<Method> {
+    static R call(sqlite3_vfs*, A... args) { return (state().below->*Method)(state().below, args...); }
+};
 
 } // namespace
 
@@ -294,18 +159,18 @@ void install()
         d.vfs.mxPathname = d.below->mxPathname;
         d.vfs.zName = "tessary-test-disk";
         d.vfs.xOpen = diskOpen;
-        d.vfs.xDelete = diskDelete;
-        d.vfs.xAccess = diskAccess;
-        d.vfs.xFullPathname = diskFullPathname;
-        d.vfs.xDlOpen = diskDlOpen;
-        d.vfs.xDlError = diskDlError;
-        d.vfs.xDlSym = diskDlSym;
-        d.vfs.xDlClose = diskDlClose;
-        d.vfs.xRandomness = diskRandomness;
-        d.vfs.xSleep = diskSleep;
-        d.vfs.xCurrentTime = diskCurrentTime;
-        d.vfs.xGetLastError = diskLastError;
-        d.vfs.xCurrentTimeInt64 = diskCurrentTimeInt64;
+        d.vfs.xDelete = ToVfs<&sqlite3_vfs::xDelete>::call;
+        d.vfs.xAccess = ToVfs<&sqlite3_vfs::xAccess>::call;
+        d.vfs.xFullPathname = ToVfs<&sqlite3_vfs::xFullPathname>::call;
+        d.vfs.xDlOpen = ToVfs<&sqlite3_vfs::xDlOpen>::call;
+        d.vfs.xDlError = ToVfs<&sqlite3_vfs::xDlError>::call;
+        d.vfs.xDlSym = ToVfs<&sqlite3_vfs::xDlSym>::call;
+        d.vfs.xDlClose = ToVfs<&sqlite3_vfs::xDlClose>::call;
+        d.vfs.xRandomness = ToVfs<&sqlite3_vfs::xRandomness>::call;
+        d.vfs.xSleep = ToVfs<&sqlite3_vfs::xSleep>::call;
+        d.vfs.xCurrentTime = ToVfs<&sqlite3_vfs::xCurrentTime>::call;
+        d.vfs.xGetLastError = ToVfs<&sqlite3_vfs::xGetLastError>::call;
+        d.vfs.xCurrentTimeInt64 = ToVfs<&sqlite3_vfs::xCurrentTimeInt64>::call;
         sqlite3_vfs_register(&d.vfs, 1);
     });
 }
