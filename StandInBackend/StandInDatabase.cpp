@@ -151,14 +151,23 @@ bool StandInDatabase::commit() const
     return QSqlDatabase::database(connection_, false).commit();
 }
 
+std::optional<WriteFailure> StandInDatabase::control(const char* statement) const
+{
+    // Run as a statement of its own, not through QSqlDatabase::commit(): the driver's error for that
+    // keeps SQLite's message but not its code, and a full disk found at COMMIT would read as any failure.
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    if (query.exec(QLatin1StringView(statement)))
+        return std::nullopt;
+    return WriteFailure{query.lastError()};
+}
+
 StandInTransaction::StandInTransaction(const StandInDatabase& database) : database_(database)
 {
     if (database_.transactionDepth_++ > 0)
         return;
-    QSqlDatabase db = QSqlDatabase::database(database_.connection_, false);
-    if (!db.transaction()) {
-        qWarning("[StandIn] SQL begin failed: %s", qPrintable(db.lastError().text()));
-        database_.fail(db.lastError());
+    if (const auto failure = database_.control("BEGIN")) {
+        qWarning("[StandIn] SQL begin failed: %s", qPrintable(failure->error.text()));
+        database_.fail(failure->error);
     }
 }
 
@@ -171,7 +180,7 @@ StandInTransaction::~StandInTransaction()
         database_.fail(QSqlError(QStringLiteral("A part of the change was given up.")));
         return;
     }
-    QSqlDatabase::database(database_.connection_, false).rollback();
+    (void)database_.control("ROLLBACK");
     database_.transactionFailure_.reset();
 }
 
@@ -183,14 +192,14 @@ std::optional<WriteFailure> StandInTransaction::commit()
     if (--database_.transactionDepth_ > 0)
         return database_.transactionFailure_;
     std::optional<WriteFailure> failure = std::exchange(database_.transactionFailure_, std::nullopt);
-    QSqlDatabase db = QSqlDatabase::database(database_.connection_, false);
-    if (!failure && !db.commit()) {
-        qWarning("[StandIn] SQL commit failed: %s", qPrintable(db.lastError().text()));
-        failure = WriteFailure{db.lastError()};
+    if (!failure) {
+        failure = database_.control("COMMIT");
+        if (failure)
+            qWarning("[StandIn] SQL commit failed: %s", qPrintable(failure->error.text()));
     }
     // SQLite may have rolled back already; a second rollback only finds nothing to do.
     if (failure)
-        db.rollback();
+        (void)database_.control("ROLLBACK");
     return failure;
 }
 

@@ -54,6 +54,8 @@ private:
     friend class StandInTransaction;
     void createSchema();
     void fail(const QSqlError& error) const;
+    // BEGIN, COMMIT or ROLLBACK; the failure with SQLite's own code, or none.
+    std::optional<WriteFailure> control(const char* statement) const;
 
     QString connection_;
     bool open_ = false;

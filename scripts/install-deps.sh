@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libqt6opengl6-dev libgl-dev
-  qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev libzxing-dev libqt6sql6-sqlite qt6-xdgdesktopportal-platformtheme
+  qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev libzxing-dev libqt6sql6-sqlite libsqlite3-dev qt6-xdgdesktopportal-platformtheme
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio gstreamer1.0-pipewire gstreamer1.0-libav

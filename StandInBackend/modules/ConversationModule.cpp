@@ -40,6 +40,13 @@ QJsonObject textMessage(const QString& id, const QString& role, const QString& t
     return message;
 }
 
+// What a turn whose reply was lost shows in its place.
+QJsonObject interruptedReply(const QString& turnID)
+{
+    return textMessage(QStringLiteral("msg_reply_") + turnID, QStringLiteral("assistant"),
+                       QStringLiteral("This reply was interrupted."), QStringLiteral("failed"), turnID, std::nullopt);
+}
+
 QString newSessionID()
 {
     return QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -202,11 +209,8 @@ void ConversationModule::failCutReplies()
         cut.append(qMakePair(q.value(0).toString(), q.value(1).toString()));
     // Whole or not at all: a failed message written without its turn cleared would come again next start.
     StandInTransaction transaction(db());
-    for (const auto& [key, turnID] : cut) {
-        appendMessage(key, textMessage(QStringLiteral("msg_reply_") + turnID, QStringLiteral("assistant"),
-                                       QStringLiteral("This reply was interrupted."), QStringLiteral("failed"), turnID,
-                                       std::nullopt));
-    }
+    for (const auto& [key, turnID] : cut)
+        appendMessage(key, interruptedReply(turnID));
     db().run(QStringLiteral("DELETE FROM running_turns"));
     if (transaction.commit())
         qWarning("[StandIn] replies cut off by the last run stay running until they can be written");
@@ -401,6 +405,14 @@ Response ConversationModule::turn(const Request& request)
     // ids is ever shown.
     StandInTransaction transaction(db());
     (void)ensureSession(key);
+    // A reply that found no room left its turn's row: the failure is kept before this turn's row takes
+    // the chat's place.
+    QSqlQuery lost = db().run(QStringLiteral("SELECT turn_id FROM running_turns WHERE chat_key = ?"), {key});
+    if (lost.next()) {
+        const QString lostTurn = lost.value(0).toString();
+        lost.finish();
+        appendMessage(key, interruptedReply(lostTurn));
+    }
     QJsonObject message = textMessage(QStringLiteral("msg_") + QUuid::createUuid().toString(QUuid::Id128).left(12),
                                       QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
     QJsonArray content = message.value("content").toArray();
@@ -476,7 +488,8 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
     current.runningTurn.reset();
     if (failure) {
         // The reply is not kept, so it is not shown as given: the turn ends as failed. Its row in
-        // running_turns stays, and the next start writes the turn's failed message if it can.
+        // running_turns stays, and the chat's next turn, or the next start, writes the turn's failed
+        // message.
         broadcast(current, QJsonObject{{"type", "agent.session.turn.failed"},
                                        {"turn_id", turnID},
                                        {"session", sessionJson(chatKey)},

@@ -7,6 +7,7 @@
 #include "StandInBackend/modules/PhoneContactsModule.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/standin/FullDisk.h"
+#include "tests/standin/TestDisk.h"
 #include "tests/support/Http.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ Headers headersFor(const QString& token)
 
 // One run of the stand-in on its database file.
 struct StandInOnFile {
-    explicit StandInOnFile(const QString& path) : server(std::make_unique<standin::StandInServer>(nullptr, path))
+    explicit StandInOnFile(const QString& path) : server(open(path))
     {
         port = server->listenLoopback(0);
         contacts().seededSaved = 20;
@@ -44,6 +45,12 @@ struct StandInOnFile {
     standin::ContactsModule& contacts() { return server->module<standin::ContactsModule>(); }
     standin::PhoneContactsModule& directory() { return server->module<standin::PhoneContactsModule>(); }
     const standin::StandInDatabase& database() { return server->database(); }
+    // Its files on the disk the test controls.
+    static std::unique_ptr<standin::StandInServer> open(const QString& path)
+    {
+        disk::install();
+        return std::make_unique<standin::StandInServer>(nullptr, path);
+    }
 
     std::unique_ptr<standin::StandInServer> server;
     quint16 port = 0;
@@ -142,6 +149,101 @@ TEST(ContactsStorage, OnAFullDiskOnlyWhatIsKeptIsAnswered)
                   .toArray()
                   .size(),
               qsizetype(answered.size()));
+}
+
+// A removal that finds no room leaves the contact and the room it is counted for, in this run and the
+// next; with room again it goes.
+TEST(ContactsStorage, ARemovalOnAFullDiskLeavesTheContactAndItsRoom)
+{
+    struct Case {
+        const char* name;
+        bool seeded; // a seeded contact is removed by a mark of its own
+        bool atCommit;
+    };
+    for (const Case c :
+         {Case{"a contact made, full disk", false, false}, Case{"a seeded one, full disk", true, false},
+          Case{"a contact made, full at commit", false, true}, Case{"a seeded one, full at commit", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+        Headers headers;
+        QString id = QStringLiteral("c3");
+        qsizetype counted = 0;
+        {
+            StandInOnFile first(path);
+            headers = headersFor(first.server->accounts().signIn(QStringLiteral("+15551240004")));
+            const auto made = first.send("POST", QStringLiteral("/api/v1/contacts/saved"), headers,
+                                         R"({"name":"Stays","notes":"a contact of some size"})");
+            ASSERT_EQ(made.status, 201);
+            if (!c.seeded)
+                id = made.json().value("id").toString();
+            counted = first.contacts().totalSavedBytes();
+            if (c.atCommit) {
+                growEveryWrite(first.database());
+                disk::stopGrowth(path);
+            } else {
+                fillDisk(first.database());
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            const auto refused = first.send("DELETE", "/api/v1/contacts/saved/" + id + "?version=1", headers);
+            EXPECT_EQ(refused.status, 507) << refused.body.toStdString();
+            EXPECT_EQ(refused.json().value("detail").toString(),
+                      QStringLiteral("The server has no room to save this."));
+            EXPECT_EQ(first.contacts().totalSavedBytes(), counted);
+            EXPECT_EQ(first.send("GET", "/api/v1/people/" + id, headers).status, 200);
+        }
+        disk::restore(path);
+        StandInOnFile second(path);
+        EXPECT_EQ(second.contacts().totalSavedBytes(), counted);
+        EXPECT_EQ(second.send("GET", "/api/v1/people/" + id, headers).status, 200);
+        EXPECT_EQ(second.send("DELETE", "/api/v1/contacts/saved/" + id + "?version=1", headers).status, 204);
+        EXPECT_EQ(second.send("GET", "/api/v1/people/" + id, headers).status, 404);
+    }
+}
+
+// What an account is counted for, read from what its rows hold: each contact's texts and a row's share,
+// and the account's own row.
+qsizetype storedBytes(const standin::StandInDatabase& db, const QUuid& user)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(length(CAST(json AS BLOB))), 0)"
+                                        " + COALESCE(SUM(length(CAST(search AS BLOB))), 0)"
+                                        " FROM saved_contact_rows WHERE user_id = ?"),
+                         {uuidLower(user)});
+    if (!q.next())
+        return -1;
+    return (q.value(0).toLongLong() + 1) * standin::ContactsModule::rowBytes + q.value(1).toLongLong();
+}
+
+// Whatever is saved over, made or removed, the owner's card among them, is counted as it is stored.
+TEST(ContactsStorage, EachContactIsCountedAsItIsStored)
+{
+    QTemporaryDir dir;
+    StandInOnFile run(dir.filePath(QStringLiteral("standin.sqlite")));
+    const QString token = run.server->accounts().signIn(QStringLiteral("+15551240005"));
+    const Headers headers = headersFor(token);
+    const QUuid user = *run.server->accounts().userForToken(token);
+    struct Step {
+        const char* method;
+        const char* path;
+        QByteArray body;
+        int status;
+    };
+    const Step steps[] = {
+        {"PATCH", "/api/v1/contacts/saved/owner", R"({"name":"Émile Ørsted","notes":"über","version":1})", 200},
+        {"PATCH", "/api/v1/contacts/saved/owner", R"({"name":"Ém","version":2})", 200},
+        {"POST", "/api/v1/contacts/saved",
+         R"({"name":"Zoë","phones":[{"label":"mobile","value":"+1 555 0100"}],"notes":"ß"})", 201},
+        {"PATCH", "/api/v1/contacts/saved/c2", R"({"name":"Bram Ålund","version":1})", 200},
+        {"DELETE", "/api/v1/contacts/saved/c4?version=1", {}, 204},
+        {"DELETE", "/api/v1/contacts/saved/c21?version=1", {}, 204},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.method) + " " + step.path);
+        const auto answer = run.send(step.method, QString::fromLatin1(step.path), headers, step.body);
+        ASSERT_EQ(answer.status, step.status) << answer.body.toStdString();
+        EXPECT_EQ(run.contacts().account(user).savedBytes, storedBytes(run.database(), user));
+        EXPECT_EQ(run.contacts().totalSavedBytes(), storedBytes(run.database(), user));
+    }
 }
 
 // A snapshot whose write does not land whole, however far it got, is answered with an error and leaves

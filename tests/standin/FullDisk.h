@@ -9,10 +9,9 @@
 
 namespace tessary::test {
 
-// From now on every write to the table (or to any table) of the stand-in's database needs pages the
-// file may not grow by, as on a full disk: SQLite answers SQLITE_FULL. The limits live on this
-// connection only, so the next run on the same file has room again.
-inline void fillDisk(const standin::StandInDatabase& db, const QString& onlyTable = {})
+// From now on every write to the table (or to any table) of the stand-in's database also writes 64 KiB
+// to a table of its own, so that it needs pages the file does not have yet.
+inline void growEveryWrite(const standin::StandInDatabase& db, const QString& onlyTable = {})
 {
     ASSERT_TRUE(db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS filler (b BLOB)")).isActive());
     QStringList tables;
@@ -29,6 +28,16 @@ inline void fillDisk(const standin::StandInDatabase& db, const QString& onlyTabl
                                               "BEGIN INSERT INTO filler VALUES (zeroblob(65536)); END")
                                    .arg(table, QLatin1StringView(change)))
                             .isActive());
+}
+
+// From now on every write to the table (or to any table) of the stand-in's database needs pages the
+// file may not grow by, as on a full disk: SQLite answers SQLITE_FULL. The limits live on this
+// connection only, so the next run on the same file has room again.
+inline void fillDisk(const standin::StandInDatabase& db, const QString& onlyTable = {})
+{
+    growEveryWrite(db, onlyTable);
+    if (::testing::Test::HasFatalFailure())
+        return;
     QSqlQuery pages = db.run(QStringLiteral("PRAGMA page_count"));
     ASSERT_TRUE(pages.next());
     db.run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value(0).toInt()));

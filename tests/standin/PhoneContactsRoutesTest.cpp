@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <map>
@@ -131,13 +132,15 @@ TEST_F(PhoneContactsRoutes, OnlyAddressBookRecordsAreKept)
 // new installation is refused with 413, and a withdrawn one makes room again.
 TEST_F(PhoneContactsRoutes, SnapshotsUnderNewInstallationsStayWithinTheTotal)
 {
-    // A snapshot of nearly the largest body: few records, long names.
+    // A snapshot of nearly the largest body: few records, long names. The list's text grows by each
+    // record's and a comma.
     QJsonArray contacts;
     const QString name(16 * 1024, u'n');
-    for (int n = 0; QJsonDocument(contacts).toJson(QJsonDocument::Compact).size()
-                    < PhoneContactsModule::maxSnapshotBytes - 64 * 1024;
-         ++n)
-        contacts.append(record(QStringLiteral("id/%1").arg(n), name));
+    for (qsizetype size = 2; size < PhoneContactsModule::maxSnapshotBytes - 64 * 1024;) {
+        const QJsonObject r = record(QStringLiteral("id/%1").arg(contacts.size()), name);
+        size += QJsonDocument(r).toJson(QJsonDocument::Compact).size() + (contacts.isEmpty() ? 0 : 1);
+        contacts.append(r);
+    }
 
     std::vector<std::pair<QUuid, QString>> accepted;
     int status = 200;
@@ -583,6 +586,87 @@ TEST_F(PhoneContactsRoutes, SnapshotsSentTogetherLandInOrder)
     EXPECT_EQ(page.value("contacts").toArray(), next);
     EXPECT_EQ(get("/api/v1/contacts").json().value("sources").toArray().at(0).toObject().value("revision"), 2);
     EXPECT_EQ(module().snapshotsAccepted, 2);
+}
+
+// The cap is a bound, not a guess: a snapshot that brings the directory to exactly the cap is taken, one
+// a byte larger is refused and changes nothing.
+TEST_F(PhoneContactsRoutes, TheCapTakesASnapshotThatReachesItAndNotAByteMore)
+{
+    // One record whose photo is n characters long: its text holds the photo once, the search text not at
+    // all, so it counts for a part of its own and a byte a character.
+    const auto one = [](qsizetype length) {
+        QJsonObject r = record("x", "");
+        r.insert("photo", QString(length, u'p'));
+        return QJsonArray{r};
+    };
+    const QUuid probe = QUuid::createUuid();
+    const auto probeGeneration = connect(probe);
+    ASSERT_TRUE(probeGeneration);
+    const qsizetype empty = module().totalBytes();
+    ASSERT_EQ(upload(probe, *probeGeneration, one(1000)).status, 200);
+    const qsizetype base = module().totalBytes() - empty - 1000;
+    ASSERT_EQ(upload(probe, *probeGeneration, one(3000), 1).status, 200);
+    ASSERT_EQ(module().totalBytes() - empty, base + 3000) << "a byte a character";
+    const qsizetype longest = PhoneContactsModule::maxSnapshotBytes - 1024;
+
+    // Installations of one large record each, until what is left fits one more.
+    qsizetype room = 0;
+    std::optional<std::pair<QUuid, QString>> last;
+    for (int n = 0; n < 16; ++n) {
+        const QUuid installation = QUuid::createUuid();
+        const auto generation = connect(installation);
+        ASSERT_TRUE(generation);
+        last = std::pair(installation, *generation);
+        room = PhoneContactsModule::maxTotalBytes - module().totalBytes();
+        if (room - base <= longest)
+            break;
+        const qsizetype before = module().totalBytes();
+        ASSERT_EQ(upload(installation, *generation, one(std::min(longest, room - base - longest / 2))).status, 200);
+        ASSERT_LT(before, module().totalBytes());
+        last.reset();
+    }
+    ASSERT_TRUE(last);
+    const qsizetype length = room - base;
+    ASSERT_GT(length, 0);
+
+    const QByteArray status = get("/api/v1/contacts").body;
+    EXPECT_EQ(upload(last->first, last->second, one(length + 1)).status, 413) << "a byte past the cap";
+    EXPECT_EQ(module().totalBytes(), PhoneContactsModule::maxTotalBytes - room);
+    EXPECT_EQ(get("/api/v1/contacts").body, status);
+    EXPECT_EQ(upload(last->first, last->second, one(length)).status, 200) << "exactly the cap";
+    EXPECT_EQ(module().totalBytes(), PhoneContactsModule::maxTotalBytes);
+}
+
+// What a snapshot's records are counted for is what the directory stores of them: each record's text,
+// its search text and its identifier (in its row and its index), however they were written.
+TEST_F(PhoneContactsRoutes, ARecordIsCountedAsItIsStored)
+{
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    ASSERT_EQ(upload(installation, *generation, {}).status, 200);
+    const qsizetype empty = module().totalBytes();
+
+    // Identifiers and texts written with escapes, letters whose folded form is longer, values beside
+    // the record's own.
+    const QByteArray head = R"({"generation":")" + generation->toUtf8() + R"(","revision":1,"access":"full",)";
+    const QByteArray body =
+        head + R"("contacts":[)"
+        + R"({"identifier":"a\u0062/\u00e9","name":"Stra\u00dfe \"Ada\"","given_name":"\u0130lkay",)"
+          R"("family_name":"","nickname":"\ufb01","company":"Acme","phones":[{"label":"mobile","value":"+1\t555"}],)"
+          R"("emails":[{"label":"home","value":"ADA@MAIL.EXAMPLE"}],"addresses":[],"relationships":[],"loose":[1]},)"
+        + R"({"identifier":"\ud83d\ude00","name":"Émile","given_name":"","family_name":"","nickname":"","company":"",)"
+          R"("phones":[],"emails":[],"addresses":[],"relationships":[],"birthday":{"month":5,"day":1}}]})";
+    const auto taken =
+        http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"), body, headers());
+    ASSERT_EQ(taken.status, 200) << taken.body.toStdString();
+    QSqlQuery stored = server->database().run(
+        QStringLiteral("SELECT COUNT(*), SUM(length(CAST(b.json AS BLOB)) + length(CAST(r.search AS BLOB))"
+                       " + 2 * length(CAST(r.identifier AS BLOB)))"
+                       " FROM phone_directory_records r JOIN phone_directory_bodies b ON b.id = r.body"));
+    ASSERT_TRUE(stored.next());
+    ASSERT_EQ(stored.value(0).toLongLong(), 2);
+    EXPECT_EQ(module().totalBytes() - empty, 2 * PhoneContactsModule::recordBytes + stored.value(1).toLongLong());
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
+#include "tests/standin/TestDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace tessary::test {
 namespace {
@@ -23,10 +25,11 @@ QString detail(const standin::Response& response)
     return QJsonDocument::fromJson(response.body).object().value("detail").toString();
 }
 
-// An in-memory database with a table of its own, which fills up once `full` is set.
+// A database file of its own with a few tables, on a disk the test can fill.
 struct Scratch {
     Scratch()
     {
+        EXPECT_TRUE(db.isOpen()) << db.errorText().toStdString();
         db.run(QStringLiteral("CREATE TABLE t (v TEXT NOT NULL UNIQUE)"));
         db.run(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
         db.run(QStringLiteral("CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
@@ -38,8 +41,25 @@ struct Scratch {
         ASSERT_TRUE(pages.next());
         db.run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value(0).toInt()));
     }
+    // Room for the statements, none for the pages the commit writes.
+    void fillAtCommit() const { disk::stopGrowth(path()); }
+    // Room again.
+    void clear() const
+    {
+        disk::restore(path());
+        db.run(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    }
+    ~Scratch() { disk::restore(path()); }
+    QString path() const { return dir.filePath(QStringLiteral("scratch.sqlite")); }
     static QString big() { return QString(20000, u'x'); }
-    StandInDatabase db;
+    // Opened through the disk, so that it can fill.
+    static QString onTheTestDisk(const QString& path)
+    {
+        disk::install();
+        return path;
+    }
+    QTemporaryDir dir;
+    StandInDatabase db{onTheTestDisk(path())};
 };
 
 TEST(StandInDatabase, AWriteThatFailsSaysWhyAndMapsToItsAnswer)
@@ -97,10 +117,26 @@ TEST(StandInDatabase, ATransactionLandsWholeOrNotAtAll)
          false, true},
         {"the commit itself failed", [](Scratch& s) { s.db.run(QStringLiteral("INSERT INTO child VALUES (7)")); },
          false, false, false},
+        {"the disk filled at commit",
+         [](Scratch& s) {
+             s.fillAtCommit();
+             s.db.run(QStringLiteral("INSERT INTO t VALUES (?)"), {Scratch::big()});
+         },
+         false, true, false},
         {"a joined part was given up",
          [](Scratch& s) {
              StandInTransaction part(s.db);
              s.db.run(QStringLiteral("INSERT INTO t VALUES ('two')"));
+         },
+         false, false},
+        {"a joined part's statement failed",
+         [](Scratch& s) {
+             StandInTransaction part(s.db);
+             s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+             // The part hears of it too, not only the whole.
+             const auto failure = part.commit();
+             ASSERT_TRUE(failure);
+             EXPECT_FALSE(failure->full());
          },
          false, false},
         {"a joined part committed",
@@ -129,21 +165,55 @@ TEST(StandInDatabase, ATransactionLandsWholeOrNotAtAll)
         EXPECT_EQ(count(s.db, QStringLiteral("t")), c.lands ? 2 : 0);
         EXPECT_EQ(count(s.db, QStringLiteral("child")), 0);
         // The database goes on working after a failed transaction.
-        s.db.run(QStringLiteral("PRAGMA max_page_count = 1000000"));
+        s.clear();
         EXPECT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES ('after')")));
     }
 }
 
 TEST(StandInDatabase, ATransactionLeftWithoutCommitRollsBack)
 {
-    Scratch s;
-    {
-        StandInTransaction transaction(s.db);
-        s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "after a failed statement" : "every statement ran");
+        Scratch s;
+        {
+            StandInTransaction transaction(s.db);
+            s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+            if (failed)
+                s.db.run(QStringLiteral("INSERT INTO t VALUES ('one')"));
+        }
+        EXPECT_EQ(count(s.db, QStringLiteral("t")), 0);
+        // What went wrong in it ended with it.
+        EXPECT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES ('after')")));
+        EXPECT_EQ(count(s.db, QStringLiteral("t")), 1);
     }
-    EXPECT_EQ(count(s.db, QStringLiteral("t")), 0);
-    EXPECT_FALSE(s.db.write(QStringLiteral("INSERT INTO t VALUES ('after')")));
-    EXPECT_EQ(count(s.db, QStringLiteral("t")), 1);
+}
+
+TEST(StandInDatabase, ADatabaseWhoseTablesCannotBeMadeIsNotOpenAndSaysWhy)
+{
+    disk::install();
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> disk;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a file that may not be written", disk::openReadOnly, "readonly"},
+        {"a disk without room", disk::stopGrowth, "full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+        c.disk(path);
+        {
+            const StandInDatabase db(path);
+            EXPECT_FALSE(db.isOpen());
+            EXPECT_TRUE(db.errorText().contains(QLatin1StringView(c.why))) << db.errorText().toStdString();
+        }
+        disk::restore(path);
+        const StandInDatabase again(path);
+        EXPECT_TRUE(again.isOpen()) << again.errorText().toStdString();
+    }
 }
 
 } // namespace

@@ -178,6 +178,18 @@ TEST(StandInPersistence, SideChatsKeepTheirNamesOrderAndConversationsAcrossARest
               QStringLiteral("pack light"));
 }
 
+// Signs in and asks "hello" on a run whose reply is still being written while the test goes on; the
+// session's token.
+QString askWhileTheReplyRuns(StandInRun& run)
+{
+    run.server->module<standin::ConversationModule>().replyStepMs = 60000;
+    const QString token = run.server->accounts().signIn(QStringLiteral("+15551230001"));
+    const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"text", "hello"}};
+    EXPECT_EQ(http("POST", run.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
+              200);
+    return token;
+}
+
 TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
 {
     QTemporaryDir dir;
@@ -185,13 +197,8 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
     QString token;
     {
         StandInRun first(path);
-        first.server->module<standin::ConversationModule>().replyStepMs = 60000; // still writing when it dies
-        token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
-        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                               {"text", "hello"}};
-        ASSERT_EQ(
-            http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
-            200);
+        token = askWhileTheReplyRuns(first); // still writing when it dies
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("status"),
                   QStringLiteral("in_progress"));
     }
@@ -212,6 +219,35 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
     StandInRun third(path);
     EXPECT_EQ(http("GET", third.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray().size(),
               2);
+}
+
+// A new conversation started while a reply is written ends that reply for good: the next start finds
+// nothing cut off, and the new session stays empty.
+TEST(StandInPersistence, ANewConversationStartedWhileAReplyRunsStaysEmptyAfterARestart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    QString token;
+    QString fresh;
+    {
+        StandInRun first(path);
+        token = askWhileTheReplyRuns(first);
+        ASSERT_FALSE(HasFatalFailure());
+        const QJsonObject running =
+            http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json();
+        ASSERT_EQ(running.value("status"), QStringLiteral("in_progress"));
+        const auto reset =
+            http("POST", first.url("/api/v1/conversations/session/reset"),
+                 QJsonDocument(QJsonObject{{"session_id", running.value("id")}}).toJson(), bearer(token));
+        ASSERT_EQ(reset.status, 200);
+        fresh = reset.json().value("id").toString();
+        ASSERT_NE(fresh, running.value("id").toString());
+    }
+    StandInRun second(path);
+    const QJsonObject page = http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json();
+    EXPECT_EQ(page.value("session").toObject().value("id").toString(), fresh);
+    EXPECT_EQ(page.value("session").toObject().value("status"), QStringLiteral("idle"));
+    EXPECT_EQ(page.value("data").toArray(), QJsonArray{});
 }
 
 // Saved contacts and the synced directory are kept as the accounts are: a second run has them, counts

@@ -3,6 +3,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "tests/standin/FullDisk.h"
+#include "tests/standin/TestDisk.h"
 #include "tests/support/Http.h"
 #include "tests/support/Wait.h"
 
@@ -24,7 +25,7 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // One run of the stand-in on its database file.
 struct StandInOnFile {
-    explicit StandInOnFile(const QString& path) : server(std::make_unique<standin::StandInServer>(nullptr, path))
+    explicit StandInOnFile(const QString& path) : path(path), server(open(path))
     {
         server->module<standin::ConversationModule>().replyStepMs = 0;
         server->accounts().onCodeIssued([this](const QString&, const QString& code) { lastCode = code; });
@@ -38,27 +39,39 @@ struct StandInOnFile {
         return http(method, QUrl(server->baseUrl().toString() + path), body, headers);
     }
     const standin::StandInDatabase& db() const { return server->database(); }
+    // Its files on the disk the test controls.
+    static std::unique_ptr<standin::StandInServer> open(const QString& path)
+    {
+        disk::install();
+        return std::make_unique<standin::StandInServer>(nullptr, path);
+    }
     int rows(const QString& sql) const
     {
         QSqlQuery q = db().run(sql);
         return q.next() ? q.value(0).toInt() : -1;
     }
 
+    QString path;
     std::unique_ptr<standin::StandInServer> server;
     QString token;
     QString lastCode;
 };
 
-// How the next writes of a run end. With `partFull`, only the writes to one table find the disk full.
-enum class Disk { roomy, full, partFull, readOnly };
+// How the next writes of a run end. With `partFull`, only the writes to one table find the disk full;
+// with `fullAtCommit`, every statement runs and the disk is found full as the change is committed.
+enum class Disk { roomy, full, partFull, fullAtCommit, readOnly };
 
-void limit(const StandInOnFile& run, Disk disk, const char* partTable)
+void limit(const StandInOnFile& run, Disk room, const char* partTable)
 {
-    if (disk == Disk::full)
+    if (room == Disk::full)
         fillDisk(run.db());
-    if (disk == Disk::partFull)
+    if (room == Disk::partFull)
         fillDisk(run.db(), QString::fromLatin1(partTable));
-    if (disk == Disk::readOnly)
+    if (room == Disk::fullAtCommit) {
+        growEveryWrite(run.db());
+        disk::stopGrowth(run.path);
+    }
+    if (room == Disk::readOnly)
         run.db().run(QStringLiteral("PRAGMA query_only = ON"));
 }
 
@@ -181,6 +194,26 @@ std::vector<Route> routes()
              return whole(said.contains(QStringLiteral("hello")), said.contains(QStringLiteral("You said: hello")));
          },
          "running_turns"},
+        {"cancel of a running reply",
+         [](StandInOnFile& run, QString&) {
+             // Still writing its reply while the test runs.
+             run.server->module<standin::ConversationModule>().replyStepMs = 600000;
+             ASSERT_EQ(
+                 run.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("hello"))).status,
+                 200);
+         },
+         [](StandInOnFile& run, QString&) {
+             return run.call("POST", QStringLiteral("/api/v1/conversations/cancel"),
+                             QJsonDocument(QJsonObject{{"client_request_id", newTurnID()}}).toJson());
+         },
+         [](const StandInOnFile& run, const QString&) {
+             // A turn still running when its run ended is found cut off at the next start.
+             if (texts(run).contains(QStringLiteral("This reply was interrupted.")))
+                 return Kept(false);
+             return whole(run.rows(QStringLiteral("SELECT COUNT(*) FROM running_turns")) == 0,
+                          run.call("POST", QStringLiteral("/api/v1/conversations/session"), "{}").json().value("status")
+                              == QStringLiteral("idle"));
+         }},
         {"file upload",
          {},
          [boundary](StandInOnFile& run, QString&) {
@@ -283,15 +316,16 @@ std::vector<Route> routes()
 
 TEST(StandInWriteFailure, EachWriteLandsWholeOrIsAnsweredWithAnErrorAndLeavesNothing)
 {
-    for (const Disk disk : {Disk::roomy, Disk::full, Disk::partFull, Disk::readOnly}) {
+    for (const Disk room : {Disk::roomy, Disk::full, Disk::partFull, Disk::fullAtCommit, Disk::readOnly}) {
         for (const Route& route : routes()) {
-            if (disk == Disk::partFull && !route.partTable)
+            if (room == Disk::partFull && !route.partTable)
                 continue;
             SCOPED_TRACE(std::string(route.name)
-                         + (disk == Disk::roomy      ? ", room"
-                            : disk == Disk::full     ? ", disk full"
-                            : disk == Disk::partFull ? ", disk full at the last table"
-                                                     : ", read-only"));
+                         + (room == Disk::roomy          ? ", room"
+                            : room == Disk::full         ? ", disk full"
+                            : room == Disk::partFull     ? ", disk full at the last table"
+                            : room == Disk::fullAtCommit ? ", disk full at commit"
+                                                         : ", read-only"));
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
             QString saved;
@@ -305,16 +339,17 @@ TEST(StandInWriteFailure, EachWriteLandsWholeOrIsAnsweredWithAnErrorAndLeavesNot
                 if (route.prepare)
                     route.prepare(first, saved);
                 ASSERT_FALSE(HasFatalFailure());
-                limit(first, disk, route.partTable);
+                limit(first, room, route.partTable);
                 ASSERT_FALSE(HasFatalFailure());
                 const HttpResult answer = route.write(first, saved);
-                switch (disk) {
+                switch (room) {
                 case Disk::roomy:
                     EXPECT_GE(answer.status, 200);
                     EXPECT_LT(answer.status, 300) << answer.body.toStdString();
                     break;
                 case Disk::full:
                 case Disk::partFull:
+                case Disk::fullAtCommit:
                     EXPECT_EQ(answer.status, 507) << answer.body.toStdString();
                     EXPECT_EQ(answer.json().value("detail").toString().toStdString(),
                               "The server has no room to save this.");
@@ -325,12 +360,13 @@ TEST(StandInWriteFailure, EachWriteLandsWholeOrIsAnsweredWithAnErrorAndLeavesNot
                               "The server could not save this.");
                     break;
                 }
-                EXPECT_EQ(route.kept(first, saved), Kept(disk == Disk::roomy)) << "as the run answers it";
+                EXPECT_EQ(route.kept(first, saved), Kept(room == Disk::roomy)) << "as the run answers it";
                 token = first.token;
             }
+            disk::restore(path);
             StandInOnFile second(path);
             second.token = token;
-            EXPECT_EQ(route.kept(second, saved), Kept(disk == Disk::roomy)) << "after a restart";
+            EXPECT_EQ(route.kept(second, saved), Kept(room == Disk::roomy)) << "after a restart";
         }
     }
 }
@@ -365,13 +401,17 @@ TEST(StandInWriteFailure, AReplyThatCannotBeKeptEndsItsTurnAsFailed)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
     QString token;
+    // The failed reply, then a turn answered once there is room again.
+    const QStringList kept{QStringLiteral("You said: again"), QStringLiteral("again"),
+                           QStringLiteral("This reply was interrupted."), QStringLiteral("hello")};
     {
         StandInOnFile first(path);
         first.token = token = first.server->accounts().signIn(QStringLiteral("+15551230000"));
-        // The disk fills once the turn is kept, before its reply is.
+        // The disk fills once the first turn is kept, before its reply is.
         first.server->module<standin::ConversationModule>().replyHooks.push_back(
-            [&first](const QUuid&, const QString&) -> std::optional<QString> {
-                fillDisk(first.db());
+            [&first](const QUuid&, const QString& text) -> std::optional<QString> {
+                if (text == u"hello")
+                    fillDisk(first.db());
                 return std::nullopt;
             });
         QTcpSocket stream;
@@ -395,10 +435,38 @@ TEST(StandInWriteFailure, AReplyThatCannotBeKeptEndsItsTurnAsFailed)
         EXPECT_EQ(first.call("POST", QStringLiteral("/api/v1/conversations/session"), "{}").json().value("status"),
                   QStringLiteral("idle"));
         EXPECT_EQ(texts(first), QStringList{QStringLiteral("hello")});
+
+        // The next turn keeps the failure of the one before it.
+        clearDisk(first.db());
+        ASSERT_EQ(
+            first.call("POST", QStringLiteral("/api/v1/conversations/turns"), turn(QStringLiteral("again"))).status,
+            200);
+        EXPECT_EQ(texts(first), kept);
     }
     StandInOnFile second(path);
     second.token = token;
-    EXPECT_EQ(texts(second), (QStringList{QStringLiteral("This reply was interrupted."), QStringLiteral("hello")}));
+    EXPECT_EQ(texts(second), kept);
+}
+
+// A sign-in whose account or session is not kept gives no token, and leaves no account behind.
+TEST(StandInWriteFailure, ASignInThatIsNotKeptGivesNoToken)
+{
+    for (const Disk room : {Disk::full, Disk::partFull, Disk::fullAtCommit, Disk::readOnly}) {
+        SCOPED_TRACE(int(room));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+        {
+            StandInOnFile run(path);
+            limit(run, room, "sessions");
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(run.server->accounts().signIn(newcomer), QString());
+            EXPECT_FALSE(run.server->accounts().accountWithPhone(newcomer));
+        }
+        disk::restore(path);
+        StandInOnFile next(path);
+        EXPECT_FALSE(next.server->accounts().accountWithPhone(newcomer));
+        EXPECT_FALSE(next.server->accounts().signIn(newcomer).isEmpty()) << "with room again";
+    }
 }
 
 } // namespace
