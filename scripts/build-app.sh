@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what scripts/run.sh runs (the application, its helpers and plug-ins, the stand-in backend) in
-# build/app: RelWithDebInfo, no tests or benchmarks, the default compiler. Warnings stop the build only
-# when asked (TESSARY_WARNINGS_AS_ERRORS=ON, as CI does); a user's build never stops on one.
+# build/app (or TESSARY_APP_BUILD): RelWithDebInfo, no tests or benchmarks, the default compiler. Warnings
+# stop the build only when asked (TESSARY_WARNINGS_AS_ERRORS=ON, as CI does); a user's build never stops on one.
+# Further arguments go to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
 export CCACHE_NOHASHDIR=1  # the working folder stays out of the hash, or other clones never hit
 # Given every time, so that a folder CI configured once does not keep stopping a user's later build.
-cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF \
+build="${TESSARY_APP_BUILD:-build/app}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF \
   -DCMAKE_COMPILE_WARNING_AS_ERROR="${TESSARY_WARNINGS_AS_ERRORS:-OFF}" "$@" >/dev/null
-cmake --build build/app --parallel "${JOBS:-$(nproc)}"
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
