@@ -399,8 +399,8 @@ TEST_F(PhoneContactsRoutes, ABirthdayKeepsTheYearOnlyWhenOneIsGiven)
                                 + R"({"identifier":"a","name":"Ada","given_name":"","family_name":"","nickname":"",)"
                                 + R"("company":"","phones":[],"emails":[],"addresses":[],"relationships":[],)"
                                 + R"("birthday":)" + c.birthday + "}]}";
-        const auto answer = http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"),
-                                 body, headers());
+        const auto answer =
+            http("POST", url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"), body, headers());
         ASSERT_EQ(answer.status, 200) << c.birthday.toStdString() << ": " << answer.body.toStdString();
         ++revision;
         EXPECT_EQ(get("/api/v1/contacts/directory/a").json().value("birthday").toObject(), c.kept)
