@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/PhoneContactsModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "StandInBackend/StandInDatabase.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/UuidText.h"
@@ -916,6 +918,9 @@ Response PhoneContactsModule::snapshot(const Request& request)
     if (!whole || contactsSpan.begin < 0 || text[contactsSpan.begin] != '[' || !revision.isDouble()
         || !access.isString())
         return Response::error(422, QStringLiteral("generation, revision, access and contacts are required."));
+    // What the address book let the application read: it knows no other access.
+    if (access.toString() != u"full" && access.toString() != u"limited")
+        return Response::error(422, QStringLiteral("access must be \"full\" or \"limited\"."));
     if (parseUuid(value("generation").toString()) != kept->generation)
         return Response::error(409, QStringLiteral("The generation was replaced."));
     if (revision.toInteger() != kept->revision)
@@ -962,6 +967,8 @@ Response PhoneContactsModule::snapshot(const Request& request)
     if (!read)
         return Response::error(422, QStringLiteral("Each contact must be an address-book record."));
     records.close();
+    // The source keeps its access beside its records.
+    bytes += storedBytes(access.toString());
     if (auto refused = noRoom(bytes - kept->bytes))
         return *refused;
     const StandInDatabase& db = server_->database();

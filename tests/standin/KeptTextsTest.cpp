@@ -1,0 +1,237 @@
+#include "StandInBackend/AccountRoom.h"
+#include "StandInBackend/StandInConsole.h"
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/SideChatModule.h"
+#include "TessaryCore/base/UuidText.h"
+#include "tests/support/Http.h"
+#include "tests/support/StandInFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <functional>
+
+using namespace tessary;
+using standin::AccountRoom;
+using tessary::test::http;
+using tessary::test::HttpResult;
+
+namespace tessary::test::kept_texts {
+namespace {
+
+class KeptTexts : public StandInFixture {
+public:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        server->accounts().onCodeIssued([this](const QString& identifier, const QString& code) {
+            codedIdentifier = identifier;
+            lastCode = code;
+        });
+        token = server->accounts().signIn(QStringLiteral("+15550170000"));
+        ASSERT_FALSE(token.isEmpty());
+        user = *server->accounts().userForToken(token);
+    }
+
+    QUrl address(const QString& path) const { return url(path); }
+    HttpResult call(const QByteArray& method, const QString& path, const QByteArray& body = {}) const
+    {
+        return http(method, url(path), body,
+                    {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}});
+    }
+    static QByteArray json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+    QString newSideChat() const
+    {
+        return call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}").json().value("id").toString();
+    }
+    QString chatTitle(const QString& id) const
+    {
+        for (const QJsonValue& c : call("GET", QStringLiteral("/api/v1/conversations/chats")).json().value("items").toArray())
+            if (c.toObject().value("id").toString() == id)
+                return c.toObject().value("title").toString();
+        return {};
+    }
+
+    AccountRoom& room() const { return server->room(); }
+
+    QString token;
+    QUuid user;
+    QString codedIdentifier;
+    QString lastCode;
+};
+
+// `count` copies of `piece`.
+QString times(const QString& piece, qsizetype count)
+{
+    return piece.repeated(count);
+}
+
+// A route that keeps a text from a client: the longest text it keeps, one just past it, how it is sent
+// (the status it answers) and what the stand-in reads back of it.
+struct TextRoute {
+    const char* name;
+    QString atBound;
+    QString pastBound;
+    int refusal = 422;
+    // Anything the route needs first; what it makes goes in `made`.
+    std::function<void(KeptTexts&, QString& made)> prepare;
+    std::function<HttpResult(KeptTexts&, const QString& made, const QString& text)> send;
+    std::function<QString(KeptTexts&, const QString& made)> read;
+};
+
+class TextRoutes : public KeptTexts {
+public:
+    std::vector<TextRoute> routes();
+};
+
+std::vector<TextRoute> TextRoutes::routes()
+{
+    const QString installation = uuidUpper(QUuid::createUuid());
+    return {
+        {"side chat title: 100 characters, however many units each takes",
+         times(QStringLiteral("e\u0301"), 100), times(QStringLiteral("e\u0301"), 101), 422,
+         [](KeptTexts& t, QString& made) { made = t.newSideChat(); },
+         [](KeptTexts& t, const QString& made, const QString& text) {
+             return t.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + made,
+                           json(QJsonObject{{"title", text}}));
+         },
+         [](KeptTexts& t, const QString& made) { return t.chatTitle(made); }},
+        {"side chat title: no more units than 100 characters take", times(QStringLiteral("a"), 100),
+         QStringLiteral("a") + times(QStringLiteral("\u0301"), 3200), 422,
+         [](KeptTexts& t, QString& made) { made = t.newSideChat(); },
+         [](KeptTexts& t, const QString& made, const QString& text) {
+             return t.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + made,
+                           json(QJsonObject{{"title", text}}));
+         },
+         [](KeptTexts& t, const QString& made) { return t.chatTitle(made); }},
+        {"address-book access", QStringLiteral("limited"), QStringLiteral("limitedx"), 422,
+         [installation](KeptTexts& t, QString& made) {
+             const QJsonArray sources = t.call("POST", QStringLiteral("/api/v1/contacts/connect"),
+                                               json(QJsonObject{{"installation_id", installation}}))
+                                            .json()
+                                            .value("sources")
+                                            .toArray();
+             made = sources.first().toObject().value("generation").toString();
+         },
+         [installation](KeptTexts& t, const QString& made, const QString& text) {
+             const QString path = QStringLiteral("/api/v1/contacts/sources/") + installation + "/snapshot";
+             return t.call(
+                 "POST", path,
+                 json(QJsonObject{{"generation", made}, {"revision", 0}, {"access", text}, {"contacts", QJsonArray{}}}));
+         },
+         [](KeptTexts& t, const QString&) {
+             return t.call("GET", QStringLiteral("/api/v1/contacts"))
+                 .json()
+                 .value("sources")
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value("access")
+                 .toString();
+         }},
+        {"sign-in e-mail address", times(QStringLiteral("a"), 242) + QStringLiteral("@example.com"),
+         times(QStringLiteral("a"), 241) + QStringLiteral("\u00e9@example.com"), 422, {},
+         [](KeptTexts& t, const QString&, const QString& text) {
+             return http("POST", t.address(QStringLiteral("/auth/send-code")), json(QJsonObject{{"email", text}}));
+         },
+         [](KeptTexts& t, const QString&) { return t.codedIdentifier; }},
+        {"sign-in phone number", QStringLiteral("+123456789012345"), QStringLiteral("+1234567890123456"), 422, {},
+         [](KeptTexts& t, const QString&, const QString& text) {
+             return http("POST", t.address(QStringLiteral("/auth/send-code")), json(QJsonObject{{"phone", text}}));
+         },
+         [](KeptTexts& t, const QString&) { return t.codedIdentifier; }},
+    };
+}
+
+// Each text a client sends is kept up to its bound and refused past it, and a refused one leaves nothing:
+// neither the text nor any room taken.
+TEST_F(TextRoutes, ATextPastItsBoundIsRefusedAndOneAtItIsKept)
+{
+    for (const TextRoute& route : routes()) {
+        SCOPED_TRACE(route.name);
+        QString made;
+        if (route.prepare)
+            route.prepare(*this, made);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString before = route.read(*this, made);
+        const qsizetype used = room().used(user);
+        const qsizetype pending = server->accounts().pendingCodes();
+
+        const HttpResult refused = route.send(*this, made, route.pastBound);
+        EXPECT_EQ(refused.status, route.refusal) << refused.body.toStdString();
+        EXPECT_FALSE(refused.json().value("detail").toString().isEmpty());
+        EXPECT_EQ(route.read(*this, made), before) << "nothing of the refused text is kept";
+        EXPECT_EQ(room().used(user), used);
+        EXPECT_EQ(server->accounts().pendingCodes(), pending);
+
+        const HttpResult kept = route.send(*this, made, route.atBound);
+        EXPECT_EQ(kept.status / 100, 2) << kept.body.toStdString();
+        EXPECT_EQ(route.read(*this, made), route.atBound);
+    }
+}
+
+// A side chat is counted in its account's room by what it keeps, and an account keeps a bounded number.
+TEST_F(KeptTexts, SideChatsAreCountedAndBounded)
+{
+    const QString id = newSideChat();
+    ASSERT_FALSE(id.isEmpty());
+    const qsizetype used = room().used(user);
+    const QString title = times(QStringLiteral("\u00e9"), 100);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + id, json(QJsonObject{{"title", title}}))
+                  .status,
+              200);
+    EXPECT_EQ(room().used(user), used + 200 - qsizetype(sizeof("New chat") - 1)) << "counted as stored, in UTF-8";
+
+    for (int i = 1; i < standin::SideChatModule::maxSideChats; ++i)
+        ASSERT_EQ(call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}").status, 200) << i;
+    const HttpResult refused = call("POST", QStringLiteral("/api/v1/conversations/chats"), "{}");
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.json().value("detail").toString(), "There is no room for more chats.");
+    EXPECT_EQ(call("GET", QStringLiteral("/api/v1/conversations/chats")).json().value("items").toArray().size(),
+              standin::SideChatModule::maxSideChats + 1)
+        << "the main chat and the side chats allowed";
+}
+
+// A pending code per address, none kept past its time, and a bounded number in all; the console line
+// shows no more of an address than an address can be.
+TEST_F(KeptTexts, SignInCodesExpireAndAreBounded)
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    standin::AccountModule& accounts = server->accounts();
+    accounts.clock = [&now] { return now; };
+    accounts.pendingCodeLimit = 3;
+    const auto send = [this](const QString& phone) {
+        return http("POST", url(QStringLiteral("/auth/send-code")), json(QJsonObject{{"phone", phone}}));
+    };
+
+    ASSERT_EQ(send(QStringLiteral("+15550000001")).status, 200);
+    const QString first = lastCode;
+    ASSERT_EQ(send(QStringLiteral("+15550000001")).status, 200);
+    EXPECT_EQ(accounts.pendingCodes(), 1) << "a new code replaces the address's last one";
+    if (lastCode != first)
+        EXPECT_EQ(http("POST", url(QStringLiteral("/auth/verify")),
+                       json(QJsonObject{{"phone", "+15550000001"}, {"code", first}}))
+                      .status,
+                  400);
+    ASSERT_EQ(send(QStringLiteral("+15550000002")).status, 200);
+    ASSERT_EQ(send(QStringLiteral("+15550000003")).status, 200);
+    const HttpResult full = send(QStringLiteral("+15550000004"));
+    EXPECT_EQ(full.status, 429);
+    EXPECT_FALSE(full.header("Retry-After").isEmpty());
+    EXPECT_EQ(accounts.pendingCodes(), 3);
+
+    now = now.addSecs(standin::AccountModule::codeLifetimeSeconds + 1);
+    ASSERT_EQ(send(QStringLiteral("+15550000004")).status, 200) << "expired codes make room";
+    EXPECT_EQ(accounts.pendingCodes(), 1);
+
+    const QString hostile = times(QStringLiteral("\n"), 254);
+    const QString shown = standin::StandInConsole::escaped(hostile, standin::AccountModule::maxEmailBytes);
+    EXPECT_LE(shown.size(), standin::AccountModule::maxEmailBytes + 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("\\n\\n")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\\n\u2026")));
+    EXPECT_EQ(standin::StandInConsole::escaped(QStringLiteral("a@b.c"), 5), QStringLiteral("a@b.c"));
+}
+
+} // namespace
+} // namespace tessary::test::kept_texts
