@@ -1,6 +1,7 @@
 #include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/StandInConsole.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/support/Http.h"
@@ -24,6 +25,7 @@ public:
     void SetUp() override
     {
         StandInFixture::SetUp();
+        server->module<standin::ConversationModule>().replyStepMs = 0;
         server->accounts().onCodeIssued([this](const QString& identifier, const QString& code) {
             codedIdentifier = identifier;
             lastCode = code;
@@ -47,10 +49,43 @@ public:
     }
     QString chatTitle(const QString& id) const
     {
-        for (const QJsonValue& c : call("GET", QStringLiteral("/api/v1/conversations/chats")).json().value("items").toArray())
+        for (const QJsonValue& c :
+             call("GET", QStringLiteral("/api/v1/conversations/chats")).json().value("items").toArray())
             if (c.toObject().value("id").toString() == id)
                 return c.toObject().value("title").toString();
         return {};
+    }
+
+    // A turn in the main chat: its text and files as (name, type, bytes).
+    HttpResult turn(const QString& text, const std::vector<std::tuple<QString, QString, QByteArray>>& files = {}) const
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (files.empty())
+            return call("POST", QStringLiteral("/api/v1/conversations/turns"),
+                        json(QJsonObject{{"client_turn_id", id}, {"text", text}}));
+        const QByteArray boundary = "kept-texts";
+        QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"client_turn_id\"\r\n\r\n"
+                          + id.toUtf8() + "\r\n--" + boundary
+                          + "\r\nContent-Disposition: form-data; name=\"text\"\r\n\r\n" + text.toUtf8() + "\r\n";
+        for (const auto& [name, type, bytes] : files)
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"attachments\"; filename=\""
+                    + name.toUtf8() + "\"\r\nContent-Type: " + type.toUtf8() + "\r\n\r\n" + bytes + "\r\n";
+        body += "--" + boundary + "--\r\n";
+        return http("POST", url(QStringLiteral("/api/v1/conversations/turns")), body,
+                    {{"Authorization", "Bearer " + token.toUtf8()},
+                     {"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    }
+    // The main chat's newest message of the user.
+    QJsonObject lastSaid() const
+    {
+        for (const QJsonValue& m : call("GET", QStringLiteral("/api/v1/conversations")).json().value("data").toArray())
+            if (m.toObject().value("role").toString() == u"user")
+                return m.toObject();
+        return {};
+    }
+    QString mainSession() const
+    {
+        return call("POST", QStringLiteral("/api/v1/conversations/session"), "{}").json().value("id").toString();
     }
 
     AccountRoom& room() const { return server->room(); }
@@ -89,9 +124,8 @@ std::vector<TextRoute> TextRoutes::routes()
 {
     const QString installation = uuidUpper(QUuid::createUuid());
     return {
-        {"side chat title: 100 characters, however many units each takes",
-         times(QStringLiteral("e\u0301"), 100), times(QStringLiteral("e\u0301"), 101), 422,
-         [](KeptTexts& t, QString& made) { made = t.newSideChat(); },
+        {"side chat title: 100 characters, however many units each takes", times(QStringLiteral("e\u0301"), 100),
+         times(QStringLiteral("e\u0301"), 101), 422, [](KeptTexts& t, QString& made) { made = t.newSideChat(); },
          [](KeptTexts& t, const QString& made, const QString& text) {
              return t.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + made,
                            json(QJsonObject{{"title", text}}));
@@ -116,9 +150,9 @@ std::vector<TextRoute> TextRoutes::routes()
          },
          [installation](KeptTexts& t, const QString& made, const QString& text) {
              const QString path = QStringLiteral("/api/v1/contacts/sources/") + installation + "/snapshot";
-             return t.call(
-                 "POST", path,
-                 json(QJsonObject{{"generation", made}, {"revision", 0}, {"access", text}, {"contacts", QJsonArray{}}}));
+             return t.call("POST", path,
+                           json(QJsonObject{
+                               {"generation", made}, {"revision", 0}, {"access", text}, {"contacts", QJsonArray{}}}));
          },
          [](KeptTexts& t, const QString&) {
              return t.call("GET", QStringLiteral("/api/v1/contacts"))
@@ -130,13 +164,69 @@ std::vector<TextRoute> TextRoutes::routes()
                  .value("access")
                  .toString();
          }},
-        {"sign-in e-mail address", times(QStringLiteral("a"), 242) + QStringLiteral("@example.com"),
-         times(QStringLiteral("a"), 241) + QStringLiteral("\u00e9@example.com"), 422, {},
+        {"sign-in e-mail address",
+         times(QStringLiteral("a"), 242) + QStringLiteral("@example.com"),
+         times(QStringLiteral("a"), 241) + QStringLiteral("\u00e9@example.com"),
+         422,
+         {},
          [](KeptTexts& t, const QString&, const QString& text) {
              return http("POST", t.address(QStringLiteral("/auth/send-code")), json(QJsonObject{{"email", text}}));
          },
          [](KeptTexts& t, const QString&) { return t.codedIdentifier; }},
-        {"sign-in phone number", QStringLiteral("+123456789012345"), QStringLiteral("+1234567890123456"), 422, {},
+        {"message text",
+         times(QStringLiteral("a"), 4000),
+         times(QStringLiteral("a"), 4001),
+         422,
+         {},
+         [](KeptTexts& t, const QString&, const QString& text) { return t.turn(text); },
+         [](KeptTexts& t, const QString&) {
+             return t.lastSaid().value("content").toArray().first().toObject().value("text").toString();
+         }},
+        {"attached file's name: as long as a file's name can be",
+         times(QStringLiteral("\u00e9"), 127) + "x",
+         times(QStringLiteral("\u00e9"), 128),
+         422,
+         {},
+         [](KeptTexts& t, const QString&, const QString& text) {
+             return t.turn(QStringLiteral("see"), {{text, QStringLiteral("text/plain"), QByteArray("notes")}});
+         },
+         [](KeptTexts& t, const QString&) {
+             return t.lastSaid()
+                 .value("content")
+                 .toArray()
+                 .last()
+                 .toObject()
+                 .value("file")
+                 .toObject()
+                 .value("filename")
+                 .toString();
+         }},
+        {"attached file: 3 MiB",
+         QString(QLatin1Char('f')).repeated(3145728),
+         QString(QLatin1Char('f')).repeated(3145729),
+         413,
+         {},
+         [](KeptTexts& t, const QString&, const QString& text) {
+             return t.turn(QStringLiteral("file"),
+                           {{QStringLiteral("big.txt"), QStringLiteral("text/plain"), text.toLatin1()}});
+         },
+         [](KeptTexts& t, const QString&) {
+             const QString url = t.lastSaid()
+                                     .value("content")
+                                     .toArray()
+                                     .last()
+                                     .toObject()
+                                     .value("file")
+                                     .toObject()
+                                     .value("url")
+                                     .toString();
+             return url.isEmpty() ? QString() : QString::fromLatin1(t.call("GET", QUrl(url).path()).body);
+         }},
+        {"sign-in phone number",
+         QStringLiteral("+123456789012345"),
+         QStringLiteral("+1234567890123456"),
+         422,
+         {},
          [](KeptTexts& t, const QString&, const QString& text) {
              return http("POST", t.address(QStringLiteral("/auth/send-code")), json(QJsonObject{{"phone", text}}));
          },
@@ -171,16 +261,60 @@ TEST_F(TextRoutes, ATextPastItsBoundIsRefusedAndOneAtItIsKept)
     }
 }
 
+// Every kind of text an account keeps shares its room: once turns fill it, the next turn and a longer
+// title are refused and leave nothing, and a new conversation gives the room back.
+TEST_F(KeptTexts, TheAccountsRoomFillsAndFreesWithADelete)
+{
+    const QString chat = newSideChat();
+    const qsizetype start = room().used(user);
+    room().limits.account = start + 64 * 1024;
+    const QString said = times(QStringLiteral("\u00e9"), 4000);
+    int accepted = 0;
+    HttpResult refused;
+    while ((refused = turn(said)).status == 200)
+        ASSERT_LT(++accepted, 64) << "the room never filled";
+    EXPECT_GE(accepted, 3);
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.json().value("detail").toString(),
+              "There is no room for more messages. Start a new conversation to make room.");
+    EXPECT_LE(room().used(user), room().limits.account) << "what was kept fits the room";
+    const qsizetype full = room().used(user);
+    EXPECT_EQ(call("GET", QStringLiteral("/api/v1/conversations")).json().value("data").toArray().size(), 2 * accepted)
+        << "the refused turn left no message";
+    EXPECT_EQ(room().used(user), full);
+
+    room().limits.account = full;
+    const QString longer = times(QStringLiteral("\u00e9"), 100);
+    const auto rename = [&] {
+        return call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + chat,
+                    json(QJsonObject{{"title", longer}}));
+    };
+    EXPECT_EQ(rename().status, 413) << "the chats count in the same room";
+    EXPECT_EQ(chatTitle(chat), QStringLiteral("New chat"));
+
+    ASSERT_EQ(call("POST", QStringLiteral("/api/v1/conversations/session/reset"),
+                   json(QJsonObject{{"session_id", mainSession()}}))
+                  .status,
+              200);
+    EXPECT_LT(room().used(user), start + 4096) << "the messages' room is given back";
+    EXPECT_EQ(turn(said).status, 200);
+    EXPECT_EQ(rename().status, 200);
+    EXPECT_EQ(chatTitle(chat), longer);
+}
+
 // A side chat is counted in its account's room by what it keeps, and an account keeps a bounded number.
 TEST_F(KeptTexts, SideChatsAreCountedAndBounded)
 {
+    ASSERT_EQ(call("GET", QStringLiteral("/api/v1/conversations/chats")).status, 200);
+    const qsizetype listed = room().used(user);
     const QString id = newSideChat();
     ASSERT_FALSE(id.isEmpty());
     const qsizetype used = room().used(user);
+    EXPECT_EQ(used, listed + AccountRoom::itemBytes + qsizetype(sizeof("New chat") - 1));
     const QString title = times(QStringLiteral("\u00e9"), 100);
-    ASSERT_EQ(call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + id, json(QJsonObject{{"title", title}}))
-                  .status,
-              200);
+    ASSERT_EQ(
+        call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + id, json(QJsonObject{{"title", title}})).status,
+        200);
     EXPECT_EQ(room().used(user), used + 200 - qsizetype(sizeof("New chat") - 1)) << "counted as stored, in UTF-8";
 
     for (int i = 1; i < standin::SideChatModule::maxSideChats; ++i)
