@@ -1,7 +1,10 @@
 #include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/StandInConsole.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/AnalyticsModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
+#include "StandInBackend/modules/DeviceModule.h"
+#include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/support/Http.h"
@@ -86,6 +89,23 @@ public:
     QString mainSession() const
     {
         return call("POST", QStringLiteral("/api/v1/conversations/session"), "{}").json().value("id").toString();
+    }
+
+    HttpResult registerDevice(const QString& pushToken) const
+    {
+        return call("POST", QStringLiteral("/devices/register"),
+                    json(QJsonObject{{"apns_token", pushToken}, {"platform", "ios"}, {"environment", "production"}}));
+    }
+    std::vector<standin::DeviceModule::Binding> bindings() const
+    {
+        return server->module<standin::DeviceModule>().bindingsOf(user);
+    }
+    QJsonArray vocabulary() const
+    {
+        return call("GET", QStringLiteral("/api/v1/conversations/dictations/vocabulary"))
+            .json()
+            .value("words")
+            .toArray();
     }
 
     AccountRoom& room() const { return server->room(); }
@@ -222,6 +242,26 @@ std::vector<TextRoute> TextRoutes::routes()
                                      .toString();
              return url.isEmpty() ? QString() : QString::fromLatin1(t.call("GET", QUrl(url).path()).body);
          }},
+        {"vocabulary word",
+         times(QStringLiteral("\U0001F44D\U0001F3FD"), 80),
+         times(QStringLiteral("\U0001F44D\U0001F3FD"), 81),
+         422,
+         {},
+         [](KeptTexts& t, const QString&, const QString& text) {
+             return t.call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"),
+                           json(QJsonObject{{"words", QJsonArray{text}}}));
+         },
+         [](KeptTexts& t, const QString&) { return t.vocabulary().first().toString(); }},
+        {"push token",
+         times(QStringLiteral("0f"), 100),
+         times(QStringLiteral("0f"), 100) + "0",
+         422,
+         {},
+         [](KeptTexts& t, const QString&, const QString& text) { return t.registerDevice(text); },
+         [](KeptTexts& t, const QString&) {
+             const auto all = t.bindings();
+             return all.empty() ? QString() : all.back().apnsToken;
+         }},
         {"sign-in phone number",
          QStringLiteral("+123456789012345"),
          QStringLiteral("+1234567890123456"),
@@ -300,6 +340,74 @@ TEST_F(KeptTexts, TheAccountsRoomFillsAndFreesWithADelete)
     EXPECT_EQ(turn(said).status, 200);
     EXPECT_EQ(rename().status, 200);
     EXPECT_EQ(chatTitle(chat), longer);
+}
+
+// What an account holds in memory is bounded too: its newest devices, and a vocabulary of a bounded
+// number of words; each counted while it is kept.
+TEST_F(KeptTexts, HeldRegistrationsAndListsAreBounded)
+{
+    const qsizetype before = room().used(user);
+    for (int i = 0; i < standin::DeviceModule::maxBindings + 3; ++i)
+        ASSERT_EQ(registerDevice(QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0'))).status, 200);
+    const auto kept = bindings();
+    ASSERT_EQ(kept.size(), size_t(standin::DeviceModule::maxBindings)) << "the oldest made way";
+    EXPECT_EQ(kept.front().apnsToken, QStringLiteral("%1").arg(3, 64, 16, QLatin1Char('0')));
+    qsizetype counted = 0;
+    for (const auto& b : kept)
+        counted += b.bytes;
+    EXPECT_EQ(room().used(user), before + counted);
+    EXPECT_EQ(room().held(), counted);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/devices/") + uuidLower(kept.front().id)).status, 204);
+    EXPECT_EQ(room().used(user), before + counted - kept.front().bytes) << "a removal gives its room back";
+
+    QJsonArray words;
+    for (int i = 0; i <= standin::DictationSettingsModule::maxWords; ++i)
+        words.append(QStringLiteral("word%1").arg(i));
+    const HttpResult tooMany =
+        call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"), json(QJsonObject{{"words", words}}));
+    EXPECT_EQ(tooMany.status, 422);
+    EXPECT_TRUE(vocabulary().isEmpty());
+    words.removeLast();
+    const qsizetype unlisted = room().used(user);
+    ASSERT_EQ(
+        call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"), json(QJsonObject{{"words", words}}))
+            .status,
+        200);
+    EXPECT_EQ(vocabulary(), words);
+    const qsizetype listed = room().used(user);
+    EXPECT_EQ(listed, unlisted + AccountRoom::itemBytes + json(QJsonObject{{"w", words}}).size() - 6)
+        << "counted as stored";
+    ASSERT_EQ(call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"), R"({"words":[]})").status,
+              200);
+    EXPECT_EQ(room().used(user), unlisted + AccountRoom::itemBytes + 2) << "a smaller list gives room back";
+}
+
+// Anyone may post analytics: what is kept of them is the newest, within bounds, and a batch far past the
+// application's is refused.
+TEST_F(KeptTexts, AnalyticsKeepTheNewestWithinBounds)
+{
+    standin::AnalyticsModule& ingestion = server->module<standin::AnalyticsModule>();
+    const auto batch = [](int first, int count) {
+        QJsonArray events;
+        for (int i = first; i < first + count; ++i)
+            events.append(QJsonObject{{"event", "$screen"},
+                                      {"distinct_id", "d"},
+                                      {"properties", QJsonObject{}},
+                                      {"timestamp", "2026-01-31T09:15:00Z"},
+                                      {"uuid", QString::number(i)}});
+        return json(QJsonObject{{"api_key", "k"}, {"sent_at", "2026-01-31T09:15:02Z"}, {"batch", events}});
+    };
+    for (int i = 0; i < 25; ++i)
+        ASSERT_EQ(http("POST", url(QStringLiteral("/ingest/batch")), batch(50 * i, 50)).status, 200);
+    const auto events = ingestion.events();
+    EXPECT_EQ(events.size(), size_t(standin::AnalyticsModule::maxKeptEvents));
+    EXPECT_EQ(events.back().uuid, QStringLiteral("1249"));
+    EXPECT_EQ(events.front().uuid, QStringLiteral("250"));
+
+    QByteArray large = batch(0, 1);
+    large.insert(large.size() - 1, ",\"padding\":\"" + QByteArray(standin::AnalyticsModule::maxBatchBytes, 'p') + "\"");
+    EXPECT_EQ(http("POST", url(QStringLiteral("/ingest/batch")), large).status, 413);
+    EXPECT_EQ(ingestion.events().size(), events.size());
 }
 
 // A side chat is counted in its account's room by what it keeps, and an account keeps a bounded number.
