@@ -58,6 +58,8 @@ public:
     // 413 with `refusal`.
     [[nodiscard]] std::optional<Response> hold(const QUuid& user, qsizetype bytes, const QString& refusal);
     bool canHold(const QUuid& user, qsizetype bytes) const;
+    // Counts `bytes` more held whether or not they fit: what the stand-in itself must keep.
+    void addHeld(const QUuid& user, qsizetype bytes) { release(user, -bytes); }
     void release(const QUuid& user, qsizetype bytes);
 
     // What the account keeps, stored and held, and what every account keeps together.

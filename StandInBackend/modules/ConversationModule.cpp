@@ -336,6 +336,8 @@ Response ConversationModule::reset(const Request& request)
 QString ConversationModule::writeFreshSession(const QUuid& user, const QString& key)
 {
     const QString id = newSessionID();
+    if (sessionID(key).isEmpty())
+        server_->room().count(user, AccountRoom::itemBytes);
     setSessionID(key, id);
     // The messages go, and the room they took with them.
     QSqlQuery kept = db().run(

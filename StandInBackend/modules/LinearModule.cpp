@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/LinearModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/modules/ProviderGate.h"
 
 #include <QJsonArray>
@@ -250,6 +251,12 @@ Response LinearModule::change(const Request& request)
     if (nextChangeAnswers) {
         state = *std::exchange(nextChangeAnswers, std::nullopt);
     }
+    const auto held = [](const QString& s) { return AccountRoom::itemBytes + storedBytes(s); };
+    const auto account = states_.constFind(*gate.user);
+    const qsizetype before = account != states_.cend() && account->contains(index) ? held(account->value(index)) : 0;
+    if (auto refused = server_->room().hold(*gate.user, held(state) - before,
+                                            QStringLiteral("There is no room for more changes.")))
+        return *refused;
     states_[*gate.user].insert(index, state);
     if (std::exchange(nextChangeFailsAfterApplying, false))
         return Response::error(500, QStringLiteral("Upstream timeout"));

@@ -4,7 +4,17 @@
 #include "StandInBackend/modules/AnalyticsModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
+#include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
+#include "StandInBackend/modules/HealthModule.h"
+#include "StandInBackend/modules/LinearModule.h"
+#include "StandInBackend/modules/LinkModule.h"
+#include "StandInBackend/modules/NaturalModule.h"
+#include "StandInBackend/modules/QuilletModule.h"
+#include "StandInBackend/modules/TodoistModule.h"
+#include "StandInBackend/modules/VaultModule.h"
+#include "StandInBackend/modules/VaultRequestModule.h"
+#include "StandInBackend/modules/VoiceModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/support/Http.h"
@@ -25,6 +35,7 @@ namespace {
 
 class KeptTexts : public StandInFixture {
 public:
+    using StandInFixture::server;
     void SetUp() override
     {
         StandInFixture::SetUp();
@@ -108,7 +119,70 @@ public:
             .toArray();
     }
 
+    void connectProvider(const QString& provider) const
+    {
+        server->module<standin::ConnectionsModule>().setConnection(user, provider,
+                                                                   QJsonObject{{"status", "connected"}});
+    }
+    HttpResult propose(const QString& recipient) const
+    {
+        return call("POST", QStringLiteral("/api/v1/connections/natural/money/proposals"),
+                    json(QJsonObject{{"kind", "send"},
+                                     {"amount", "1.00"},
+                                     {"currency", "USD"},
+                                     {"recipient", recipient},
+                                     {"wallet_id", "wal_usd_everyday"}}));
+    }
+    // A dictation of the system's dictation, under `id`.
+    HttpResult dictate(const QString& id, const QString& instructions = QStringLiteral("Be brief.")) const
+    {
+        const QByteArray boundary = "dictation";
+        QByteArray body;
+        for (const auto& [name, value] :
+             std::vector<std::pair<QByteArray, QByteArray>>{{"dictation_id", id.toUtf8()},
+                                                            {"mode", "system_dictation"},
+                                                            {"style", "custom"},
+                                                            {"style_instructions", instructions.toUtf8()}})
+            body +=
+                "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        body += "--" + boundary
+                + "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"a.wav\"\r\nContent-Type: audio/wav"
+                  "\r\n\r\nRIFF\r\n--"
+                + boundary + "--\r\n";
+        return http("POST", url(QStringLiteral("/api/v1/quillet/dictations")), body,
+                    {{"Authorization", "Bearer " + token.toUtf8()},
+                     {"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    }
+    static QByteArray vaultItem(const QString& note)
+    {
+        return json(QJsonObject{{"title", "Note"},
+                                {"fields", QJsonArray{QJsonObject{{"id", "f1"}, {"label", "Note"}, {"value", note}}}}});
+    }
+    // A note that makes the item as kept exactly `bytes` long.
+    static QString vaultNote(qsizetype bytes)
+    {
+        const QJsonObject kept{{"title", "Note"},
+                               {"fields", QJsonArray{QJsonObject{{"id", "f1"}, {"label", "Note"}, {"value", ""}}}},
+                               {"id", QUuid().toString(QUuid::WithoutBraces)}};
+        return QString(bytes - json(kept).size(), QLatin1Char('v'));
+    }
+    QString vaultNoteKept() const
+    {
+        for (const QJsonObject& item : server->module<standin::VaultModule>().items(user))
+            if (item.value("title").toString() == u"Note")
+                return item.value("fields").toArray().first().toObject().value("value").toString();
+        return {};
+    }
+    QJsonObject customServer(const QString& address) const
+    {
+        for (const QJsonValue& s : server->module<standin::ConnectionsModule>().servers(user))
+            if (s.toObject().value("url").toString() == address)
+                return s.toObject();
+        return {};
+    }
+
     AccountRoom& room() const { return server->room(); }
+    std::vector<QString> made; // what a table's rows made, by their number
 
     QString token;
     QUuid user;
@@ -131,7 +205,7 @@ struct TextRoute {
     int refusal = 422;
     // Anything the route needs first; what it makes goes in `made`.
     std::function<void(KeptTexts&, QString& made)> prepare;
-    std::function<HttpResult(KeptTexts&, const QString& made, const QString& text)> send;
+    std::function<HttpResult(KeptTexts&, QString& made, const QString& text)> send;
     std::function<QString(KeptTexts&, const QString& made)> read;
 };
 
@@ -146,7 +220,7 @@ std::vector<TextRoute> TextRoutes::routes()
     return {
         {"side chat title: 100 characters, however many units each takes", times(QStringLiteral("e\u0301"), 100),
          times(QStringLiteral("e\u0301"), 101), 422, [](KeptTexts& t, QString& made) { made = t.newSideChat(); },
-         [](KeptTexts& t, const QString& made, const QString& text) {
+         [](KeptTexts& t, QString& made, const QString& text) {
              return t.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + made,
                            json(QJsonObject{{"title", text}}));
          },
@@ -154,7 +228,7 @@ std::vector<TextRoute> TextRoutes::routes()
         {"side chat title: no more units than 100 characters take", times(QStringLiteral("a"), 100),
          QStringLiteral("a") + times(QStringLiteral("\u0301"), 3200), 422,
          [](KeptTexts& t, QString& made) { made = t.newSideChat(); },
-         [](KeptTexts& t, const QString& made, const QString& text) {
+         [](KeptTexts& t, QString& made, const QString& text) {
              return t.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + made,
                            json(QJsonObject{{"title", text}}));
          },
@@ -168,7 +242,7 @@ std::vector<TextRoute> TextRoutes::routes()
                                             .toArray();
              made = sources.first().toObject().value("generation").toString();
          },
-         [installation](KeptTexts& t, const QString& made, const QString& text) {
+         [installation](KeptTexts& t, QString& made, const QString& text) {
              const QString path = QStringLiteral("/api/v1/contacts/sources/") + installation + "/snapshot";
              return t.call("POST", path,
                            json(QJsonObject{
@@ -189,7 +263,7 @@ std::vector<TextRoute> TextRoutes::routes()
          times(QStringLiteral("a"), 241) + QStringLiteral("\u00e9@example.com"),
          422,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) {
+         [](KeptTexts& t, QString&, const QString& text) {
              return http("POST", t.address(QStringLiteral("/auth/send-code")), json(QJsonObject{{"email", text}}));
          },
          [](KeptTexts& t, const QString&) { return t.codedIdentifier; }},
@@ -198,7 +272,7 @@ std::vector<TextRoute> TextRoutes::routes()
          times(QStringLiteral("a"), 4001),
          422,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) { return t.turn(text); },
+         [](KeptTexts& t, QString&, const QString& text) { return t.turn(text); },
          [](KeptTexts& t, const QString&) {
              return t.lastSaid().value("content").toArray().first().toObject().value("text").toString();
          }},
@@ -207,7 +281,7 @@ std::vector<TextRoute> TextRoutes::routes()
          times(QStringLiteral("\u00e9"), 128),
          422,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) {
+         [](KeptTexts& t, QString&, const QString& text) {
              return t.turn(QStringLiteral("see"), {{text, QStringLiteral("text/plain"), QByteArray("notes")}});
          },
          [](KeptTexts& t, const QString&) {
@@ -226,7 +300,7 @@ std::vector<TextRoute> TextRoutes::routes()
          QString(QLatin1Char('f')).repeated(3145729),
          413,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) {
+         [](KeptTexts& t, QString&, const QString& text) {
              return t.turn(QStringLiteral("file"),
                            {{QStringLiteral("big.txt"), QStringLiteral("text/plain"), text.toLatin1()}});
          },
@@ -247,7 +321,7 @@ std::vector<TextRoute> TextRoutes::routes()
          times(QStringLiteral("\U0001F44D\U0001F3FD"), 81),
          422,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) {
+         [](KeptTexts& t, QString&, const QString& text) {
              return t.call("PUT", QStringLiteral("/api/v1/conversations/dictations/vocabulary"),
                            json(QJsonObject{{"words", QJsonArray{text}}}));
          },
@@ -257,17 +331,78 @@ std::vector<TextRoute> TextRoutes::routes()
          times(QStringLiteral("0f"), 100) + "0",
          422,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) { return t.registerDevice(text); },
+         [](KeptTexts& t, QString&, const QString& text) { return t.registerDevice(text); },
          [](KeptTexts& t, const QString&) {
              const auto all = t.bindings();
              return all.empty() ? QString() : all.back().apnsToken;
+         }},
+        {"vault item",
+         vaultNote(standin::VaultModule::maxItemBytes),
+         vaultNote(standin::VaultModule::maxItemBytes + 1),
+         413,
+         {},
+         [](KeptTexts& t, QString&, const QString& text) {
+             return t.call("POST", QStringLiteral("/api/v1/vault/items"), vaultItem(text));
+         },
+         [](KeptTexts& t, const QString&) { return t.vaultNoteKept(); }},
+        {"custom server's name",
+         times(QStringLiteral("n"), 256),
+         times(QStringLiteral("n"), 257),
+         422,
+         {},
+         [](KeptTexts& t, QString&, const QString& text) {
+             return t.call("POST", QStringLiteral("/api/v1/custom-mcp"),
+                           json(QJsonObject{{"url", "https://mcp.example.com/one"}, {"name", text}}));
+         },
+         [](KeptTexts& t, const QString&) {
+             return t.customServer(QStringLiteral("https://mcp.example.com/one")).value("name").toString();
+         }},
+        {"custom server's address",
+         QStringLiteral("https://mcp.example.com/") + times(QStringLiteral("p"), 2048 - 24),
+         QStringLiteral("https://mcp.example.com/") + times(QStringLiteral("p"), 2049 - 24),
+         422,
+         {},
+         [](KeptTexts& t, QString& made, const QString& text) {
+             made = text;
+             return t.call("POST", QStringLiteral("/api/v1/custom-mcp"),
+                           json(QJsonObject{{"url", text}, {"name", "S"}}));
+         },
+         [](KeptTexts& t, const QString& made) { return t.customServer(made).value("url").toString(); }},
+        {"payment's recipient", times(QStringLiteral("r"), 254), times(QStringLiteral("r"), 255), 422,
+         [](KeptTexts& t, QString&) { t.connectProvider(QStringLiteral("natural")); },
+         [](KeptTexts& t, QString& made, const QString& text) {
+             const HttpResult r = t.propose(text);
+             if (r.status == 200)
+                 made = r.json().value("approval_id").toString();
+             return r;
+         },
+         [](KeptTexts& t, const QString& made) {
+             if (made.isEmpty())
+                 return QString();
+             return t.call("GET", QStringLiteral("/api/v1/connections/natural/money/proposals/") + made)
+                 .json()
+                 .value("recipient")
+                 .toString();
+         }},
+        {"dictation style's instructions",
+         times(QStringLiteral("i"), 4000),
+         times(QStringLiteral("i"), 4001),
+         422,
+         {},
+         [](KeptTexts& t, QString& made, const QString& text) {
+             made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+             return t.dictate(made, text);
+         },
+         [](KeptTexts& t, const QString& made) {
+             const auto job = t.server->module<standin::QuilletModule>().job(QUuid::fromString(made));
+             return job ? job->styleInstructions : QString();
          }},
         {"sign-in phone number",
          QStringLiteral("+123456789012345"),
          QStringLiteral("+1234567890123456"),
          422,
          {},
-         [](KeptTexts& t, const QString&, const QString& text) {
+         [](KeptTexts& t, QString&, const QString& text) {
              return http("POST", t.address(QStringLiteral("/auth/send-code")), json(QJsonObject{{"phone", text}}));
          },
          [](KeptTexts& t, const QString&) { return t.codedIdentifier; }},
@@ -340,6 +475,233 @@ TEST_F(KeptTexts, TheAccountsRoomFillsAndFreesWithADelete)
     EXPECT_EQ(turn(said).status, 200);
     EXPECT_EQ(rename().status, 200);
     EXPECT_EQ(chatTitle(chat), longer);
+}
+
+// What the stand-in holds in memory of lists that grow with each request is their newest entries: the
+// oldest makes way, and the room it took is given back.
+TEST_F(KeptTexts, ListsThatGrowKeepTheirNewest)
+{
+    connectProvider(QStringLiteral("natural"));
+    connectProvider(QStringLiteral("link"));
+    const struct {
+        const char* name;
+        int kept;
+        std::function<HttpResult(KeptTexts&, int)> add;
+        std::function<bool(KeptTexts&, int)> known;
+    } lists[] = {
+        {"connection sign-ins", standin::ConnectionsModule::maxAttempts,
+         [](KeptTexts& t, int) {
+             const HttpResult r =
+                 t.call("POST", QStringLiteral("/api/v1/connections/google/authorize?capabilities=calendar"), "{}");
+             t.made.push_back(QUrl(r.json().value("authorization_url").toString())
+                                  .toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+             return r;
+         },
+         [](KeptTexts& t, int i) { return t.call("GET", t.made[size_t(i)]).status == 200; }},
+        {"payment proposals", standin::NaturalModule::maxProposals,
+         [](KeptTexts& t, int i) {
+             const HttpResult r = t.propose(QStringLiteral("r%1").arg(i));
+             t.made.push_back(r.json().value("approval_id").toString());
+             return r;
+         },
+         [](KeptTexts& t, int i) {
+             return t.call("GET", QStringLiteral("/api/v1/connections/natural/money/proposals/") + t.made[size_t(i)])
+                        .status
+                    == 200;
+         }},
+        {"balance set-ups", standin::LinkModule::maxSetups,
+         [](KeptTexts& t, int i) {
+             return t.call("POST", QStringLiteral("/link/balance/setup"),
+                           json(QJsonObject{{"desired_balance_amount", 100 + i}}));
+         },
+         [](KeptTexts& t, int i) {
+             for (const auto& setup : t.server->module<standin::LinkModule>().setups(t.user))
+                 if (setup.balance == 100 + i)
+                     return true;
+             return false;
+         }},
+        {"dictations", standin::QuilletModule::maxJobs,
+         [](KeptTexts& t, int) {
+             t.made.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));
+             return t.dictate(t.made.back());
+         },
+         [](KeptTexts& t, int i) {
+             return t.server->module<standin::QuilletModule>().job(QUuid::fromString(t.made[size_t(i)])).has_value();
+         }},
+        {"voice diagnostics", standin::VoiceModule::maxDiagnostics,
+         [](KeptTexts& t, int i) {
+             return t.call(
+                 "POST",
+                 QStringLiteral("/api/v1/conversations/voice/%1/diagnostics").arg(uuidLower(QUuid::createUuid())),
+                 json(QJsonObject{{"events", QJsonArray{i}}}));
+         },
+         [](KeptTexts& t, int i) {
+             for (const auto& [id, events] : t.server->module<standin::VoiceModule>().diagnostics())
+                 if (events == QJsonArray{i})
+                     return true;
+             return false;
+         }},
+        {"asked-for site icons", standin::VaultRequestModule::maxDomains,
+         [](KeptTexts& t, int i) {
+             return http("GET", t.address(QStringLiteral("/api/v1/vault/favicon?domain=d%1.example").arg(i)));
+         },
+         [](KeptTexts& t, int i) {
+             const auto& domains = t.server->module<standin::VaultRequestModule>().faviconDomains();
+             return std::find(domains.begin(), domains.end(), QStringLiteral("d%1.example").arg(i)) != domains.end();
+         }},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        made.clear();
+        const qsizetype before = room().used(user);
+        for (int i = 0; i <= list.kept; ++i)
+            ASSERT_EQ(list.add(*this, i).status / 100, 2) << i;
+        const qsizetype full = room().used(user);
+        EXPECT_FALSE(list.known(*this, 0)) << "the oldest made way";
+        EXPECT_TRUE(list.known(*this, 1));
+        EXPECT_TRUE(list.known(*this, list.kept));
+        ASSERT_EQ(list.add(*this, list.kept + 1).status / 100, 2);
+        EXPECT_FALSE(list.known(*this, 1));
+        EXPECT_LE(room().used(user) - full, (full - before) / list.kept + 64) << "what made way was given back";
+    }
+
+    EXPECT_EQ(
+        http("GET", address(QStringLiteral("/api/v1/vault/favicon?domain=") + times(QStringLiteral("d"), 254))).status,
+        400);
+    EXPECT_EQ(call("POST",
+                   QStringLiteral("/api/v1/conversations/voice/%1/diagnostics").arg(uuidLower(QUuid::createUuid())),
+                   json(QJsonObject{
+                       {"events", QJsonArray{times(QStringLiteral("e"), standin::VoiceModule::maxDiagnosticsBytes)}}}))
+                  .status,
+              413);
+    EXPECT_EQ(call("POST", QStringLiteral("/api/v1/conversations/voice/session"),
+                   json(QJsonObject{{"id", uuidLower(QUuid::createUuid())},
+                                    {"session_id", "sess_1"},
+                                    {"timezone", "UTC"},
+                                    {"sdp", times(QStringLiteral("s"), standin::VoiceModule::maxOfferBytes + 1)}}))
+                  .status,
+              400);
+    EXPECT_TRUE(server->module<standin::VoiceModule>().sessions().empty()) << "a refused call keeps nothing";
+}
+
+// What an account holds in memory shares its room: once saves fill it, the next is refused and leaves
+// nothing, and a removal gives the room back.
+TEST_F(KeptTexts, HeldRoomFillsAndFreesWithADelete)
+{
+    room().limits.held = room().held() + 64 * 1024;
+    const QByteArray item = vaultItem(QString(8 * 1024, QLatin1Char('v')));
+    std::vector<QString> saved;
+    HttpResult refused;
+    while ((refused = call("POST", QStringLiteral("/api/v1/vault/items"), item)).status == 201) {
+        saved.push_back(refused.json().value("id").toString());
+        ASSERT_LT(saved.size(), 64u) << "the room never filled";
+    }
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.json().value("detail").toString(), "There is no room for more items.");
+    EXPECT_LE(room().held(), room().limits.held);
+    const auto kept = server->module<standin::VaultModule>().items(user).size();
+    ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/vault/items/") + saved.front()).status, 204);
+    EXPECT_EQ(call("POST", QStringLiteral("/api/v1/vault/items"), item).status, 201);
+    EXPECT_EQ(server->module<standin::VaultModule>().items(user).size(), kept);
+}
+
+// A Health connection holds what it was sent, within the application's batch, and gives it back when
+// it ends.
+TEST_F(KeptTexts, HealthUploadsAreBoundedAndHeldUntilTheConnectionEnds)
+{
+    standin::HealthModule& health = server->module<standin::HealthModule>();
+    const QUuid installation = QUuid::createUuid();
+    const qsizetype before = room().used(user);
+    const QUuid generation = health.connect(user, installation, QStringLiteral("UTC"), 0);
+    // A batch of `count` records "s0", "s1", …, each noting `value`.
+    const auto batch = [&](const QString& value, int count = 1) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(QJsonObject{{"source_id", QStringLiteral("s%1").arg(i)},
+                                       {"family", "quantity"},
+                                       {"type_identifier", "steps"},
+                                       {"source", "phone"},
+                                       {"schema_version", 1},
+                                       {"payload", QJsonObject{{"note", value}}},
+                                       {"metadata", QJsonObject{}}});
+        return json(QJsonObject{{"generation", uuidLower(generation)},
+                                {"revision", health.connection(user)->revision},
+                                {"batch_id", uuidLower(QUuid::createUuid())},
+                                {"records", records},
+                                {"deleted_ids", QJsonArray{}},
+                                {"summaries", QJsonArray{}},
+                                {"coverage", QJsonArray{}}});
+    };
+    const QString path = QStringLiteral("/api/v1/health/sync/") + uuidLower(installation);
+    EXPECT_EQ(call("POST", path, batch(times(QStringLiteral("x"), standin::HealthModule::maxRecordBytes))).status, 413);
+    const QString large = times(QStringLiteral("x"), standin::HealthModule::maxRecordBytes / 2);
+    EXPECT_EQ(call("POST", path, batch(large, 2 * standin::HealthModule::maxBatchBytes / large.size())).status, 413);
+    EXPECT_TRUE(health.connection(user)->uploaded.empty());
+    EXPECT_EQ(room().used(user), before);
+
+    ASSERT_EQ(call("POST", path, batch(times(QStringLiteral("x"), 1000))).status, 200);
+    const qsizetype once = room().used(user);
+    EXPECT_GT(once, before + 1000);
+    ASSERT_EQ(call("POST", path, batch(times(QStringLiteral("y"), 1000))).status, 200);
+    EXPECT_LT(room().used(user), once + 200) << "a record sent again replaces what it took";
+    ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/health")).status, 200);
+    EXPECT_EQ(room().used(user), before);
+}
+
+// Small records are counted as they are kept too, and a smaller one gives room back.
+TEST_F(KeptTexts, SmallRecordsAreCountedAsKept)
+{
+    qsizetype used = room().used(user);
+    const auto grew = [&](qsizetype expected) {
+        const qsizetype now = room().used(user);
+        EXPECT_EQ(now - used, expected);
+        used = now;
+    };
+    ASSERT_EQ(call("POST", QStringLiteral("/api/v1/invites"), R"({"phone":"+15557654321","name":"Ada"})").status, 200);
+    grew(AccountRoom::itemBytes + 12 + 3);
+
+    ASSERT_EQ(
+        call("PATCH", QStringLiteral("/auth/assistant-preferences"), R"({"name":"Nova","confirm_session_reset":true})")
+            .status,
+        200);
+    const QString session =
+        call("GET", QStringLiteral("/auth/assistant-preferences")).json().value("session_id").toString();
+    // The preferences, and the session of the chat the new name starts.
+    grew(AccountRoom::itemBytes + 4 + 5 + 12 + 5 + session.size() + AccountRoom::itemBytes);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/auth/assistant-preferences"), R"({"color":"blue"})").status, 200);
+    grew(4 - 5);
+
+    connectProvider(QStringLiteral("todoist"));
+    const QString task = QStringLiteral("/api/v1/todoist/tasks/") + standin::TodoistModule::taskID(1);
+    const auto edit = [&](const QString& description) {
+        return call("PATCH", task,
+                    json(QJsonObject{{"content", "c"}, {"description", description}, {"priority", "p1"}}))
+            .status;
+    };
+    ASSERT_EQ(edit(times(QStringLiteral("d"), 16000)), 200);
+    EXPECT_GT(room().used(user) - used, 16000);
+    ASSERT_EQ(edit(QStringLiteral("d")), 200);
+    EXPECT_LT(room().used(user) - used, 1000) << "the smaller change takes the place of the larger";
+    used = room().used(user);
+
+    connectProvider(QStringLiteral("linear"));
+    const QString issue = QStringLiteral("/api/v1/linear/issues/") + standin::LinearModule::issueID(0);
+    const QJsonArray states = call("GET", issue)
+                                  .json()
+                                  .value("issue")
+                                  .toObject()
+                                  .value("team")
+                                  .toObject()
+                                  .value("states")
+                                  .toObject()
+                                  .value("nodes")
+                                  .toArray();
+    ASSERT_GE(states.size(), 2);
+    for (const QJsonValue& state : {states[0], states[1], states[0]}) {
+        const QString id = state.toObject().value("id").toString();
+        ASSERT_EQ(call("PATCH", issue, json(QJsonObject{{"state_id", id}})).status, 200);
+        EXPECT_EQ(room().used(user), used + AccountRoom::itemBytes + id.size()) << "one change an issue, as kept";
+    }
 }
 
 // What an account holds in memory is bounded too: its newest devices, and a vocabulary of a bounded
