@@ -43,6 +43,13 @@ bool fitsBound(QStringView text, qsizetype maxUnits, qsizetype maxGraphemes)
     return maxGraphemes <= 0 || graphemePrefix(text, maxGraphemes).whole;
 }
 
+std::optional<Response> bodyTooLarge(const Request& request, qsizetype maxBytes)
+{
+    if (request.body.size() > maxBytes)
+        return Response::error(413, QStringLiteral("The request body is too large."));
+    return std::nullopt;
+}
+
 AccountRoom::AccountRoom(const StandInDatabase& database) : database_(database)
 {
     database_.run(QStringLiteral("CREATE TABLE IF NOT EXISTS account_room (user_id TEXT PRIMARY KEY,"

@@ -19,6 +19,12 @@ qsizetype storedBytes(QStringView text);
 // that many user-perceived characters. The units are checked first, so a long text is never walked.
 bool fitsBound(QStringView text, qsizetype maxUnits, qsizetype maxGraphemes = 0);
 
+// 413 "The request body is too large." for a body past `maxBytes`: one that could hold nothing the route
+// keeps, refused before it is read.
+std::optional<Response> bodyTooLarge(const Request& request, qsizetype maxBytes);
+// Far past any small request the application sends: an identifier, a few names and switches.
+inline constexpr qsizetype smallBodyBytes = 16 * 1024;
+
 // What each account keeps of what its clients sent, counted as it is kept: the texts it stored in the
 // database and what the stand-in holds of it in memory. Accounts are free to make, so every account
 // together has a room too. The stored part is counted in the database, in the same transaction as

@@ -27,6 +27,10 @@ bool hasText(const std::optional<QString>& value)
 template <typename T>
 std::optional<T> decodeBody(const Request& request, Response& failure)
 {
+    if (auto refused = bodyTooLarge(request, smallBodyBytes)) {
+        failure = *refused;
+        return std::nullopt;
+    }
     try {
         return json::decode<T>(request.body);
     } catch (const json::DecodeError& e) {

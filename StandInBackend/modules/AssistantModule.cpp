@@ -210,6 +210,8 @@ Response AssistantModule::change(const Request& request)
     const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("The body must be a JSON object."));

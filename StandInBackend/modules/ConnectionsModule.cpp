@@ -394,6 +394,8 @@ Response ConnectionsModule::linkAuthorize(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(400, QStringLiteral("Expected a JSON body"));
@@ -589,6 +591,8 @@ Response ConnectionsModule::createServer(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || !body->value(QStringLiteral("url")).isString() || !body->value(QStringLiteral("name")).isString())
         return Response::error(400, QStringLiteral("Expected url and name"));
@@ -653,6 +657,8 @@ Response ConnectionsModule::serverCredential(const Request& request)
     if (!user)
         return Response::unauthenticated(request);
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(400, QStringLiteral("Expected header and token"));

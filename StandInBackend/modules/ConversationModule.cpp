@@ -473,6 +473,9 @@ Response ConversationModule::turn(const Request& request)
         const qsizetype at = contentType.indexOf("boundary=");
         if (at < 0)
             return Response::error(400, QStringLiteral("multipart body without a boundary"));
+        if (auto refused =
+                bodyTooLarge(request, maxAttachments * maxAttachmentBytes + 8 * maxTextUnits + smallBodyBytes))
+            return *refused;
         for (Part& part : parseMultipart(request.body, contentType.mid(at + 9))) {
             // No text of the bound takes more than three bytes a unit.
             if (part.name != u"attachments" && part.bytes.size() > 3 * maxTextUnits)
@@ -485,6 +488,9 @@ Response ConversationModule::turn(const Request& request)
                 attachments.push_back(std::move(part));
         }
     } else {
+        // The longest text, every unit of it written as an escape, beside what else a turn names.
+        if (auto refused = bodyTooLarge(request, 8 * maxTextUnits + smallBodyBytes))
+            return *refused;
         const auto body = request.jsonObject();
         if (!body)
             return Response::error(422, QStringLiteral("the body must be a JSON object"));

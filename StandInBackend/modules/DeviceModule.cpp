@@ -53,6 +53,8 @@ Response DeviceModule::registerDevice(const Request& request)
     if (!user) {
         return Response::error(401, QStringLiteral("Not authenticated"));
     }
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     DeviceRegisterRequest body;
     try {
         body = json::decode<DeviceRegisterRequest>(request.body);

@@ -80,6 +80,8 @@ Response InvitesModule::invite(const Request& request)
     const auto inviter = user ? server_->accounts().account(*user) : std::nullopt;
     if (!inviter)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || !body->value(u"phone").isString()
         || (body->contains(u"name") && !body->value(u"name").isString() && !body->value(u"name").isNull()))

@@ -242,6 +242,8 @@ Response LinearModule::change(const Request& request)
     const int index = indexOfIssue(request.params.value(QStringLiteral("id")));
     if (index < 0)
         return Response::error(404, QStringLiteral("Issue not found"));
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || body->size() != 1 || !body->value("state_id").isString())
         return Response::error(422, QStringLiteral("Send exactly state_id."));

@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/LinkModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/ProviderGate.h"
 #include "TessaryCore/base/UuidText.h"
@@ -404,6 +406,8 @@ QJsonObject LinkModule::balance(const QUuid& user)
 
 Response LinkModule::setup(const QUuid& user, const Request& request)
 {
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("A JSON object is required."));

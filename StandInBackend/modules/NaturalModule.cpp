@@ -216,6 +216,8 @@ Response NaturalModule::transactions(const QUuid& user, const Request& request)
 
 Response NaturalModule::propose(const QUuid& user, const Request& request)
 {
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("A JSON object is required."));

@@ -913,6 +913,9 @@ Response PhoneContactsModule::snapshot(const Request& request)
             .at(0);
     };
     const Span contactsSpan = members["contacts"];
+    // No access the application knows is longer than "limited": a longer one is not read at all.
+    if (members["access"].end - members["access"].begin > 16)
+        return Response::error(422, QStringLiteral("access must be \"full\" or \"limited\"."));
     const QJsonValue revision = value("revision");
     const QJsonValue access = value("access");
     if (!whole || contactsSpan.begin < 0 || text[contactsSpan.begin] != '[' || !revision.isDouble()

@@ -81,6 +81,8 @@ Response SideChatModule::create(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     if (!request.jsonObject())
         return Response::error(422, QStringLiteral("the body must be a JSON object"));
     StandInTransaction transaction(server_->database());
@@ -106,6 +108,8 @@ Response SideChatModule::rename(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || !body->value("title").isString())
         return Response::error(422, QStringLiteral("title is required"));

@@ -255,6 +255,9 @@ Response TodoistModule::edit(const Request& request)
     const Target to = target(request);
     if (to.refusal)
         return *to.refusal;
+    // The longest description, every unit of it written as an escape.
+    if (auto refused = bodyTooLarge(request, 8 * 16000))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || body->size() != 3 || !body->value("content").isString() || !body->value("description").isString()
         || !body->value("priority").isString())

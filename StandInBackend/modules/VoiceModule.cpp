@@ -53,6 +53,10 @@ void VoiceModule::createSession(const Request& request, std::shared_ptr<StreamWr
         answerNow(*writer, Response::error(401, QStringLiteral("Not authenticated")));
         return;
     }
+    if (auto refused = bodyTooLarge(request, 2 * maxOfferBytes)) {
+        answerNow(*writer, *refused);
+        return;
+    }
     const auto body = request.jsonObject();
     const auto clientID = body ? parseUuid(body->value(u"id").toString()) : std::nullopt;
     if (!body || !clientID || !body->value(u"session_id").isString() || !body->value(u"sdp").isString()

@@ -97,6 +97,11 @@ public:
                 return m.toObject();
         return {};
     }
+    // The file the newest message of the user carries last.
+    QJsonObject lastFile() const
+    {
+        return lastSaid().value("content").toArray().last().toObject().value("file").toObject();
+    }
     QString mainSession() const
     {
         return call("POST", QStringLiteral("/api/v1/conversations/session"), "{}").json().value("id").toString();
@@ -284,17 +289,7 @@ std::vector<TextRoute> TextRoutes::routes()
          [](KeptTexts& t, QString&, const QString& text) {
              return t.turn(QStringLiteral("see"), {{text, QStringLiteral("text/plain"), QByteArray("notes")}});
          },
-         [](KeptTexts& t, const QString&) {
-             return t.lastSaid()
-                 .value("content")
-                 .toArray()
-                 .last()
-                 .toObject()
-                 .value("file")
-                 .toObject()
-                 .value("filename")
-                 .toString();
-         }},
+         [](KeptTexts& t, const QString&) { return t.lastFile().value("filename").toString(); }},
         {"attached file: 3 MiB",
          QString(QLatin1Char('f')).repeated(3145728),
          QString(QLatin1Char('f')).repeated(3145729),
@@ -305,15 +300,7 @@ std::vector<TextRoute> TextRoutes::routes()
                            {{QStringLiteral("big.txt"), QStringLiteral("text/plain"), text.toLatin1()}});
          },
          [](KeptTexts& t, const QString&) {
-             const QString url = t.lastSaid()
-                                     .value("content")
-                                     .toArray()
-                                     .last()
-                                     .toObject()
-                                     .value("file")
-                                     .toObject()
-                                     .value("url")
-                                     .toString();
+             const QString url = t.lastFile().value("url").toString();
              return url.isEmpty() ? QString() : QString::fromLatin1(t.call("GET", QUrl(url).path()).body);
          }},
         {"vocabulary word",
@@ -335,6 +322,19 @@ std::vector<TextRoute> TextRoutes::routes()
          [](KeptTexts& t, const QString&) {
              const auto all = t.bindings();
              return all.empty() ? QString() : all.back().apnsToken;
+         }},
+        {"invite's name",
+         times(QStringLiteral("a"), 80),
+         times(QStringLiteral("a"), 81),
+         422,
+         {},
+         [](KeptTexts& t, QString&, const QString& text) {
+             return t.call("POST", QStringLiteral("/api/v1/invites"),
+                           json(QJsonObject{{"phone", "+15557654321"}, {"name", text}}));
+         },
+         [](KeptTexts& t, const QString&) {
+             const QJsonArray items = t.call("GET", QStringLiteral("/api/v1/invites")).json().value("items").toArray();
+             return items.isEmpty() ? QString() : items.first().toObject().value("name").toString();
          }},
         {"vault item",
          vaultNote(standin::VaultModule::maxItemBytes),
@@ -434,6 +434,62 @@ TEST_F(TextRoutes, ATextPastItsBoundIsRefusedAndOneAtItIsKept)
         EXPECT_EQ(kept.status / 100, 2) << kept.body.toStdString();
         EXPECT_EQ(route.read(*this, made), route.atBound);
     }
+}
+
+// A body far past anything a route keeps is refused before it is read, and changes nothing.
+TEST_F(KeptTexts, ABodyNoRouteCouldKeepIsRefusedUnread)
+{
+    connectProvider(QStringLiteral("natural"));
+    connectProvider(QStringLiteral("link"));
+    connectProvider(QStringLiteral("linear"));
+    connectProvider(QStringLiteral("todoist"));
+    const QString chat = newSideChat();
+    // A body of the route's shape whose one text makes it `bytes` long.
+    const auto padded = [](QJsonObject body, const char* key, qsizetype bytes) {
+        body.insert(QLatin1StringView(key), QString());
+        body.insert(QLatin1StringView(key), QString(bytes - json(body).size(), QLatin1Char('p')));
+        return json(body);
+    };
+    const qsizetype small = standin::smallBodyBytes + 1;
+    const struct {
+        const char* name;
+        QByteArray method;
+        QString path;
+        QByteArray body;
+    } routes[] = {
+        {"sign-in code", "POST", QStringLiteral("/auth/send-code"), padded({}, "email", small)},
+        {"side chat's title", "PATCH", QStringLiteral("/api/v1/conversations/chats/") + chat,
+         padded({}, "title", small)},
+        {"push registration", "POST", QStringLiteral("/devices/register"),
+         padded({{"platform", "ios"}, {"environment", "production"}}, "apns_token", small)},
+        {"invite", "POST", QStringLiteral("/api/v1/invites"), padded({{"phone", "+15557654321"}}, "name", small)},
+        {"assistant's name", "PATCH", QStringLiteral("/auth/assistant-preferences"), padded({}, "name", small)},
+        {"custom server", "POST", QStringLiteral("/api/v1/custom-mcp"),
+         padded({{"url", "https://mcp.example.com"}}, "name", small)},
+        {"payment", "POST", QStringLiteral("/api/v1/connections/natural/money/proposals"),
+         padded({{"kind", "send"}, {"amount", "1.00"}, {"currency", "USD"}, {"wallet_id", "wal_usd_everyday"}},
+                "recipient", small)},
+        {"balance set-up", "POST", QStringLiteral("/link/balance/setup"),
+         padded({{"desired_balance_amount", 100}}, "note", small)},
+        {"issue's state", "PATCH", QStringLiteral("/api/v1/linear/issues/") + standin::LinearModule::issueID(0),
+         padded({}, "state_id", small)},
+        {"task", "PATCH", QStringLiteral("/api/v1/todoist/tasks/") + standin::TodoistModule::taskID(1),
+         padded({{"content", "c"}, {"priority", "p1"}}, "description", 8 * 16000 + 1)},
+        {"message", "POST", QStringLiteral("/api/v1/conversations/turns"),
+         padded({{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}}, "text",
+                8 * standin::ConversationModule::maxTextUnits + small)},
+    };
+    const qsizetype used = room().used(user);
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        const HttpResult refused = call(route.method, route.path, route.body);
+        EXPECT_EQ(refused.status, 413) << refused.body.left(200).toStdString();
+        EXPECT_EQ(refused.json().value("detail").toString(), "The request body is too large.");
+    }
+    EXPECT_EQ(room().used(user), used);
+    EXPECT_EQ(chatTitle(chat), QStringLiteral("New chat"));
+    EXPECT_TRUE(lastSaid().isEmpty());
+    EXPECT_TRUE(bindings().empty());
 }
 
 // Every kind of text an account keeps shares its room: once turns fill it, the next turn and a longer
