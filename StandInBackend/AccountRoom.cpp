@@ -125,7 +125,9 @@ void AccountRoom::recount(const QString& kind, const QString& sums) const
 
 bool AccountRoom::canHold(const QUuid& user, qsizetype bytes) const
 {
-    return bytes <= 0 || (fits(user, bytes) && heldTotal_ + bytes <= limits.held);
+    return bytes <= 0
+           || (fits(user, bytes) && held_.value(user) + bytes <= limits.heldAccount
+               && heldTotal_ + bytes <= limits.held);
 }
 
 std::optional<Response> AccountRoom::hold(const QUuid& user, qsizetype bytes, const QString& refusal)

@@ -32,11 +32,12 @@ inline constexpr qsizetype smallBodyBytes = 16 * 1024;
 // ends with the server.
 class AccountRoom {
 public:
-    // One account's room, the room of every account together, and the part of it that may be held in
-    // memory. Past them, 413.
+    // One account's room, the room of every account together, and the part of them that may be held in
+    // memory: an account's list answered from memory is never larger than what it may hold. Past them, 413.
     struct Limits {
         qsizetype account = 64 * 1024 * 1024;
         qsizetype total = 256 * 1024 * 1024;
+        qsizetype heldAccount = 32 * 1024 * 1024;
         qsizetype held = 64 * 1024 * 1024;
     };
     // What each kept item is counted for beside its texts: its row, its ids and times.

@@ -2,7 +2,9 @@
 // installations, 24 sign-in addresses of 30 MiB, 8 side-chat titles of 48 MiB, the pending codes filled,
 // an account's room filled with messages and files, and its memory filled with vault items. Each runs
 // against the tessary-standin program on a database file of its own; peak_MB is that program's peak
-// resident memory over the sequence, request_ms the slowest answer, and status the last one.
+// resident memory over the sequence, request_ms the slowest answer, and status the last one. The program is
+// this build's, or the one TESSARY_BENCH_STANDIN names (a build without sanitizers, whose memory is the
+// program's own): TESSARY_BENCH_STANDIN=build/rel/StandInBackend/tessary-standin
 #include "BenchApplication.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
@@ -44,7 +46,7 @@ public:
         probe.listen(QHostAddress::LocalHost, 0);
         port_ = probe.serverPort();
         probe.close();
-        process_.setProgram(QStringLiteral(TESSARY_STANDIN_EXECUTABLE));
+        process_.setProgram(qEnvironmentVariable("TESSARY_BENCH_STANDIN", QStringLiteral(TESSARY_STANDIN_EXECUTABLE)));
         process_.setArguments({QStringLiteral("--port"), QString::number(port_), QStringLiteral("--database"),
                                dir_.filePath(QStringLiteral("standin.sqlite"))});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -183,7 +185,7 @@ void BM_StandInTexts_SignInAddressesOf30MiB(benchmark::State& state)
                            .status;
             return last;
         },
-        422);
+        413);
 }
 BENCHMARK(BM_StandInTexts_SignInAddressesOf30MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -195,10 +197,11 @@ void BM_StandInTexts_PendingCodesFilled(benchmark::State& state)
             int last = 0;
             const QString local = text(standin::AccountModule::maxEmailBytes - 20);
             for (qsizetype i = 0; i <= standin::AccountModule::maxPendingCodes; ++i, ++requests)
-                last = p.call("POST", QStringLiteral("/auth/send-code"),
-                              QJsonObject{{"email", QStringLiteral("%1%2@example.com").arg(i, 7, 10, QLatin1Char('0'))
-                                                        .arg(local)}})
-                           .status;
+                last =
+                    p.call("POST", QStringLiteral("/auth/send-code"),
+                           QJsonObject{{"email",
+                                        QStringLiteral("%1%2@example.com").arg(i, 7, 10, QLatin1Char('0')).arg(local)}})
+                        .status;
             return last;
         },
         429);
@@ -213,14 +216,16 @@ void BM_StandInTexts_TitlesOf48MiB(benchmark::State& state)
             int last = 0;
             const QString title = text(48 * 1024 * 1024);
             for (int i = 0; i < 8; ++i, requests += 2) {
-                const QString id =
-                    p.call("POST", QStringLiteral("/api/v1/conversations/chats"), QJsonObject{}).json.value("id").toString();
-                last = p.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + id, QJsonObject{{"title", title}})
-                           .status;
+                const QString id = p.call("POST", QStringLiteral("/api/v1/conversations/chats"), QJsonObject{})
+                                       .json.value("id")
+                                       .toString();
+                last =
+                    p.call("PATCH", QStringLiteral("/api/v1/conversations/chats/") + id, QJsonObject{{"title", title}})
+                        .status;
             }
             return last;
         },
-        422);
+        413);
 }
 BENCHMARK(BM_StandInTexts_TitlesOf48MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -234,7 +239,8 @@ void BM_StandInTexts_RoomFilledWithFiles(benchmark::State& state)
             const QByteArray file(standin::ConversationModule::maxAttachmentBytes, 'f');
             int last = 200;
             while (last == 200 && requests < 1000) {
-                QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"client_turn_id\"\r\n\r\n"
+                QByteArray body = "--" + boundary
+                                  + "\r\nContent-Disposition: form-data; name=\"client_turn_id\"\r\n\r\n"
                                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "\r\n--" + boundary
                                   + "\r\nContent-Disposition: form-data; name=\"text\"\r\n\r\nfiles\r\n";
                 for (int i = 0; i < standin::ConversationModule::maxAttachments; ++i)
@@ -271,9 +277,9 @@ void BM_StandInTexts_MemoryFilledWithVaultItems(benchmark::State& state)
         [](Program& p, int& requests) {
             const QJsonObject item{
                 {"title", "Note"},
-                {"fields", QJsonArray{QJsonObject{{"id", "f1"},
-                                                  {"label", "Note"},
-                                                  {"value", text(standin::VaultModule::maxItemBytes - 200)}}}}};
+                {"fields",
+                 QJsonArray{QJsonObject{
+                     {"id", "f1"}, {"label", "Note"}, {"value", text(standin::VaultModule::maxItemBytes - 200)}}}}};
             int last = 201;
             while (last == 201 && requests < standin::VaultModule::maxItems + 1) {
                 last = p.call("POST", QStringLiteral("/api/v1/vault/items"), item).status;

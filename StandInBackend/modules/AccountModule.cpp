@@ -142,8 +142,10 @@ void AccountModule::forget(const QString& key)
 void AccountModule::dropExpiredCodes()
 {
     const QDateTime now = clock();
-    while (!expiring_.empty() && expiring_.begin()->first < now)
-        forget(expiring_.begin()->second);
+    while (!expiring_.empty() && expiring_.begin()->first < now) {
+        codes_.remove(expiring_.begin()->second);
+        expiring_.erase(expiring_.begin());
+    }
 }
 
 std::optional<QString> AccountModule::issueCode(const std::optional<QString>& email,

@@ -644,7 +644,7 @@ TEST_F(KeptTexts, ListsThatGrowKeepTheirNewest)
 // nothing, and a removal gives the room back.
 TEST_F(KeptTexts, HeldRoomFillsAndFreesWithADelete)
 {
-    room().limits.held = room().held() + 64 * 1024;
+    room().limits.heldAccount = room().held() + 64 * 1024;
     const QByteArray item = vaultItem(QString(8 * 1024, QLatin1Char('v')));
     std::vector<QString> saved;
     HttpResult refused;
@@ -654,10 +654,16 @@ TEST_F(KeptTexts, HeldRoomFillsAndFreesWithADelete)
     }
     EXPECT_EQ(refused.status, 413);
     EXPECT_EQ(refused.json().value("detail").toString(), "There is no room for more items.");
-    EXPECT_LE(room().held(), room().limits.held);
+    EXPECT_LE(room().held(), room().limits.heldAccount);
     const auto kept = server->module<standin::VaultModule>().items(user).size();
     ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/vault/items/") + saved.front()).status, 204);
     EXPECT_EQ(call("POST", QStringLiteral("/api/v1/vault/items"), item).status, 201);
+    EXPECT_EQ(server->module<standin::VaultModule>().items(user).size(), kept);
+
+    // What every account holds together is bounded as well.
+    room().limits.heldAccount = AccountRoom::Limits{}.heldAccount;
+    room().limits.held = room().held();
+    EXPECT_EQ(call("POST", QStringLiteral("/api/v1/vault/items"), item).status, 413);
     EXPECT_EQ(server->module<standin::VaultModule>().items(user).size(), kept);
 }
 
