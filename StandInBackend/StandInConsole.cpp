@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -51,27 +53,33 @@ StandInConsole& StandInConsole::err()
     return console;
 }
 
-QString StandInConsole::escaped(QStringView text)
+QString StandInConsole::escaped(QStringView text, qsizetype maxCharacters)
 {
     QString out;
-    out.reserve(text.size());
+    out.reserve(maxCharacters < 0 ? text.size() : std::min(text.size(), maxCharacters + 1));
+    QString piece;
     for (const char32_t c : text.toUcs4()) {
-        switch (c) {
-        case U'\n': out += QLatin1String("\\n"); continue;
-        case U'\r': out += QLatin1String("\\r"); continue;
-        case U'\t': out += QLatin1String("\\t"); continue;
-        case U'\\': out += QLatin1String("\\\\"); continue;
-        default: break;
-        }
         const QChar::Category category = QChar::category(c);
-        if (c < 0x80 && category == QChar::Other_Control)
-            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-        else if (category == QChar::Other_Control || category == QChar::Other_Format
-                 || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
-                 || category == QChar::Other_Surrogate)
-            out += QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0'));
-        else
-            out += QString::fromUcs4(&c, 1);
+        switch (c) {
+        case U'\n': piece = QStringLiteral("\\n"); break;
+        case U'\r': piece = QStringLiteral("\\r"); break;
+        case U'\t': piece = QStringLiteral("\\t"); break;
+        case U'\\': piece = QStringLiteral("\\\\"); break;
+        default:
+            if (c < 0x80 && category == QChar::Other_Control)
+                piece = QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+            else if (category == QChar::Other_Control || category == QChar::Other_Format
+                     || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+                     || category == QChar::Other_Surrogate)
+                piece = QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0'));
+            else
+                piece = QString::fromUcs4(&c, 1);
+        }
+        if (maxCharacters >= 0 && out.size() + piece.size() > maxCharacters) {
+            out += u'\u2026';
+            break;
+        }
+        out += piece;
     }
     return out;
 }

@@ -22,8 +22,9 @@ public:
     static StandInConsole& out();
     static StandInConsole& err();
 
-    // Control and format characters as \n, \t, \x1b or \u{202e}; a backslash doubled.
-    static QString escaped(QStringView text);
+    // Control and format characters as \n, \t, \x1b or \u{202e}; a backslash doubled. With
+    // `maxCharacters` at 0 or above, what goes past it is left out for "…", never half an escape.
+    static QString escaped(QStringView text, qsizetype maxCharacters = -1);
 
     // One line; a line break is added. False when it was dropped.
     bool writeLine(const QString& line);

@@ -29,6 +29,11 @@ Response writeFailed(const WriteFailure& failure)
     return Response::error(500, QStringLiteral("The server could not save this."));
 }
 
+QVariant textOrNull(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
 StandInDatabase::StandInDatabase(const QString& path)
     : connection_(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::Id128))
 {

@@ -23,6 +23,9 @@ struct WriteFailure {
 // full disk, 500 "The server could not save this." otherwise.
 Response writeFailed(const WriteFailure& failure);
 
+// A text to bind, NULL when there is none.
+QVariant textOrNull(const std::optional<QString>& text);
+
 // The stand-in's durable state: accounts, sessions and conversations in SQLite. A file keeps them
 // across runs; without a path the database lives in memory and ends with the server.
 class StandInDatabase {

@@ -2,6 +2,7 @@
 
 #include "StandInBackend/StandInUpgrade.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/AccountModule.h"
 
@@ -278,7 +279,8 @@ void upgradeRoute(StandInServer& server, const QString& path, std::function<void
 }
 
 StandInServer::StandInServer(QObject* parent, const QString& databasePath)
-    : QObject(parent), database_(std::make_unique<StandInDatabase>(databasePath))
+    : QObject(parent), database_(std::make_unique<StandInDatabase>(databasePath)),
+      room_(std::make_unique<AccountRoom>(*database_))
 {
     listener_ = std::make_unique<QTcpServer>();
     connect(listener_.get(), &QTcpServer::newConnection, this, [this] { accept(listener_.get()); });

@@ -124,6 +124,7 @@ public:
 };
 
 class AccountModule;
+class AccountRoom;
 class StandInDatabase;
 
 class StandInServer : public QObject {
@@ -174,6 +175,8 @@ public:
     std::optional<QUuid> signedInAccount(const Request& request);
     AccountModule& accounts();
     StandInDatabase& database() { return *database_; }
+    // What each account keeps, counted.
+    AccountRoom& room() { return *room_; }
 
 private:
     struct Route {
@@ -199,6 +202,7 @@ private:
     // Before the listener, whose connections give their share back as they go.
     BodyBudget bodyBudget_{256 * 1024 * 1024};
     std::unique_ptr<StandInDatabase> database_;
+    std::unique_ptr<AccountRoom> room_;
     std::vector<Route> routes_;
     std::vector<Script> scripts_;
     std::vector<std::unique_ptr<StandInModule>> modules_;

@@ -95,8 +95,10 @@ int main(int argc, char** argv)
     server.accounts().waitlistNewAccounts = parser.isSet(waitlistOption);
     // A development server: the one-time code it would send by SMS or e-mail is shown here instead.
     server.accounts().onCodeIssued([](const QString& identifier, const QString& code) {
-        StandInConsole::out().writeLine(QStringLiteral("tessary-standin: sign-in code for %1: %2")
-                                            .arg(StandInConsole::escaped(identifier), StandInConsole::escaped(code)));
+        StandInConsole::out().writeLine(
+            QStringLiteral("tessary-standin: sign-in code for %1: %2")
+                .arg(StandInConsole::escaped(identifier, tessary::standin::AccountModule::maxEmailBytes),
+                     StandInConsole::escaped(code)));
     });
     // A signed-in account finds a few calls and conversations, one call playing out live.
     server.module<tessary::standin::PhoneCallModule>().seedDemo = true;

@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/json/JsonCodec.h"
@@ -25,6 +27,10 @@ bool hasText(const std::optional<QString>& value)
 template <typename T>
 std::optional<T> decodeBody(const Request& request, Response& failure)
 {
+    if (auto refused = bodyTooLarge(request, smallBodyBytes)) {
+        failure = *refused;
+        return std::nullopt;
+    }
     try {
         return json::decode<T>(request.body);
     } catch (const json::DecodeError& e) {
@@ -33,9 +39,15 @@ std::optional<T> decodeBody(const Request& request, Response& failure)
     }
 }
 
-QVariant textOrNull(const std::optional<QString>& value)
+// Why an address cannot have a code: one longer than any address can be.
+std::optional<Response> addressRefusal(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
-    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
+    if (email
+        && !(fitsBound(*email, AccountModule::maxEmailBytes) && storedBytes(*email) <= AccountModule::maxEmailBytes))
+        return Response::error(422, QStringLiteral("The email address is too long."));
+    if (phone && !fitsBound(*phone, AccountModule::maxPhoneCharacters))
+        return Response::error(422, QStringLiteral("The phone number is too long."));
+    return std::nullopt;
 }
 
 std::optional<QString> optionalText(const QVariant& value)
@@ -113,12 +125,42 @@ void AccountModule::onCodeIssued(std::function<void(const QString&, const QStrin
     codeHooks_.push_back(std::move(hook));
 }
 
-QString AccountModule::issueCode(const std::optional<QString>& email, const std::optional<QString>& phone)
+void AccountModule::forget(const QString& key)
 {
+    const auto it = codes_.constFind(key);
+    if (it == codes_.cend())
+        return;
+    for (auto [at, end] = expiring_.equal_range(it->expires); at != end; ++at) {
+        if (at->second == key) {
+            expiring_.erase(at);
+            break;
+        }
+    }
+    codes_.erase(it);
+}
+
+void AccountModule::dropExpiredCodes()
+{
+    const QDateTime now = clock();
+    while (!expiring_.empty() && expiring_.begin()->first < now) {
+        codes_.remove(expiring_.begin()->second);
+        expiring_.erase(expiring_.begin());
+    }
+}
+
+std::optional<QString> AccountModule::issueCode(const std::optional<QString>& email,
+                                                const std::optional<QString>& phone)
+{
+    dropExpiredCodes();
+    const QString key = identifierKey(email, phone);
+    if (!codes_.contains(key) && codes_.size() >= pendingCodeLimit)
+        return std::nullopt;
+    forget(key);
     const QString code =
         QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    codes_.insert(identifierKey(email, phone),
-                  PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
+    const QDateTime expires = clock().addSecs(codeLifetimeSeconds);
+    codes_.insert(key, PendingCode{code, expires});
+    expiring_.emplace(expires, key);
     for (const auto& hook : codeHooks_)
         hook(email ? *email : phone.value_or(QString()), code);
     return code;
@@ -128,12 +170,12 @@ bool AccountModule::codeMatches(const std::optional<QString>& email, const std::
                                 const QString& code) const
 {
     const auto it = codes_.constFind(identifierKey(email, phone));
-    return it != codes_.constEnd() && it->code == code && it->expires >= QDateTime::currentDateTimeUtc();
+    return it != codes_.constEnd() && it->code == code && it->expires >= clock();
 }
 
 void AccountModule::dropCode(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
-    codes_.remove(identifierKey(email, phone));
+    forget(identifierKey(email, phone));
 }
 
 std::optional<QUuid> AccountModule::accountWith(const std::optional<QString>& email,
@@ -178,8 +220,16 @@ Response AccountModule::sendCode(const Request& request)
         return failure;
     if (hasText(body->email) == hasText(body->phone))
         return Response::error(400, QStringLiteral("Provide exactly one of phone or email."));
-    const QString code = issueCode(body->email, body->phone);
-    return Response::json(json::encode(AuthSendCodeResponse{true, codeLifetimeSeconds, code}));
+    if (auto refused = addressRefusal(body->email, body->phone))
+        return *refused;
+    const auto code = issueCode(body->email, body->phone);
+    if (!code) {
+        Response busy = Response::error(429, QStringLiteral("Too many sign-in codes are waiting. Try again later."));
+        const qint64 wait = clock().secsTo(expiring_.begin()->first);
+        busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(std::max<qint64>(1, wait))));
+        return busy;
+    }
+    return Response::json(json::encode(AuthSendCodeResponse{true, codeLifetimeSeconds, *code}));
 }
 
 Response AccountModule::verify(const Request& request)
@@ -190,6 +240,8 @@ Response AccountModule::verify(const Request& request)
         return failure;
     if (hasText(body->email) == hasText(body->phone))
         return Response::error(400, QStringLiteral("Provide exactly one of phone or email."));
+    if (auto refused = addressRefusal(body->email, body->phone))
+        return *refused;
     if (!codeMatches(body->email, body->phone, body->code))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
     // The code stays good until the account and its session are written, so a failed write can be retried.
@@ -228,6 +280,8 @@ Response AccountModule::patchProfile(const Request& request)
         return failure;
 
     // Check everything before changing anything, so a refused patch changes nothing.
+    if (auto refused = addressRefusal(patch->email, patch->phone))
+        return *refused;
     auto takenByOther = [&](const std::optional<QString>& email, const std::optional<QString>& phone) {
         const auto owner = accountWith(email, phone);
         return owner && *owner != *user;

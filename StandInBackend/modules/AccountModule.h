@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <map>
 #include <optional>
 
 namespace tessary::standin {
@@ -25,6 +26,13 @@ public:
     };
 
     static constexpr qint64 codeLifetimeSeconds = 600;
+    // The longest address a code is sent to: an e-mail address of 254 bytes (the longest a mail path
+    // takes) or a phone number as "+" and 15 digits. Past them, 422.
+    static constexpr qsizetype maxEmailBytes = 254;
+    static constexpr qsizetype maxPhoneCharacters = 16;
+    // Codes waiting to be used, one an address (a new one replaces it); past this, 429 until the oldest
+    // expire.
+    static constexpr qsizetype maxPendingCodes = 10000;
 
     void install(StandInServer& server) override;
 
@@ -46,13 +54,22 @@ public:
     // New accounts start on the waitlist (access not allowed) while this is set.
     bool waitlistNewAccounts = false;
 
+    // ---- for tests ----
+    qsizetype pendingCodeLimit = maxPendingCodes;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    qsizetype pendingCodes() const { return codes_.size(); }
+
 private:
     struct PendingCode {
         QString code;
         QDateTime expires;
     };
 
-    QString issueCode(const std::optional<QString>& email, const std::optional<QString>& phone);
+    // A code for the address, or none when too many are waiting.
+    std::optional<QString> issueCode(const std::optional<QString>& email, const std::optional<QString>& phone);
+    // Forgets the codes whose time is up.
+    void dropExpiredCodes();
+    void forget(const QString& key);
     bool codeMatches(const std::optional<QString>& email, const std::optional<QString>& phone,
                      const QString& code) const;
     // A code is used up only once what it allowed has been written.
@@ -71,6 +88,8 @@ private:
 
     StandInServer* server_ = nullptr;
     QHash<QString, PendingCode> codes_; // "email:…" or "phone:…"
+    // The same codes by when they expire.
+    std::multimap<QDateTime, QString> expiring_;
     std::vector<std::function<void(const QString&)>> invalidationHooks_;
     std::vector<std::function<void(const QString&, const QString&)>> codeHooks_;
 };

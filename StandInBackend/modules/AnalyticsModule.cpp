@@ -38,6 +38,8 @@ std::vector<PostHogCaptureEvent> AnalyticsModule::events() const
 
 Response AnalyticsModule::batch(const Request& request)
 {
+    if (request.body.size() > maxBatchBytes)
+        return Response::error(413, QStringLiteral("The batch is too large."));
     IncomingBatch incoming;
     try {
         incoming = json::decode<IncomingBatch>(request.body);
@@ -49,8 +51,18 @@ Response AnalyticsModule::batch(const Request& request)
         answer = answers_.front();
         answers_.pop_front();
     }
-    received_.push_back(
-        Received{PostHogBatchPayload{incoming.api_key, std::move(incoming.batch), incoming.sent_at}, answer.status});
+    keptEvents_ += qsizetype(incoming.batch.size());
+    keptBytes_ += request.body.size();
+    received_.push_back(Received{PostHogBatchPayload{incoming.api_key, std::move(incoming.batch), incoming.sent_at},
+                                 answer.status, request.body.size()});
+    // The oldest make way.
+    auto kept = received_.begin();
+    while (kept != received_.end() - 1 && (keptEvents_ > maxKeptEvents || keptBytes_ > maxKeptBytes)) {
+        keptEvents_ -= qsizetype(kept->payload.batch.size());
+        keptBytes_ -= kept->bytes;
+        ++kept;
+    }
+    received_.erase(received_.begin(), kept);
     Response response =
         Response::json(QJsonObject{{QStringLiteral("status"), answer.status == 200 ? 1 : 0}}, answer.status);
     if (!answer.retryAfter.isEmpty())

@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/AssistantModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
@@ -59,6 +60,11 @@ void AssistantModule::install(StandInServer& server)
     server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS assistant_preferences ("
                                          " user_id TEXT PRIMARY KEY, name TEXT NOT NULL, color TEXT NOT NULL,"
                                          " voice_id TEXT NOT NULL, live_voice_id TEXT NOT NULL, session_id TEXT)"));
+    server.room().recount(QStringLiteral("assistant preferences"),
+                          QStringLiteral("SELECT user_id, %1 + length(CAST(name AS BLOB)) + length(CAST(color AS BLOB))"
+                                         " + length(CAST(voice_id AS BLOB)) + length(CAST(live_voice_id AS BLOB))"
+                                         " + COALESCE(length(CAST(session_id AS BLOB)), 0) FROM assistant_preferences")
+                              .arg(AccountRoom::itemBytes));
     server.route("GET", QStringLiteral("/auth/assistant-preferences"), [this](const Request& r) { return read(r); });
     server.route("PATCH", QStringLiteral("/auth/assistant-preferences"),
                  [this](const Request& r) { return change(r); });
@@ -157,8 +163,22 @@ QJsonObject AssistantModule::preferences(const QUuid& user) const
     return out;
 }
 
+qsizetype AssistantModule::keptBytes(const QJsonObject& p)
+{
+    qsizetype bytes = AccountRoom::itemBytes;
+    for (const char* key : {"name", "color", "voice_id", "live_voice_id", "session_id"})
+        bytes += storedBytes(p.value(QLatin1StringView(key)).toString());
+    return bytes;
+}
+
 void AssistantModule::store(const QUuid& user, const QJsonObject& p)
 {
+    // What the defaults take is counted only once a row holds them.
+    QSqlQuery stored = server_->database().run(QStringLiteral("SELECT 1 FROM assistant_preferences WHERE user_id = ?"),
+                                               {uuidLower(user)});
+    const qsizetype before = stored.next() ? keptBytes(preferences(user)) : 0;
+    stored.finish();
+    server_->room().count(user, keptBytes(p) - before);
     const QJsonValue session = p.value(u"session_id");
     server_->database().run(
         QStringLiteral(
@@ -190,6 +210,8 @@ Response AssistantModule::change(const Request& request)
     const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("The body must be a JSON object."));

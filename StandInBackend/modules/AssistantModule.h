@@ -30,7 +30,9 @@ private:
     Response read(const Request& request);
     Response change(const Request& request);
     Response voices(const Request& request, bool live);
+    // Within the caller's transaction, counted in the account's room: the preferences are bounded.
     void store(const QUuid& user, const QJsonObject& preferences);
+    static qsizetype keptBytes(const QJsonObject& preferences);
 
     StandInServer* server_ = nullptr;
     StandInTlsFiles samples_;

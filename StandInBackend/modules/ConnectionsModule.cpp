@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/ConnectionsModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "StandInBackend/modules/PngBytes.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeConnector.h"
@@ -12,6 +14,8 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tessary::standin {
 
@@ -331,11 +335,37 @@ Response ConnectionsModule::providerRoute(const Request& request, const QString&
     return Response::json(account(*user).connections[provider]);
 }
 
-QString ConnectionsModule::startAttempt(Attempt attempt)
+std::variant<QString, Response> ConnectionsModule::startAttempt(Attempt attempt)
 {
+    attempt.bytes = AccountRoom::itemBytes + storedBytes(attempt.provider);
+    for (const QString& capability : attempt.capabilities)
+        attempt.bytes += storedBytes(capability);
+    // The account's oldest sign-in under way makes way past the number it may have.
+    auto oldest = attempts_.end();
+    int under = 0;
+    for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
+        if (it->user != attempt.user)
+            continue;
+        ++under;
+        if (oldest == attempts_.end() || it->order < oldest->order)
+            oldest = it;
+    }
+    const bool ends = under >= maxAttempts;
+    if (!server_->room().canHold(attempt.user, attempt.bytes - (ends ? oldest->bytes : 0)))
+        return Response::error(413, QStringLiteral("There is no room for another sign-in."));
+    if (ends)
+        endAttempt(oldest);
+    server_->room().addHeld(attempt.user, attempt.bytes);
+    attempt.order = ++attemptsStarted_;
     const QString id = uuidLower(QUuid::createUuid());
     attempts_.insert(id, std::move(attempt));
     return id;
+}
+
+void ConnectionsModule::endAttempt(QHash<QString, Attempt>::iterator attempt)
+{
+    server_->room().release(attempt->user, attempt->bytes);
+    attempts_.erase(attempt);
 }
 
 Response ConnectionsModule::authorize(const Request& request)
@@ -346,11 +376,17 @@ Response ConnectionsModule::authorize(const Request& request)
     const QString provider = request.params.value(QStringLiteral("provider"));
     if (!providers.contains(provider) || provider == u"link")
         return Response::error(404, QStringLiteral("Unknown provider"));
-    Attempt attempt{*user, provider, request.query.allQueryItemValues(QStringLiteral("capabilities")),
-                    false, false,    {}};
-    const QString id = startAttempt(std::move(attempt));
-    return Response::json(QJsonObject{{QStringLiteral("authorization_url"),
-                                       origin() + QStringLiteral("/api/v1/connections/native/launch?attempt=") + id}});
+    const QStringList capabilities = request.query.allQueryItemValues(QStringLiteral("capabilities"));
+    if (capabilities.size() > maxCapabilities
+        || std::any_of(capabilities.begin(), capabilities.end(),
+                       [](const QString& c) { return !fitsBound(c, maxCapabilityCharacters); }))
+        return Response::error(422, QStringLiteral("Ask for at most 32 capabilities of at most 64 characters."));
+    auto started = startAttempt(Attempt{*user, provider, capabilities, false, false, {}});
+    if (auto* refused = std::get_if<Response>(&started))
+        return *refused;
+    return Response::json(QJsonObject{
+        {QStringLiteral("authorization_url"),
+         origin() + QStringLiteral("/api/v1/connections/native/launch?attempt=") + std::get<QString>(started)}});
 }
 
 Response ConnectionsModule::linkAuthorize(const Request& request)
@@ -358,6 +394,8 @@ Response ConnectionsModule::linkAuthorize(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(400, QStringLiteral("Expected a JSON body"));
@@ -367,7 +405,10 @@ Response ConnectionsModule::linkAuthorize(const Request& request)
                     body->value(QStringLiteral("financial_insights")).toBool(),
                     body->value(QStringLiteral("payment_access")).toBool(),
                     {}};
-    const QString id = startAttempt(std::move(attempt));
+    auto started = startAttempt(std::move(attempt));
+    if (auto* refused = std::get_if<Response>(&started))
+        return *refused;
+    const QString id = std::get<QString>(started);
     return Response::json(
         QJsonObject{{QStringLiteral("authorization_url"), origin() + QStringLiteral("/link/connect/") + id},
                     {QStringLiteral("attempt_id"), id}});
@@ -429,7 +470,7 @@ Response ConnectionsModule::decide(const Request& request)
     if (found == attempts_.end())
         return Response::error(404, QStringLiteral("This sign-in has ended."));
     const Attempt attempt = *found;
-    attempts_.erase(found);
+    endAttempt(found);
     const bool allowed = request.query.queryItemValue(QStringLiteral("choice")) == u"allow";
     Account& a = account(attempt.user);
     if (allowed && attempt.server) {
@@ -550,10 +591,15 @@ Response ConnectionsModule::createServer(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || !body->value(QStringLiteral("url")).isString() || !body->value(QStringLiteral("name")).isString())
         return Response::error(400, QStringLiteral("Expected url and name"));
     const QString url = body->value(QStringLiteral("url")).toString();
+    const QString name = body->value(QStringLiteral("name")).toString();
+    if (!fitsBound(url, maxAddressCharacters) || !fitsBound(name, maxServerNameCharacters))
+        return Response::error(422, QStringLiteral("The server's address or name is too long."));
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != u"https" || parsed.host().isEmpty())
         return Response::error(422, QStringLiteral("The server address must be an HTTPS address."));
@@ -563,12 +609,19 @@ Response ConnectionsModule::createServer(const Request& request)
         if (s.url == url)
             server = &s;
     }
+    const QString shown = name.isEmpty() ? parsed.host() : name;
+    const qsizetype bytes = AccountRoom::itemBytes + storedBytes(url) + storedBytes(shown);
+    const QString noRoom = QStringLiteral("There is no room for more servers.");
+    if (!server && qsizetype(a.servers.size()) >= maxServers)
+        return Response::error(413, noRoom);
+    if (auto refused = server_->room().hold(*user, bytes - (server ? server->bytes : 0), noRoom))
+        return *refused;
     if (!server) {
         a.servers.push_back(Server{QUuid::createUuid(), {}, url, {}, {}, false});
         server = &a.servers.back();
     }
-    const QString name = body->value(QStringLiteral("name")).toString();
-    server->name = name.isEmpty() ? parsed.host() : name;
+    server->name = shown;
+    server->bytes = bytes;
     // "open" servers need no sign-in; "key-only" ones take a credential and no web sign-in.
     const bool open = parsed.host().startsWith(u"open.");
     server->status = open ? QStringLiteral("connected") : QStringLiteral("pending_auth");
@@ -586,10 +639,13 @@ Response ConnectionsModule::authorizeServer(const Request& request)
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
     for (const Server& s : account(*user).servers) {
         if (id && s.id == *id) {
-            const QString attempt = startAttempt(Attempt{*user, QStringLiteral("custom-mcp"), {}, false, false, s.id});
-            return Response::json(QJsonObject{{QStringLiteral("authorization_url"),
-                                               origin() + QStringLiteral("/api/v1/custom-mcp/launch?connection_id=")
-                                                   + uuidLower(s.id) + QStringLiteral("&attempt=") + attempt}});
+            auto started = startAttempt(Attempt{*user, QStringLiteral("custom-mcp"), {}, false, false, s.id});
+            if (auto* refused = std::get_if<Response>(&started))
+                return *refused;
+            return Response::json(
+                QJsonObject{{QStringLiteral("authorization_url"),
+                             origin() + QStringLiteral("/api/v1/custom-mcp/launch?connection_id=") + uuidLower(s.id)
+                                 + QStringLiteral("&attempt=") + std::get<QString>(started)}});
         }
     }
     return Response::error(404, QStringLiteral("Unknown server"));
@@ -601,6 +657,8 @@ Response ConnectionsModule::serverCredential(const Request& request)
     if (!user)
         return Response::unauthenticated(request);
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(400, QStringLiteral("Expected header and token"));

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace tessary::standin {
@@ -18,6 +19,17 @@ namespace tessary::standin {
 // of the stand-in's own ("Allow", "Deny") that sends the browser to the application's callback.
 class ConnectionsModule : public StandInModule {
 public:
+    // A sign-in asks for at most 32 capabilities of at most 64 characters each, far past the catalogue's,
+    // and an account has at most 8 under way: a newer one ends its oldest. A custom server's address is
+    // at most 2,048 characters, its name at most 256, and an account keeps at most 50 servers. Past
+    // them, 422 and 413. Each is held in the account's room.
+    static constexpr int maxCapabilities = 32;
+    static constexpr qsizetype maxCapabilityCharacters = 64;
+    static constexpr int maxAttempts = 8;
+    static constexpr qsizetype maxAddressCharacters = 2048;
+    static constexpr qsizetype maxServerNameCharacters = 256;
+    static constexpr int maxServers = 50;
+
     void install(StandInServer& server) override;
 
     // ---- scripts for tests and demos ----
@@ -57,6 +69,7 @@ private:
         QString status;
         std::optional<bool> oauthAvailable;
         bool toolsKnown = false;
+        qsizetype bytes = 0; // what it is held for
     };
     struct Account {
         std::map<QString, QJsonObject> connections;
@@ -69,6 +82,8 @@ private:
         bool financialInsights = false;
         bool paymentAccess = false;
         std::optional<QUuid> server;
+        qint64 order = 0; // when it started, among the server's attempts
+        qsizetype bytes = 0; // what it is held for
     };
     struct Artwork {
         QByteArray contentType;
@@ -78,7 +93,9 @@ private:
     Account& account(const QUuid& user);
     QString origin() const;
     QString statusOf(const QUuid& user, const QString& provider);
-    QString startAttempt(Attempt attempt);
+    // The new attempt's id, or the refusal when it does not fit.
+    std::variant<QString, Response> startAttempt(Attempt attempt);
+    void endAttempt(QHash<QString, Attempt>::iterator attempt);
     QJsonObject serverJson(const Server& server) const;
 
     Response summaryRoute(const Request& request);
@@ -99,6 +116,7 @@ private:
     StandInServer* server_ = nullptr;
     QHash<QUuid, Account> accounts_;
     QHash<QString, Attempt> attempts_;
+    qint64 attemptsStarted_ = 0;
     QHash<QString, Artwork> artwork_;
 };
 

@@ -120,11 +120,6 @@ QByteArray compactText(const QJsonObject& contact)
     return QJsonDocument(contact).toJson(QJsonDocument::Compact);
 }
 
-QVariant textOrNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
-}
-
 QVariant blobOrNull(const std::optional<QByteArray>& bytes)
 {
     return bytes ? QVariant(*bytes) : QVariant(QMetaType::fromType<QByteArray>());

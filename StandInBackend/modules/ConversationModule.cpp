@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/ConversationModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/UuidText.h"
@@ -51,6 +52,29 @@ QString newSessionID()
 {
     return QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
+
+const QString noRoom = QStringLiteral("There is no room for more messages. Start a new conversation to make room.");
+
+QByteArray compact(const QJsonObject& message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+// The account a chat key belongs to.
+QUuid userOfChat(const QString& key)
+{
+    return parseUuid(key.left(key.indexOf(u'/'))).value_or(QUuid());
+}
+
+// The reply to a message no other module answers.
+QString echoOf(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("I'm here. What can I do for you?")
+                                    : QStringLiteral("You said: ") + text.trimmed();
+}
+
+// What a reply of another module's takes at most beside the echo.
+constexpr qsizetype maxOwnReplyBytes = 512;
 
 QJsonObject storedMessage(const QVariant& json)
 {
@@ -111,6 +135,20 @@ std::vector<Part> parseMultipart(const QByteArray& body, const QByteArray& bound
 void ConversationModule::install(StandInServer& server)
 {
     server_ = &server;
+    // Kept by an earlier run: messages, chat sessions and files, each as it is counted when written.
+    const QString itemBytes = QString::number(AccountRoom::itemBytes);
+    server.room().recount(QStringLiteral("messages"),
+                          QStringLiteral("SELECT lower(substr(chat_key, 1, 36)), SUM(%1 + length(CAST(json AS BLOB)))"
+                                         " FROM messages GROUP BY 1")
+                              .arg(itemBytes));
+    server.room().recount(
+        QStringLiteral("chat sessions"),
+        QStringLiteral("SELECT lower(substr(chat_key, 1, 36)), %1 * COUNT(*) FROM chats GROUP BY 1").arg(itemBytes));
+    server.room().recount(
+        QStringLiteral("files"),
+        QStringLiteral("SELECT owner, SUM(%1 + length(CAST(name AS BLOB))"
+                       " + length(CAST(content_type AS BLOB)) + length(bytes)) FROM files GROUP BY owner")
+            .arg(itemBytes));
     failCutReplies();
     const QString base = QStringLiteral("/api/v1/conversations");
     server.route("POST", base + "/session", [this](const Request& r) { return session(r); });
@@ -158,6 +196,14 @@ QString ConversationModule::chatKey(const QUuid& user, const Request& request)
     return uuidUpper(user) + u'/' + request.query.queryItemValue(QStringLiteral("chat_id"));
 }
 
+std::optional<Response> ConversationModule::chatRefusal(const Request& request)
+{
+    const QString chat = request.query.queryItemValue(QStringLiteral("chat_id"));
+    if (chat.isEmpty() || parseUuid(chat))
+        return std::nullopt;
+    return Response::error(422, QStringLiteral("chat_id must be a chat's id."));
+}
+
 StandInDatabase& ConversationModule::db() const
 {
     return server_->database();
@@ -169,11 +215,23 @@ QString ConversationModule::sessionID(const QString& key) const
     return q.next() ? q.value(0).toString() : QString();
 }
 
-std::optional<WriteFailure> ConversationModule::ensureSession(const QString& key)
+std::optional<Response> ConversationModule::ensureSession(const QUuid& user, const QString& key)
 {
     if (!sessionID(key).isEmpty())
         return std::nullopt;
-    return db().write(QStringLiteral("INSERT INTO chats (chat_key, session_id) VALUES (?, ?)"), {key, newSessionID()});
+    StandInTransaction transaction(db());
+    if (!server_->room().fits(user, AccountRoom::itemBytes))
+        return Response::error(413, noRoom);
+    writeSession(user, key);
+    if (const auto failure = transaction.commit())
+        return writeFailed(*failure);
+    return std::nullopt;
+}
+
+void ConversationModule::writeSession(const QUuid& user, const QString& key)
+{
+    db().run(QStringLiteral("INSERT INTO chats (chat_key, session_id) VALUES (?, ?)"), {key, newSessionID()});
+    server_->room().count(user, AccountRoom::itemBytes);
 }
 
 void ConversationModule::setSessionID(const QString& key, const QString& id)
@@ -186,10 +244,22 @@ void ConversationModule::setSessionID(const QString& key, const QString& id)
 void ConversationModule::appendMessage(const QString& key, const QJsonObject& message)
 {
     const QJsonValue turn = message.value("turn_id");
+    const QByteArray json = compact(message);
     db().run(QStringLiteral("INSERT INTO messages (chat_key, id, turn_id, json) VALUES (?, ?, ?, ?)"),
              {key, message.value("id").toString(),
               turn.isString() ? QVariant(turn.toString()) : QVariant(QMetaType::fromType<QString>()),
-              QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))});
+              QString::fromUtf8(json)});
+    server_->room().count(userOfChat(key), AccountRoom::itemBytes + json.size());
+}
+
+void ConversationModule::forgetIdle(const QString& key)
+{
+    const auto it = chats_.find(key);
+    if (it == chats_.end())
+        return;
+    std::erase_if(it->streams, [](const auto& stream) { return !stream.first->isOpen(); });
+    if (!it->runningTurn && it->streams.empty())
+        chats_.erase(it);
 }
 
 std::optional<WriteFailure> ConversationModule::writeRunningTurn(const QString& key,
@@ -236,9 +306,11 @@ Response ConversationModule::session(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = chatRefusal(request))
+        return *refused;
     const QString key = chatKey(*user, request);
-    if (const auto failure = ensureSession(key))
-        return writeFailed(*failure);
+    if (auto refused = ensureSession(*user, key))
+        return *refused;
     return Response::json(sessionJson(key));
 }
 
@@ -250,23 +322,34 @@ Response ConversationModule::reset(const Request& request)
     const auto body = request.jsonObject();
     if (!body || !body->value("session_id").isString())
         return Response::error(422, QStringLiteral("session_id is required"));
+    if (auto refused = chatRefusal(request))
+        return *refused;
     const QString key = chatKey(*user, request);
-    if (const auto failure = ensureSession(key))
-        return writeFailed(*failure);
+    if (auto refused = ensureSession(*user, key))
+        return *refused;
     if (body->value("session_id").toString() != sessionID(key))
         return Response::error(409, QStringLiteral("The session has already changed."));
     StandInTransaction transaction(db());
-    writeFreshSession(key);
+    writeFreshSession(*user, key);
     if (const auto failure = transaction.commit())
         return writeFailed(*failure);
     freshSessionStarted(key);
     return Response::json(sessionJson(key));
 }
 
-QString ConversationModule::writeFreshSession(const QString& key)
+QString ConversationModule::writeFreshSession(const QUuid& user, const QString& key)
 {
     const QString id = newSessionID();
+    if (sessionID(key).isEmpty())
+        server_->room().count(user, AccountRoom::itemBytes);
     setSessionID(key, id);
+    // The messages go, and the room they took with them.
+    QSqlQuery kept = db().run(
+        QStringLiteral("SELECT COALESCE(SUM(? + length(CAST(json AS BLOB))), 0) FROM messages WHERE chat_key = ?"),
+        {qint64(AccountRoom::itemBytes), key});
+    const qsizetype freed = kept.next() ? qsizetype(kept.value(0).toLongLong()) : 0;
+    kept.finish();
+    server_->room().count(user, -freed);
     db().run(QStringLiteral("DELETE FROM messages WHERE chat_key = ?"), {key});
     db().run(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
     return id;
@@ -278,11 +361,12 @@ void ConversationModule::freshSessionStarted(const QString& key)
     current.runningTurn.reset();
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}});
+    forgetIdle(key);
 }
 
 QString ConversationModule::resetMainChat(const QUuid& user)
 {
-    return writeFreshSession(uuidUpper(user) + u'/');
+    return writeFreshSession(user, uuidUpper(user) + u'/');
 }
 
 void ConversationModule::mainChatReset(const QUuid& user)
@@ -295,14 +379,16 @@ Response ConversationModule::snapshot(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = chatRefusal(request))
+        return *refused;
     const QString key = chatKey(*user, request);
-    const Chat& current = chats_[key];
-    if (!current.runningTurn)
+    const auto current = chats_.constFind(key);
+    if (current == chats_.cend() || !current->runningTurn)
         return Response{200, {qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))}, "null"};
     QJsonArray data;
     QSqlQuery q =
         db().run(QStringLiteral("SELECT json FROM messages WHERE chat_key = ? AND turn_id = ? ORDER BY seq DESC"),
-                 {key, *current.runningTurn});
+                 {key, *current->runningTurn});
     while (q.next())
         data.append(storedMessage(q.value(0)));
     return Response::json(QJsonObject{{"session_id", sessionID(key)}, {"data", data}});
@@ -313,9 +399,11 @@ Response ConversationModule::page(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = chatRefusal(request))
+        return *refused;
     const QString key = chatKey(*user, request);
-    if (const auto failure = ensureSession(key))
-        return writeFailed(*failure);
+    if (auto refused = ensureSession(*user, key))
+        return *refused;
     // Newest first; `after` is the oldest id the client holds. An id the chat does not hold has nothing before it.
     qint64 end = std::numeric_limits<qint64>::max();
     if (request.query.hasQueryItem(QStringLiteral("after"))) {
@@ -355,15 +443,24 @@ void ConversationModule::events(const Request& request, std::shared_ptr<StreamWr
         writer->finish();
         return;
     }
+    std::optional<Response> refused = chatRefusal(request);
     const QString key = chatKey(*user, request);
-    if (const auto failure = ensureSession(key)) {
-        writer->respond(writeFailed(*failure));
+    if (!refused)
+        refused = ensureSession(*user, key);
+    if (refused) {
+        writer->respond(*refused);
         return;
     }
     writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")),
                         qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache"))});
     writer->write(sseFrame(QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}}));
     chats_[key].streams.emplace_back(std::move(writer), request.bearerToken().value_or(QString()));
+    // Chats whose streams have all gone and that run no reply are kept no longer.
+    if (chats_.size() > 2 * qsizetype(openStreamCount()) + 64) {
+        const QStringList keys = chats_.keys();
+        for (const QString& known : keys)
+            forgetIdle(known);
+    }
 }
 
 Response ConversationModule::turn(const Request& request)
@@ -371,6 +468,8 @@ Response ConversationModule::turn(const Request& request)
     const auto user = server_->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
+    if (auto refused = chatRefusal(request))
+        return *refused;
     QString clientTurnID, text;
     const QByteArray contentType = request.header("Content-Type");
     std::vector<Part> attachments;
@@ -378,7 +477,13 @@ Response ConversationModule::turn(const Request& request)
         const qsizetype at = contentType.indexOf("boundary=");
         if (at < 0)
             return Response::error(400, QStringLiteral("multipart body without a boundary"));
+        if (auto refused =
+                bodyTooLarge(request, maxAttachments * maxAttachmentBytes + 8 * maxTextUnits + smallBodyBytes))
+            return *refused;
         for (Part& part : parseMultipart(request.body, contentType.mid(at + 9))) {
+            // No text of the bound takes more than three bytes a unit.
+            if (part.name != u"attachments" && part.bytes.size() > 3 * maxTextUnits)
+                return Response::error(422, QStringLiteral("The message is longer than 4,000 characters."));
             if (part.name == u"client_turn_id")
                 clientTurnID = QString::fromUtf8(part.bytes);
             else if (part.name == u"text")
@@ -387,6 +492,9 @@ Response ConversationModule::turn(const Request& request)
                 attachments.push_back(std::move(part));
         }
     } else {
+        // The longest text, every unit of it written as an escape, beside what else a turn names.
+        if (auto refused = bodyTooLarge(request, 8 * maxTextUnits + smallBodyBytes))
+            return *refused;
         const auto body = request.jsonObject();
         if (!body)
             return Response::error(422, QStringLiteral("the body must be a JSON object"));
@@ -395,16 +503,27 @@ Response ConversationModule::turn(const Request& request)
     }
     if (!parseUuid(clientTurnID))
         return Response::error(422, QStringLiteral("client_turn_id must be a UUID"));
+    if (!fitsBound(text, maxTextUnits))
+        return Response::error(422, QStringLiteral("The message is longer than 4,000 characters."));
+    if (qsizetype(attachments.size()) > maxAttachments)
+        return Response::error(422, QStringLiteral("A message carries at most 4 files."));
+    for (const Part& attachment : attachments) {
+        if (attachment.bytes.size() > maxAttachmentBytes)
+            return Response::error(413, QStringLiteral("The file is too large."));
+        if (storedBytes(attachment.filename) > maxFileNameBytes
+            || storedBytes(attachment.contentType) > maxContentTypeBytes)
+            return Response::error(422, QStringLiteral("The file's name or type is too long."));
+    }
 
     const QString key = chatKey(*user, request);
-    Chat& current = chats_[key];
-    if (current.runningTurn)
+    if (const auto running = chats_.constFind(key); running != chats_.cend() && running->runningTurn)
         return Response::error(409, QStringLiteral("A request is already running."));
     const QString turnID = QStringLiteral("turn_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     // The message, its files and the running turn land together, or the turn is refused and none of its
-    // ids is ever shown.
+    // ids is ever shown. Each is counted as it is written; the reply to come must still fit beside them.
     StandInTransaction transaction(db());
-    (void)ensureSession(key);
+    if (sessionID(key).isEmpty())
+        writeSession(*user, key);
     // A reply that found no room left its turn's row: the failure is kept before this turn's row takes
     // the chat's place.
     QSqlQuery lost = db().run(QStringLiteral("SELECT turn_id FROM running_turns WHERE chat_key = ?"), {key});
@@ -429,9 +548,18 @@ Response ConversationModule::turn(const Request& request)
     }
     message.insert("content", content);
     appendMessage(key, message);
+    // The echo, or an answer of the stand-in's own, which is short.
+    const qsizetype replyBytes =
+        AccountRoom::itemBytes + maxOwnReplyBytes
+        + compact(textMessage(QStringLiteral("msg_reply_") + turnID, QStringLiteral("assistant"), echoOf(text),
+                              QStringLiteral("completed"), turnID, std::nullopt))
+              .size();
+    if (!server_->room().fits(*user, replyBytes))
+        return Response::error(413, noRoom);
     (void)writeRunningTurn(key, turnID);
     if (const auto failure = transaction.commit())
         return writeFailed(*failure);
+    Chat& current = chats_[key];
     current.runningTurn = turnID;
 
     broadcast(current,
@@ -444,8 +572,7 @@ Response ConversationModule::turn(const Request& request)
 void ConversationModule::startReply(const QUuid& user, const QString& chatKey, const QString& turnID,
                                     const QString& text)
 {
-    QString reply = text.trimmed().isEmpty() ? QStringLiteral("I'm here. What can I do for you?")
-                                             : QStringLiteral("You said: ") + text.trimmed();
+    QString reply = echoOf(text);
     for (const auto& hook : replyHooks) {
         if (const auto answer = hook(user, text)) {
             reply = *answer;
@@ -494,6 +621,7 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
                                        {"turn_id", turnID},
                                        {"session", sessionJson(chatKey)},
                                        {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "failed"}}}});
+        forgetIdle(chatKey);
         return;
     }
     broadcast(current, QJsonObject{{"type", "message"}, {"message", final}});
@@ -501,6 +629,7 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
                                    {"turn_id", turnID},
                                    {"session", sessionJson(chatKey)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "completed"}}}});
+    forgetIdle(chatKey);
 }
 
 Response ConversationModule::cancel(const Request& request)
@@ -511,10 +640,13 @@ Response ConversationModule::cancel(const Request& request)
     const auto body = request.jsonObject();
     if (!body || !parseUuid(body->value("client_request_id").toString()))
         return Response::error(422, QStringLiteral("client_request_id must be a UUID"));
+    if (auto refused = chatRefusal(request))
+        return *refused;
     const QString key = chatKey(*user, request);
-    Chat& current = chats_[key];
-    if (!current.runningTurn)
+    const auto found = chats_.find(key);
+    if (found == chats_.end() || !found->runningTurn)
         return Response::json(QJsonObject{{"status", "idle"}});
+    Chat& current = *found;
     const QString turnID = *current.runningTurn;
     if (const auto failure = writeRunningTurn(key, std::nullopt))
         return writeFailed(*failure);
@@ -524,6 +656,7 @@ Response ConversationModule::cancel(const Request& request)
                                    {"turn_id", turnID},
                                    {"session", sessionJson(key)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "cancelled"}}}});
+    forgetIdle(key);
     return Response::json(QJsonObject{{"status", "cancelled"}});
 }
 
@@ -536,6 +669,7 @@ QString ConversationModule::addFile(const QUuid& owner, const QString& folder, c
              // An empty file is still a file: never bound as NULL.
              {path, uuidLower(owner), name.isNull() ? QStringLiteral("") : name,
               contentType.isNull() ? QStringLiteral("") : contentType, bytes.isNull() ? QByteArray("", 0) : bytes});
+    server_->room().count(owner, AccountRoom::itemBytes + storedBytes(name) + storedBytes(contentType) + bytes.size());
     // Files are named by absolute URLs on the backend's own origin, as the client downloads them.
     return server_->baseUrl().toString() + path;
 }

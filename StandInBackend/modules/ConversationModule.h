@@ -2,6 +2,7 @@
 
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
+#include "TessaryCore/conversation/ConversationComposerRules.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,6 +22,15 @@ namespace tessary::standin {
 class ConversationModule : public StandInModule {
 public:
     static constexpr int pageSize = 20;
+    // A turn as the composer and the share sheet send it: its text, and at most four files of at most
+    // 3 MiB, each with a name as long as a file's name can be and a media type. Past them, 413 for a
+    // file's size and 422 otherwise. Every message, file and chat session is counted in the account's
+    // room; a new conversation gives its messages' room back.
+    static constexpr qsizetype maxTextUnits = ConversationComposerLimits::messageUnits;
+    static constexpr int maxAttachments = ConversationComposerLimits::attachments;
+    static constexpr qint64 maxAttachmentBytes = ConversationComposerLimits::attachmentBytes;
+    static constexpr qsizetype maxFileNameBytes = 255;
+    static constexpr qsizetype maxContentTypeBytes = 255;
 
     void install(StandInServer& server) override;
 
@@ -33,7 +43,7 @@ public:
     // Ends every open event stream cleanly, as a stream's idle time-out ends it.
     void endStreams();
     // Stores a file of the user's conversation under "uploads" or "artifacts", within the caller's
-    // transaction; returns its URL.
+    // transaction, counted in the room whether or not it fits; returns its URL.
     QString addFile(const QUuid& owner, const QString& folder, const QString& name, const QString& contentType,
                     const QByteArray& bytes);
     // Empties the user's main chat under a new session, as a rename of the assistant does, within the
@@ -52,17 +62,24 @@ private:
     };
 
     static QString chatKey(const QUuid& user, const Request& request);
+    // Why the request names no chat: a chat id is a UUID, or none for the main chat.
+    static std::optional<Response> chatRefusal(const Request& request);
     StandInDatabase& db() const;
     // The chat's session id as written; empty before ensureSession() has written one.
     QString sessionID(const QString& key) const;
-    std::optional<WriteFailure> ensureSession(const QString& key);
+    std::optional<Response> ensureSession(const QUuid& user, const QString& key);
+    // The chat's first session, within the caller's transaction, counted in the room whether or not it fits.
+    void writeSession(const QUuid& user, const QString& key);
     // A new session for the chat, written within the caller's transaction; returns its id.
-    QString writeFreshSession(const QString& key);
+    QString writeFreshSession(const QUuid& user, const QString& key);
     // What follows a fresh session once it is written: no running reply, and the streams hear of it.
     void freshSessionStarted(const QString& key);
     // Within the caller's transaction, whose commit answers any failure.
     void setSessionID(const QString& key, const QString& sessionID);
+    // Within the caller's transaction; the message is counted in the room whether or not it fits.
     void appendMessage(const QString& key, const QJsonObject& message);
+    // Forgets what is kept of a chat that has no running reply and no open stream.
+    void forgetIdle(const QString& key);
     // The chat's running turn is kept in the database too so that a reply the server's death cut
     // off is found at the next start; the caller sets Chat::runningTurn once this has landed.
     std::optional<WriteFailure> writeRunningTurn(const QString& key, const std::optional<QString>& turnID);

@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/DictationSettingsModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "TessaryCore/base/UuidText.h"
@@ -12,6 +13,14 @@
 namespace tessary::standin {
 
 namespace {
+
+QByteArray stored(const std::vector<QString>& words)
+{
+    QJsonArray list;
+    for (const QString& word : words)
+        list.append(word);
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
 
 void write(StreamWriter& writer, const Response& response)
 {
@@ -28,6 +37,9 @@ void DictationSettingsModule::install(StandInServer& server)
     server_ = &server;
     server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS dictation_vocabulary ("
                                          " user_id TEXT PRIMARY KEY, words TEXT NOT NULL)"));
+    server.room().recount(QStringLiteral("vocabulary"),
+                          QStringLiteral("SELECT user_id, %1 + length(CAST(words AS BLOB)) FROM dictation_vocabulary")
+                              .arg(AccountRoom::itemBytes));
     const QString path = QString::fromLatin1(vocabularyPath);
     for (const char* method : {"GET", "PUT"}) {
         server.streamRoute(method, path, [this](const Request& request, std::shared_ptr<StreamWriter> writer) {
@@ -83,12 +95,20 @@ Response DictationSettingsModule::answer(const Request& request)
         const auto body = request.jsonObject();
         if (!body || !body->value("words").isArray())
             return Response::error(422, QStringLiteral("words are required"));
+        const QJsonArray sent = body->value("words").toArray();
+        if (sent.size() > maxWords)
+            return Response::error(422, QStringLiteral("A vocabulary holds at most 100 words."));
         std::vector<QString> words;
-        for (const QJsonValue& word : body->value("words").toArray()) {
+        for (const QJsonValue& word : sent) {
             if (!word.isString())
                 return Response::error(422, QStringLiteral("words are text"));
+            if (!fitsBound(word.toString(), maxWordUnits, maxWordCharacters))
+                return Response::error(422, QStringLiteral("A word is at most 80 characters."));
             words.push_back(word.toString());
         }
+        const qsizetype more = AccountRoom::itemBytes + stored(words).size() - keptBytes(*user);
+        if (!server_->room().fits(*user, more))
+            return Response::error(413, QStringLiteral("There is no room for more words."));
         if (const auto failure = setWords(*user, words))
             return writeFailed(*failure);
     }
@@ -110,14 +130,23 @@ std::vector<QString> DictationSettingsModule::words(const QUuid& user) const
     return words;
 }
 
+qsizetype DictationSettingsModule::keptBytes(const QUuid& user) const
+{
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT length(CAST(words AS BLOB)) FROM dictation_vocabulary WHERE user_id = ?"),
+        {uuidLower(user)});
+    return q.next() ? AccountRoom::itemBytes + qsizetype(q.value(0).toLongLong()) : 0;
+}
+
 std::optional<WriteFailure> DictationSettingsModule::setWords(const QUuid& user, const std::vector<QString>& words)
 {
-    QJsonArray list;
-    for (const QString& word : words)
-        list.append(word);
-    return server_->database().write(
+    const QByteArray text = stored(words);
+    StandInTransaction transaction(server_->database());
+    server_->room().count(user, AccountRoom::itemBytes + text.size() - keptBytes(user));
+    server_->database().run(
         QStringLiteral("INSERT OR REPLACE INTO dictation_vocabulary (user_id, words) VALUES (?, ?)"),
-        {uuidLower(user), QJsonDocument(list).toJson(QJsonDocument::Compact)});
+        {uuidLower(user), text});
+    return transaction.commit();
 }
 
 } // namespace tessary::standin

@@ -18,6 +18,11 @@ class DictationSettingsModule : public StandInModule {
 public:
     static constexpr const char* vocabularyPath = "/api/v1/conversations/dictations/vocabulary";
     static constexpr qsizetype maxBodyBytes = 1024 * 1024;
+    // The vocabulary as the application keeps it: at most 100 words of at most 80 characters, each of
+    // at most the units the application keeps of one. Past them, 422. It is counted in the account's room.
+    static constexpr int maxWords = 100;
+    static constexpr qsizetype maxWordCharacters = 80;
+    static constexpr qsizetype maxWordUnits = 32 * maxWordCharacters;
 
     void install(StandInServer& server) override;
 
@@ -30,7 +35,7 @@ public:
     qsizetype heldCount() const { return static_cast<qsizetype>(held_.size()); }
 
     std::vector<QString> words(const QUuid& user) const;
-    // None when the words were written.
+    // None when the words were written, and counted in the account's room.
     std::optional<WriteFailure> setWords(const QUuid& user, const std::vector<QString>& words);
 
 private:
@@ -41,6 +46,8 @@ private:
     void receive(const Request& request, std::shared_ptr<StreamWriter> writer);
     Response answer(const Request& request);
     bool take(std::deque<QByteArray>& from, const QByteArray& method);
+    // What the account's stored words take in its room; 0 when it has none.
+    qsizetype keptBytes(const QUuid& user) const;
 
     StandInServer* server_ = nullptr;
     std::deque<QByteArray> holds_;

@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/HealthModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/UuidText.h"
@@ -168,8 +170,17 @@ QUuid HealthModule::connect(const QUuid& user, const QUuid& installation, const 
     }
     connection.lastSynced = connection.connectedAt;
     const QUuid generation = connection.generation;
+    disconnect(user);
     connections_.insert(user, std::move(connection));
     return generation;
+}
+
+void HealthModule::disconnect(const QUuid& user)
+{
+    if (const auto it = connections_.constFind(user); it != connections_.cend()) {
+        server_->room().release(user, it->bytes);
+        connections_.erase(it);
+    }
 }
 
 HealthModule::Connection* HealthModule::connection(const QUuid& user)
@@ -227,7 +238,7 @@ Response HealthModule::remove(const Request& request)
     const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
-    connections_.remove(*user);
+    disconnect(*user);
     return Response::json(statusOf(nullptr));
 }
 
@@ -359,6 +370,8 @@ Response HealthModule::sync(const Request& request)
     const auto installation = parseUuid(request.params.value(QStringLiteral("installation")));
     if (!current || !installation || *installation != current->installation)
         return Response::error(409, QStringLiteral("This device holds no Health connection."));
+    if (request.body.size() > maxBatchBytes)
+        return Response::error(413, QStringLiteral("The batch is too large."));
     AppleHealthBatch batch;
     try {
         batch = json::decode<AppleHealthBatch>(request.body);
@@ -376,6 +389,38 @@ Response HealthModule::sync(const Request& request)
     }
     if (batch.revision != current->revision)
         return Response::error(409, QStringLiteral("Stale revision."));
+    // What the batch adds to what the connection keeps, and what it replaces.
+    const auto held = [](const auto& value) { return AccountRoom::itemBytes + json::encodeBytes(value).size(); };
+    qsizetype more = AccountRoom::itemBytes;
+    std::map<QString, qsizetype> replaced; // by source id, what the record kept now takes
+    for (const AppleHealthRecord& record : batch.records) {
+        const qsizetype bytes = held(record);
+        if (bytes > maxRecordBytes)
+            return Response::error(413, QStringLiteral("A record is too large."));
+        const auto old = current->uploaded.find(record.source_id);
+        const qsizetype before = replaced.contains(record.source_id) ? replaced[record.source_id]
+                                 : old != current->uploaded.end()    ? held(old->second)
+                                                                     : 0;
+        more += bytes - before;
+        replaced[record.source_id] = bytes;
+    }
+    for (const QString& id : batch.deleted_ids) {
+        const auto old = current->uploaded.find(id);
+        more += storedBytes(id)
+                - (replaced.contains(id)            ? replaced[id]
+                   : old != current->uploaded.end() ? held(old->second)
+                                                    : 0);
+        replaced[id] = 0;
+    }
+    for (const AppleHealthSummary& summary : batch.summaries)
+        more += held(summary);
+    for (const AppleHealthCoverage& coverage : batch.coverage) {
+        const auto old = current->coverage.find(coverage.type_identifier);
+        more += held(coverage) - (old != current->coverage.end() ? held(old->second) : 0);
+    }
+    if (auto refused = server_->room().hold(*user, more, QStringLiteral("There is no room for more Health data.")))
+        return *refused;
+    current->bytes += more;
     for (AppleHealthRecord& record : batch.records)
         current->uploaded[record.source_id] = std::move(record);
     for (const QString& id : batch.deleted_ids) {

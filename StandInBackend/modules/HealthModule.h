@@ -21,6 +21,10 @@ namespace tessary::standin {
 class HealthModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
+    // A sync batch and each record in it as the application sends them at most; past them, 413. What a
+    // connection keeps of its uploads is held in the account's room until it ends.
+    static constexpr qsizetype maxBatchBytes = 2097152;
+    static constexpr qsizetype maxRecordBytes = 262144;
 
     struct Connection {
         QUuid generation;
@@ -36,6 +40,7 @@ public:
         std::vector<AppleHealthSummary> summaries; // as received
         std::vector<QString> deleted;
         std::vector<QUuid> batches; // ids of the applied batches, in order
+        qsizetype bytes = 0; // what its uploads are held for
     };
 
     void install(StandInServer& server) override;
@@ -44,7 +49,7 @@ public:
     // the generation.
     QUuid connect(const QUuid& user, const QUuid& installation, const QString& timezone = QStringLiteral("UTC"),
                   int records = 3000, std::optional<QDateTime> connectedAt = std::nullopt);
-    void disconnect(const QUuid& user) { connections_.remove(user); }
+    void disconnect(const QUuid& user);
     Connection* connection(const QUuid& user);
 
     // Scripts for uploads (of batches with records or deletions only, when `faultRecordBatchesOnly`):

@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/InvitesModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "TessaryCore/base/InternetDateTime.h"
@@ -39,6 +40,10 @@ void InvitesModule::install(StandInServer& server)
     server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS invites ("
                                          " id TEXT PRIMARY KEY, user_id TEXT NOT NULL, phone TEXT NOT NULL, name TEXT,"
                                          " created_at TEXT NOT NULL)"));
+    server.room().recount(QStringLiteral("invites"),
+                          QStringLiteral("SELECT user_id, SUM(%1 + length(CAST(phone AS BLOB))"
+                                         " + COALESCE(length(CAST(name AS BLOB)), 0)) FROM invites GROUP BY user_id")
+                              .arg(AccountRoom::itemBytes));
     server.route("GET", QStringLiteral("/api/v1/invites"), [this](const Request& r) { return list(r); });
     server.route("POST", QStringLiteral("/api/v1/invites"), [this](const Request& r) { return invite(r); });
 }
@@ -75,6 +80,8 @@ Response InvitesModule::invite(const Request& request)
     const auto inviter = user ? server_->accounts().account(*user) : std::nullopt;
     if (!inviter)
         return Response::unauthenticated(request);
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || !body->value(u"phone").isString()
         || (body->contains(u"name") && !body->value(u"name").isString() && !body->value(u"name").isNull()))
@@ -97,11 +104,16 @@ Response InvitesModule::invite(const Request& request)
     }
     if (available(*user) == 0)
         return Response::error(409, QStringLiteral("No invites available."));
-    if (const auto failure = server_->database().write(
-            QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
-            {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
-             name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
-             formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds)}))
+    StandInTransaction transaction(server_->database());
+    if (auto refused = server_->room().take(*user, AccountRoom::itemBytes + storedBytes(*phone) + storedBytes(name),
+                                            QStringLiteral("There is no room for more invites.")))
+        return *refused;
+    server_->database().run(
+        QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
+        {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
+         name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
+         formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds)});
+    if (const auto failure = transaction.commit())
         return writeFailed(*failure);
     return Response::json(sent);
 }

@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/LinearModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/modules/ProviderGate.h"
 
 #include <QJsonArray>
@@ -241,6 +242,8 @@ Response LinearModule::change(const Request& request)
     const int index = indexOfIssue(request.params.value(QStringLiteral("id")));
     if (index < 0)
         return Response::error(404, QStringLiteral("Issue not found"));
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || body->size() != 1 || !body->value("state_id").isString())
         return Response::error(422, QStringLiteral("Send exactly state_id."));
@@ -250,6 +253,12 @@ Response LinearModule::change(const Request& request)
     if (nextChangeAnswers) {
         state = *std::exchange(nextChangeAnswers, std::nullopt);
     }
+    const auto held = [](const QString& s) { return AccountRoom::itemBytes + storedBytes(s); };
+    const auto account = states_.constFind(*gate.user);
+    const qsizetype before = account != states_.cend() && account->contains(index) ? held(account->value(index)) : 0;
+    if (auto refused = server_->room().hold(*gate.user, held(state) - before,
+                                            QStringLiteral("There is no room for more changes.")))
+        return *refused;
     states_[*gate.user].insert(index, state);
     if (std::exchange(nextChangeFailsAfterApplying, false))
         return Response::error(500, QStringLiteral("Upstream timeout"));

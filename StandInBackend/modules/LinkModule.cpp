@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/LinkModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/ProviderGate.h"
 #include "TessaryCore/base/UuidText.h"
@@ -199,9 +201,10 @@ Response LinkModule::page(const Request& request, const QString& which)
         bool known = false;
         const int session = request.query.queryItemValue(QStringLiteral("session")).toInt(&known);
         const Account a = accounts_.value(user);
-        if (!known || session < 1 || session > int(a.setups.size()))
+        const int index = session - 1 - a.forgottenSetups;
+        if (!known || index < 0 || index >= int(a.setups.size()))
             return Response::error(404, QStringLiteral("This set-up has ended."));
-        const Setup& s = a.setups[size_t(session - 1)];
+        const Setup& s = a.setups[size_t(index)];
         QString asked;
         if (s.balance)
             asked += QStringLiteral("<p>Balance: %1</p>").arg(linkDollars(*s.balance));
@@ -403,6 +406,8 @@ QJsonObject LinkModule::balance(const QUuid& user)
 
 Response LinkModule::setup(const QUuid& user, const Request& request)
 {
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("A JSON object is required."));
@@ -421,12 +426,16 @@ Response LinkModule::setup(const QUuid& user, const Request& request)
         return Response::error(422, QStringLiteral("Nothing to set up."));
     Account& a = accounts_[user];
     a.setups.push_back(s);
+    if (qsizetype(a.setups.size()) > maxSetups) {
+        a.setups.erase(a.setups.begin());
+        ++a.forgottenSetups;
+    }
     a.pending = s;
     a.readsSincePending = 0;
-    return Response::json(QJsonObject{
-        {"setup_url",
-         setupOrigin.value_or(origin())
-             + QStringLiteral("/balance/setup?session=%1&account=%2").arg(a.setups.size()).arg(uuidLower(user))}});
+    return Response::json(QJsonObject{{"setup_url", setupOrigin.value_or(origin())
+                                                        + QStringLiteral("/balance/setup?session=%1&account=%2")
+                                                              .arg(a.forgottenSetups + a.setups.size())
+                                                              .arg(uuidLower(user))}});
 }
 
 QJsonObject LinkModule::snapshot(const QString& month, const QString& currency, const QString& timezone)

@@ -59,7 +59,9 @@ public:
         std::optional<qint64> balance;
         std::optional<qint64> limit;
     };
-    // The set-up bodies received, oldest first.
+    // The set-ups an account keeps: past them the oldest is forgotten and its page ends.
+    static constexpr int maxSetups = 100;
+    // The set-up bodies received and kept, oldest first.
     std::vector<Setup> setups(const QUuid& user) const { return accounts_.value(user).setups; }
     QJsonObject balance(const QUuid& user);
     // What the user chose on a purchase's approval page ("approved", "denied"), if anything.
@@ -74,6 +76,7 @@ private:
         std::optional<qint64> perPurchase; // cents
         int generation = 1;
         std::vector<Setup> setups;
+        int forgottenSetups = 0; // set-ups made before the oldest kept
         std::optional<Setup> pending;
         int readsSincePending = 0;
         QHash<int, QString> decisions; // purchase index → status chosen on its approval page

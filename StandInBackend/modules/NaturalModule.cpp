@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/NaturalModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/modules/ProviderGate.h"
 #include "TessaryCore/base/InternetDateTime.h"
 
@@ -8,6 +9,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace tessary::standin {
 
@@ -99,6 +102,11 @@ void NaturalModule::install(StandInServer& server)
 NaturalModule::Account& NaturalModule::account(const QUuid& user)
 {
     return accounts_[user];
+}
+
+qsizetype NaturalModule::heldBytes(const QJsonObject& record)
+{
+    return QJsonDocument(record).toJson(QJsonDocument::Compact).size();
 }
 
 std::vector<QJsonObject> NaturalModule::movements(const QUuid& user) const
@@ -208,6 +216,8 @@ Response NaturalModule::transactions(const QUuid& user, const Request& request)
 
 Response NaturalModule::propose(const QUuid& user, const Request& request)
 {
+    if (auto refused = bodyTooLarge(request, smallBodyBytes))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("A JSON object is required."));
@@ -227,11 +237,12 @@ Response NaturalModule::propose(const QUuid& user, const Request& request)
         return Response::error(422, QStringLiteral("Only USD movements are supported."));
     if (text("recipient").toString().trimmed().isEmpty())
         return Response::error(422, QStringLiteral("A recipient is required."));
+    if (!fitsBound(text("recipient").toString(), maxRecipientCharacters))
+        return Response::error(422, QStringLiteral("The recipient is too long."));
     const QString wallet = text("wallet_id").toString();
     if (wallet != QLatin1StringView(dollarWallet))
         return Response::error(422, QStringLiteral("That wallet cannot move US dollars."));
     Account& a = account(user);
-    ++a.sequence;
     const QString id = nextApprovalID ? *std::exchange(nextApprovalID, std::nullopt)
                                       : QStringLiteral("nap_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     QJsonObject record{{"approval_id", id},
@@ -250,7 +261,23 @@ Response NaturalModule::propose(const QUuid& user, const Request& request)
         record.insert("status", "DECLINED");
         record.insert("message", naturalTooLow);
     }
-    a.proposals.insert(id, Proposal{record, false});
+    // Held with room for what its confirmation adds to it.
+    const qsizetype bytes = 2 * AccountRoom::itemBytes + heldBytes(record);
+    if (auto refused = server_->room().hold(user, bytes, QStringLiteral("There is no room for more payments.")))
+        return *refused;
+    ++a.sequence;
+    if (const auto replaced = a.proposals.constFind(id); replaced != a.proposals.cend()) {
+        server_->room().release(user, replaced->bytes);
+        a.proposals.erase(replaced);
+        a.proposed.erase(std::find(a.proposed.begin(), a.proposed.end(), id));
+    }
+    a.proposals.insert(id, Proposal{record, false, bytes});
+    a.proposed.push_back(id);
+    if (qsizetype(a.proposed.size()) > maxProposals) {
+        server_->room().release(user, a.proposals.value(a.proposed.front()).bytes);
+        a.proposals.remove(a.proposed.front());
+        a.proposed.pop_front();
+    }
     return naturalProposalAnswer(record);
 }
 
@@ -291,6 +318,12 @@ std::optional<Response> NaturalModule::confirm(const QUuid& user, const Request&
                             {"direction", send ? "OUTBOUND" : "INBOUND"},
                             {"description",
                              (send ? QStringLiteral("Payment to ") : QStringLiteral("Request from ")) + recipient}});
+            // The oldest movement makes way.
+            if (qsizetype(a.movements.size()) > maxMovements) {
+                server_->room().release(user, AccountRoom::itemBytes + heldBytes(a.movements.back()));
+                a.movements.pop_back();
+            }
+            server_->room().addHeld(user, AccountRoom::itemBytes + heldBytes(a.movements.front()));
         }
         if (std::exchange(confirmFailsAfterApplying, false))
             return Response::error(500, QStringLiteral("The confirmation could not be reported."));

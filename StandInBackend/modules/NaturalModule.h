@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     static constexpr int pageSize = 50;
     static constexpr qint64 startingBalance = 1250000; // minor units of the dollar wallet
     static constexpr const char* dollarWallet = "wal_usd_everyday";
+    // A recipient as long as an e-mail address can be (past it, 422); an account's newest proposals and
+    // movements, each held in its room while kept.
+    static constexpr qsizetype maxRecipientCharacters = 254;
+    static constexpr int maxProposals = 200;
+    static constexpr int maxMovements = 500;
 
     enum class Route { wallets, transactions, propose, confirm, status };
 
@@ -63,11 +69,13 @@ private:
     struct Proposal {
         QJsonObject record;
         bool applied = false;
+        qsizetype bytes = 0; // what it is held for
     };
     struct Account {
         qint64 available = startingBalance;
         std::vector<QJsonObject> movements; // newest first
         QHash<QString, Proposal> proposals;
+        std::deque<QString> proposed; // the proposals' ids, oldest first
         int sequence = 0;
     };
     struct Held {
@@ -76,6 +84,8 @@ private:
         std::shared_ptr<StreamWriter> writer;
     };
 
+    // What a record takes as it is held.
+    static qsizetype heldBytes(const QJsonObject& record);
     void receive(Route route, const Request& request, std::shared_ptr<StreamWriter> writer);
     void answer(Route route, const Request& request, StreamWriter& writer);
     Response wallets(const QUuid& user);

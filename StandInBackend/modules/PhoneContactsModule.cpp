@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/PhoneContactsModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "StandInBackend/StandInDatabase.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/UuidText.h"
@@ -111,7 +113,7 @@ struct SnapshotBody {
     std::optional<QString> generation; // a string
     bool revisionNumber = false;
     std::optional<qint64> revision; // a whole number
-    std::optional<QString> access; // a string
+    std::optional<QString> access; // a string, of which no more than one byte past the longest access
     bool contacts = false; // a list
     bool records = false; // each of the list's elements an address-book record
     RecordTexts written; // the records that are not kept as they were
@@ -119,6 +121,9 @@ struct SnapshotBody {
 };
 
 namespace {
+
+// "limited", the longest access the application sends.
+constexpr qsizetype maxAccessBytes = 7;
 
 // The digest and the bytes of each record a source holds, by place.
 using KeptRecords = std::vector<std::optional<std::pair<qint64, qsizetype>>>;
@@ -327,7 +332,11 @@ private:
             out_.revision = out_.revisionNumber ? wholeNumber(decoded) : std::nullopt;
             break;
         case access:
-            out_.access = kind == Value::string ? std::optional(QString::fromUtf8(decoded)) : std::nullopt;
+            // No access the application knows is longer than "limited": of a longer one only enough is kept
+            // to refuse it.
+            out_.access = kind == Value::string ? std::optional(
+                              QString::fromUtf8(decoded.first(std::min<qsizetype>(decoded.size(), maxAccessBytes + 1))))
+                                                : std::nullopt;
             break;
         case contacts:
             // The last list counts: one before it is read for nothing.
@@ -868,6 +877,9 @@ std::optional<Response> PhoneContactsModule::keep(const Request& request, const 
         return Response::error(404, QStringLiteral("No such source."));
     if (!read.whole || !read.contacts || !read.revisionNumber || !read.access)
         return Response::error(422, QStringLiteral("generation, revision, access and contacts are required."));
+    // What the address book let the application read: it knows no other access.
+    if (*read.access != u"full" && *read.access != u"limited")
+        return Response::error(422, QStringLiteral("access must be \"full\" or \"limited\"."));
     if (parseUuid(read.generation.value_or(QString())) != kept->generation)
         return Response::error(409, QStringLiteral("The generation was replaced."));
     if (read.revision != kept->revision)
@@ -879,7 +891,9 @@ std::optional<Response> PhoneContactsModule::keep(const Request& request, const 
     if (kept->generation != generation || kept->revision != revision)
         return std::nullopt;
     RecordTexts& records = read.written;
-    if (auto refused = noRoom(records.bytes - kept->bytes))
+    // The source keeps its access beside its records.
+    const qsizetype bytes = records.bytes + storedBytes(*read.access);
+    if (auto refused = noRoom(bytes - kept->bytes))
         return *refused;
     const StandInDatabase& db = server_->database();
     StandInTransaction transaction(db);
@@ -888,10 +902,10 @@ std::optional<Response> PhoneContactsModule::keep(const Request& request, const 
                           " bytes = ? WHERE account = ? AND installation = ?"),
            {kept->revision + 1, *read.access,
             formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds), records.count,
-            qint64(records.bytes), account->id, uuidLower(installation)});
+            qint64(bytes), account->id, uuidLower(installation)});
     if (const auto failure = transaction.commit())
         return writeFailed(*failure);
-    totalBytes_ += records.bytes - kept->bytes;
+    totalBytes_ += bytes - kept->bytes;
     ++snapshotsAccepted;
     return status(*user);
 }

@@ -32,8 +32,8 @@ public:
     // One snapshot's body, as large as the application sends; past it, 413.
     static constexpr qsizetype maxSnapshotBytes = 16 * 1024 * 1024;
     // What every account keeps together, each record's texts and `recordBytes` beside them, and
-    // `rowBytes` beside each account and installation; installations are free to make, so past it, 413
-    // too.
+    // `rowBytes` beside each account and installation with its access; installations are free to make,
+    // so past it, 413 too.
     static constexpr qsizetype maxTotalBytes = 4 * maxSnapshotBytes;
     static constexpr qsizetype rowBytes = 256;
     static constexpr qsizetype recordBytes = 64;

@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/QuilletModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "TessaryCore/base/UuidText.h"
 
 #include <QJsonObject>
@@ -90,6 +92,11 @@ Response QuilletModule::composerUpload(const Request& request)
     const auto existing = composerJobs_.constFind(*id);
     if (existing != composerJobs_.cend() && existing->user != *user)
         return Response::error(409, QStringLiteral("The dictation belongs to someone else"));
+    if (existing == composerJobs_.cend()) {
+        if (auto refused = keepRoom(composerJobs_, *user, AccountRoom::itemBytes))
+            return *refused;
+        composerJobs_.insert(*id, ComposerJob{*user, *id, 0, 0, 0, ++made_, AccountRoom::itemBytes});
+    }
     ++composerUploads_;
     ComposerJob& job = composerJobs_[*id];
     job.user = *user;
@@ -118,6 +125,29 @@ Response QuilletModule::composerRead(const Request& request)
     if (&job == &unknown)
         return Response::error(404, QStringLiteral("No such dictation"));
     return composerAnswer(job, ComposerAnswer{});
+}
+
+template <typename T>
+std::optional<Response> QuilletModule::keepRoom(QHash<QUuid, T>& jobs, const QUuid& user, qsizetype bytes)
+{
+    auto oldest = jobs.end();
+    int kept = 0;
+    for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+        if (it->user != user)
+            continue;
+        ++kept;
+        if (oldest == jobs.end() || it->order < oldest->order)
+            oldest = it;
+    }
+    const bool forget = kept >= maxJobs;
+    if (!server_->room().canHold(user, bytes - (forget ? oldest->bytes : 0)))
+        return Response::error(413, QStringLiteral("There is no room for more dictations."));
+    if (forget) {
+        server_->room().release(user, oldest->bytes);
+        jobs.erase(oldest);
+    }
+    server_->room().addHeld(user, bytes);
+    return std::nullopt;
 }
 
 std::optional<QuilletModule::Job> QuilletModule::job(const QUuid& id) const
@@ -199,10 +229,12 @@ Response QuilletModule::upload(const Request& request)
             job.id = parseUuid(QString::fromUtf8(part.data)).value_or(QUuid());
         else if (part.name == "mode")
             mode = part.data;
-        else if (part.name == "style")
+        else if (part.name == "style" && part.data.size() <= 3 * maxStyleCharacters)
             job.style = QString::fromUtf8(part.data);
-        else if (part.name == "style_instructions")
+        else if (part.name == "style_instructions" && part.data.size() <= 3 * maxInstructionUnits)
             job.styleInstructions = QString::fromUtf8(part.data);
+        else if (part.name == "style" || part.name == "style_instructions")
+            return Response::error(422, QStringLiteral("The style is too long."));
         else if (part.name == "audio" && part.filename)
             audio = &part;
     }
@@ -210,9 +242,19 @@ Response QuilletModule::upload(const Request& request)
         return Response::error(422, QStringLiteral("dictation_id must be a UUID"));
     if (mode != "system_dictation" || !audio || audio->data.isEmpty())
         return Response::error(422, QStringLiteral("mode and audio are required"));
+    if (!fitsBound(job.style, maxStyleCharacters) || !fitsBound(job.styleInstructions, maxInstructionUnits))
+        return Response::error(422, QStringLiteral("The style is too long."));
     if (const auto existing = jobs_.constFind(job.id); existing != jobs_.cend() && existing->user != *user)
         return Response::error(409, QStringLiteral("The dictation belongs to someone else"));
     job.audioBytes = audio->data.size();
+    job.bytes = AccountRoom::itemBytes + storedBytes(job.style) + storedBytes(job.styleInstructions);
+    job.order = ++made_;
+    if (const auto replaced = jobs_.find(job.id); replaced != jobs_.end()) {
+        server_->room().release(replaced->user, replaced->bytes);
+        jobs_.erase(replaced);
+    }
+    if (auto refused = keepRoom(jobs_, *user, job.bytes))
+        return *refused;
     if (!scripts_.empty()) {
         job.script = scripts_.front();
         scripts_.pop_front();

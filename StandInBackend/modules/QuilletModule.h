@@ -16,6 +16,12 @@ namespace tessary::standin {
 class QuilletModule : public StandInModule {
 public:
     static constexpr qsizetype maxUploadBytes = 20 * 1024 * 1024;
+    // A job's style as the application names it, and a custom style's instructions of at most 2,000
+    // characters (two units each at most); past them, 422. An account keeps its newest jobs of each kind,
+    // each held in its room.
+    static constexpr qsizetype maxStyleCharacters = 64;
+    static constexpr qsizetype maxInstructionUnits = 2 * 2000;
+    static constexpr int maxJobs = 50;
 
     // How the next uploaded job ends.
     struct JobScript {
@@ -33,6 +39,8 @@ public:
         qsizetype audioBytes = 0;
         QString style;
         QString styleInstructions;
+        qint64 order = 0; // when it was made, among the module's jobs
+        qsizetype bytes = 0; // what it is held for
     };
 
     // One scripted answer to a composer dictation request (an upload or a read).
@@ -49,6 +57,8 @@ public:
         qsizetype audioBytes = 0;
         int uploads = 0;
         int reads = 0;
+        qint64 order = 0;
+        qsizetype bytes = 0;
     };
 
     void install(StandInServer& server) override;
@@ -82,6 +92,9 @@ private:
     Response composerUpload(const Request& request);
     Response composerRead(const Request& request);
     std::optional<ComposerAnswer> takeComposerScript();
+    // Makes room for one more of the user's jobs, `bytes` held: past `maxJobs` the oldest is forgotten.
+    template <typename T>
+    std::optional<Response> keepRoom(QHash<QUuid, T>& jobs, const QUuid& user, qsizetype bytes);
     static Response composerAnswer(const ComposerJob& job, const ComposerAnswer& answer);
 
     StandInServer* server_ = nullptr;
@@ -91,6 +104,7 @@ private:
     std::deque<std::pair<ComposerAnswer, int>> composerScripts_;
     int composerUploads_ = 0;
     int composerReads_ = 0;
+    qint64 made_ = 0;
 };
 
 } // namespace tessary::standin

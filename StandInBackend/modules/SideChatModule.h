@@ -13,6 +13,14 @@ namespace tessary::standin {
 // the stand-in's database. Each side chat talks through the conversation routes with its id as "chat_id".
 class SideChatModule : public StandInModule {
 public:
+    // A title as the rename dialog sends it: at most 100 user-perceived characters, each of at most
+    // the units the application keeps of one. Past it, 422.
+    static constexpr qsizetype maxTitleCharacters = 100;
+    static constexpr qsizetype maxTitleUnits = 32 * maxTitleCharacters;
+    // The side chats one account keeps; past it, and past the account's room, 413. Each chat is
+    // counted in the room for its title and the room's item bytes.
+    static constexpr int maxSideChats = 500;
+
     void install(StandInServer& server) override;
 
     // The account's chats in list order, the main chat first. The first look writes the main chat, within

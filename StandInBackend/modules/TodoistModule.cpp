@@ -1,8 +1,10 @@
 #include "StandInBackend/modules/TodoistModule.h"
 
+#include "StandInBackend/AccountRoom.h"
 #include "StandInBackend/modules/ProviderGate.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimeZone>
 
 namespace tessary::standin {
@@ -234,11 +236,28 @@ Response TodoistModule::changed(const QUuid& user, int index)
     return Response::json(detail(user, index));
 }
 
+std::optional<Response> TodoistModule::keepChange(const QUuid& user, int index, const QJsonObject& task)
+{
+    const auto held = [](const QJsonObject& t) {
+        return AccountRoom::itemBytes + QJsonDocument(t).toJson(QJsonDocument::Compact).size();
+    };
+    const auto account = changes_.constFind(user);
+    const qsizetype before = account != changes_.cend() && account->contains(index) ? held(account->value(index)) : 0;
+    if (auto refused =
+            server_->room().hold(user, held(task) - before, QStringLiteral("There is no room for more changes.")))
+        return refused;
+    changes_[user].insert(index, task);
+    return std::nullopt;
+}
+
 Response TodoistModule::edit(const Request& request)
 {
     const Target to = target(request);
     if (to.refusal)
         return *to.refusal;
+    // The longest description, every unit of it written as an escape.
+    if (auto refused = bodyTooLarge(request, 8 * 16000))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body || body->size() != 3 || !body->value("content").isString() || !body->value("description").isString()
         || !body->value("priority").isString())
@@ -254,7 +273,8 @@ Response TodoistModule::edit(const Request& request)
     t.insert("content", content);
     t.insert("description", description);
     t.insert("priority", priority);
-    changes_[to.user].insert(to.index, t);
+    if (auto refused = keepChange(to.user, to.index, t))
+        return *refused;
     return changed(to.user, to.index);
 }
 
@@ -268,7 +288,8 @@ Response TodoistModule::complete(const Request& request)
         return Response::error(422, QStringLiteral("The completion takes an empty object"));
     QJsonObject t = task(to.user, to.index);
     t.insert("checked", true);
-    changes_[to.user].insert(to.index, t);
+    if (auto refused = keepChange(to.user, to.index, t))
+        return *refused;
     return changed(to.user, to.index);
 }
 

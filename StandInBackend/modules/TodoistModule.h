@@ -49,6 +49,8 @@ private:
     QJsonObject detail(const QUuid& user, int index) const;
     QJsonObject seed(int index) const;
     Response changed(const QUuid& user, int index);
+    // Keeps the task's change, held in the account's room; the refusal when it does not fit.
+    std::optional<Response> keepChange(const QUuid& user, int index, const QJsonObject& task);
 
     StandInServer* server_ = nullptr;
     QDate today_;

@@ -2,7 +2,10 @@
 
 #include "StandInBackend/modules/ConnectionsModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace tessary::standin {
 
@@ -159,6 +162,9 @@ Response VaultModule::save(const Request& request, bool create)
     const auto user = server_->signedInAccount(request);
     if (!user)
         return Response::unauthenticated(request);
+    // Read no body that could not be kept.
+    if (request.body.size() > 2 * maxItemBytes)
+        return Response::error(413, QStringLiteral("The item is too large."));
     const auto body = request.jsonObject();
     if (!body || body->value("title").toString().trimmed().isEmpty() || !body->value("fields").isArray()
         || body->value("fields").toArray().isEmpty() || body->contains("id") || body->contains("person_name"))
@@ -166,11 +172,9 @@ Response VaultModule::save(const Request& request, bool create)
     if (vaultIsCard(*body) && !cardsAllowed(*user))
         return Response::error(403, QStringLiteral("Cards are not allowed in this vault."));
     Account& a = account(*user);
-    Item* target = nullptr;
-    if (create) {
-        a.items.push_back({QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}}, 0});
-        target = &a.items.back();
-    } else {
+    Item made{QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}}, 0};
+    Item* target = create ? &made : nullptr;
+    if (!create) {
         const QString id = request.params.value(QStringLiteral("id"));
         for (Item& item : a.items)
             if (item.record.value("id").toString().compare(id, Qt::CaseInsensitive) == 0)
@@ -192,7 +196,21 @@ Response VaultModule::save(const Request& request, bool create)
     QJsonObject record = *body;
     record.insert("id", target->record.value("id"));
     record.insert("fields", fields);
+    const qsizetype kept = QJsonDocument(record).toJson(QJsonDocument::Compact).size();
+    if (kept > maxItemBytes)
+        return Response::error(413, QStringLiteral("The item is too large."));
+    const QString noRoom = QStringLiteral("There is no room for more items.");
+    if (create && qsizetype(a.items.size()) >= maxItems)
+        return Response::error(413, noRoom);
+    const qsizetype bytes = AccountRoom::itemBytes + kept;
+    if (auto refused = server_->room().hold(*user, bytes - target->bytes, noRoom))
+        return *refused;
+    if (create) {
+        a.items.push_back(std::move(made));
+        target = &a.items.back();
+    }
     target->record = record;
+    target->bytes = bytes;
     ++target->version;
     if (std::exchange(saveFailsAfterApplying, false))
         return Response::error(500, QStringLiteral("The vault is unavailable right now."));
@@ -235,6 +253,7 @@ Response VaultModule::remove(const Request& request)
     });
     if (found == items.end())
         return Response::error(404, QStringLiteral("No such item."));
+    server_->room().release(*user, found->bytes);
     items.erase(found);
     return Response::empty(204);
 }

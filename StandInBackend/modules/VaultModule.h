@@ -18,6 +18,12 @@ namespace tessary::standin {
 // requests and answers (`held`), and a save that is stored but answered with 500.
 class VaultModule : public StandInModule {
 public:
+    // A saved item as kept, far past the application's: a template's few fields of at most 4,096
+    // characters each. Past it 413, and past the items an account keeps. Each item the account saved
+    // is held in its room.
+    static constexpr qsizetype maxItemBytes = 256 * 1024;
+    static constexpr int maxItems = 500;
+
     void install(StandInServer& server) override;
 
     // The next save is applied and then answered with 500.
@@ -36,6 +42,7 @@ private:
     struct Item {
         QJsonObject record; // with concealed values
         int version = 1;
+        qsizetype bytes = 0; // what it is held for; 0 for a seeded item never saved
     };
     struct Account {
         std::vector<Item> items;

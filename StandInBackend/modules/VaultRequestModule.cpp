@@ -145,6 +145,11 @@ VaultRequestModule::Record& VaultRequestModule::add(Record record)
     record.id = QUuid::createUuid();
     record.token = freshToken();
     const QUuid id = record.id;
+    if (qsizetype(made_.size()) >= maxRecords) {
+        records_.erase(made_.front());
+        made_.pop_front();
+    }
+    made_.push_back(id);
     return records_.insert_or_assign(id, std::move(record)).first->second;
 }
 
@@ -341,6 +346,8 @@ Response VaultRequestModule::open(const Request& request)
 
 Response VaultRequestModule::submit(const Request& request)
 {
+    if (request.body.size() > maxSubmissionBytes)
+        return Response::error(413, QStringLiteral("The submission is too large."));
     Record* record = authorised(request);
     if (!record)
         return Response::error(404, QStringLiteral("Not found"));
@@ -390,6 +397,10 @@ Response VaultRequestModule::image(const Request& request)
 Response VaultRequestModule::favicon(const Request& request)
 {
     const QString domain = request.query.queryItemValue(QStringLiteral("domain"), QUrl::FullyDecoded);
+    if (domain.size() > maxDomainCharacters)
+        return Response::error(400, QStringLiteral("One domain, please."));
+    if (qsizetype(faviconDomains_.size()) >= maxDomains)
+        faviconDomains_.erase(faviconDomains_.begin());
     faviconDomains_.push_back(domain);
     if (domain.isEmpty() || request.query.queryItems().size() != 1)
         return Response::error(400, QStringLiteral("One domain, please."));

@@ -2,6 +2,7 @@
 
 #include "StandInBackend/StandInServer.h"
 
+#include <deque>
 #include <map>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -47,9 +48,17 @@ public:
         int submits = 0;
     };
 
+    // What the stand-in keeps of requests anyone with a link may send: a submission far past a form's few
+    // fields (past it, 413), the newest requests, and the newest asked-for domains, each as long as a
+    // domain name can be (past it, 400).
+    static constexpr qsizetype maxSubmissionBytes = 256 * 1024;
+    static constexpr int maxRecords = 1000;
+    static constexpr int maxDomains = 100;
+    static constexpr qsizetype maxDomainCharacters = 253;
+
     void install(StandInServer& server) override;
 
-    // New requests, ready to open; each with a fresh token.
+    // New requests, ready to open; each with a fresh token. Past `maxRecords` the oldest is forgotten.
     Record& addLogin(const QString& site = QStringLiteral("Acme"));
     Record& addCard();
     Record& addMembership();
@@ -83,6 +92,7 @@ private:
     StandInServer* server_ = nullptr;
     std::vector<std::pair<std::shared_ptr<StreamWriter>, Response>> held_;
     std::map<QUuid, Record> records_; // references to records stay valid as others are added
+    std::deque<QUuid> made_; // the records in the order they were made
     std::vector<Script> scripts_;
     std::vector<QString> faviconDomains_;
 };

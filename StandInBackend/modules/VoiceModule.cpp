@@ -1,5 +1,7 @@
 #include "StandInBackend/modules/VoiceModule.h"
 
+#include "StandInBackend/AccountRoom.h"
+
 #include "StandInBackend/modules/AccountModule.h"
 #include "TessaryCore/base/UuidText.h"
 
@@ -51,6 +53,10 @@ void VoiceModule::createSession(const Request& request, std::shared_ptr<StreamWr
         answerNow(*writer, Response::error(401, QStringLiteral("Not authenticated")));
         return;
     }
+    if (auto refused = bodyTooLarge(request, 2 * maxOfferBytes)) {
+        answerNow(*writer, *refused);
+        return;
+    }
     const auto body = request.jsonObject();
     const auto clientID = body ? parseUuid(body->value(u"id").toString()) : std::nullopt;
     if (!body || !clientID || !body->value(u"session_id").isString() || !body->value(u"sdp").isString()
@@ -58,13 +64,43 @@ void VoiceModule::createSession(const Request& request, std::shared_ptr<StreamWr
         answerNow(*writer, Response::error(400, QStringLiteral("Expected id, session_id, sdp and timezone")));
         return;
     }
+    const QString offer = body->value(u"sdp").toString();
+    const QString voiceSession = body->value(u"session_id").toString();
+    const QString timezone = body->value(u"timezone").toString();
+    if (storedBytes(offer) > maxOfferBytes || !fitsBound(voiceSession, maxNameCharacters)
+        || !fitsBound(timezone, maxNameCharacters)) {
+        answerNow(*writer, Response::error(400, QStringLiteral("The offer is too large.")));
+        return;
+    }
+    const qsizetype bytes =
+        AccountRoom::itemBytes + storedBytes(offer) + storedBytes(voiceSession) + storedBytes(timezone);
+    // The account's oldest sessions make way for this one.
+    std::vector<Session*> own;
+    for (const auto& s : sessions_)
+        if (s->owner == *user)
+            own.push_back(s.get());
+    const size_t ending = own.size() >= size_t(maxSessions) ? own.size() + 1 - size_t(maxSessions) : 0;
+    qsizetype freed = 0;
+    for (size_t i = 0; i < ending; ++i)
+        freed += own[i]->bytes;
+    if (!server_->room().canHold(*user, bytes - freed)) {
+        answerNow(*writer, Response::error(413, QStringLiteral("There is no room for more calls.")));
+        return;
+    }
+    for (size_t i = 0; i < ending; ++i) {
+        end(*own[i]);
+        server_->room().release(*user, own[i]->bytes);
+        std::erase_if(sessions_, [gone = own[i]](const auto& s) { return s.get() == gone; });
+    }
+    server_->room().addHeld(*user, bytes);
     auto session = std::make_unique<Session>();
+    session->bytes = bytes;
     session->id = QUuid::createUuid();
     session->clientID = *clientID;
     session->owner = *user;
-    session->voiceSessionID = body->value(u"session_id").toString();
-    session->timezone = body->value(u"timezone").toString();
-    session->offer = body->value(u"sdp").toString();
+    session->voiceSessionID = voiceSession;
+    session->timezone = timezone;
+    session->offer = offer;
     session->peer = std::make_unique<VoicePeer>(peerOptions);
     Session* s = session.get();
     sessions_.push_back(std::move(session));
@@ -113,27 +149,43 @@ Response VoiceModule::close(const Request& request)
     Session* session = nullptr;
     if (auto refusal = refuse(request, &session))
         return *refusal;
-    if (!session->closed) {
-        session->closed = true;
-        session->peer->stop();
-        broadcast(*session,
-                  QJsonObject{{"type", "voice.ended"}, {"voice_id", uuidLower(session->id)}, {"ended", true}});
-        for (auto& stream : session->streams)
-            stream->finish();
-        session->streams.clear();
-    }
+    end(*session);
     return Response::json(QJsonObject{{"ok", true}});
+}
+
+void VoiceModule::end(Session& session)
+{
+    if (session.closed)
+        return;
+    session.closed = true;
+    session.peer->stop();
+    broadcast(session, QJsonObject{{"type", "voice.ended"}, {"voice_id", uuidLower(session.id)}, {"ended", true}});
+    for (auto& stream : session.streams)
+        stream->finish();
+    session.streams.clear();
 }
 
 Response VoiceModule::postDiagnostics(const Request& request)
 {
-    if (!server_->authenticate(request))
+    const auto user = server_->authenticate(request);
+    if (!user)
         return Response::error(401, QStringLiteral("Not authenticated"));
+    if (request.body.size() > maxDiagnosticsBytes)
+        return Response::error(413, QStringLiteral("The diagnostics are too large."));
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
     const auto body = request.jsonObject();
     if (!id || !body || !body->value(u"events").isArray())
         return Response::error(400, QStringLiteral("Expected events"));
+    const qsizetype bytes = AccountRoom::itemBytes + request.body.size();
+    if (auto refused = server_->room().hold(*user, bytes, QStringLiteral("There is no room for more diagnostics.")))
+        return *refused;
     diagnostics_.append(qMakePair(*id, body->value(u"events").toArray()));
+    posted_.push_back({*user, bytes});
+    if (diagnostics_.size() > maxDiagnostics) {
+        server_->room().release(posted_.front().poster, posted_.front().bytes);
+        posted_.pop_front();
+        diagnostics_.removeFirst();
+    }
     return Response::empty(204);
 }
 

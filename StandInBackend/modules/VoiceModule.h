@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,16 @@ namespace tessary::standin {
 // ends the peer and the streams; diagnostics are recorded as posted.
 class VoiceModule : public StandInModule {
 public:
+    // What a call's opening carries, far past the application's: its offer, its time zone's name and the
+    // chat session it belongs to; past them, 400 as any other malformed opening. An account keeps its
+    // newest sessions: an older one ends and is forgotten. A diagnostics batch is at most what the
+    // application saves of one (past it, 413), and the newest are kept. Each is held in its account's room.
+    static constexpr qsizetype maxOfferBytes = 64 * 1024;
+    static constexpr qsizetype maxNameCharacters = 128;
+    static constexpr int maxSessions = 4;
+    static constexpr qsizetype maxDiagnosticsBytes = 64 * 1024;
+    static constexpr int maxDiagnostics = 100;
+
     struct Session {
         QUuid id; // the backend's session id, answered to the client
         QUuid clientID; // the call id the client chose
@@ -30,6 +41,7 @@ public:
         std::unique_ptr<VoicePeer> peer;
         std::vector<std::shared_ptr<StreamWriter>> streams;
         bool closed = false;
+        qsizetype bytes = 0; // what it is held for
     };
 
     void install(StandInServer& server) override;
@@ -57,10 +69,17 @@ private:
     // The session the path names, when it belongs to the caller; else the refusal.
     std::optional<Response> refuse(const Request& request, Session** session);
     void broadcast(Session& session, const QJsonObject& event);
+    // Ends the session's call and its streams.
+    void end(Session& session);
 
+    struct Diagnostics {
+        QUuid poster;
+        qsizetype bytes = 0;
+    };
     StandInServer* server_ = nullptr;
     std::vector<std::unique_ptr<Session>> sessions_;
     QList<QPair<QUuid, QJsonArray>> diagnostics_;
+    std::deque<Diagnostics> posted_; // beside each batch of `diagnostics_`
 };
 
 } // namespace tessary::standin

@@ -174,7 +174,9 @@ std::vector<Route> routes()
         {"a chat's first session",
          {},
          [](StandInOnFile& run, QString& saved) {
-             const HttpResult r = run.call("POST", QStringLiteral("/api/v1/conversations/session?chat_id=fresh"), "{}");
+             const HttpResult r = run.call(
+                 "POST", QStringLiteral("/api/v1/conversations/session?chat_id=5A1D3C2B-0000-4000-8000-00000000F00D"),
+                 "{}");
              saved = r.json().value("id").toString();
              return r;
          },
