@@ -342,10 +342,14 @@ TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)
     // The page reads the number again every ten seconds while the window is active.
     const auto reads = [&] { return requestsTo("GET", "/api/v1/sms/number").size(); };
     const qsizetype before = reads();
-    for (int i = 0; i < 4 && store->summary()->smsReadiness != QStringLiteral("enabled"); ++i) {
+    const auto enabled = [&] { return store->summary()->smsReadiness == QStringLiteral("enabled"); };
+    for (int i = 0; i < 4; ++i) {
+        // Time moves only once the poll waits again: an advance while it reads would be lost.
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingSleepers() > 0 || enabled(); }, 10000));
+        if (enabled())
+            break;
         clock.advance(10s);
         ASSERT_TRUE(waitUntil([&] { return reads() > before + i; }, 10000));
-        waitUntil([&] { return false; }, 50);
     }
     EXPECT_EQ(store->summary()->smsReadiness, QStringLiteral("enabled"));
     EXPECT_EQ(clock.pendingSleepers(), 0);
