@@ -116,7 +116,7 @@ TEST_F(QuitRoads, UnsavedEditsAskFirstWhicheverWindowHasTheKeys)
 }
 
 // An editor of a mini app, not in a sheet: Quit asks as the mini app's close does, with the kit's alert
-// over the dimmed window, where a reflex Return takes neither side. Keeping the edits ends the quit and
+// over the dimmed window, where a reflex Return keeps the edits. Keeping the edits ends the quit and
 // leaves them unsaved, and the keys go on into the field; the next Quit asks again, from the menu over the
 // editor's own question too; letting them go ends the program, cleanly, and nothing of them is saved.
 TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
@@ -137,9 +137,8 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     const Match question = Match::named(QStringLiteral("Discard unsaved changes?"), QStringLiteral("dialog"));
     ASSERT_TRUE(app.waitFor(question, 30000)) << app.dump().toStdString();
     shot(QStringLiteral("quit-asks-over-a-mini-app"));
+    // "Keep editing" holds the keyboard as the question opens: a reflex Return keeps the edits.
     desktop->key(QStringLiteral("Return"));
-    // Escape is the question's cancel: once it is gone, Return had done nothing.
-    desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
@@ -149,9 +148,10 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     desktop->moveTo(away);
     desktop->type(QStringLiteral("r"));
     ASSERT_TRUE(typed(QStringLiteral("gracer"))) << app.dump().toStdString();
-    // The editor's own question ("Cancel"), kept, gives the keys back to the field as well.
+    // The editor's own question ("Cancel"), kept by Escape, gives the keys back to the field as well.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Keep editing")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(question)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
     desktop->moveTo(away);
     desktop->type(QStringLiteral("s"));
