@@ -102,6 +102,8 @@ QList<QAbstractButton*> KitAlert::shownButtons() const
 
 void KitAlert::arrange()
 {
+    if (buttons_.isEmpty())
+        return;
     // Side by side while every title fits its share of the row on one line; else one above the other.
     const int share =
         (alertWidth - 2 * inset - actions_->spacing() * (int(buttons_.size()) - 1)) / int(buttons_.size());
@@ -153,11 +155,12 @@ QLineEdit* KitAlert::addField(const QString& placeholder)
 void KitAlert::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A key pressed on reflex as the alert opens takes the side that loses nothing. A field keeps the
-    // keyboard it takes as the alert shows.
-    if (field_)
-        return;
-    if (QAbstractButton* first = cancel_ ? cancel_ : shownButtons().value(0))
+    // What the alert asks for is typed at once; without a field, a key pressed on reflex as the alert
+    // opens takes the side that loses nothing.
+    QWidget* first = field_;
+    if (!first)
+        first = cancel_ ? cancel_ : shownButtons().value(0);
+    if (first)
         first->setFocus(Qt::OtherFocusReason);
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/SheetLook.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,5 +135,29 @@ TEST(KitAlert, TheKeysTakeTheCancelAsItOpensAndReturnNeverTheDestructiveAction)
             }
             EXPECT_EQ(alert->clickedButton(), named(*alert, QStringLiteral("Delete file")));
         }
+    }
+}
+
+// An alert with a field opens with the keyboard in it, whenever the field was added, and Tab goes on
+// through the actions the way they stand.
+TEST(KitAlert, AFieldHoldsTheKeyboardAndTabFollowsTheActions)
+{
+    ShortWindow window;
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    for (const bool fieldFirst : {true, false}) {
+        SCOPED_TRACE(fieldFirst ? "the field added first" : "the field added last");
+        KitAlert alert(QStringLiteral("Rename chat"), QString(), window.over());
+        QLineEdit* field = fieldFirst ? alert.addField(QStringLiteral("Chat name")) : nullptr;
+        QAbstractButton* save = alert.addButton(QStringLiteral("Save"), Role::confirm);
+        QAbstractButton* cancel = alert.addButton(QStringLiteral("Cancel"), Role::cancel);
+        if (!field)
+            field = alert.addField(QStringLiteral("Chat name"));
+        ASSERT_TRUE(shownWithTheKeys(alert));
+        EXPECT_EQ(alert.focusWidget(), field);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), cancel);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), save);
     }
 }
