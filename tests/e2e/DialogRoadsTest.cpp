@@ -48,8 +48,8 @@ TEST_F(DialogRoads, DeletingAFileTakesAChoiceMadeOnPurpose)
     ASSERT_TRUE(openTile(app, QStringLiteral("Files")));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Notes.txt"), QStringLiteral("push button"))))
         << app.dump().toStdString();
-    const Match question =
-        Match::named(QStringLiteral("Delete this file? Delivered and downloaded copies remain."), QStringLiteral("dialog"));
+    const Match question = Match::named(QStringLiteral("Delete this file? Delivered and downloaded copies remain."),
+                                        QStringLiteral("dialog"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete file")))) << app.dump().toStdString();
     const auto asked = app.waitFor(question);
     ASSERT_TRUE(asked) << app.dump().toStdString();
@@ -64,24 +64,20 @@ TEST_F(DialogRoads, DeletingAFileTakesAChoiceMadeOnPurpose)
     else
         EXPECT_GT(cancel->rect.top(), remove->rect.top());
 
-    // A reflex Return keeps the file, and the keyboard is back on the page's "Delete file": Space asks again.
+    // A reflex Return keeps the file, and so does Escape. Each time the keyboard is back on the page's
+    // "Delete file", where Space asks again.
     desktop->moveTo(away);
-    desktop->key(QStringLiteral("Return"));
-    ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
-    EXPECT_TRUE(hasFile(QStringLiteral("Notes.txt")));
-    desktop->key(QStringLiteral("space"));
-    ASSERT_TRUE(app.waitFor(question)) << app.dump().toStdString();
-    ASSERT_TRUE(focusedInside(app, question, QStringLiteral("Cancel"))) << app.dump().toStdString();
-
-    // Escape keeps it too.
-    desktop->key(QStringLiteral("Escape"));
-    ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
-    EXPECT_TRUE(hasFile(QStringLiteral("Notes.txt")));
+    for (const char* keep : {"Return", "Escape"}) {
+        SCOPED_TRACE(keep);
+        desktop->key(QString::fromLatin1(keep));
+        ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
+        EXPECT_TRUE(hasFile(QStringLiteral("Notes.txt")));
+        desktop->key(QStringLiteral("space"));
+        ASSERT_TRUE(app.waitFor(question)) << app.dump().toStdString();
+        ASSERT_TRUE(focusedInside(app, question, QStringLiteral("Cancel"))) << app.dump().toStdString();
+    }
 
     // Chosen on purpose: Tab to "Delete file", then Space.
-    desktop->key(QStringLiteral("space"));
-    ASSERT_TRUE(app.waitFor(question)) << app.dump().toStdString();
-    ASSERT_TRUE(focusedInside(app, question, QStringLiteral("Cancel"))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Tab"));
     ASSERT_TRUE(focusedInside(app, question, QStringLiteral("Delete file"))) << app.dump().toStdString();
     desktop->key(QStringLiteral("space"));
@@ -103,13 +99,7 @@ TEST_F(DialogRoads, TheKeysGoOnIntoTheMessageAfterAttachFile)
     ASSERT_TRUE(signIn(app));
     const Match message = Match::named(QStringLiteral("Message"), QStringLiteral("text"));
     ASSERT_TRUE(app.typeInto(message, QStringLiteral("hello"))) << app.dump().toStdString();
-    // What the message holds, read as a user can: selected, it is the primary selection.
-    const auto says = [&](const QString& text) {
-        desktop->key(QStringLiteral("ctrl+a"));
-        const bool holds = app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == text; }, 30000);
-        desktop->key(QStringLiteral("End"));
-        return holds;
-    };
+    const auto says = [&](const QString& text) { return fieldHolds(app, text); };
     ASSERT_TRUE(says(QStringLiteral("hello"))) << app.dump().toStdString();
     const Match dialog = Match::named(QStringLiteral("Attach Files"), QStringLiteral("dialog"));
 

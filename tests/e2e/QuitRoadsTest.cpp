@@ -125,13 +125,7 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     ASSERT_TRUE(signIn(app));
     ASSERT_TRUE(editMail(app));
     ASSERT_TRUE(app.typeInto(username, QStringLiteral("grace"))) << app.dump().toStdString();
-    // What the field holds, read as a user can: selected, it is the primary selection.
-    const auto typed = [&](const QString& text) {
-        desktop->key(QStringLiteral("ctrl+a"));
-        const bool holds = app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == text; }, 30000);
-        desktop->key(QStringLiteral("End"));
-        return holds;
-    };
+    const auto typed = [&](const QString& text) { return fieldHolds(app, text); };
     ASSERT_TRUE(typed(QStringLiteral("grace"))) << app.dump().toStdString();
     desktop->key(QStringLiteral("ctrl+q"));
     const Match question = Match::named(QStringLiteral("Discard unsaved changes?"), QStringLiteral("dialog"));
