@@ -2,10 +2,10 @@
 #include "QuibbDictation/ui/WindowPlacement.h"
 
 #include "Tessary/platform/WebEnginePart.h"
+#include "Tessary/ui/kit/KitAlert.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -139,15 +139,13 @@ void DesktopBrowserWindow::showFailure()
     if (!window_ || showingError_)
         return;
     showingError_ = true;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Browser unavailable"),
-                                QStringLiteral("Browser unavailable"), QMessageBox::NoButton, window_);
-    box->setInformativeText(QStringLiteral("Close this window and open the browser again from Quibb."));
-    box->addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
-    box->setWindowModality(Qt::WindowModal);
+    auto* box = new KitAlert(QStringLiteral("Browser unavailable"),
+                             QStringLiteral("Close this window and open the browser again from Quibb."), window_);
+    box->addButton(QStringLiteral("Close"), KitAlert::Role::cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<QWidget> window(window_);
     QPointer<DesktopBrowserWindow> self(this);
-    connect(box, &QMessageBox::finished, this, [self, window] {
+    connect(box, &QDialog::finished, this, [self, window] {
         if (self && window && self->window_ == window)
             self->close();
     });

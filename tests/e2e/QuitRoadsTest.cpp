@@ -28,14 +28,6 @@ protected:
             return fail(app, "no Edit");
         return app.waitFor(username) || fail(app, "no editor");
     }
-    // Whether the focused field holds `text`, read as a user can: selected, it is the primary selection.
-    bool typed(App& app, const QString& text)
-    {
-        desktop->key(QStringLiteral("ctrl+a"));
-        const bool holds = app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == text; }, 30000);
-        desktop->key(QStringLiteral("End"));
-        return holds;
-    }
     // Ended by itself, and cleanly: no sanitizer's report, no signal.
     void expectEndedCleanly(App& app)
     {
@@ -125,7 +117,7 @@ TEST_F(QuitRoads, UnsavedEditsAskFirstWhicheverWindowHasTheKeys)
 }
 
 // An editor of a mini app, not in a sheet: Quit asks as the mini app's close does, with the kit's alert
-// over the dimmed window, where a reflex Return takes neither side. Keeping the edits ends the quit and
+// over the dimmed window, where a reflex Return keeps the edits. Keeping the edits ends the quit and
 // leaves them unsaved, and the keys go on into the field; the next Quit asks again, from the menu over the
 // editor's own question too; letting them go ends the program, cleanly, and nothing of them is saved.
 TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
@@ -134,14 +126,13 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     ASSERT_TRUE(signIn(app));
     ASSERT_TRUE(editMail(app));
     ASSERT_TRUE(app.typeInto(username, QStringLiteral("grace"))) << app.dump().toStdString();
-    ASSERT_TRUE(typed(app, QStringLiteral("grace"))) << app.dump().toStdString();
+    ASSERT_TRUE(fieldHolds(app, QStringLiteral("grace"))) << app.dump().toStdString();
     desktop->key(QStringLiteral("ctrl+q"));
     const Match question = Match::named(QStringLiteral("Discard unsaved changes?"), QStringLiteral("dialog"));
     ASSERT_TRUE(app.waitFor(question, 30000)) << app.dump().toStdString();
     shot(QStringLiteral("quit-asks-over-a-mini-app"));
+    // "Keep editing" holds the keyboard as the question opens: a reflex Return keeps the edits.
     desktop->key(QStringLiteral("Return"));
-    // Escape is the question's cancel: once it is gone, Return had done nothing.
-    desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
@@ -150,14 +141,15 @@ TEST_F(QuitRoads, UnsavedEditsInAMiniAppAskAsItsCloseDoes)
     // away from the window, where the keys follow the keyboard's window and never the pointer's.
     desktop->moveTo(away);
     desktop->type(QStringLiteral("r"));
-    ASSERT_TRUE(typed(app, QStringLiteral("gracer"))) << app.dump().toStdString();
-    // The editor's own question ("Cancel"), kept, gives the keys back to the field as well.
+    ASSERT_TRUE(fieldHolds(app, QStringLiteral("gracer"))) << app.dump().toStdString();
+    // The editor's own question ("Cancel"), kept by Escape, gives the keys back to the field as well.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Keep editing")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(question)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitGone(question)) << app.dump().toStdString();
     desktop->moveTo(away);
     desktop->type(QStringLiteral("s"));
-    ASSERT_TRUE(typed(app, QStringLiteral("gracers"))) << app.dump().toStdString();
+    ASSERT_TRUE(fieldHolds(app, QStringLiteral("gracers"))) << app.dump().toStdString();
 
     // File › Quit over the editor's question: the question goes, and Quit asks its own.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
@@ -194,7 +186,7 @@ TEST_F(QuitRoads, SpaceAndEscapeAtQuitsQuestionKeepTheEditsAndTheNextQuitAsksAga
     EXPECT_TRUE(app.running());
     desktop->moveTo(away);
     desktop->type(QStringLiteral("r"));
-    ASSERT_TRUE(typed(app, QStringLiteral("gracer"))) << app.dump().toStdString();
+    ASSERT_TRUE(fieldHolds(app, QStringLiteral("gracer"))) << app.dump().toStdString();
 
     desktop->key(QStringLiteral("ctrl+q"));
     ASSERT_TRUE(app.waitFor(question, 30000)) << app.dump().toStdString();

@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/Pasteboard.h"
 #include "TessaryCore/base/PrivateFiles.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -96,6 +97,7 @@ QFileDialog* NativeTripShareSheet::run(QWidget* anchor, const NativeTripSharePre
         });
     }
     QObject::connect(dialog, &QFileDialog::finished, dialog, [finish](int) { finish(); });
+    KitKeyboardReturn::watch(dialog);
     dialog->open();
     return dialog;
 }

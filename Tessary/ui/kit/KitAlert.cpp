@@ -9,11 +9,12 @@
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
-
-#include <algorithm>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -73,20 +74,54 @@ QAbstractButton* KitAlert::addButton(const QString& title, Role role)
             accept();
     });
     buttons_.append(button);
+    roles_.append(role);
     if (role == Role::cancel && !cancel_)
         cancel_ = button;
-    destructive_ = destructive_ || role == Role::destructive;
-    actions_->addWidget(button, 1);
-    // Side by side while every title fits its share of the row on one line; else one above the other,
-    // the last added (the alert's own action) on top.
+    arrange();
+    return button;
+}
+
+QList<QAbstractButton*> KitAlert::shownButtons() const
+{
+    // The alert's own actions keep the order they were added in; cancel stands apart from them, first
+    // in a row (where the eye starts) and last in a column (under the actions it declines).
+    QList<QAbstractButton*> order;
+    for (qsizetype i = 0; i < buttons_.size(); ++i)
+        if (roles_.at(i) != Role::cancel)
+            order.append(buttons_.at(i));
+    for (qsizetype i = 0; i < buttons_.size(); ++i) {
+        if (roles_.at(i) != Role::cancel)
+            continue;
+        if (actionsStacked())
+            order.append(buttons_.at(i));
+        else
+            order.insert(0, buttons_.at(i));
+    }
+    return order;
+}
+
+void KitAlert::arrange()
+{
+    if (buttons_.isEmpty())
+        return;
+    // Side by side while every title fits its share of the row on one line; else one above the other.
     const int share =
         (alertWidth - 2 * inset - actions_->spacing() * (int(buttons_.size()) - 1)) / int(buttons_.size());
     const bool stacked = std::any_of(buttons_.cbegin(), buttons_.cend(),
                                      [share](const QAbstractButton* b) { return b->sizeHint().width() > share; });
-    actions_->setDirection(stacked ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
-    for (QAbstractButton* b : std::as_const(buttons_))
+    actions_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    const QList<QAbstractButton*> order = shownButtons();
+    for (QAbstractButton* b : order)
+        actions_->removeWidget(b);
+    QWidget* previous = field_;
+    for (QAbstractButton* b : order) {
         b->setFixedWidth(stacked ? alertWidth - 2 * inset : share);
-    return button;
+        actions_->addWidget(b, 1);
+        // Tab goes the way the eye does.
+        if (previous)
+            setTabOrder(previous, b);
+        previous = b;
+    }
 }
 
 QWidget* KitAlert::scrim() const
@@ -96,7 +131,7 @@ QWidget* KitAlert::scrim() const
 
 bool KitAlert::actionsStacked() const
 {
-    return actions_->direction() == QBoxLayout::BottomToTop;
+    return actions_->direction() == QBoxLayout::TopToBottom;
 }
 
 QLineEdit* KitAlert::addField(const QString& placeholder)
@@ -112,16 +147,33 @@ QLineEdit* KitAlert::addField(const QString& placeholder)
                    .text = Palette::primaryText()}
         .applyTo(*field);
     column_->insertWidget(column_->indexOf(message_) + 1, field);
-    hasField_ = true;
+    field_ = field;
+    arrange();
     return field;
 }
 
 void KitAlert::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A key pressed on reflex as the alert opens (Space) never takes the side that loses something.
-    if (destructive_ && cancel_ && !hasField_)
-        cancel_->setFocus(Qt::OtherFocusReason);
+    // What the alert asks for is typed at once; without a field, a key pressed on reflex as the alert
+    // opens takes the side that loses nothing.
+    QWidget* first = field_;
+    if (!first)
+        first = cancel_ ? cancel_ : shownButtons().value(0);
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void KitAlert::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    const qsizetype at = buttons_.indexOf(qobject_cast<QAbstractButton*>(focusWidget()));
+    if (at >= 0 && roles_.at(at) != Role::destructive && buttons_.at(at)->isEnabled())
+        buttons_.at(at)->click();
 }
 
 void KitAlert::paintEvent(QPaintEvent*)

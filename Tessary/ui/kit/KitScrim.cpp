@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitScrim.h"
 
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 #include "Tessary/ui/style/Metrics.h"
 
 #include <QApplication>
@@ -23,15 +24,6 @@ QList<QPointer<KitScrim>>& holds()
     return list;
 }
 
-// Whether `widget` is `window` or lies within it, a window of its own over it (an alert over a sheet) included.
-bool within(const QWidget* window, const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == window)
-            return true;
-    return false;
-}
-
 // The window's menu bar, usable while the window is held.
 bool inMenuBar(const QWidget* window, const QWidget* widget)
 {
@@ -42,21 +34,7 @@ bool inMenuBar(const QWidget* window, const QWidget* widget)
 
 QWidget* widgetOf(const QWindow* window)
 {
-    if (!window)
-        return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == window)
-            return w;
-    return nullptr;
-}
-
-// The dialog the keyboard belongs to while the window is held: the one shown last over it, or over that one.
-QDialog* keyHolder(const QWidget* window)
-{
-    QDialog* over = KitScrim::holding(window);
-    while (QDialog* next = over ? KitScrim::holding(over) : nullptr)
-        over = next;
-    return over;
+    return KitKeyboardReturn::widgetOf(window);
 }
 
 // Gives the keyboard to the dialog that holds the window that has it now. A menu opened from the bar has
@@ -66,7 +44,7 @@ void bringKeysBack()
     if (QApplication::activePopupWidget())
         return;
     QWidget* focused = widgetOf(QGuiApplication::focusWindow());
-    if (QDialog* over = focused ? keyHolder(focused) : nullptr) {
+    if (QDialog* over = focused ? KitScrim::keyHolder(focused) : nullptr) {
         over->raise();
         over->activateWindow();
     }
@@ -75,18 +53,6 @@ void bringKeysBack()
 void bringKeysBackSoon()
 {
     QMetaObject::invokeMethod(qApp, &bringKeysBack, Qt::QueuedConnection);
-}
-
-// The control that had the keyboard as the last press began, before the press moved it.
-QPointer<QWidget>& focusBeforePress()
-{
-    static QPointer<QWidget> widget;
-    return widget;
-}
-
-bool takesTyping(const QWidget* widget)
-{
-    return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 // Keeps what a held window shows from taking input, the window's menu bar aside. Installed on the
@@ -100,6 +66,8 @@ public:
             guard = new HoldGuard(qApp);
             qApp->installEventFilter(guard);
         }
+        // After the guard, so that it sees a press before the guard takes it.
+        KitKeyboardReturn::followPresses();
     }
 
 protected:
@@ -109,10 +77,6 @@ protected:
     {
         // The type first: events also reach objects that are being taken down.
         const QEvent::Type type = event->type();
-        // Seen by the window before its widgets, and before the press moves the keyboard.
-        if ((type == QEvent::MouseButtonPress || type == QEvent::TouchBegin || type == QEvent::TabletPress)
-            && watched->isWindowType())
-            focusBeforePress() = QApplication::focusWidget();
         if (holds().isEmpty())
             return false;
         switch (type) {
@@ -205,6 +169,14 @@ QDialog* KitScrim::topmost()
     return nullptr;
 }
 
+QDialog* KitScrim::keyHolder(const QWidget* window)
+{
+    QDialog* over = holding(window);
+    while (QDialog* next = over ? holding(over) : nullptr)
+        over = next;
+    return over;
+}
+
 QDialog* KitScrim::holding(const QWidget* window)
 {
     if (!window)
@@ -220,14 +192,6 @@ void KitScrim::hold(QWidget* behind)
     // Held by the toolkit, the window would take no press on its menu bar either.
     dialog_->setWindowModality(Qt::NonModal);
     behind_ = behind;
-    hadFocus_ = behind->focusWidget();
-    // The press that opened the dialog (on a button) took the keyboard from the field being typed in: the
-    // field is what gets it back.
-    QWidget* from = focusBeforePress();
-    typedIn_ = nullptr;
-    if (hadFocus_ && !takesTyping(hadFocus_) && from && from != hadFocus_ && from->window() == behind
-        && takesTyping(from))
-        typedIn_ = from;
     auto* scrim = new QWidget(behind);
     scrim->setObjectName(QStringLiteral("alert-scrim"));
     scrim->setAttribute(Qt::WA_StyledBackground);
@@ -242,16 +206,7 @@ void KitScrim::hold(QWidget* behind)
     behind->installEventFilter(this);
     holds().append(this);
     HoldGuard::ensure();
-    // Once on screen, where no window manager gives it the keyboard; a dialog hidden as it showed takes none.
-    QMetaObject::invokeMethod(
-        dialog_,
-        [dialog = QPointer<QDialog>(dialog_)] {
-            if (dialog && dialog->isVisible()) {
-                dialog->raise();
-                dialog->activateWindow();
-            }
-        },
-        Qt::QueuedConnection);
+    keys_.take(dialog_, behind);
 }
 
 void KitScrim::release()
@@ -268,26 +223,7 @@ void KitScrim::release()
     if (!behind)
         return;
     behind->removeEventFilter(this);
-    // The keyboard goes back only from a dialog that had it.
-    QWidget* active = QApplication::activeWindow();
-    if (!active)
-        active = widgetOf(QGuiApplication::focusWindow());
-    if (!active || !within(dialog_, active) || !behind->isVisible())
-        return;
-    QWidget* to = keyHolder(behind);
-    if (!to) {
-        to = behind;
-        const auto usable = [&](const QWidget* w) {
-            return w && w->window() == behind && w->isVisible() && w->isEnabled();
-        };
-        // Unless the window has put its keyboard elsewhere meanwhile.
-        if (usable(typedIn_) && behind->focusWidget() == hadFocus_)
-            typedIn_->setFocus(Qt::OtherFocusReason);
-        else if (!behind->focusWidget() && usable(hadFocus_))
-            hadFocus_->setFocus(Qt::OtherFocusReason);
-    }
-    to->raise();
-    to->activateWindow();
+    keys_.giveBack(dialog_);
 }
 
 void KitScrim::placeScrim()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +32,8 @@ public:
     static QDialog* topmost();
     // The dialog shown last of those that hold this window; none when nothing holds it.
     static QDialog* holding(const QWidget* window);
+    // The dialog the keyboard belongs to while the window is held: the one shown last over it, or over that one.
+    static QDialog* keyHolder(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,10 +46,7 @@ private:
     QDialog* dialog_;
     QPointer<QWidget> behind_;
     QPointer<QWidget> scrim_;
-    // The control of the window behind that had the keyboard as the dialog showed, and the field typed in
-    // before the press that opened the dialog took the keyboard from it.
-    QPointer<QWidget> hadFocus_;
-    QPointer<QWidget> typedIn_;
+    KitKeyboardReturn keys_;
 };
 
 // A sheet: a dialog window opened over another window. True for the widget's own window.

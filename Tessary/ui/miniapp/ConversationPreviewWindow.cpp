@@ -3,6 +3,7 @@
 #include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -37,6 +38,7 @@ ConversationPreviewWindow::ConversationPreviewWindow(const QString& path, std::f
     : QWidget(parent, Qt::Window), path_(path), closed_(std::move(closed)), content_(contentOf(path))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    KitKeyboardReturn::watch(this);
     setWindowTitle(QFileInfo(path).fileName());
     setObjectName(QStringLiteral("file-preview"));
     resize(720, 820);

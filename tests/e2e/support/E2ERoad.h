@@ -194,6 +194,16 @@ protected:
         EXPECT_LT(out->rect.top() - sheet->rect.top(), 60) << "in the bar at the top";
     }
 
+    // Whether the field that has the keyboard holds `text`, read as a user can: selected, it is the primary
+    // selection. The caret is left at its end.
+    bool fieldHolds(App& app, const QString& text)
+    {
+        desktop->key(QStringLiteral("ctrl+a"));
+        const bool holds = app.waitUntil([&] { return desktop->selection(QStringLiteral("PRIMARY")) == text; }, 30000);
+        desktop->key(QStringLiteral("End"));
+        return holds;
+    }
+
     bool fail(App& app, const char* what)
     {
         ADD_FAILURE() << what << "\n" << app.dump().toStdString() << "\n" << app.output().toStdString();

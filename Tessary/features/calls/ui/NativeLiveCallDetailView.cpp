@@ -22,6 +22,7 @@
 #include "TessaryCore/calls/LiveCallDetailStore.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -270,13 +271,17 @@ void NativeLiveCallDetailView::syncSheets()
         const QString path = *unsupported;
         // The desktop's share is a copy saved where the user chooses.
         connect(save, &QPushButton::clicked, this, [this, path] {
-            const QString target =
-                QFileDialog::getSaveFileName(this, QStringLiteral("Save or share file"), QFileInfo(path).fileName());
+            auto* dialog = new QFileDialog(this, QStringLiteral("Save or share file"), QFileInfo(path).fileName());
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
             // The dialog has asked before replacing a file there.
-            if (!target.isEmpty()) {
+            connect(dialog, &QFileDialog::fileSelected, dialog, [path](const QString& target) {
                 QFile::remove(target);
                 PrivateFiles::copy(path, target);
-            }
+            });
+            KitKeyboardReturn::watch(dialog);
+            dialog->open();
         });
         layout->addWidget(save, 0, Qt::AlignHCenter);
         layout->addStretch(1);

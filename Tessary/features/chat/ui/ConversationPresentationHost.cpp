@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "TessaryCore/base/PrivateFiles.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -193,6 +194,7 @@ QFileDialog* ConversationPresentationHost::runFileAction(QWidget* anchor,
             PrivateFiles::write(target, in.readAll());
     });
     QObject::connect(dialog, &QFileDialog::finished, dialog, [finish](int) { finish(); });
+    KitKeyboardReturn::watch(dialog);
     dialog->open();
     return dialog;
 }

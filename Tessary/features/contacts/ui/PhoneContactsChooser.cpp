@@ -3,6 +3,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -79,6 +80,7 @@ void PhoneContactsChooser::chooseFile()
         choice.path = files.constFirst();
         choose(choice);
     });
+    KitKeyboardReturn::watch(dialog);
     dialog->open();
 }
 

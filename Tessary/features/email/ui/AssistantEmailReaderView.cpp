@@ -15,6 +15,7 @@
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/TextCount.h"
 #include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,7 @@ void AssistantEmailSaveSheet::save()
             PrivateFiles::write(target, in.readAll());
         accept();
     });
+    KitKeyboardReturn::watch(dialog);
     dialog->open();
 }
 

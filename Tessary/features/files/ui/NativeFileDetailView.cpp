@@ -4,6 +4,7 @@
 #include "Tessary/features/files/FilesStyle.h"
 #include "Tessary/features/files/ui/NativeFileThumbnailView.h"
 #include "Tessary/features/files/FilesSession.h"
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -11,8 +12,6 @@
 #include "TessaryCore/files/NativeFilesRules.h"
 
 #include <QDesktopServices>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -112,17 +111,22 @@ void NativeFileDetailView::refresh()
     error_->setText(model_->error().value_or(QString()));
 }
 
+KitAlert* NativeFileDetailView::confirmation() const
+{
+    return confirm_;
+}
+
 void NativeFileDetailView::requestDelete()
 {
     if (model_->mutating() || confirm_)
         return;
     if (presented_ && !presented_())
         return;
-    confirm_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete file"),
-                               QStringLiteral("Delete this file? Delivered and downloaded copies remain."),
-                               QMessageBox::Cancel, this);
-    QPushButton* confirm = confirm_->addButton(QStringLiteral("Delete file"), QMessageBox::DestructiveRole);
+    confirm_ =
+        new KitAlert(QStringLiteral("Delete this file? Delivered and downloaded copies remain."), QString(), this);
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
+    QAbstractButton* confirm = confirm_->addButton(QStringLiteral("Delete file"), KitAlert::Role::destructive);
+    confirm_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     connect(confirm, &QAbstractButton::clicked, this, [this] { model_->mutate(true); });
     confirm_->open();
 }

@@ -2,7 +2,6 @@
 
 #include "Tessary/features/files/FileDetailStore.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -12,6 +11,7 @@
 namespace tessary {
 
 class FilesSession;
+class KitAlert;
 class KitTextButton;
 class MiniDesignAction;
 class MiniDesignLabel;
@@ -43,7 +43,7 @@ public:
     MiniDesignLabel* noticeLabel() const { return notice_; }
     MiniDesignLabel* errorLabel() const { return error_; }
     NativeFileThumbnailView* thumbnail() const { return thumbnail_; }
-    QMessageBox* confirmation() const { return confirm_; }
+    KitAlert* confirmation() const;
     // "Delete file": asks for confirmation first.
     void requestDelete();
 
@@ -66,7 +66,7 @@ private:
     KitTextButton* ask_ = nullptr;
     KitTextButton* delete_ = nullptr;
     MiniDesignLabel* error_ = nullptr;
-    QPointer<QMessageBox> confirm_;
+    QPointer<KitAlert> confirm_;
 };
 
 } // namespace tessary

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/ConsentTextViews.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -16,7 +17,6 @@
 #include "Tessary/ui/kit/KitLayout.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -170,6 +170,11 @@ AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent)
     sync();
 }
 
+KitAlert* AddIdentifierView::alert() const
+{
+    return alert_;
+}
+
 void AddIdentifierView::sync()
 {
     const bool verifying = model_->step() == AddIdentifierStore::Step::verifyCode;
@@ -197,13 +202,10 @@ void AddIdentifierView::sync()
     resend_->setEnabled(model_->resendEnabled());
 
     if (model_->showPhoneValidationAlert() && !alert_) {
-        alert_ =
-            new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierStore::validationMessage),
-                            QString::fromLatin1(AddIdentifierStore::validationMessage), QMessageBox::NoButton, this);
-        alert_->setTextFormat(Qt::PlainText);
+        alert_ = new KitAlert(QString::fromLatin1(AddIdentifierStore::validationMessage), QString(), this);
         alert_->setAttribute(Qt::WA_DeleteOnClose);
-        alert_->setEscapeButton(alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
-        connect(alert_, &QMessageBox::finished, model_, &AddIdentifierStore::dismissAlert);
+        alert_->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
+        connect(alert_, &QDialog::finished, model_, &AddIdentifierStore::dismissAlert);
         alert_->open();
     }
 }

@@ -3,7 +3,6 @@
 #include "TessaryCore/account/SignInIdentifier.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +14,7 @@ class QStackedWidget;
 namespace tessary {
 
 class AddIdentifierStore;
+class KitAlert;
 class KeyboardSwitchingTextField;
 class MiniDesignLabel;
 class OTPInputView;
@@ -37,7 +37,7 @@ public:
     QWidget* consent() const { return consent_; }
     MiniDesignLabel* identifierError() const { return identifierError_; }
     MiniDesignLabel* codeError() const { return codeError_; }
-    QMessageBox* alert() const { return alert_; }
+    KitAlert* alert() const;
 
 signals:
     // Cancel, or the identifier was verified.
@@ -60,7 +60,7 @@ private:
     MiniDesignLabel* resendMessage_ = nullptr;
     PrimaryCTAButton* verify_ = nullptr;
     QAbstractButton* resend_ = nullptr;
-    QPointer<QMessageBox> alert_;
+    QPointer<KitAlert> alert_;
 };
 
 } // namespace tessary

@@ -4,6 +4,7 @@
 #include "Tessary/features/profile/ProfileStyle.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -13,7 +14,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -119,6 +119,11 @@ void ProfileView::openSheet(IdentifierType type)
     sheet_->open();
 }
 
+KitAlert* ProfileView::deletionAlert() const
+{
+    return alert_;
+}
+
 void ProfileView::sync()
 {
     const auto first = model_->firstSection();
@@ -132,17 +137,13 @@ void ProfileView::sync()
     page_->setError(APIErrorMessage::text(model_->errorMessage()));
 
     if (model_->showDeleteAccountConfirmation() && !alert_) {
-        alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Account?"),
-                                 QStringLiteral("Delete Account?"), QMessageBox::NoButton, this);
-        alert_->setTextFormat(Qt::PlainText);
-        alert_->setInformativeText(QStringLiteral("This permanently deletes your account and signs you out."));
+        alert_ = new KitAlert(QStringLiteral("Delete Account?"),
+                              QStringLiteral("This permanently deletes your account and signs you out."), this);
         alert_->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        QPushButton* confirm = alert_->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
-        alert_->setEscapeButton(cancel);
-        alert_->setDefaultButton(cancel);
+        alert_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+        QAbstractButton* confirm = alert_->addButton(QStringLiteral("Delete Account"), KitAlert::Role::destructive);
         QPointer<ProfileStore> model(model_);
-        connect(alert_, &QMessageBox::buttonClicked, model_, [model, confirm](QAbstractButton* clicked) {
+        connect(alert_, &KitAlert::buttonClicked, model_, [model, confirm](QAbstractButton* clicked) {
             if (!model)
                 return;
             if (clicked == confirm)
@@ -150,7 +151,7 @@ void ProfileView::sync()
             else
                 model->cancelDeletion();
         });
-        connect(alert_, &QMessageBox::rejected, model_, [model] {
+        connect(alert_, &QDialog::rejected, model_, [model] {
             if (model && model->showDeleteAccountConfirmation())
                 model->cancelDeletion();
         });

@@ -5,7 +5,6 @@
 #include "TessaryCore/account/SignInIdentifier.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +15,7 @@ class QPushButton;
 
 namespace tessary {
 
+class KitAlert;
 class MiniDesignLabel;
 class ProfileStore;
 
@@ -37,7 +37,7 @@ public:
     QWidget* deletionSection() const { return deletion_; }
     QAbstractButton* deleteButton() const { return delete_; }
     MiniDesignLabel* errorLine() const { return page_->errorLine(); }
-    QMessageBox* deletionAlert() const { return alert_; }
+    KitAlert* deletionAlert() const;
     AddIdentifierView* sheet() const { return sheetView_; }
 
 signals:
@@ -60,7 +60,7 @@ private:
     QPushButton* phone_ = nullptr;
     QWidget* deletion_ = nullptr;
     QAbstractButton* delete_ = nullptr;
-    QPointer<QMessageBox> alert_;
+    QPointer<KitAlert> alert_;
     QPointer<QDialog> sheet_;
     QPointer<AddIdentifierView> sheetView_;
 };

@@ -3,11 +3,10 @@
 #include "Tessary/features/voice/LiveCallScreen.h"
 #include "Tessary/features/voice/ui/ConversationLiveCallBar.h"
 #include "Tessary/features/voice/ui/ConversationVoiceScreen.h"
+#include "Tessary/ui/kit/KitAlert.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace tessary {
 
@@ -166,17 +165,16 @@ const QString& ConversationLiveCallOverlay::directory() const
 
 void ConversationLiveCallOverlay::showFileError()
 {
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Couldn\u2019t open file"),
-                                  call_->fileError().value_or(QString()), QMessageBox::NoButton, this);
-    alert->setEscapeButton(alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
+    auto* alert = new KitAlert(QStringLiteral("Couldn\u2019t open file"), call_->fileError().value_or(QString()), this);
+    alert->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this] { call_->clearFileError(); });
+    connect(alert, &QDialog::finished, this, [this] { call_->clearFileError(); });
     alert->open();
 }
 
 void ConversationLiveCallOverlay::closeAlerts()
 {
-    for (QMessageBox* alert : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+    for (KitAlert* alert : findChildren<KitAlert*>(Qt::FindDirectChildrenOnly))
         alert->close();
 }
 

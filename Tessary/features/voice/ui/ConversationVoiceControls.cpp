@@ -3,6 +3,7 @@
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/voice/ui/ConversationCallButton.h"
 #include "Tessary/platform/VoiceAudioSession.h"
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/KitLayout.h"
@@ -10,8 +11,6 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSysInfo>
 
 namespace tessary {
@@ -137,12 +136,11 @@ void ConversationVoiceControls::selectOutput(const LiveVoiceAudioOutput& output)
         return;
     routeError_ = true;
     emit routeErrorRaised();
-    auto* alert =
-        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Couldn\u2019t change audio output"),
-                        QStringLiteral("Try selecting an available device again."), QMessageBox::NoButton, this);
-    alert->setEscapeButton(alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
+    auto* alert = new KitAlert(QStringLiteral("Couldn\u2019t change audio output"),
+                               QStringLiteral("Try selecting an available device again."), this);
+    alert->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this] { routeError_ = false; });
+    connect(alert, &QDialog::finished, this, [this] { routeError_ = false; });
     alert->open();
 }
 

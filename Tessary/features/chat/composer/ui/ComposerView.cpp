@@ -17,6 +17,7 @@
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/conversation/ConversationComposerRules.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -440,6 +441,7 @@ void ComposerView::chooseFiles()
         if (attachments)
             attachments->importFiles(dialog->selectedUrls(), std::nullopt);
     });
+    KitKeyboardReturn::watch(dialog);
     dialog->open();
 }
 
@@ -457,6 +459,7 @@ void ComposerView::chooseFromPictures()
         if (attachments)
             attachments->addPickedPhotos(dialog->selectedUrls());
     });
+    KitKeyboardReturn::watch(dialog);
     dialog->open();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/CameraPresence.h"
 #include "Tessary/platform/MediaPart.h"
+#include "Tessary/ui/kit/KitKeyboardReturn.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -39,6 +40,7 @@ QDialog* ConversationCameraPicker::open(std::function<void(std::optional<QByteAr
                 onCapture(photo ? jpeg(*photo) : std::nullopt);
         },
         parent);
+    KitKeyboardReturn::watch(sheet);
     sheet->open();
     return sheet;
 }
