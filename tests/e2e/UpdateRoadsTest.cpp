@@ -6,6 +6,7 @@
 #include "StandInBackend/modules/UpdatesModule.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace tessary::e2e {
 namespace {
@@ -45,8 +46,19 @@ TEST_F(UpdateRoads, TheHelpMenuLoadsTheUpdaterAndTheSignedReleaseIsOffered)
     EXPECT_EQ(feeds, 1);
     EXPECT_EQ(packages, QStringList{QStringLiteral("/updates/packages/tessary-0.2.0.tar.gz")});
 
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Later"))));
+    // By keys alone: the offer has the keyboard as it opens, Escape is "Later", and then the keys go on into
+    // the sign-up's number, with no window manager to hand them back.
+    desktop->moveTo(QPoint(0, 0));
+    desktop->key(QStringLiteral("Escape"));
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Later")))) << app.dump().toStdString();
+    desktop->type(QStringLiteral("5550104242"));
+    const auto digits = [&] {
+        auto field = app.find(Match::named({}, QStringLiteral("text")));
+        return field ? field->text.remove(QRegularExpression(QStringLiteral("[^0-9]"))) : QString();
+    };
+    EXPECT_TRUE(app.waitUntil([&] { return digits() == QStringLiteral("5550104242"); }, 30000))
+        << digits().toStdString() << "\n"
+        << app.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 

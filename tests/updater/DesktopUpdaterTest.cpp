@@ -5,11 +5,16 @@
 #include "tests/support/RunTask.h"
 #include "TessaryCore/json/JsonCodec.h"
 #include "tests/support/TestCertificate.h"
+#include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPluginLoader>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +255,44 @@ TEST(DesktopUpdateDialogs, ASavedPackageNeverReplacesAFile)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("bytes"));
     EXPECT_FALSE(saved.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)) << "nothing saved is run";
+}
+
+// Each of the update's windows takes the keyboard as it opens, and once Escape closes it, the window that had
+// the keyboard has it again, in the field that had it, with no window manager to hand it back.
+TEST(DesktopUpdateDialogs, TheKeyboardGoesBackToTheWindowThatHadIt)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* field = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 60);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow() && field->hasFocus(); }));
+    DesktopUpdateDialogs dialogs;
+    const std::vector<std::pair<const char*, std::function<void()>>> windows{
+        {"up to date", [&] { dialogs.upToDate(QStringLiteral("0.1.0")); }},
+        {"a failure",
+         [&] { dialogs.failed(QStringLiteral("The update check failed."), QStringLiteral("Try later.")); }},
+        {"an offer",
+         [&] {
+             dialogs.offer(UpdateOffer{"0.2.0", "0.1.0", "", "tessary-0.2.0.tar.gz", "bytes"});
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        open();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+            return box && box->isVisible();
+        })) << "the window did not take the keyboard";
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow() && field->hasFocus(); }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("aaa"));
 }
 
 // The plug-in the application loads, without a feed: it starts and never offers a check.
