@@ -89,7 +89,7 @@ TEST(MiniDesignPageLayout, WidgetSwitchesFromListToFormToGrid)
 // rows, however narrow it gets.
 TEST(MiniDesignPageLayout, AListsRowsStandInTheColumnAndItsScrollBarBesideThem)
 {
-    ScopedKitStyle kit; // its bars lie over the view's edge
+    test::ScopedKitStyle kit; // its bars lie over the view's edge
     QStandardItemModel model;
     for (int i = 0; i < 200; ++i)
         model.appendRow(new QStandardItem(QStringLiteral("Row %1").arg(i)));
