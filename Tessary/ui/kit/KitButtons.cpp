@@ -51,7 +51,14 @@ KitTextButton* kitBackButton(const QString& to, QWidget* parent, std::optional<D
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setInk(ink.value_or(Palette::kitInk()));
     back->setAccessibleName(QStringLiteral("Back"));
+    kitBackTo(back, to);
     return back;
+}
+
+void kitBackTo(KitTextButton* back, const QString& to)
+{
+    back->setText(to);
+    back->setAccessibleDescription(to == back->accessibleName() ? QString() : to);
 }
 
 void KitTextButton::setInk(DynamicColour ink, std::optional<DynamicColour> disabled)

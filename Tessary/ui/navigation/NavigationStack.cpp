@@ -289,10 +289,10 @@ void NavigationStack::syncBar()
     // A lent item shows as its bar decides.
     if (back_ != lent_)
         back_->setVisible(pushed && !(inner && inner->backHidden));
-    // Named for the page it goes back to; an inner page goes back inside itself.
+    // Named for the page it goes back to; an inner page goes back inside itself, to the place it names.
     const QWidget* below = inner || path_.empty() ? nullptr : pushed_.size() > 1 ? pushed_[pushed_.size() - 2] : root_;
-    const QString to = below ? below->windowTitle() : QString();
-    back_->setText(to.isEmpty() || to == title() ? tr("Back") : to);
+    const QString to = inner ? inner->backTo : below ? below->windowTitle() : QString();
+    kitBackTo(back_, to.isEmpty() || to == title() ? tr("Back") : to);
     if (rootLeading_ && rootLeading_ != lent_)
         rootLeading_->setVisible(!pushed);
     if (rootTrailing_)

@@ -48,6 +48,8 @@ public:
         bool backHidden = false;
         QPointer<QWidget> trailing; // the bar takes it; it goes with `owner`
         bool ownBar = false;
+        // Where `back` goes, named on the back control ("Back" when empty).
+        QString backTo;
     };
     void setInnerPage(QWidget* owner, InnerPage page);
     void clearInnerPage(QWidget* owner);
