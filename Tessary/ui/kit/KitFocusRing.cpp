@@ -115,23 +115,18 @@ protected:
     }
 };
 
-AroundFrame* aroundFrame(QWidget* control)
-{
-    static QPointer<AroundFrame> one;
-    // It always has a parent, and goes with it: the window of the first control it went round, then the
-    // place of the one it goes round.
-    if (!one)
-        one = new AroundFrame(control->window());
-    return one;
-}
-
-// The frame goes round the control while it shows the ring, and leaves it once it does not.
+// The frame goes round the control while it shows the ring, and leaves it once it does not. It is made when
+// a ring first shows (never while a control loses the keys, which it does as it goes) and always has a
+// parent, with which it goes: the window of the first control it went round, then the place of the one
+// it goes round.
 void placeAround(QWidget* control)
 {
+    static QPointer<AroundFrame> frame;
     if (!control->property(kRadius).isValid())
         return;
-    AroundFrame* frame = aroundFrame(control);
     if (KitFocusRing::shows(control)) {
+        if (!frame)
+            frame = new AroundFrame(control->window());
         if (frame->widget() != control) {
             frame->setWidget(control);
         } else {
@@ -139,7 +134,7 @@ void placeAround(QWidget* control)
             frame->show();
         }
         frame->update();
-    } else if (frame->widget() == control) {
+    } else if (frame && frame->widget() == control) {
         frame->setWidget(nullptr);
     }
 }
@@ -147,8 +142,7 @@ void placeAround(QWidget* control)
 RingOver* ringOf(const QWidget* control)
 {
     // Known by its name: the ring round the control is a focus frame too, and may stand among its children.
-    auto* ring =
-        control->findChild<QFocusFrame*>(QString::fromLatin1(RingOver::name), Qt::FindDirectChildrenOnly);
+    auto* ring = control->findChild<QFocusFrame*>(QString::fromLatin1(RingOver::name), Qt::FindDirectChildrenOnly);
     return static_cast<RingOver*>(ring);
 }
 
