@@ -7,8 +7,6 @@
 #include "StandInBackend/modules/ContactsModule.h"
 
 #include <QColor>
-#include <QDir>
-#include <QFile>
 
 namespace tessary::e2e {
 namespace {
@@ -68,15 +66,7 @@ protected:
         Road::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString folder = QDir(desktop->homePath()).filePath(QStringLiteral("../config/Tessary"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile settings(QDir(folder).filePath(QStringLiteral("Tessary.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        const QSize screen = screenSize();
-        settings.write(QStringLiteral("[General]\nmacWindowWidth=%1\nmacWindowHeight=%2\n")
-                           .arg(screen.width())
-                           .arg(screen.height() - 40)
-                           .toUtf8());
+        leaveWindowAt(screenSize() - QSize(0, 40));
     }
 
     // The element that has the keys, once the keys stand on one named otherwise than `left`.

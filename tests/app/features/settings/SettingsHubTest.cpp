@@ -38,19 +38,26 @@ TEST(SettingsHub, VersionLineStandsInADashForWhatTheBundleLacks)
 class SettingsHubScreen : public SettingsFixture {
 protected:
     SettingsServices services() { return {.appState = state.get(), .clock = &clock, .bundle = {}, .companionRow = {}}; }
+    // The hub as the window shows it: the root of a navigation stack whose rows route through the table.
+    NavigationStack* shownInStack()
+    {
+        const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
+            return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
+        };
+        auto* stack =
+            new NavigationStack(makeSettingsScreen(services()), pages, NavigationStack::Bar::always, host.get());
+        host->resize(700, 800);
+        stack->resize(700, 800);
+        host->show();
+        return stack;
+    }
     ManualClock clock;
 };
 
 TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
 {
     signIn();
-    const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
-        return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
-    };
-    auto* stack = new NavigationStack(makeSettingsScreen(services()), pages, NavigationStack::Bar::always, host.get());
-    host->resize(700, 800);
-    stack->resize(700, 800);
-    host->show();
+    NavigationStack* stack = shownInStack();
     auto* hub = qobject_cast<SettingsSheetView*>(stack->rootPage());
     ASSERT_TRUE(hub);
     EXPECT_EQ(stack->title(), QStringLiteral("Settings"));
@@ -110,13 +117,7 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
 TEST_F(SettingsHubScreen, AConnectionsPageGoesBackToConnectionsAndSaysSo)
 {
     signIn();
-    const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
-        return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
-    };
-    auto* stack = new NavigationStack(makeSettingsScreen(services()), pages, NavigationStack::Bar::always, host.get());
-    host->resize(700, 800);
-    stack->resize(700, 800);
-    host->show();
+    NavigationStack* stack = shownInStack();
     auto* hub = qobject_cast<SettingsSheetView*>(stack->rootPage());
     ASSERT_TRUE(hub);
     hub->row(SettingsDestination::quibbConnections)->click();
