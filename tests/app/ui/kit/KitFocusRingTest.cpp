@@ -82,8 +82,8 @@ bool changesNear(const QImage& before, const QImage& after, QPoint at, QPoint ac
     if (diff.isEmpty())
         return ::testing::AssertionFailure() << "nothing changed";
     if (!box.adjusted(-room, -room, room, room).contains(diff))
-        return ::testing::AssertionFailure() << "changed beyond the ring's room: " << diff.x() << "," << diff.y()
-                                             << " " << diff.width() << "x" << diff.height();
+        return ::testing::AssertionFailure() << "changed beyond the ring's room: " << diff.x() << "," << diff.y() << " "
+                                             << diff.width() << "x" << diff.height();
     const QPoint c = box.center();
     const struct {
         QPoint at;
@@ -179,9 +179,8 @@ TEST_F(KitFocusRingTest, TheKeysMarkEveryControlAllRoundAndAClickMarksNone)
         {"call to action", [](QWidget* p) -> QWidget* { return new PrimaryCTAButton(QStringLiteral("Continue"), p); }},
         {"row",
          [](QWidget* p) -> QWidget* {
-             return new KitRowButton(new MiniDesignRow(QStringLiteral("Connections"), QString(),
-                                                       QStringLiteral("link")),
-                                     p);
+             return new KitRowButton(
+                 new MiniDesignRow(QStringLiteral("Connections"), QString(), QStringLiteral("link")), p);
          }},
         {"segment",
          [](QWidget* p) -> QWidget* {
@@ -303,12 +302,12 @@ TEST_F(KitFocusRingTest, AListMarksTheRowTheKeysStandOn)
     QStringListModel model({QStringLiteral("Ada"), QStringLiteral("Bram"), QStringLiteral("Cleo")});
     auto* list = new PaintedListView(&window_);
     list->setModel(&model);
-    list->setItemDelegate(new KitRowPainter(
-        [](const QStyleOptionViewItem&, const QModelIndex&) { return QSize(100, 40); },
-        [](QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
-            p->drawText(option.rect.adjusted(12, 0, 0, 0), Qt::AlignVCenter, index.data().toString());
-        },
-        list));
+    list->setItemDelegate(
+        new KitRowPainter([](const QStyleOptionViewItem&, const QModelIndex&) { return QSize(100, 40); },
+                          [](QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
+                              p->drawText(option.rect.adjusted(12, 0, 0, 0), Qt::AlignVCenter, index.data().toString());
+                          },
+                          list));
     list->setFixedHeight(160);
     column_->addWidget(list);
     show();
