@@ -3,6 +3,7 @@
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "tests/connections/ConnectionsFixture.h"
 
@@ -237,6 +238,35 @@ TEST_F(AppStore, ThePageOfAListingGoesBackWithTheKitsBackControl)
 
     QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
     EXPECT_FALSE(view->detailPage());
+    EXPECT_TRUE(view->searchField()->isVisible()) << "the list shows again";
+}
+
+// Under the window's bar a listing's page goes back with the bar's one back control, named for the store, and
+// the bar names the listing.
+TEST_F(AppStore, UnderTheWindowsBarAListingsPageHasTheBarsOneBack)
+{
+    QWidget host;
+    auto* view = ConnectionScreens::connectorStore(
+        *store, [this]() -> std::optional<QString> { return token; }, {}, {}, nullptr);
+    NavigationStack stack(view, {}, NavigationStack::Bar::always, &host);
+    host.resize(800, 900);
+    stack.resize(800, 900);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = shownListing(view, QStringLiteral("Gmail"))) != nullptr; }));
+    EXPECT_EQ(stack.title(), QStringLiteral("Connect Store"));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(view->detailPage());
+    EXPECT_FALSE(view->detailPage()->findChild<KitTextButton*>(QStringLiteral("store-back")))
+        << "no second back on the page";
+    EXPECT_EQ(stack.title(), QStringLiteral("Gmail"));
+    EXPECT_TRUE(stack.backButton()->isVisibleTo(&host));
+    EXPECT_EQ(stack.backButton()->text(), QStringLiteral("Connect Store"));
+
+    stack.goBack();
+    EXPECT_FALSE(view->detailPage());
+    EXPECT_EQ(stack.title(), QStringLiteral("Connect Store"));
     EXPECT_TRUE(view->searchField()->isVisible()) << "the list shows again";
 }
 

@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +103,18 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
     EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("contact-quibb-c8"));
     EXPECT_EQ(rows->index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("(415) 555-0007"));
     EXPECT_EQ(rows->index(2, 0).data(Qt::DisplayRole).toString(), QStringLiteral("A"));
+    // The further page waits at the list's end: until the list is scrolled there nothing says it loads, and
+    // the list's scroll bar is the only one.
+    QCoreApplication::processEvents();
+    for (const QWidget* shown : view->findChildren<QWidget*>()) {
+        if (!shown->isVisibleTo(view.get()))
+            continue;
+        const auto* label = qobject_cast<const QLabel*>(shown);
+        EXPECT_FALSE(shown->accessibleName() == u"Loading more contacts"
+                     || (label && label->text() == u"Loading more contacts"));
+        if (qobject_cast<const QScrollBar*>(shown))
+            EXPECT_EQ(shown->parentWidget(), list->verticalScrollBar()->parentWidget()) << "a second scroll bar";
+    }
     list->scrollToRow(list->rowCount() - 1);
     ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 80; }));
     EXPECT_FALSE(screen->store().more());

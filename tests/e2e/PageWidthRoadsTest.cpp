@@ -5,8 +5,6 @@
 #include "StandInBackend/modules/ContactsModule.h"
 
 #include <QColor>
-#include <QDir>
-#include <QFile>
 
 namespace tessary::e2e {
 namespace {
@@ -21,11 +19,7 @@ protected:
         Road::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString folder = QDir(desktop->homePath()).filePath(QStringLiteral("../config/Tessary"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile settings(QDir(folder).filePath(QStringLiteral("Tessary.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[General]\nmacWindowWidth=1280\nmacWindowHeight=860\n");
+        leaveWindowAt({1280, 860});
     }
 
     // What of `shown` lies outside a column `width` wide centred in the window's frame.

@@ -6,6 +6,8 @@
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitFieldControl.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -254,7 +256,18 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
     home->list()->activate(rowWithTitle(home->list(), QStringLiteral("Pull requests")));
     auto* pulls = qobject_cast<NativeGitHubCollectionView*>(stack->top());
     ASSERT_TRUE(pulls);
-    pulls->scopePicker()->setCurrentIndex(1);
+    // The filters are the kit's controls and stand inside the column with the search field's insets.
+    ASSERT_TRUE(pulls->scopePicker() && pulls->statePicker());
+    EXPECT_TRUE(KitFieldControl::isOne(pulls->statePicker()));
+    QCoreApplication::processEvents();
+    const auto across = [&](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+    const QRect search = across(pulls->searchField());
+    for (const QWidget* filter :
+         {static_cast<const QWidget*>(pulls->scopePicker()), static_cast<const QWidget*>(pulls->statePicker())}) {
+        EXPECT_GE(across(filter).left(), search.left()) << filter->accessibleName().toStdString();
+        EXPECT_LE(across(filter).right(), search.right()) << filter->accessibleName().toStdString();
+    }
+    pulls->scopePicker()->segment(1)->click();
     pulls->statePicker()->setCurrentIndex(1);
     ASSERT_TRUE(
         waitUntil([&] { return !pulls->store().loading() && pulls->store().loadedKey().endsWith(u":review:closed"); }));

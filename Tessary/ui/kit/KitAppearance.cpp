@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
@@ -136,6 +137,7 @@ void makeSeeThrough(QAbstractItemView* list)
 void makeSeeThrough(QLineEdit* field)
 {
     field->setFrame(false);
+    KitFocusRing::boxInPanel(field);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);

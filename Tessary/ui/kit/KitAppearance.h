@@ -24,7 +24,8 @@ namespace tessary {
 void makeSeeThrough(QScrollArea* scroll);
 // A list over a painted page: its viewport fills no background.
 void makeSeeThrough(QAbstractItemView* list);
-// A line edit inside a panel that is its box: no frame and no fill of its own.
+// A line edit inside a panel that is its box: no frame and no fill of its own; the panel (a KitPanel)
+// shows its focus ring.
 void makeSeeThrough(QLineEdit* field);
 // Text read over a painted page (a reader, a text view): neither it nor its viewport fills a
 // background, and its text takes the primary colour.

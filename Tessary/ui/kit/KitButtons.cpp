@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitButtons.h"
 
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Metrics.h"
@@ -22,6 +23,7 @@ KitSymbolButton::KitSymbolButton(QString symbol, TextStyle style, DynamicColour 
 {
     setFixedSize(side_, side_);
     setCursor(Qt::PointingHandCursor);
+    KitFocusRing::ringAround(this, KitFocusRing::roundEnds);
 }
 
 void KitSymbolButton::paintEvent(QPaintEvent*)
@@ -39,6 +41,8 @@ KitTextButton::KitTextButton(const QString& title, const QFont& font, int minimu
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Round its words: the kit's text buttons have no shape of their own.
+    KitFocusRing::ringAround(this, 8);
 }
 
 KitTextButton* kitBackButton(const QString& to, QWidget* parent, std::optional<DynamicColour> ink)
@@ -47,7 +51,14 @@ KitTextButton* kitBackButton(const QString& to, QWidget* parent, std::optional<D
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setInk(ink.value_or(Palette::kitInk()));
     back->setAccessibleName(QStringLiteral("Back"));
+    kitBackTo(back, to);
     return back;
+}
+
+void kitBackTo(KitTextButton* back, const QString& to)
+{
+    back->setText(to);
+    back->setAccessibleDescription(to == back->accessibleName() ? QString() : to);
 }
 
 void KitTextButton::setInk(DynamicColour ink, std::optional<DynamicColour> disabled)
@@ -131,6 +142,7 @@ KitDiscButton::KitDiscButton(QString symbol, int pointSize, QWidget* parent)
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
     setFace(symbol, Palette::canvas(), Palette::primaryText());
+    KitFocusRing::ringAround(this, KitFocusRing::roundEnds);
 }
 
 void KitDiscButton::setFace(const QString& symbol, DynamicColour fill, DynamicColour ink)

@@ -64,6 +64,9 @@ private:
 // the bar's item height, named "Back" to accessibility tools whatever its text. The kit's ink unless given.
 KitTextButton* kitBackButton(const QString& to, QWidget* parent = nullptr,
                              std::optional<DynamicColour> ink = std::nullopt);
+// Names the place a back control goes to: its words, and its description for assistive technologies,
+// which read its name (unless the words are that name).
+void kitBackTo(KitTextButton* back, const QString& to);
 
 // The label of a disclosure group: a chevron before the words that points right while the group is
 // closed and down while it is open. It is checkable: checked is open; toggled() opens or closes the group.

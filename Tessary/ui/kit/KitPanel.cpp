@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitPanel.h"
 
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -26,6 +27,9 @@ void KitPanel::paintEvent(QPaintEvent*)
         KitPainting::fill(p, rect(), radius_, KitPainting::faded(fill_->current(), opacity_));
     if (border_)
         KitPainting::strokeInside(p, rect(), radius_, Palette::border().current());
+    // The box of a field inside it marks the field's focus.
+    if (KitFocusRing::showsInside(this))
+        KitFocusRing::paint(p, rect(), radius_);
 }
 
 } // namespace tessary

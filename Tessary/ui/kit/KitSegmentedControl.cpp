@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/KitLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -26,6 +27,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        KitFocusRing::follow(this);
     }
     QSize sizeHint() const override
     {
@@ -43,13 +45,9 @@ protected:
             p.setBrush(Palette::surface().current());
             p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(Palette::accent().current(), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
-        }
         p.setPen(isChecked() ? Palette::primaryText().current() : Palette::secondaryText().current());
         p.drawText(rect(), Qt::AlignCenter, text());
+        KitFocusRing::paintIfShown(p, this, rect(), height() / 2.0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/KitStyle.h"
 
 #include "Tessary/ui/kit/BoxedFieldLook.h"
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/KitFieldControl.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -12,11 +13,16 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -48,6 +54,15 @@ int fieldInset(const QWidget* field)
 {
     const std::optional<BoxedFieldLook> boxed = BoxedFieldLook::of(field);
     return boxed ? boxed->horizontalPadding + 1 : KitStyle::fieldPadding;
+}
+
+// Whether a control drawn from this option shows the focus ring: a widget as the kit follows its focus;
+// without one, as the option says.
+bool focusShown(const QStyleOption& option, const QWidget* widget)
+{
+    if (widget)
+        return KitFocusRing::shows(widget);
+    return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
 }
 
 constexpr int menuItemHeight = 30;
@@ -119,12 +134,14 @@ constexpr int fieldChevronWidth = 16;
 constexpr double fieldRadius = 10;
 
 // A picker's or a spin box's box: the framed text field's, the accent's outline while it has the focus.
-void drawFieldControlPanel(QPainter* painter, const QStyleOption& option)
+void drawFieldControlPanel(QPainter* painter, const QStyleOption& option, const QWidget* widget)
 {
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool focused = option.state & QStyle::State_HasFocus;
     const QColor outline = focused ? Palette::accent().current() : Palette::controlOutline().current();
     drawFieldPanel(painter, option.rect, option.palette.base().color(), dimmed(outline, enabled), fieldRadius);
+    if (focusShown(option, widget))
+        KitFocusRing::paint(*painter, option.rect, fieldRadius);
 }
 
 QRect fieldControlRect(QStyle::ComplexControl control, const QStyleOptionComplex& option, QStyle::SubControl subControl)
@@ -163,14 +180,19 @@ QRect fieldControlRect(QStyle::ComplexControl control, const QStyleOptionComplex
     return QStyle::visualRect(option.direction, r, out);
 }
 
-// A check box as the kit's switch: a track in the accent when on, a white knob at its end.
-void drawSwitch(QPainter* painter, const QStyleOption& option)
+// Around a switch's track, for its focus ring.
+constexpr int switchRingRoom = 3;
+
+// A check box as the kit's switch: a track in the accent when on, a white knob at its end, the focus ring
+// round the track.
+void drawSwitch(QPainter* painter, const QStyleOption& option, const QWidget* widget)
 {
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool on = option.state & QStyle::State_On;
     const bool partly = option.state & QStyle::State_NoChange;
     const QSizeF size(KitStyle::switchSize);
-    const QRectF track(QPointF(option.rect.x(), option.rect.center().y() - size.height() / 2 + 0.5), size);
+    const QRectF track(QPointF(option.rect.x() + switchRingRoom, option.rect.center().y() - size.height() / 2 + 0.5),
+                       size);
     const double radius = track.height() / 2;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -182,12 +204,10 @@ void drawSwitch(QPainter* painter, const QStyleOption& option)
     const double x = on ? track.right() - 2 - knob : partly ? track.center().x() - knob / 2 : track.left() + 2;
     painter->setBrush(dimmed(QColor(Qt::white), enabled));
     painter->drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange) {
-        painter->setPen(QPen(Palette::accent().current(), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
-    }
     painter->restore();
+    if (focusShown(option, widget))
+        KitFocusRing::paint(*painter, track.adjusted(-switchRingRoom, -switchRingRoom, switchRingRoom, switchRingRoom),
+                            radius + switchRingRoom);
 }
 
 void drawMenuItem(QPainter* painter, const QStyleOptionMenuItem& item)
@@ -242,13 +262,16 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     case PM_ScrollBarSliderMin: return sliderMinimum;
     // The bar lies over the view's edge: a page keeps its width, and its column its place, as the bar comes.
     case PM_ScrollView_ScrollBarOverlap: return scrollBarExtent;
-    case PM_IndicatorWidth: return switchSize.width();
-    case PM_IndicatorHeight: return switchSize.height();
+    case PM_IndicatorWidth: return switchSize.width() + 2 * switchRingRoom;
+    case PM_IndicatorHeight: return switchSize.height() + 2 * switchRingRoom;
     case PM_CheckBoxLabelSpacing: return 10;
     case PM_MenuPanelWidth: return 1;
     case PM_MenuHMargin:
     case PM_MenuVMargin: return menuPadding - 1;
     case PM_SubMenuOverlap: return 0;
+    // The focus ring round a button stands off its edge.
+    case PM_FocusFrameHMargin:
+    case PM_FocusFrameVMargin: return KitFocusRing::room;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
@@ -260,6 +283,12 @@ int KitStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
     if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
         return true;
     if (hint == SH_ScrollBar_ContextMenu)
+        return false;
+    // Over the page, so no neighbour covers the ring round a button; a ring with round corners is not cut
+    // to a rectangular band.
+    if (hint == SH_FocusFrame_AboveWidget)
+        return true;
+    if (hint == SH_FocusFrame_Mask)
         return false;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
@@ -315,7 +344,7 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         return;
     }
     if ((control == CC_ComboBox || control == CC_SpinBox) && option && KitFieldControl::isOne(widget)) {
-        drawFieldControlPanel(painter, *option);
+        drawFieldControlPanel(painter, *option, widget);
         const bool enabled = option->state & State_Enabled;
         const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
         const auto chevron = [&](SubControl part, const char* name, bool can) {
@@ -367,15 +396,17 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             const QColor outline = boxed     ? boxed->outline.current()
                                    : focused ? Palette::accent().current()
                                              : Palette::controlOutline().current();
-            drawFieldPanel(painter, option->rect, option->palette.base().color(), outline,
-                           boxed ? boxed->radius : fieldRadius);
+            const double radius = boxed ? boxed->radius : fieldRadius;
+            drawFieldPanel(painter, option->rect, option->palette.base().color(), outline, radius);
+            if (focusShown(*option, widget))
+                KitFocusRing::paint(*painter, option->rect, radius);
             return;
         }
     }
     if (element == PE_FrameLineEdit)
         return; // drawn with the panel above
     if (element == PE_IndicatorCheckBox && option) {
-        drawSwitch(painter, *option);
+        drawSwitch(painter, *option, widget);
         return;
     }
     if (element == PE_PanelButtonTool && option) {
@@ -397,7 +428,7 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         return;
     }
     if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget))
-        return; // the kit's buttons and switches show their own focus
+        return; // the kit's ring goes round buttons and switches (KitFocusRing)
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
@@ -409,9 +440,6 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             const ButtonLook look = buttonLook(*button);
             const double radius = std::min(option->rect.height() / 2.0, 12.0);
             fillRounded(painter, option->rect, radius, look.fill, look.outline);
-            if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
-                fillRounded(painter, QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), radius - 1.5, std::nullopt,
-                            Palette::accent().current());
             return;
         }
     }
@@ -516,6 +544,22 @@ void KitStyle::polish(QWidget* widget)
     // The thumb brightens under the pointer; so do buttons and switches.
     if (qobject_cast<QScrollBar*>(widget) || qobject_cast<QAbstractButton*>(widget))
         widget->setAttribute(Qt::WA_Hover);
+    // The focus ring, unless the control draws its own: fields in the kit's look draw it with their box and
+    // switches round their track; text areas and pages that scroll have it inside their edge; any other
+    // button or picker has it round it.
+    if (!KitFocusRing::followed(widget)) {
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
+            || qobject_cast<QCheckBox*>(widget) || KitFieldControl::isOne(widget))
+            KitFocusRing::follow(widget);
+        else if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)
+                 || qobject_cast<QScrollArea*>(widget))
+            KitFocusRing::ringOver(widget);
+        else if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget)
+                 || qobject_cast<QComboBox*>(widget))
+            KitFocusRing::ringAround(widget, 12);
+        else if (qobject_cast<QAbstractButton*>(widget))
+            KitFocusRing::ringAround(widget, KitFocusRing::byShape);
+    }
     if (qobject_cast<QMenu*>(widget))
         widget->setFont(MiniDesignText::font(TextStyle::subheadline));
     // Pickers and spin boxes sit in pages that scroll: a wheel passing over one scrolls the page and

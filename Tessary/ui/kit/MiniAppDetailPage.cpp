@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
@@ -54,6 +55,7 @@ KitRowButton::KitRowButton(QWidget* row, QWidget* parent) : QAbstractButton(pare
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    KitFocusRing::follow(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     row_->setParent(this);
@@ -81,15 +83,16 @@ bool KitRowButton::event(QEvent* event)
 
 void KitRowButton::paintEvent(QPaintEvent*)
 {
-    if (!isDown() && !underMouse() && !hasFocus())
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor wash = Palette::primaryText().current();
-    wash.setAlphaF(isDown() ? 0.10 : 0.05);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(path, wash);
+    if (isDown() || underMouse()) {
+        QColor wash = Palette::primaryText().current();
+        wash.setAlphaF(isDown() ? 0.10 : 0.05);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.fillPath(path, wash);
+    }
+    KitFocusRing::paintIfShown(painter, this, rect(), 10);
 }
 
 QWidget* kitDivider(QWidget* parent)

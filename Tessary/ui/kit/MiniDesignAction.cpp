@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -54,6 +55,7 @@ MiniDesignAction::MiniDesignAction(QString title, std::optional<QString> symbol,
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
+    KitFocusRing::ringAround(this, kRadius);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!busy_ && action_)
             action_();

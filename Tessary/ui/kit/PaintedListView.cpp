@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include "Tessary/ui/kit/AccessibleRow.h"
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
 #include <QAbstractItemDelegate>
@@ -101,6 +102,7 @@ PaintedListView::PaintedListView(QWidget* parent) : QAbstractScrollArea(parent)
     }();
     Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
+    KitFocusRing::follow(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
     // The rows sit on their page: its canvas shows between and behind them, in every appearance,
@@ -416,6 +418,11 @@ void PaintedListView::paintEvent(QPaintEvent* event)
         // Hidden rows (height 0) are stepped over in one search.
         row = row + 1 < n && heights_[size_t(row + 1)] == 0 ? rowBelow(top) : row + 1;
     }
+    // The keys stand on the current row, or on the list as a whole before there is one.
+    if (KitFocusRing::shows(this)) {
+        const QRect current = current_ >= 0 && current_ < n ? visualRect(current_) : viewport()->rect();
+        KitFocusRing::paint(painter, QRectF(current).adjusted(2, 2, -2, -2), 10);
+    }
 }
 
 void PaintedListView::setReadableColumn(MiniDesignPageLayout layout, int padding)
@@ -520,6 +527,8 @@ void PaintedListView::mouseReleaseEvent(QMouseEvent* event)
 void PaintedListView::keyPressEvent(QKeyEvent* event)
 {
     const int n = rowCount();
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+        KitFocusRing::keyed(this);
     switch (event->key()) {
     case Qt::Key_Down: {
         const int next = current_ < 0 ? rowBelow(0) : rowBelow(prefix(current_ + 1));

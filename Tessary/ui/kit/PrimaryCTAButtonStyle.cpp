@@ -1,4 +1,5 @@
 #include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -39,6 +40,7 @@ PrimaryCTAButton::PrimaryCTAButton(const QString& title, QWidget* parent) : QPus
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    KitFocusRing::ringAround(this, PrimaryCTAButtonStyle::cornerRadius);
 }
 
 QSize PrimaryCTAButton::sizeHint() const

@@ -372,10 +372,10 @@ void MiniAppPageStack::syncBar()
         place = backs->backPlace_;
     const QString shownTitle = titleOf(top);
     if (place) {
-        back_->setText(place->text);
         back_->setSymbol(place->symbol);
         back_->setInk(place->ink.value_or(Palette::kitInk()));
         back_->setAccessibleName(place->accessibleName.isEmpty() ? tr("Back") : place->accessibleName);
+        kitBackTo(back_, place->text);
     } else {
         // The one back look of every mini app: the chevron and the name of the place it goes back to.
         // A place named as the page on top reads "Back", so the bar does not say one name twice.
@@ -384,10 +384,10 @@ void MiniAppPageStack::syncBar()
                              : QString();
         if (to.isEmpty() || to == shownTitle)
             to = tr("Back");
-        back_->setText(to);
         back_->setSymbol(QStringLiteral("chevron.left"));
         back_->setInk(Palette::kitInk());
         back_->setAccessibleName(tr("Back"));
+        kitBackTo(back_, to);
     }
     back_->setEnabled(!place || place->enabled);
     title_->setText(shownTitle);

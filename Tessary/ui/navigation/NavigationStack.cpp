@@ -167,28 +167,33 @@ void NavigationStack::setBackGuard(QWidget* page, std::function<bool()> allowsBa
 
 void NavigationStack::setInnerPage(QWidget* owner, InnerPage page)
 {
-    if (innerOwner_ && innerOwner_ != owner)
-        clearInnerPage(innerOwner_);
-    if (inner_.trailing && inner_.trailing != page.trailing)
-        inner_.trailing->hide();
     if (page.trailing && page.trailing->parent() != trailing_) {
         page.trailing->setParent(trailing_);
         static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(page.trailing);
         connect(owner, &QObject::destroyed, page.trailing, &QObject::deleteLater);
     }
-    innerOwner_ = owner;
-    inner_ = std::move(page);
+    std::erase_if(inners_, [](const Inner& inner) { return !inner.owner; });
+    const auto same =
+        std::find_if(inners_.begin(), inners_.end(), [owner](const Inner& i) { return i.owner == owner; });
+    if (same == inners_.end()) {
+        inners_.push_back({QPointer<QWidget>(owner), std::move(page)});
+    } else {
+        if (same->page.trailing && same->page.trailing != page.trailing)
+            same->page.trailing->hide();
+        same->page = std::move(page);
+    }
     syncBar();
 }
 
 void NavigationStack::clearInnerPage(QWidget* owner)
 {
-    if (!owner || innerOwner_ != owner)
+    const auto same =
+        std::find_if(inners_.begin(), inners_.end(), [owner](const Inner& i) { return owner && i.owner == owner; });
+    if (same == inners_.end())
         return;
-    if (inner_.trailing)
-        inner_.trailing->hide();
-    innerOwner_ = nullptr;
-    inner_ = InnerPage{};
+    if (same->page.trailing)
+        same->page.trailing->hide();
+    inners_.erase(same);
     syncBar();
 }
 
@@ -243,10 +248,17 @@ void NavigationStack::lendLeading(QWidget* owner, QWidget* item)
 
 const NavigationStack::InnerPage* NavigationStack::innerPage() const
 {
+    // Of the inner pages on the top page, the innermost: one shown inside another (a contact opened on a
+    // connection's page) goes back first; of two apart, the last shown.
     QWidget* top = topPage();
-    if (!innerOwner_ || !(innerOwner_ == top || top->isAncestorOf(innerOwner_)))
-        return nullptr;
-    return &inner_;
+    const Inner* shown = nullptr;
+    for (const Inner& inner : inners_) {
+        if (!inner.owner || !(inner.owner == top || top->isAncestorOf(inner.owner)))
+            continue;
+        if (!shown || !inner.owner->isAncestorOf(shown->owner))
+            shown = &inner;
+    }
+    return shown ? &shown->page : nullptr;
 }
 
 bool NavigationStack::canGoBack() const
@@ -289,10 +301,10 @@ void NavigationStack::syncBar()
     // A lent item shows as its bar decides.
     if (back_ != lent_)
         back_->setVisible(pushed && !(inner && inner->backHidden));
-    // Named for the page it goes back to; an inner page goes back inside itself.
+    // Named for the page it goes back to; an inner page goes back inside itself, to the place it names.
     const QWidget* below = inner || path_.empty() ? nullptr : pushed_.size() > 1 ? pushed_[pushed_.size() - 2] : root_;
-    const QString to = below ? below->windowTitle() : QString();
-    back_->setText(to.isEmpty() || to == title() ? tr("Back") : to);
+    const QString to = inner ? inner->backTo : below ? below->windowTitle() : QString();
+    kitBackTo(back_, to.isEmpty() || to == title() ? tr("Back") : to);
     if (rootLeading_ && rootLeading_ != lent_)
         rootLeading_->setVisible(!pushed);
     if (rootTrailing_)
@@ -300,8 +312,9 @@ void NavigationStack::syncBar()
     for (const auto& [page, item] : std::as_const(pageTrailing_))
         if (item)
             item->setVisible(page && !inner && (page == topPage() || topPage()->isAncestorOf(page)));
-    if (inner_.trailing)
-        inner_.trailing->setVisible(inner != nullptr);
+    for (const Inner& each : inners_)
+        if (each.page.trailing)
+            each.page.trailing->setVisible(inner == &each.page);
     const int side = std::max({leading_->sizeHint().width(), trailing_->sizeHint().width(), back_->sizeHint().width()});
     leading_->setFixedWidth(side);
     trailing_->setFixedWidth(side);

@@ -42,12 +42,15 @@ public:
     // and the back action run `back` instead of popping, and `trailing` stands at the bar's trailing
     // edge. Ends with `owner`, or with clearInnerPage.
     // A page with a bar of its own (a mini app's page stack) takes only the back action: this bar
-    // stays as it is on the root page.
+    // stays as it is on the root page. Inner pages may stand one inside another's (a contact opened on a
+    // connection's page): the innermost goes back first, then the one it stood in.
     struct InnerPage {
         std::function<void()> back;
         bool backHidden = false;
         QPointer<QWidget> trailing; // the bar takes it; it goes with `owner`
         bool ownBar = false;
+        // Where `back` goes, named on the back control ("Back" when empty).
+        QString backTo;
     };
     void setInnerPage(QWidget* owner, InnerPage page);
     void clearInnerPage(QWidget* owner);
@@ -114,8 +117,12 @@ private:
     QWidget* leading_ = nullptr;
     QWidget* trailing_ = nullptr;
     QWidget* rootTrailing_ = nullptr;
-    QPointer<QWidget> innerOwner_;
-    InnerPage inner_;
+    struct Inner {
+        QPointer<QWidget> owner;
+        InnerPage page;
+    };
+    // In the order they were shown; an inner page ends with its owner.
+    std::vector<Inner> inners_;
     // Weak: a guard ends with its widget.
     QList<std::pair<QPointer<QWidget>, std::function<bool()>>> backGuards_;
     QList<std::pair<QPointer<QWidget>, std::function<void(QWidget*)>>> barOwners_;

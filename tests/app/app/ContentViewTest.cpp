@@ -71,6 +71,35 @@ TEST(NavigationStack, PushedPagesStackUpAndSettingAPathKeepsTheSharedPages)
     EXPECT_FALSE(stack.bar()->isVisible());
 }
 
+// A screen's own page shown over it, with another shown inside that one (a contact on a connection's page):
+// back closes the innermost first, then the outer one, named for where each goes, and then pops.
+TEST(NavigationStack, InnerPagesGoBackFromTheInnermostOut)
+{
+    NavigationStack stack(new QWidget, &labelledPage, NavigationStack::Bar::always);
+    stack.show();
+    stack.push(SettingsDestination::quibbConnections);
+    QWidget* screen = stack.topPage();
+    auto* inside = new QWidget(screen);
+    std::vector<QString> closed;
+    stack.setInnerPage(screen, {.back = [&] { closed.push_back(QStringLiteral("connection")); },
+                                .backTo = QStringLiteral("Connections")});
+    stack.setInnerPage(inside, {.back = [&] { closed.push_back(QStringLiteral("contact")); },
+                                .backTo = QStringLiteral("Desktop Contacts")});
+    EXPECT_EQ(stack.backButton()->text(), QStringLiteral("Desktop Contacts"));
+    // The outer page shown again while the inner one stands: the inner one still goes back first.
+    stack.setInnerPage(screen, {.back = [&] { closed.push_back(QStringLiteral("connection")); },
+                                .backTo = QStringLiteral("Connections")});
+    stack.goBack();
+    stack.clearInnerPage(inside);
+    EXPECT_EQ(stack.backButton()->text(), QStringLiteral("Connections"));
+    stack.goBack();
+    stack.clearInnerPage(screen);
+    EXPECT_EQ(closed, (std::vector<QString>{QStringLiteral("contact"), QStringLiteral("connection")}));
+    EXPECT_EQ(stack.path().size(), 1) << "the inner pages went back, not the stack";
+    stack.goBack();
+    EXPECT_TRUE(stack.path().isEmpty());
+}
+
 TEST(NativeMiniAppModalView, PushedDestinationsArePagesOfTheSameModal)
 {
     NativeMiniAppSession session(D::feature("gmail"));

@@ -706,6 +706,9 @@ std::vector<Element> App::elements()
                 if (const QDBusMessage m = a.name.reply();
                     m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
                     e.name = m.arguments().first().value<QDBusVariant>().variant().toString();
+                if (const QDBusMessage m = a.description.reply();
+                    m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                    e.description = m.arguments().first().value<QDBusVariant>().variant().toString();
                 if (const QDBusMessage m = a.extents.reply();
                     m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
                     const QDBusArgument r = m.arguments().first().value<QDBusArgument>();

@@ -59,6 +59,19 @@ protected:
         server.reset();
     }
 
+    // The window opens at this size, as the desktop keeps the size a user left it at.
+    void leaveWindowAt(QSize size)
+    {
+        const QString folder = QDir(desktop->homePath()).filePath(QStringLiteral("../config/Tessary"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile settings(QDir(folder).filePath(QStringLiteral("Tessary.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral("[General]\nmacWindowWidth=%1\nmacWindowHeight=%2\n")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .toUtf8());
+    }
+
     // The environment that points the application at this road's stand-in.
     QProcessEnvironment appEnvironment() const
     {

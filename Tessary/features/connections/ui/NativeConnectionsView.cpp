@@ -147,14 +147,10 @@ void NativeConnectionsView::showOpened(QWidget* holder, QWidget* content)
 {
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    // Inside a navigation stack its back control leaves the opened page first: one back control.
+    // Inside a navigation stack its back control leaves the opened page first, named for the list it goes
+    // back to: one back control.
     if (NavigationStack* navigation = NavigationStack::of(this)) {
-        navigation->setBackGuard(this, [this] {
-            if (!opened_)
-                return true;
-            closeOpened();
-            return false;
-        });
+        navigation->setInnerPage(this, {.back = [this] { closeOpened(); }, .backTo = listTitle});
     } else {
         auto* back = kitBackButton(listTitle, holder);
         l->addWidget(back, 0, Qt::AlignLeft);
@@ -174,6 +170,8 @@ void NativeConnectionsView::closeOpened()
 {
     if (!opened_)
         return;
+    if (NavigationStack* navigation = NavigationStack::of(this))
+        navigation->clearInnerPage(this);
     stack_->setCurrentWidget(list_);
     stack_->removeWidget(opened_);
     opened_->deleteLater();

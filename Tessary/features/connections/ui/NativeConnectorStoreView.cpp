@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessary {
 
 namespace {
@@ -36,18 +38,22 @@ bool presented(const QWidget* widget)
     return !session || session->isPresented();
 }
 
-// A page over the list with its way back.
+// A page over the list, named as its content. Inside a navigation stack the stack's back control is its
+// way back (NativeConnectorStoreView::syncWayBack); elsewhere it brings its own.
 QWidget* holderWithBack(const QString& back, QWidget* content, QWidget* parent, std::function<void()> goBack)
 {
     auto* holder = new QWidget(parent);
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* button = kitBackButton(back, holder);
-    button->setObjectName(QStringLiteral("store-back"));
-    QObject::connect(button, &QAbstractButton::clicked, holder, std::move(goBack));
-    l->addWidget(button, 0, Qt::AlignLeft);
+    if (!NavigationStack::of(parent)) {
+        auto* button = kitBackButton(back, holder);
+        button->setObjectName(QStringLiteral("store-back"));
+        QObject::connect(button, &QAbstractButton::clicked, holder, std::move(goBack));
+        l->addWidget(button, 0, Qt::AlignLeft);
+    }
     content->setParent(holder);
     l->addWidget(content, 1);
+    NavigationStack::adoptTitle(holder, content);
     return holder;
 }
 
@@ -94,10 +100,11 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     auto* searchRow = new QVBoxLayout(searchBar);
     searchRow->setContentsMargins(24, 12, 24, 0);
     searchRow->addWidget(search_);
-    layout->addWidget(readableWidth(searchBar, MiniDesignPageLayout::list));
+    QWidget* searchColumn = readableWidth(searchBar, MiniDesignPageLayout::list);
+    layout->addWidget(searchColumn);
     layout->addWidget(stack_, 1);
     const auto queue = ConnectionsWidgets::oncePerTurn(this, [this] {
-        setWindowTitle(model_.title());
+        syncWayBack();
         rebuild();
         rebuildDetail();
         report();
@@ -106,9 +113,29 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     connect(&store_.customMCP(), &ChangeNotifier::changed, this, queue);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     // The search belongs to the list: a detail or the custom server screen pushed over it has none.
-    connect(stack_, &QStackedWidget::currentChanged, this,
-            [this, searchBar] { searchBar->setVisible(stack_->currentWidget() == list_); });
+    connect(stack_, &QStackedWidget::currentChanged, this, [this, searchColumn] {
+        searchColumn->setVisible(stack_->currentWidget() == list_);
+        syncWayBack();
+    });
     rebuild();
+}
+
+void NativeConnectorStoreView::syncWayBack()
+{
+    QWidget* shown = stack_->currentWidget();
+    NavigationStack* navigation = NavigationStack::of(this);
+    if (!shown || shown == list_) {
+        if (navigation)
+            navigation->clearInnerPage(this);
+        titledBy_ = nullptr;
+        setWindowTitle(model_.title());
+        return;
+    }
+    // The bar names the page over the list; its back control goes back to the list and says so.
+    if (std::exchange(titledBy_, shown) != shown)
+        NavigationStack::adoptTitle(this, shown);
+    if (navigation)
+        navigation->setInnerPage(this, {.back = [this] { showList(); }, .backTo = model_.title()});
 }
 
 QString NativeConnectorStoreView::query() const
@@ -317,6 +344,7 @@ void NativeConnectorStoreView::rebuildDetail()
     // The entry as the store names it now.
     const Entry entry{store_.presentedService(selected_->service)};
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, nullptr);
+    page->setWindowTitle(entry.service.name);
     QVBoxLayout* column = page->column();
     auto* head = new QWidget(page);
     auto* h = flatRow(head, 20);

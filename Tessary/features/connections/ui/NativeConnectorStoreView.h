@@ -70,6 +70,8 @@ private:
     void rebuildDetail();
     QWidget* listing(const Entry& entry, QWidget* parent);
     void showList();
+    // The title and the way back for the page on show.
+    void syncWayBack();
     void report();
 
     NativeConnectionStore& store_;
@@ -82,6 +84,8 @@ private:
     QWidget* list_ = nullptr;
     QWidget* detail_ = nullptr;
     QWidget* custom_ = nullptr;
+    // The page whose title the store takes while it shows.
+    QPointer<QWidget> titledBy_;
     std::optional<Entry> selected_;
     QPointer<QDialog> sheet_;
     bool reported_ = false;

@@ -14,6 +14,7 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/StrictBase64.h"
@@ -365,11 +366,15 @@ void NativeContactsView::renderStatus()
         break;
     }
     case Status::loadingMore: {
-        auto* label = new QLabel(QStringLiteral("Loading more contacts"), statusArea_);
-        label->setAccessibleName(QStringLiteral("Loading more contacts"));
-        label->setFont(MiniDesignText::font(TextStyle::footnote));
-        label->setAlignment(Qt::AlignCenter);
-        shown = label;
+        // The indicator at the list's end: it shows, and loads the next page, once the list is scrolled there.
+        auto* box = new QWidget(statusArea_);
+        auto* row = flatRow(box, 0);
+        auto* spinner = new ProgressSpinner(20, Palette::secondaryText(), box);
+        spinner->setAccessibleName(QStringLiteral("Loading more contacts"));
+        row->addStretch(1);
+        row->addWidget(spinner);
+        row->addStretch(1);
+        shown = box;
         QTimer::singleShot(0, this, &NativeContactsView::checkLoadMore);
         break;
     }
@@ -381,23 +386,31 @@ void NativeContactsView::renderStatus()
         statusLayout_->addWidget(shown);
         statusLayout_->addStretch(1);
     }
-    statusScroll_->setVisible(shown != nullptr);
-    // With nothing to list, the connect or empty state takes the list's room; under a list the status
-    // is as tall as what it says.
+    statusScroll_->setVisible(shown != nullptr && (status != Status::loadingMore || listAtEnd()));
+    // With nothing to list, the connect or empty state takes the list's room and scrolls when the window is
+    // short; under a list the status is as tall as what it says, and the list's bar is the one bar.
     const bool listed = rows_->rowCount() > 0 || (status != Status::connect && status != Status::empty);
     list_->setVisible(listed);
+    statusScroll_->setVerticalScrollBarPolicy(listed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const int height = statusArea_->sizeHint().height();
     statusScroll_->setMinimumHeight(listed ? height : 0);
     statusScroll_->setMaximumHeight(listed ? height : QWIDGETSIZE_MAX);
+}
+
+bool NativeContactsView::listAtEnd() const
+{
+    // The indicator stands under the last row: it is in view once the list is scrolled to its end.
+    const QScrollBar* bar = list_->verticalScrollBar();
+    return bar->value() >= bar->maximum() - 4;
 }
 
 void NativeContactsView::checkLoadMore()
 {
     if (model_.status() != ContactsStore::Status::loadingMore)
         return;
-    QScrollBar* bar = list_->verticalScrollBar();
-    // The indicator stands under the last row: it is in view once the list is scrolled to its end.
-    if (bar->value() >= bar->maximum() - 4)
+    const bool atEnd = listAtEnd();
+    statusScroll_->setVisible(atEnd);
+    if (atEnd)
         screen_.more();
 }
 

@@ -74,6 +74,7 @@ private:
     void render();
     void renderStatus();
     void checkLoadMore();
+    bool listAtEnd() const;
 
     ContactsScreen& screen_;
     const ContactsStore& model_;

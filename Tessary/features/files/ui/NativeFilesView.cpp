@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -32,6 +33,8 @@
 namespace tessary {
 
 namespace {
+
+const QString libraryTitle = QStringLiteral("Files");
 
 // A type filter: the label in a capsule, filled with the accent colour while selected.
 class FilterChip : public QAbstractButton {
@@ -136,7 +139,7 @@ NativeFilesView::NativeFilesView(FilesStore* store, FilesSession* session,
     auto* barBox = new QWidget(list_);
     auto* bar = new QVBoxLayout(barBox);
     bar->setContentsMargins(20, 12, 20, 8);
-    auto* title = new MiniDesignLabel(QStringLiteral("Files"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+    auto* title = new MiniDesignLabel(libraryTitle, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                       Palette::primaryText(), list_);
     bar->addWidget(title, 0, Qt::AlignHCenter);
     NavigationStack::nameInBar(this, title->text(), title);
@@ -314,11 +317,9 @@ void NativeFilesView::refresh()
 void NativeFilesView::openDetail(const NativeRetainedFile& file)
 {
     closeDetail();
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* back = kitBackButton(QStringLiteral("Files"), page);
-    column->addWidget(back, 0, Qt::AlignLeft);
+    // A page of the reader's width over the library. Inside a navigation stack its one back control goes
+    // back to the library and says so, and the bar names the page; elsewhere the page has its own.
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     QPointer<NativeFilesView> self(this);
     detail_ = new NativeFileDetailView(
         session_->detail(file, nullptr), session_, onAsk_,
@@ -333,8 +334,17 @@ void NativeFilesView::openDetail(const NativeRetainedFile& file)
         page);
     if (presented_)
         detail_->setPresented(presented_);
-    column->addWidget(detail_, 1);
-    connect(back, &QAbstractButton::clicked, this, &NativeFilesView::closeDetail);
+    // The page's column keeps the margins.
+    detail_->layout()->setContentsMargins(0, 0, 0, 0);
+    if (NavigationStack* navigation = NavigationStack::of(this)) {
+        navigation->setInnerPage(this, {.back = [this] { closeDetail(); }, .backTo = libraryTitle});
+    } else {
+        auto* back = kitBackButton(libraryTitle, page);
+        page->column()->addWidget(back, 0, Qt::AlignLeft);
+        connect(back, &QAbstractButton::clicked, this, &NativeFilesView::closeDetail);
+    }
+    page->column()->addWidget(detail_, 1);
+    setWindowTitle(QStringLiteral("File"));
     detailPage_ = page;
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
@@ -345,6 +355,9 @@ void NativeFilesView::closeDetail()
 {
     if (!detailPage_)
         return;
+    if (NavigationStack* navigation = NavigationStack::of(this))
+        navigation->clearInnerPage(this);
+    setWindowTitle(libraryTitle);
     pages_->setCurrentWidget(list_);
     detailPage_->deleteLater();
     detailPage_ = nullptr;

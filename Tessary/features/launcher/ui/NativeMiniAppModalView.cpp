@@ -86,8 +86,9 @@ NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, co
 
     connect(close_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressClose);
     connect(launchClose_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressLaunchClose);
-    // Holds the focus while presented, so Escape reaches it first (see event()).
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus while presented, so Escape reaches it first (see event()); Tab passes it by, as it has
+    // nothing of its own to show the keys on.
+    setFocusPolicy(Qt::ClickFocus);
 
     connect(modal_, &NativeMiniAppModal::changed, this, &NativeMiniAppModalView::sync);
     connect(exitProtection_, &MiniDesignExitProtection::busyOwnersChanged, this, &NativeMiniAppModalView::sync);

@@ -3,10 +3,15 @@
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
+#include "Tessary/ui/kit/KitFieldControl.h"
+#include "Tessary/ui/kit/KitLayout.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -168,31 +173,42 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(GitHubCollectionScreen& s
     QVBoxLayout* layout = pageColumn(this, MiniDesignPageLayout::list);
     search_ = liveSearchField(tr("Search loaded items"), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
-    const auto picker = [this, layout](const QString& label, std::vector<std::pair<QString, QString>> choices,
-                                       std::function<void(const QString&)> apply) {
-        auto* box = new QComboBox(this);
-        box->setAccessibleName(label);
-        for (const auto& [text, value] : choices)
-            box->addItem(text, value);
-        connect(box, &QComboBox::currentIndexChanged, this, [box, apply](int i) {
-            if (i >= 0)
-                apply(box->itemData(i).toString());
-        });
-        layout->addWidget(box);
-        return box;
-    };
+    // The filters stand in the list's column with the rows' insets: the personal scope as the kit's
+    // segmented control, the status as a picker beside its label.
     const NativeGitHubKind kind = screen_.kind();
-    if (kind == NativeGitHubKind::pulls)
-        scopePicker_ = picker(
-            tr("Personal scope"),
-            {{tr("Involving me"), QStringLiteral("involved")}, {tr("Review requested"), QStringLiteral("review")}},
-            [this](const QString& v) { screen_.setScope(v); });
-    if (kind != NativeGitHubKind::repositories)
-        statePicker_ = picker(tr("Status"),
-                              {{tr("Open"), QStringLiteral("open")},
-                               {tr("Closed"), QStringLiteral("closed")},
-                               {tr("All statuses"), QStringLiteral("all")}},
-                              [this](const QString& v) { screen_.setState(v); });
+    if (kind != NativeGitHubKind::repositories) {
+        auto* filters = new QWidget(this);
+        auto* column = paddedColumn(filters, {workToolInset, 4, workToolInset, 4}, 10);
+        if (kind == NativeGitHubKind::pulls) {
+            const QStringList scopes{tr("Involving me"), tr("Review requested")};
+            scopePicker_ = new KitSegmentedControl(scopes, 0, filters);
+            scopePicker_->setAccessibleName(tr("Personal scope"));
+            column->addWidget(scopePicker_);
+            connect(scopePicker_, &KitSegmentedControl::chosen, this, [this](int i) {
+                screen_.setScope(i == 1 ? QStringLiteral("review") : QStringLiteral("involved"));
+            });
+        }
+        auto* statusRow = new QWidget(filters);
+        auto* row = flatRow(statusRow, 12);
+        row->addWidget(new MiniDesignLabel(tr("Status"), MiniDesignText::font(TextStyle::body), Palette::primaryText(),
+                                           statusRow));
+        row->addStretch(1);
+        statePicker_ = new QComboBox(statusRow);
+        statePicker_->setAccessibleName(tr("Status"));
+        KitFieldControl::apply(*statePicker_, MiniDesignText::font(TextStyle::body));
+        const std::pair<QString, QString> states[] = {{tr("Open"), QStringLiteral("open")},
+                                                      {tr("Closed"), QStringLiteral("closed")},
+                                                      {tr("All statuses"), QStringLiteral("all")}};
+        for (const auto& [text, value] : states)
+            statePicker_->addItem(text, value);
+        row->addWidget(statePicker_);
+        connect(statePicker_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0)
+                screen_.setState(statePicker_->itemData(i).toString());
+        });
+        column->addWidget(statusRow);
+        layout->addWidget(filters);
+    }
     rows_->setEntries(collectionEntries(screen_.store(), screen_.query(), kind));
     shownQuery_ = screen_.query();
     list_ = new WorkToolList(this);
@@ -219,7 +235,7 @@ void NativeGitHubCollectionView::render()
 {
     const NativeGitHubCollectionStore& store = screen_.store();
     if (scopePicker_)
-        scopePicker_->setCurrentIndex(scopePicker_->findData(screen_.scope()));
+        scopePicker_->setSelected(screen_.scope() == u"review" ? 1 : 0);
     if (statePicker_)
         statePicker_->setCurrentIndex(statePicker_->findData(screen_.state()));
     if (shownQuery_ != screen_.query()) {

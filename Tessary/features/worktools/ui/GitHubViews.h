@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace tessary {
 
+class KitSegmentedControl;
+
 // What the row of one GitHub entry shows.
 struct NativeGitHubRow {
     static QString subtitle(const NativeGitHubItem& item, NativeGitHubKind kind);
@@ -56,7 +58,7 @@ public:
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
-    QComboBox* scopePicker() const { return scopePicker_; }
+    KitSegmentedControl* scopePicker() const { return scopePicker_; }
     QComboBox* statePicker() const { return statePicker_; }
 
 private:
@@ -64,7 +66,7 @@ private:
 
     GitHubCollectionScreen& screen_;
     QLineEdit* search_;
-    QComboBox* scopePicker_ = nullptr;
+    KitSegmentedControl* scopePicker_ = nullptr;
     QComboBox* statePicker_ = nullptr;
     WorkToolRows* rows_;
     WorkToolList* list_;

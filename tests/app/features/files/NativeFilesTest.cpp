@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/TextCount.h"
 #include "tests/app/api/APIClientFixture.h"
@@ -347,6 +348,41 @@ TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
     app->get()->setToken(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.detail()) << "a change of account closes the detail";
+}
+
+// Under the window's bar a file's page has the bar's one back control, named for the library, the bar names
+// the page "File", and the page stands in the reader's column; back shows the library again.
+TEST_F(NativeFilesTest, AFilesPageGoesBackWithTheBarsOneBackAndReadsInTheColumn)
+{
+    NativeFilesView* view = FilesScreen::make(
+        *files, app->get(), [](const QuibbHandoff&) {}, clock);
+    QWidget host;
+    NavigationStack stack(view, {}, NavigationStack::Bar::always, &host);
+    host.resize(1280, 800);
+    stack.resize(1280, 800);
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->tiles().size() == 3; }));
+    EXPECT_EQ(stack.title(), QStringLiteral("Files"));
+    EXPECT_FALSE(stack.backButton()->isVisibleTo(&host));
+
+    view->openDetail(seeded(QStringLiteral("Notes.txt")));
+    ASSERT_TRUE(view->detail());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stack.title(), QStringLiteral("File"));
+    EXPECT_TRUE(stack.backButton()->isVisibleTo(&host));
+    EXPECT_EQ(stack.backButton()->text(), QStringLiteral("Files"));
+    EXPECT_EQ(stack.backButton()->accessibleDescription(), QStringLiteral("Files"));
+    for (const QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(button->isVisibleTo(&host) && button->accessibleName() == QStringLiteral("Back"))
+            << "no second back on the page";
+    const QRect shown(view->detail()->mapTo(&host, QPoint()), view->detail()->size());
+    EXPECT_LE(shown.width(), 760) << "in the reader's width";
+    EXPECT_LE(std::abs(shown.center().x() - 640), 1) << "centred";
+
+    stack.goBack();
+    EXPECT_FALSE(view->detail());
+    EXPECT_EQ(stack.title(), QStringLiteral("Files"));
+    EXPECT_FALSE(stack.backButton()->isVisibleTo(&host));
 }
 
 } // namespace

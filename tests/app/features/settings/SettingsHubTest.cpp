@@ -8,7 +8,9 @@
 #include "Tessary/features/settings/ui/SettingsSheetView.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/settings/SettingsFixture.h"
 
@@ -36,19 +38,26 @@ TEST(SettingsHub, VersionLineStandsInADashForWhatTheBundleLacks)
 class SettingsHubScreen : public SettingsFixture {
 protected:
     SettingsServices services() { return {.appState = state.get(), .clock = &clock, .bundle = {}, .companionRow = {}}; }
+    // The hub as the window shows it: the root of a navigation stack whose rows route through the table.
+    NavigationStack* shownInStack()
+    {
+        const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
+            return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
+        };
+        auto* stack =
+            new NavigationStack(makeSettingsScreen(services()), pages, NavigationStack::Bar::always, host.get());
+        host->resize(700, 800);
+        stack->resize(700, 800);
+        host->show();
+        return stack;
+    }
     ManualClock clock;
 };
 
 TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
 {
     signIn();
-    const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
-        return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
-    };
-    auto* stack = new NavigationStack(makeSettingsScreen(services()), pages, NavigationStack::Bar::always, host.get());
-    host->resize(700, 800);
-    stack->resize(700, 800);
-    host->show();
+    NavigationStack* stack = shownInStack();
     auto* hub = qobject_cast<SettingsSheetView*>(stack->rootPage());
     ASSERT_TRUE(hub);
     EXPECT_EQ(stack->title(), QStringLiteral("Settings"));
@@ -101,6 +110,41 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     EXPECT_TRUE(
         qobject_cast<AssistantSettingsView*>(static_cast<SettingsDestinationView*>(assistant.get())->content()));
     EXPECT_EQ(assistant->windowTitle(), QStringLiteral("Your assistant"));
+}
+
+// A connection's page opened from Settings › Connections goes back to Connections, and its one back control
+// says so, to the eye and to assistive technologies; from Connections it goes back to Settings.
+TEST_F(SettingsHubScreen, AConnectionsPageGoesBackToConnectionsAndSaysSo)
+{
+    signIn();
+    NavigationStack* stack = shownInStack();
+    auto* hub = qobject_cast<SettingsSheetView*>(stack->rootPage());
+    ASSERT_TRUE(hub);
+    hub->row(SettingsDestination::quibbConnections)->click();
+    auto* page = qobject_cast<SettingsDestinationView*>(stack->topPage());
+    auto* connections = page ? qobject_cast<NativeConnectionsView*>(page->content()) : nullptr;
+    ASSERT_TRUE(connections);
+    KitTextButton* back = stack->backButton();
+    EXPECT_EQ(back->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(back->accessibleDescription(), QStringLiteral("Settings"));
+
+    for (const ConnectionService& service : ConnectionService::google())
+        if (service.id == u"drive")
+            connections->open(service);
+    ASSERT_TRUE(connections->openedPage());
+    EXPECT_EQ(back->text(), QStringLiteral("Connections"));
+    EXPECT_EQ(back->accessibleDescription(), QStringLiteral("Connections"));
+    EXPECT_EQ(back->accessibleName(), QStringLiteral("Back"));
+    EXPECT_TRUE(back->isVisibleTo(host.get()));
+    for (const QAbstractButton* other : connections->openedPage()->findChildren<QAbstractButton*>())
+        EXPECT_NE(other->accessibleName(), QStringLiteral("Back")) << "one back control, the bar's";
+
+    stack->goBack();
+    EXPECT_FALSE(connections->openedPage());
+    EXPECT_EQ(stack->path().size(), 1) << "back on Connections";
+    EXPECT_EQ(back->text(), QStringLiteral("Settings"));
+    stack->goBack();
+    EXPECT_TRUE(stack->path().isEmpty());
 }
 
 TEST_F(SettingsHubScreen, SignOutRecordsTheTapThenEndsTheSessionAfterTheWaitEvenWhenTheHubIsGone)
