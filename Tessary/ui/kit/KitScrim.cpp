@@ -89,6 +89,16 @@ bool takesTyping(const QWidget* widget)
     return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
+// The first field of the dialog in its tab order that takes typing; none when it has no such field.
+QWidget* firstField(QWidget* dialog)
+{
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        if (w->window() == dialog && takesTyping(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(dialog))
+            return w;
+    return nullptr;
+}
+
 // Keeps what a held window shows from taking input, the window's menu bar aside. Installed on the
 // application once, as it starts (KitSheetFit) or with the first hold.
 class HoldGuard : public QObject {
@@ -310,6 +320,10 @@ bool KitScrim::eventFilter(QObject* watched, QEvent* event)
     if (watched != dialog_)
         return false;
     if (event->type() == QEvent::Show) {
+        // A dialog with a field opens with the keyboard in it, unless it gave the keyboard elsewhere.
+        if (!dialog_->focusWidget())
+            if (QWidget* field = firstField(dialog_))
+                field->setFocus(Qt::OtherFocusReason);
         QWidget* behind = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
         if (behind && behind->isVisible() && !behind_ && dialog_->isVisible())
             hold(behind);

@@ -15,8 +15,9 @@ namespace tessary {
 // the dimming takes a press, a key or the wheel, and a press there gives the keyboard back to the dialog.
 // The window's menu bar stays usable over it, as the application's menus and their keys belong to no one
 // window. The toolkit's own modality would shut the menu bar too, so the dialog does without it. As the
-// dialog shows it takes the keyboard, and as it goes the keyboard goes back to the window and the control
-// that had it: with no window manager, nobody else would give it back.
+// dialog shows it takes the keyboard (in its first field when it has one and put the keyboard nowhere
+// else), and as it goes the keyboard goes back to the window and the control that had it: with no window
+// manager, nobody else would give it back.
 class KitScrim : public QObject {
     Q_OBJECT
 public:
