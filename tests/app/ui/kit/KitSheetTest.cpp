@@ -274,3 +274,27 @@ TEST(KitSheet, ADialogWithAFieldOpensWithTheKeyboardInIt)
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window.window; }));
     }
 }
+
+// A menu of the window's bar used while a sheet holds the window leaves the window's keyboard on its menu
+// bar: once the sheet goes, the keyboard is back on the control that had it before the sheet, not on the bar.
+TEST(KitSheet, TheKeyboardComesBackPastTheMenuBarAfterTheSheet)
+{
+    ShortWindow window;
+    auto* button = new QPushButton(QStringLiteral("Change"), window.over());
+    button->show();
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    button->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return button->hasFocus(); }));
+
+    KitSheet sheet(window.over());
+    sheet.setContent(lines(2));
+    sheet.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isActiveWindow(); }));
+    // As a press on the bar of the window behind leaves it.
+    window.window.menuBar()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(window.window.focusWidget(), window.window.menuBar());
+    sheet.reject();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == button; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
