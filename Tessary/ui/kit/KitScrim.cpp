@@ -8,9 +8,12 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QSet>
 #include <QShortcut>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -340,6 +343,33 @@ bool isInsideSheet(const QWidget* widget)
 {
     const QWidget* window = widget ? widget->window() : nullptr;
     return qobject_cast<const QDialog*>(window) && window->parentWidget();
+}
+
+void dismissDialogsOver(QWidget* window)
+{
+    if (!window)
+        return;
+    const auto shown = [](const QDialog* dialog) { return dialog->isWindow() && dialog->isVisible(); };
+    QSet<const QDialog*> closed;
+    for (;;) {
+        // One with nothing open over it: an alert goes before the sheet it asks for.
+        QDialog* next = nullptr;
+        for (QDialog* dialog : window->findChildren<QDialog*>()) {
+            if (!shown(dialog) || closed.contains(dialog))
+                continue;
+            const QList<QDialog*> over = dialog->findChildren<QDialog*>();
+            if (std::none_of(over.cbegin(), over.cend(),
+                             [&](const QDialog* d) { return shown(d) && !closed.contains(d); })) {
+                next = dialog;
+                break;
+            }
+        }
+        if (!next)
+            return;
+        closed.insert(next);
+        // done() and not reject(): a sheet's own way out asks before it lets edits go.
+        next->done(QDialog::Rejected);
+    }
 }
 
 KitSheetFit::KitSheetFit(QObject* parent) : QObject(parent)

@@ -52,6 +52,10 @@ private:
 // A sheet: a dialog window opened over another window. True for the widget's own window.
 bool isInsideSheet(const QWidget* widget);
 
+// Closes every dialog open over the window, those over another dialog first, without asking anything:
+// what they hold is let go (the account they belong to signed out).
+void dismissDialogsOver(QWidget* window);
+
 // Keeps every dialog within the window it opens over: one taller or wider than its window is made
 // smaller when it shows, as far as its layout lets it (a KitSheet places itself). Installed once on the
 // application; it watches every dialog that has a parent window.
