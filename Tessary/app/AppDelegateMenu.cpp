@@ -9,8 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace tessary {
 
@@ -87,6 +89,19 @@ void AppDelegate::buildMenu(QMenuBar* menuBar)
     connect(help, &QMenu::aboutToShow, this, [] { DesktopAppUpdater::shared().bridge(); });
     for (QMenu* menu : {file, edit, view, help}) {
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::refreshMenu);
+        // A menu closed without a choice (Escape) leaves the bar as well: the keyboard goes back where it
+        // was, and the next Escape goes where it would have gone had the menu never opened.
+        connect(menu, &QMenu::aboutToHide, menuBar, [bar = QPointer<QMenuBar>(menuBar)] {
+            QMetaObject::invokeMethod(
+                bar,
+                [bar] {
+                    if (!bar || QApplication::activePopupWidget() || !bar->hasFocus() || !bar->activeAction())
+                        return;
+                    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(bar, &leave);
+                },
+                Qt::QueuedConnection);
+        });
         menus_.append(menu->menuAction());
     }
     menuWindow_ = menuBar->window();

@@ -8,9 +8,26 @@ namespace tessary {
 
 ContentViewModel::ContentViewModel(Links links, QObject* parent) : QObject(parent), links_(std::move(links)) { }
 
+namespace {
+
+bool isSupport(const NavigationEntry& entry)
+{
+    const auto* destination = std::get_if<SettingsDestination>(&entry);
+    return destination && *destination == SettingsDestination::support;
+}
+
+} // namespace
+
 DesktopMenuCommandSet ContentViewModel::menuCommands() const
 {
-    return RootFlow::contentCommands(!links_.liveVoiceIdle || links_.liveVoiceIdle(), launchpadOpen_ || miniApp_);
+    return RootFlow::contentCommands({
+        .liveVoiceIdle = !links_.liveVoiceIdle || links_.liveVoiceIdle(),
+        .launchpadOpen = launchpadOpen_,
+        .miniApp = miniApp_.has_value(),
+        .settings = miniApp_ == NativeConnectorDestination::feature(QStringLiteral("settings")),
+        .pagePushed = !path_.isEmpty(),
+        .supportOnTop = !path_.isEmpty() && isSupport(path_.last()),
+    });
 }
 
 void ContentViewModel::appear()
@@ -113,28 +130,35 @@ void ContentViewModel::perform(DesktopMenuCommand command)
     case DesktopMenuCommand::chat:
         setPath({});
         launchpadOpen_ = false;
-        closeForChat();
+        closePresented(false);
         break;
     case DesktopMenuCommand::apps:
         setPath({});
         launchpadOpen_ = true;
+        closePresented(true);
         break;
     case DesktopMenuCommand::dismiss:
         launchpadOpen_ = false;
-        closeForChat();
+        closePresented(false);
         break;
     case DesktopMenuCommand::about: showsDesktopAbout_ = true; break;
-    case DesktopMenuCommand::help: path_.append(SettingsDestination::support); break;
+    case DesktopMenuCommand::help:
+        if (path_.isEmpty() || !isSupport(path_.last()))
+            path_.append(SettingsDestination::support);
+        // The page shows once the mini app over it has closed, as its own close control closes it.
+        if (NativeMiniAppSession* active = miniApp_ ? sessions_.active() : nullptr)
+            active->requestClose();
+        break;
     default: break;
     }
     emit changed();
 }
 
-void ContentViewModel::closeForChat()
+void ContentViewModel::closePresented(bool launcherAfter)
 {
-    // The mini app closes as its own close control would, and the chat shows once it has.
+    // The mini app closes as its own close control would, and the chat or the apps show once it has.
     if (NativeMiniAppSession* active = miniApp_ ? sessions_.active() : nullptr) {
-        launchpadAfterClose_ = false;
+        launchpadAfterClose_ = launcherAfter;
         active->requestClose();
     }
 }

@@ -65,8 +65,8 @@ signals:
 private:
     void routeRule();
     void closeActive(bool discard);
-    // Asks the presented mini app to close, the chat to show after it.
-    void closeForChat();
+    // Asks the presented mini app to close, the launcher or the chat to show after it.
+    void closePresented(bool launcherAfter);
     // Clears the mini app, the launcher and the stack, selecting the chat tab when a layer was cleared.
     void returnToChat();
 

@@ -11,14 +11,23 @@ RootFlow::Root RootFlow::rootFor(bool hasToken, std::optional<bool> accessAllowe
     return hasCompletedOnboarding ? Root::content : Root::onboarding;
 }
 
-DesktopMenuCommandSet RootFlow::contentCommands(bool liveVoiceIdle, bool launchpadOpen)
+DesktopMenuCommandSet RootFlow::contentCommands(const Shown& shown)
 {
     using C = DesktopMenuCommand;
-    if (!liveVoiceIdle)
+    if (!shown.liveVoiceIdle)
         return {C::about};
-    DesktopMenuCommandSet set{C::settings, C::chat, C::apps, C::about, C::help};
-    if (launchpadOpen)
+    DesktopMenuCommandSet set{C::about};
+    if (!shown.settings)
+        set.insert(C::settings);
+    // Something covers the chat, or the apps.
+    if (shown.launchpadOpen || shown.miniApp || shown.pagePushed)
+        set.insert(C::chat);
+    if (!shown.launchpadOpen || shown.miniApp || shown.pagePushed)
+        set.insert(C::apps);
+    if (shown.launchpadOpen || shown.miniApp)
         set.insert(C::dismiss);
+    if (shown.miniApp || !shown.supportOnTop)
+        set.insert(C::help);
     return set;
 }
 

@@ -13,8 +13,19 @@ struct RootFlow {
     // `pending` while the stored session is still being read from the keychain.
     enum class Root { pending, onboarding, waitlist, content };
 
+    // What the chat root shows, as far as the menu's commands care.
+    struct Shown {
+        bool liveVoiceIdle = true;
+        bool launchpadOpen = false;
+        bool miniApp = false;
+        bool settings = false; // the mini app shown is Settings
+        bool pagePushed = false; // a page stands on the root's navigation path
+        bool supportOnTop = false; // that page is FAQ & Support
+    };
+
     static Root rootFor(bool hasToken, std::optional<bool> accessAllowed, bool hasCompletedOnboarding);
-    static DesktopMenuCommandSet contentCommands(bool liveVoiceIdle, bool launchpadOpen);
+    // The commands that change something of what the root shows: none is offered that would do nothing.
+    static DesktopMenuCommandSet contentCommands(const Shown& shown);
     // "Version " and the short version text of the application.
     static QString aboutMessage(const std::optional<QString>& shortVersion);
 };

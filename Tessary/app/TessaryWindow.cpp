@@ -2,6 +2,7 @@
 
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
 #include "Tessary/app/StartupCoverView.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/style/Theme.h"
 
 #include <QEvent>
@@ -79,6 +80,9 @@ void discardRoot(QPointer<Root>& root, QStackedWidget* stack)
 
 void TessaryWindow::setInputs(const Inputs& inputs)
 {
+    // The sheets and alerts of an account that signed out go with it, their edits unasked.
+    if (inputs_.token && inputs.token != inputs_.token)
+        dismissDialogsOver(this);
     inputs_ = inputs;
     root_ = inputs.sessionLoaded
                 ? RootFlow::rootFor(inputs.token.has_value(), inputs.accessAllowed, inputs.hasCompletedOnboarding)

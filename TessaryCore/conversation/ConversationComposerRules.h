@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/dictation/ConversationDictation.h"
+#include "TessaryCore/voice/MicrophoneNotice.h"
 
 #include <QMimeType>
 #include <QString>
@@ -24,7 +25,7 @@ struct ConversationComposerRules {
     static constexpr const char* lengthNotice =
         "Your message is longer than 4,000 characters. Shorten it before sending.";
     static constexpr const char* savedNotice = "A saved recording is ready to recover.";
-    static constexpr const char* blockedNotice = "Microphone access is blocked. Enable it in Settings, or keep typing.";
+    static constexpr const char* blockedNotice = MicrophoneNotice::dictation;
 
     // The draft to store when the text field writes `proposed` over `current`: cut to the limit
     // only when the draft was within it, never leaving half a surrogate pair behind.

@@ -66,7 +66,12 @@ ConversationScreen::ConversationScreen(Ports ports, std::optional<QUuid> chatID,
     connect(ports_.store, &ConversationScreenStore::changed, this, &ConversationScreen::storeChanged);
     connect(ports_.voice, &ConversationScreenVoice::stateChanged, this, &ConversationScreen::voiceStateChanged);
     connect(ports_.voice, &ConversationScreenVoice::minimizedChanged, this, &ConversationScreen::reevaluate);
-    connect(ports_.voice, &ConversationScreenVoice::noticeChanged, this, &ConversationScreen::reevaluate);
+    connect(ports_.voice, &ConversationScreenVoice::noticeChanged, this, [this] {
+        // The chat shows one notice about speaking at a time: the call's, newer, replaces the composer's.
+        if (ports_.voice->notice() && ports_.dictation->state() == DictationState::blocked)
+            ports_.dictation->unblock();
+        reevaluate();
+    });
     connect(ports_.voice, &ConversationScreenVoice::finalizedCallVersionChanged, this, [this] {
         if (scenePhase_ == ScenePhase::active)
             refreshStore();
@@ -373,6 +378,9 @@ void ConversationScreen::dictationStateChanged(DictationState, DictationState to
 {
     if (to == DictationState::review && ports_.dictation->sendWhenReady())
         automaticSend();
+    // And the composer's, newer, replaces the call's.
+    if (to == DictationState::blocked && ports_.voice->notice())
+        ports_.voice->clearNotice();
     reevaluate();
 }
 

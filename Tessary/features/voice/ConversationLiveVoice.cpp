@@ -9,6 +9,7 @@
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/CodedError.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
+#include "TessaryCore/voice/MicrophoneNotice.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -195,7 +196,7 @@ QCoro::Task<> ConversationLiveVoice::start(QString token, QString sessionID, Con
     }
     if (!granted) {
         record(call, Name::permission_denied);
-        setNotice(QStringLiteral("Allow microphone access in Settings to start voice."));
+        setNotice(QString::fromUtf8(MicrophoneNotice::voice));
         co_await end(false);
         co_return;
     }

@@ -149,10 +149,13 @@ void KitKeyboardReturn::giveBack(QWidget* leaving)
         const auto usable = [&](const QWidget* w) {
             return w && w->window() == behind && w->isVisible() && w->isEnabled();
         };
-        // Unless the window has put its keyboard elsewhere meanwhile.
-        if (usable(typedIn_) && behind->focusWidget() == hadFocus_)
+        // Unless the window has put its keyboard elsewhere meanwhile. Its menu bar had it only while a menu
+        // of the bar was open.
+        const QWidget* now = behind->focusWidget();
+        const bool onBar = now && KitScrim::inMenuBar(behind, now);
+        if (usable(typedIn_) && (now == hadFocus_ || onBar))
             typedIn_->setFocus(Qt::OtherFocusReason);
-        else if (!behind->focusWidget() && usable(hadFocus_))
+        else if ((!now || onBar) && usable(hadFocus_))
             hadFocus_->setFocus(Qt::OtherFocusReason);
     }
     to->raise();

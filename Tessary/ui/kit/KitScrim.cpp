@@ -9,9 +9,12 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QSet>
 #include <QShortcut>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -24,13 +27,16 @@ QList<QPointer<KitScrim>>& holds()
     return list;
 }
 
-// The window's menu bar, usable while the window is held.
-bool inMenuBar(const QWidget* window, const QWidget* widget)
+} // namespace
+
+bool KitScrim::inMenuBar(const QWidget* window, const QWidget* widget)
 {
     const auto* main = qobject_cast<const QMainWindow*>(window);
     const QWidget* bar = main ? main->menuWidget() : nullptr;
     return bar && (widget == bar || bar->isAncestorOf(widget));
 }
+
+namespace {
 
 QWidget* widgetOf(const QWindow* window)
 {
@@ -53,6 +59,16 @@ void bringKeysBack()
 void bringKeysBackSoon()
 {
     QMetaObject::invokeMethod(qApp, &bringKeysBack, Qt::QueuedConnection);
+}
+
+// The first field of the dialog in its tab order that takes typing; none when it has no such field.
+QWidget* firstField(QWidget* dialog)
+{
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        if (w->window() == dialog && w->testAttribute(Qt::WA_InputMethodEnabled) && (w->focusPolicy() & Qt::TabFocus)
+            && w->isEnabled() && w->isVisibleTo(dialog))
+            return w;
+    return nullptr;
 }
 
 // Keeps what a held window shows from taking input, the window's menu bar aside. Installed on the
@@ -136,7 +152,7 @@ private:
         } else if (watched->isWidgetType()) {
             const auto* widget = static_cast<const QWidget*>(watched);
             window = widget->window();
-            inBar = inMenuBar(window, widget);
+            inBar = KitScrim::inMenuBar(window, widget);
         }
         if (!window || !KitScrim::holding(window) || inBar)
             return false;
@@ -246,6 +262,10 @@ bool KitScrim::eventFilter(QObject* watched, QEvent* event)
     if (watched != dialog_)
         return false;
     if (event->type() == QEvent::Show) {
+        // A dialog with a field opens with the keyboard in it, unless it gave the keyboard elsewhere.
+        if (!dialog_->focusWidget())
+            if (QWidget* field = firstField(dialog_))
+                field->setFocus(Qt::OtherFocusReason);
         QWidget* behind = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
         if (behind && behind->isVisible() && !behind_ && dialog_->isVisible())
             hold(behind);
@@ -259,6 +279,33 @@ bool isInsideSheet(const QWidget* widget)
 {
     const QWidget* window = widget ? widget->window() : nullptr;
     return qobject_cast<const QDialog*>(window) && window->parentWidget();
+}
+
+void dismissDialogsOver(QWidget* window)
+{
+    if (!window)
+        return;
+    const auto shown = [](const QDialog* dialog) { return dialog->isWindow() && dialog->isVisible(); };
+    QSet<const QDialog*> closed;
+    for (;;) {
+        // One with nothing open over it: an alert goes before the sheet it asks for.
+        QDialog* next = nullptr;
+        for (QDialog* dialog : window->findChildren<QDialog*>()) {
+            if (!shown(dialog) || closed.contains(dialog))
+                continue;
+            const QList<QDialog*> over = dialog->findChildren<QDialog*>();
+            if (std::none_of(over.cbegin(), over.cend(),
+                             [&](const QDialog* d) { return shown(d) && !closed.contains(d); })) {
+                next = dialog;
+                break;
+            }
+        }
+        if (!next)
+            return;
+        closed.insert(next);
+        // done() and not reject(): a sheet's own way out asks before it lets edits go.
+        next->done(QDialog::Rejected);
+    }
 }
 
 KitSheetFit::KitSheetFit(QObject* parent) : QObject(parent)

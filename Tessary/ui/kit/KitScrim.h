@@ -17,8 +17,9 @@ namespace tessary {
 // the dimming takes a press, a key or the wheel, and a press there gives the keyboard back to the dialog.
 // The window's menu bar stays usable over it, as the application's menus and their keys belong to no one
 // window. The toolkit's own modality would shut the menu bar too, so the dialog does without it. As the
-// dialog shows it takes the keyboard, and as it goes the keyboard goes back to the window and the control
-// that had it: with no window manager, nobody else would give it back.
+// dialog shows it takes the keyboard (in its first field when it has one and put the keyboard nowhere
+// else), and as it goes the keyboard goes back to the window and the control that had it: with no window
+// manager, nobody else would give it back.
 class KitScrim : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ public:
     static QDialog* holding(const QWidget* window);
     // The dialog the keyboard belongs to while the window is held: the one shown last over it, or over that one.
     static QDialog* keyHolder(const QWidget* window);
+    // Whether `widget` is the window's menu bar or in it: usable while the window is held.
+    static bool inMenuBar(const QWidget* window, const QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +54,10 @@ private:
 
 // A sheet: a dialog window opened over another window. True for the widget's own window.
 bool isInsideSheet(const QWidget* widget);
+
+// Closes every dialog open over the window, those over another dialog first, without asking anything:
+// what they hold is let go (the account they belong to signed out).
+void dismissDialogsOver(QWidget* window);
 
 // Keeps every dialog within the window it opens over: one taller or wider than its window is made
 // smaller when it shows, as far as its layout lets it (a KitSheet places itself). Installed once on the

@@ -701,3 +701,48 @@ TEST(DesktopQuit, TheQuestionsKeysKeepTheEditsAndEachCloseAfterAsksAgain)
         kept();
     }
 }
+
+// A menu of the bar closed with Escape takes nothing with it: the keyboard is back where it was, the bar
+// keeps no hold of the keys, and the next Escape goes where it would have gone had the menu never opened.
+TEST(DesktopMenuBar, AMenuClosedWithEscapeLeavesTheKeysWhereTheyWere)
+{
+    QMainWindow window;
+    auto* field = new QLineEdit;
+    window.setCentralWidget(field);
+    AppDelegate delegate({}, {});
+    delegate.buildMenu(window.menuBar());
+    int escapes = 0;
+    auto* target = new DesktopMenuTarget(&window);
+    target->setEnabledCommands({DesktopMenuCommand::dismiss});
+    target->setPerform([&](DesktopMenuCommand c) { escapes += c == DesktopMenuCommand::dismiss; });
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        GTEST_SKIP() << "the platform does not activate windows";
+    field->setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return field->hasFocus(); }));
+
+    QMenuBar* bar = window.menuBar();
+    QMenu* file = bar->actions().first()->menu();
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "opened with Alt+F" : "opened with the pointer");
+        if (byKeyboard)
+            QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
+        else
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(test::processEventsUntil([&] { return file->isVisible(); }));
+        QTest::keyClick(file, Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return !file->isVisible() && window.focusWidget() == field && !bar->activeAction();
+        })) << (window.focusWidget() ? window.focusWidget()->metaObject()->className() : "nothing");
+        // The desktop gives the window its keyboard back from the menu's own (the offscreen platform does not).
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // As the window system delivers it: to the window, which hands it to the focus and the shortcuts.
+        const int before = escapes;
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(test::processEventsUntil([&] { return escapes == before + 1; })) << "\"Back to Chat\"";
+    }
+}

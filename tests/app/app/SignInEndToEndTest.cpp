@@ -5,6 +5,11 @@
 #include "Tessary/api/AnalyticsIngestionAPI.h"
 #include "Tessary/api/PostHogBatchClient.h"
 #include "Tessary/features/chat/ConversationView.h"
+#include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
+#include "Tessary/features/chat/composer/ui/ComposerView.h"
+#include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/ui/kit/KitScrim.h"
+#include "Tessary/ui/kit/KitSheet.h"
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
@@ -60,6 +65,9 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QJsonObject>
@@ -358,6 +366,161 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     app.reset();
     const QByteArray seen = seenEvents();
     EXPECT_TRUE(seen.contains("mini_app_opened")) << seen.constData();
+}
+
+namespace {
+
+// What the application shows, as far as a menu command can change it: every window on screen and the texts
+// of what shows in it, and the control that has the keyboard.
+QStringList shownNow()
+{
+    QStringList out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        out << QStringLiteral("window %1 %2").arg(top->metaObject()->className(), top->windowTitle());
+        for (const QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->window() != top)
+                continue;
+            QString text = w->accessibleName();
+            if (const auto* label = qobject_cast<const QLabel*>(w))
+                text += u'|' + label->text();
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+                text += u'|' + button->text();
+            else if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w))
+                text += u'|' + edit->toPlainText();
+            out << QString::fromLatin1(w->metaObject()->className()) + u' ' + text;
+        }
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    out << QStringLiteral("keys %1").arg(focus ? focus->metaObject()->className() : "none");
+    return out;
+}
+
+} // namespace
+
+// Every command of the menus, on every screen of the chat root: an item is enabled exactly where it has
+// something to do, and chosen there it changes what shows.
+TEST_F(SignInEndToEnd, AMenuCommandIsEnabledWhereItActsAndActsWhereItIsEnabled)
+{
+    launch(&memoryKeychain);
+    window().activateWindow();
+    QApplication::setActiveWindow(&window());
+    if (!QTest::qWaitForWindowActive(&window()))
+        GTEST_SKIP() << "the platform does not activate windows";
+    signUpThroughTheWindow(QStringLiteral("555 010 5151"));
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<OnboardingNotificationsView>() != nullptr; }));
+    QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    auto* content = qobject_cast<ContentView*>(window().rootWidget());
+    ASSERT_TRUE(content);
+    auto* chat = window().findChild<ConversationView*>();
+    ASSERT_TRUE(chat);
+    ComposerView* composer = chat->findChild<ComposerView*>();
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(processEventsUntil([&] { return app->store()->hasLoadedInitialHistory(); }));
+
+    QList<std::pair<QString, QAction*>> items;
+    for (QAction* menu : window().menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isSeparator() && item->text() != u"Quit" && item->text() != u"Check for Updates…")
+                items.append({item->text(), item});
+    ASSERT_EQ(items.size(), 11);
+    const auto item = [&](const char* title) {
+        for (const auto& [text, action] : std::as_const(items))
+            if (text == QString::fromUtf8(title))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+
+    ConversationLiveVoice& voice = ConversationLiveVoice::shared();
+    // The window has the keyboard, as the desktop gives it to the window a person works in, unless a sheet
+    // holds it.
+    const auto keepTheKeys = [&] {
+        if (!KitScrim::topmost() && QGuiApplication::focusWindow() != window().windowHandle())
+            window().activateWindow();
+    };
+    const auto backToTheChat = [&] {
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        voice.setStateForTesting(ConversationLiveVoice::State::idle);
+        voice.setNotice(std::nullopt);
+        content->model().setMiniApp(std::nullopt);
+        content->model().setLaunchpadOpen(false);
+        content->model().setPath({});
+        composer->dismissNotice();
+        composer->textEdit()->clear();
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        EXPECT_TRUE(processEventsUntil([&] {
+            keepTheKeys();
+            return !content->model().miniApp() && composer->isVisible() && QApplication::activeWindow() == &window()
+                   && QGuiApplication::applicationState() == Qt::ApplicationActive
+                   && app->appState()->selectedTab() == AppTab::chat && app->store()->canEdit()
+                   && !app->store()->isWorking();
+        }));
+    };
+    const auto openMiniApp = [&](const QString& id) {
+        content->model().openFromChat(NativeConnectorDestination::feature(id));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QWidget* shown = content->miniAppHost()->presentedContent();
+            return shown && shown->isVisible() && miniAppReady(shown);
+        }));
+    };
+    const QStringList composing{"Attach File…", "Focus Message", "Start/Stop Dictation", "Start Live Call"};
+    const QStringList root{"Settings…", "Show Apps", "Quibb Help", "About Quibb"};
+    const QStringList covered{"Settings…", "Show Chat", "Show Apps", "Back to Chat", "Quibb Help", "About Quibb"};
+    const struct {
+        const char* screen;
+        std::function<void()> show;
+        QStringList enabled;
+    } screens[] = {
+        {"the chat", [] {}, root + composing},
+        {"the chat with a message typed",
+         [&] {
+             composer->textEdit()->setFocus();
+             QTest::keyClicks(composer->textEdit(), QStringLiteral("Hi"));
+         },
+         root + QStringList{"Attach File…", "Send Message"}},
+        {"FAQ & Support over the chat",
+         [&] { item("Quibb Help")->trigger(); },
+         {"Settings…", "Show Chat", "Show Apps", "About Quibb"}},
+        {"the apps",
+         [&] { item("Show Apps")->trigger(); },
+         {"Settings…", "Show Chat", "Back to Chat", "Quibb Help", "About Quibb"}},
+        {"a mini app from the apps", [&] { openMiniApp(QStringLiteral("files")); }, covered},
+        {"Settings",
+         [&] { item("Settings…")->trigger(); },
+         {"Show Chat", "Show Apps", "Back to Chat", "Quibb Help", "About Quibb"}},
+        {"a sheet over the window",
+         [&] {
+             auto* sheet = new KitSheet(&window());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->open();
+         },
+         {}},
+        {"a call under way", [&] { voice.setStateForTesting(ConversationLiveVoice::State::live); }, {"About Quibb"}},
+    };
+    for (const auto& screen : screens) {
+        for (const auto& [title, action] : std::as_const(items)) {
+            SCOPED_TRACE(std::string(screen.screen) + ", " + title.toStdString());
+            backToTheChat();
+            screen.show();
+            QCoreApplication::processEvents();
+            const bool expected = screen.enabled.contains(title);
+            ASSERT_TRUE(processEventsUntil([&] {
+                keepTheKeys();
+                return action->isEnabled() == expected;
+            })) << (expected ? "shown disabled where it would act" : "shown enabled where it has nothing to do");
+            if (!expected)
+                continue;
+            const QStringList before = shownNow();
+            action->trigger();
+            EXPECT_TRUE(processEventsUntil([&] { return shownNow() != before; })) << "enabled, and nothing changed";
+        }
+    }
+    backToTheChat();
 }
 
 // The application torn down while its window still shows, as when it goes without its event loop ending

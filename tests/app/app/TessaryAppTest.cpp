@@ -100,3 +100,66 @@ TEST(UnixSignalQuit, SigtermEndsTheEventLoop)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(received, SIGTERM);
 }
+
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitSheet.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// An editor's sheet whose own way out asks before it lets its edits go.
+class AskingSheet : public KitSheet {
+public:
+    using KitSheet::KitSheet;
+    int asked = 0;
+
+protected:
+    void reject() override { ++asked; }
+};
+
+} // namespace
+
+// The account's sheets and alerts go with its session: an editor over the window and the question over
+// it close without asking, and the window has the keyboard for what shows next. A new session of the same
+// window starts with none of them.
+TEST(TessaryWindow, SigningOutClosesTheAccountsSheetsAndAlertsUnasked)
+{
+    TessaryWindow window({});
+    window.resize(1000, 700);
+    TessaryWindow::Inputs in;
+    in.token = QStringLiteral("tok");
+    in.hasCompletedOnboarding = true;
+    in.accessAllowed = true;
+    window.setInputs(in);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(window.root(), RootFlow::Root::content);
+
+    QPointer<AskingSheet> editor = new AskingSheet(window.rootWidget());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->open();
+    QPointer<KitAlert> question = new KitAlert(QStringLiteral("Discard unsaved changes?"), QString(), editor);
+    question->addButton(QStringLiteral("Keep editing"), KitAlert::Role::cancel);
+    question->open();
+    QPointer<KitSheet> overWindow = new KitSheet(&window);
+    overWindow->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == overWindow; }));
+    ASSERT_TRUE(editor->isVisible() && question->isVisible());
+    const int asked = editor->asked;
+
+    in.token.reset();
+    window.setInputs(in);
+    EXPECT_EQ(window.root(), RootFlow::Root::onboarding);
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    EXPECT_TRUE(!question || !question->isVisible());
+    EXPECT_TRUE(!overWindow || !overWindow->isVisible());
+    if (editor)
+        EXPECT_EQ(editor->asked, asked) << "its way out was not asked";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    delete overWindow.data();
+}

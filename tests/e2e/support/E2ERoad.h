@@ -169,8 +169,19 @@ protected:
     {
         if (!app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))))
             return fail(app, "no View menu");
-        if (!app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))))
+        const Match showApps = Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"));
+        const auto item = app.waitFor(showApps);
+        if (!item)
             return fail(app, "no Show Apps");
+        // Drawn disabled while the apps show already.
+        if (item->enabled) {
+            if (!app.click(showApps))
+                return fail(app, "Show Apps did not take the press");
+        } else {
+            desktop->key(QStringLiteral("Escape"));
+            if (!app.waitUntil([&] { return !app.findAnywhere(showApps); }))
+                return fail(app, "the View menu stayed open");
+        }
         // Tiles past the window's height are scrolled to, as a user does.
         return (app.reveal(Match::button(tile)) && app.click(Match::button(tile))) || fail(app, "no tile");
     }

@@ -47,9 +47,11 @@ ComposerPresentation ComposerPresentation::of(const ComposerInputs& in)
     p.inputHostEnabled = f.enabled && !f.sending && !f.cancelling && !in.preparing && composing;
 
     if (f.desktopCommandsEnabled) {
-        if (in.focused && composing)
+        // Offered only where they do something: a send that would send nothing, or a focus already there,
+        // is not.
+        if (in.focused && composing && p.canSend)
             p.commands.insert(Command::send);
-        if (composing && !in.preparing)
+        if (composing && !in.preparing && !in.focused)
             p.commands.insert(Command::focus);
         if (composing && !in.preparing && f.enabled && roomForMore)
             p.commands.insert(Command::attach);

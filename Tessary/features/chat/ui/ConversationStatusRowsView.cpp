@@ -33,17 +33,18 @@ QWidget* ConversationStatusRowsView::dismissRow(const QString& text, MiniDesignL
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 0, 16, 0);
+    // Clear of the window's edge below the composer.
+    h->setContentsMargins(16, 0, 16, place_ == Place::belowComposer ? 8 : 0);
     label = new MiniDesignLabel(text, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText());
-    h->addStretch(1);
-    h->addWidget(label);
+    // The text takes the row's width and wraps only where it is longer, centred in it.
+    label->setAlignment(Qt::AlignCenter);
+    h->addWidget(label, 1);
     auto* button = new KitTextButton(tr("Dismiss"), MiniDesignText::font(TextStyle::footnote), 32);
     connect(button, &QAbstractButton::clicked, this, [dismiss = std::move(dismiss)] {
         if (dismiss)
             dismiss();
     });
     h->addWidget(button);
-    h->addStretch(1);
     return row;
 }
 

@@ -71,7 +71,9 @@ void NativeMiniAppHost::sync()
     setVisible(presented != nullptr);
     if (presented) {
         presented->raise();
-        if (!presented->isAncestorOf(QApplication::focusWidget()))
+        // Only while the host is part of what its window shows: a root put away (signed out) takes the
+        // keyboard from the screen that replaced it otherwise.
+        if (!presented->isAncestorOf(QApplication::focusWidget()) && presented->isVisibleTo(presented->window()))
             presented->setFocus();
     }
 }

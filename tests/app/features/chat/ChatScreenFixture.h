@@ -125,7 +125,12 @@ public:
             current = State::deliveryUncertain;
         }
     }
-    void unblock() override { log << QStringLiteral("unblock"); }
+    void unblock() override
+    {
+        log << QStringLiteral("unblock");
+        if (current == State::blocked)
+            set(State::idle);
+    }
 };
 
 class FakeCompanion : public ConversationScreenCompanion {

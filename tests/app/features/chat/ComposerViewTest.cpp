@@ -250,9 +250,14 @@ TEST_F(ComposerViewTest, MenuCommandsAreOfferedAsTheComposerAllows)
     EXPECT_FALSE(shown().commands.contains(Command::live)) << "no voice action supplied";
     delegate.canStartVoice = true;
     state.setFocused(true);
-    EXPECT_TRUE(shown().commands.contains(Command::send));
+    // Offered only where they would do something.
+    EXPECT_FALSE(shown().commands.contains(Command::send)) << "nothing to send";
+    EXPECT_FALSE(shown().commands.contains(Command::focus)) << "the field has the focus already";
     EXPECT_TRUE(shown().commands.contains(Command::live));
     EXPECT_EQ(composer->menuTarget()->enabledCommands(), shown().commands);
+    state.setDraft(QStringLiteral("Hello"));
+    EXPECT_TRUE(shown().commands.contains(Command::send));
+    state.setDraft(QString());
 
     composer->menuTarget()->perform(Command::live);
     EXPECT_EQ(delegate.voiceStarts, 1);

@@ -213,3 +213,34 @@ TEST(QuibbHeaderReporter, EachDistinctDisplayIsReportedOnceWhileTheWindowIsActiv
 }
 
 } // namespace
+
+#include "Tessary/features/chat/ui/ConversationStatusRowsView.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "TessaryCore/voice/MicrophoneNotice.h"
+
+#include <QFontMetrics>
+#include <QLayout>
+
+// The call's notice under the composer reads on one line where the column has room for it, wraps only in a
+// narrower one, and stands clear of the window's edge below it.
+TEST(ConversationStatusRowsView, TheNoticeUnderTheComposerTakesTheColumnsWidth)
+{
+    ConversationStatusRowsView below(ConversationStatusRowsView::Place::belowComposer, {});
+    ConversationStatusRows rows;
+    rows.voiceNotice = QString::fromUtf8(MicrophoneNotice::voice);
+    below.setRows(rows);
+    const MiniDesignLabel* label = below.voiceNoticeLabel();
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    const int oneLine = metrics.horizontalAdvance(*rows.voiceNotice);
+    for (const int width : {oneLine + 200, oneLine / 2 + 120}) {
+        SCOPED_TRACE(width);
+        const int height = below.layout()->totalHeightForWidth(width);
+        below.resize(width, height);
+        below.layout()->activate();
+        const int lines = (label->heightForWidth(label->width()) + metrics.leading()) / metrics.lineSpacing();
+        EXPECT_EQ(lines, width > oneLine ? 1 : 2);
+        const int bottom = label->mapTo(&below, label->rect().bottomLeft()).y();
+        EXPECT_GE(below.height() - 1 - bottom, 8) << "clear of the edge below";
+    }
+}

@@ -319,3 +319,28 @@ TEST_F(ChatScreenLifecycle, AReloadRefreshesOnlyAConnectedActiveChatAndACallEndi
 }
 
 } // namespace
+
+#include "TessaryCore/voice/MicrophoneNotice.h"
+
+// Without a microphone the dictation button and the call button each say so; the chat shows one of them at a
+// time, the newer: the call's replaces the composer's, and the composer's the call's.
+TEST_F(ChatScreenLifecycle, OneNoticeAboutTheMicrophoneShowsAtATime)
+{
+    using DictationState = ConversationDictation::State;
+    shown();
+    dictation.set(DictationState::blocked);
+    voice.voiceNotice = QString::fromUtf8(MicrophoneNotice::voice);
+    emit voice.noticeChanged();
+    EXPECT_EQ(dictation.state(), DictationState::idle) << "the composer's notice went";
+    EXPECT_EQ(page->statusRows().voiceNotice, voice.voiceNotice);
+
+    dictation.set(DictationState::blocked);
+    EXPECT_FALSE(voice.notice());
+    EXPECT_FALSE(page->statusRows().voiceNotice);
+
+    // Either alone stays.
+    voice.voiceNotice = QString::fromUtf8(MicrophoneNotice::voice);
+    dictation.set(DictationState::idle);
+    emit voice.noticeChanged();
+    EXPECT_EQ(page->statusRows().voiceNotice, voice.voiceNotice);
+}

@@ -241,7 +241,9 @@ const std::vector<Scenario> scenarios{
          h.start();
          h.grant(false);
          EXPECT_EQ(h.voice->state(), State::idle);
-         EXPECT_EQ(h.voice->notice(), "Allow microphone access in Settings to start voice.");
+         // This desktop has no permission to grant: the notice says where a microphone is turned on.
+         EXPECT_EQ(h.voice->notice(), "No microphone is available. Connect one or turn it on in your desktop’s "
+                                      "sound settings to start voice.");
          EXPECT_FALSE(h.transport().started);
      }},
     {"a failed offer ends the call without uploading diagnostics",

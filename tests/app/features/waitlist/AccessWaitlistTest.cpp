@@ -106,10 +106,11 @@ TEST(RootFlow, RootFromSessionAccessAndOnboarding)
     EXPECT_EQ(RootFlow::rootFor(true, std::nullopt, false), R::waitlist);
 
     using C = DesktopMenuCommand;
-    EXPECT_EQ(RootFlow::contentCommands(false, true), DesktopMenuCommandSet{C::about});
-    EXPECT_EQ(RootFlow::contentCommands(true, false),
-              (DesktopMenuCommandSet{C::settings, C::chat, C::apps, C::about, C::help}));
-    EXPECT_TRUE(RootFlow::contentCommands(true, true).contains(C::dismiss));
+    EXPECT_EQ(RootFlow::contentCommands({.liveVoiceIdle = false, .launchpadOpen = true}),
+              DesktopMenuCommandSet{C::about});
+    // The chat in view: nothing to show it again from, nor to go back from.
+    EXPECT_EQ(RootFlow::contentCommands({}), (DesktopMenuCommandSet{C::settings, C::apps, C::about, C::help}));
+    EXPECT_TRUE(RootFlow::contentCommands({.launchpadOpen = true}).contains(C::dismiss));
     EXPECT_EQ(RootFlow::aboutMessage(QStringLiteral("1.2")), QStringLiteral("Version 1.2"));
     EXPECT_EQ(RootFlow::aboutMessage(std::nullopt), QStringLiteral("Version "));
 }

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tessary;
 using namespace tessary::test;
 
@@ -278,4 +280,99 @@ TEST(KitSheet, APressBehindASheetAndItsAlertGivesTheKeysToTheAlert)
         << "the desktop's hand-over never came";
     EXPECT_TRUE(waitUntil([&] { return alert.isActiveWindow(); })) << "the keys stay behind";
     EXPECT_FALSE(keyed.contains(sheet.windowHandle())) << "the sheet under the alert took the keys";
+}
+
+// A sheet or an alert with a field opens with the keyboard in its first field, so what is typed at once
+// shows there; one that put the keyboard elsewhere itself keeps it there, and one without a field keeps
+// the kit's choice (the safe side of a question).
+TEST(KitSheet, ADialogWithAFieldOpensWithTheKeyboardInIt)
+{
+    ShortWindow window;
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    const struct {
+        const char* dialog;
+        std::function<QDialog*(QWidget** expected)> open;
+    } cases[] = {
+        {"a sheet with a field below a button",
+         [&](QWidget** expected) {
+             auto* sheet = new KitSheet(window.over());
+             auto* content = new QWidget;
+             auto* column = new QVBoxLayout(content);
+             column->addWidget(new QPushButton(QStringLiteral("Choose")));
+             auto* field = new QLineEdit;
+             column->addWidget(field);
+             column->addWidget(new QLineEdit);
+             sheet->setContent(content);
+             *expected = field;
+             return sheet;
+         }},
+        {"a sheet that gave the keyboard to its second field",
+         [&](QWidget** expected) {
+             auto* sheet = new KitSheet(window.over());
+             auto* content = new QWidget;
+             auto* column = new QVBoxLayout(content);
+             column->addWidget(new QLineEdit);
+             auto* second = new QLineEdit;
+             column->addWidget(second);
+             sheet->setContent(content);
+             second->setFocus();
+             *expected = second;
+             return sheet;
+         }},
+        {"an alert with a field",
+         [&](QWidget** expected) {
+             auto* alert = new KitAlert(QStringLiteral("Rename"), QString(), window.over());
+             *expected = alert->addField(QStringLiteral("Name"));
+             alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+             alert->addButton(QStringLiteral("Rename"), KitAlert::Role::confirm);
+             return alert;
+         }},
+        {"a question without a field",
+         [&](QWidget** expected) {
+             auto* alert = new KitAlert(QStringLiteral("Delete?"), QString(), window.over());
+             alert->addButton(QStringLiteral("Delete"), KitAlert::Role::destructive);
+             *expected = alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+             return alert;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QWidget* expected = nullptr;
+        QDialog* dialog = c.open(&expected);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == expected; }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        if (auto* field = qobject_cast<QLineEdit*>(expected)) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ana@example.com"));
+            EXPECT_EQ(field->text(), QStringLiteral("ana@example.com"));
+        }
+        dialog->done(QDialog::Rejected);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window.window; }));
+    }
+}
+
+// A menu of the window's bar used while a sheet holds the window leaves the window's keyboard on its menu
+// bar: once the sheet goes, the keyboard is back on the control that had it before the sheet, not on the bar.
+TEST(KitSheet, TheKeyboardComesBackPastTheMenuBarAfterTheSheet)
+{
+    ShortWindow window;
+    auto* button = new QPushButton(QStringLiteral("Change"), window.over());
+    button->show();
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    button->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return button->hasFocus(); }));
+
+    KitSheet sheet(window.over());
+    sheet.setContent(lines(2));
+    sheet.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isActiveWindow(); }));
+    // As a press on the bar of the window behind leaves it.
+    window.window.menuBar()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(window.window.focusWidget(), window.window.menuBar());
+    sheet.reject();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == button; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
