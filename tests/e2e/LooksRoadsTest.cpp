@@ -56,19 +56,8 @@ bool noRingRound(const QImage& screen, const QRect& control)
     return true;
 }
 
-class LooksRoads : public Road {
+class LooksRoads : public WideWindowRoad {
 protected:
-    QSize screenSize() const override { return {1280, 900}; }
-
-    // The window opens as wide as the screen, as a user left it.
-    void SetUp() override
-    {
-        Road::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        leaveWindowAt(screenSize() - QSize(0, 40));
-    }
-
     // The element that has the keys, once the keys stand on one named otherwise than `left`.
     std::optional<Element> keysMovedFrom(App& app, const QString& left)
     {

@@ -9,19 +9,8 @@
 namespace tessary::e2e {
 namespace {
 
-class PageWidthRoads : public Road {
+class PageWidthRoads : public WideWindowRoad {
 protected:
-    QSize screenSize() const override { return {1280, 900}; }
-
-    // The window opens as wide as the screen: the size a user left it at, as the desktop keeps it.
-    void SetUp() override
-    {
-        Road::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        leaveWindowAt({1280, 860});
-    }
-
     // What of `shown` lies outside a column `width` wide centred in the window's frame.
     static QStringList outside(const QRect& frame, int width, const std::vector<Element>& shown)
     {

@@ -252,4 +252,19 @@ protected:
     std::vector<std::unique_ptr<App>> apps;
 };
 
+// A road whose window opens as wide as its screen (1280×900 unless it says otherwise), less a band at the
+// bottom: the size a user left it at, as the desktop keeps it.
+class WideWindowRoad : public Road {
+protected:
+    QSize screenSize() const override { return {1280, 900}; }
+
+    void SetUp() override
+    {
+        Road::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        leaveWindowAt(screenSize() - QSize(0, 40));
+    }
+};
+
 } // namespace tessary::e2e
