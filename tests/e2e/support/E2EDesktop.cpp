@@ -1,4 +1,5 @@
 #include "tests/e2e/support/E2EDesktop.h"
+#include "tests/e2e/support/E2EFocusEar.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <QCoreApplication>
@@ -461,8 +462,10 @@ std::optional<QString> Desktop::selection(const QString& name) const
 struct App::Tree {
     std::optional<QDBusConnection> bus;
     QString service; // the application's name on the accessibility bus
+    std::unique_ptr<FocusEar> ear;
     ~Tree()
     {
+        ear.reset();
         if (bus)
             QDBusConnection::disconnectFromBus(bus->name());
     }
@@ -576,6 +579,25 @@ void App::quit()
         process_.waitForFinished(5000);
     }
     tree_->service.clear();
+}
+
+void App::hearFocus()
+{
+    if (!tree_->bus || tree_->ear)
+        return;
+    tree_->ear = std::make_unique<FocusEar>(*tree_->bus, tree_->service);
+    tree_->bus->connect(tree_->service, QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                        QStringLiteral("StateChanged"), tree_->ear.get(), SLOT(stateChanged(QDBusMessage)));
+    // Told of a listener, the application starts sending what it hears.
+    tree_->bus->call(callOn(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                            "org.a11y.atspi.Registry", "RegisterEvent", {QStringLiteral("focus:")}),
+                     QDBus::Block, 5000);
+}
+
+QStringList App::heardFocus()
+{
+    QCoreApplication::processEvents();
+    return tree_->ear ? tree_->ear->names : QStringList();
 }
 
 bool App::running() const

@@ -174,6 +174,11 @@ public:
     // Clicks the field, selects what it holds and types the text.
     bool typeInto(const Match& field, const QString& text, int ms = 60000);
 
+    // From now on hears, as a screen reader does, each element the application says takes the keys;
+    // `heardFocus` names them in the order they came.
+    void hearFocus();
+    QStringList heardFocus();
+
     Desktop& desktop() { return desktop_; }
 
 private:

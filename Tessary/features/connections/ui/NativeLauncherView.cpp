@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/AccessibleRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitFocusRing.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppIconArt.h"
@@ -23,7 +24,9 @@
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -43,6 +46,31 @@ namespace tessary {
 namespace {
 
 constexpr int columnWidth = 112;
+
+int columnsFor(int width)
+{
+    return std::max(4, std::min(std::max(1, width), 1120) / columnWidth);
+}
+
+// The tile the keys stood on, found again among the new tiles by what it opens; when it went, the nearest
+// one after it that stays, else the nearest before it, else the first.
+int findAgain(const std::vector<QString>& before, int current, const std::vector<QString>& now)
+{
+    const bool any = !now.empty() && !now.front().isEmpty();
+    if (current < 0 || current >= static_cast<int>(before.size()) || !any)
+        return any ? 0 : -1;
+    const auto foundAt = [&](int i) {
+        const auto it = before[size_t(i)].isEmpty() ? now.end() : std::find(now.begin(), now.end(), before[size_t(i)]);
+        return it == now.end() ? -1 : static_cast<int>(it - now.begin());
+    };
+    for (int i = current; i < static_cast<int>(before.size()); ++i)
+        if (const int at = foundAt(i); at >= 0)
+            return at;
+    for (int i = current - 1; i >= 0; --i)
+        if (const int at = foundAt(i); at >= 0)
+            return at;
+    return 0;
+}
 
 // A tile as assistive technologies read and press it: a button whose parent is the grid.
 class TileAccessible : public AccessibleRow<NativeLauncherGrid>, public QAccessibleActionInterface {
@@ -69,6 +97,8 @@ public:
     {
         QAccessible::State s;
         s.disabled = !isValid() || list_->tiles()[static_cast<size_t>(row_)].placeholder || !list_->isEnabled();
+        s.focusable = !s.disabled;
+        s.focused = !s.disabled && list_->hasFocus() && list_->currentTile() == row_;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -127,6 +157,7 @@ NativeLauncherGrid::NativeLauncherGrid(NativeLauncherModel& model, ConnectorArtw
     }();
     Q_UNUSED(accessible);
     setMouseTracking(true);
+    KitFocusRing::follow(this);
     setAccessibleName(QStringLiteral("Apps"));
     // Artwork arriving repaints the tile it belongs to, nothing else.
     connect(&artwork_, &ConnectorArtworkCache::loaded, this, [this] { update(); });
@@ -173,18 +204,24 @@ void NativeLauncherGrid::relayout()
     dropAccessibleTiles();
     tiles_.clear();
     const int available = std::max(1, width());
-    const int columns = std::max(4, std::min(available, 1120) / columnWidth);
+    const int columns = columnsFor(available);
     const int cellWidth = available / columns;
     const int cellHeight = width() < 390 ? 100 : 112;
     std::vector<Tile> made;
+    std::vector<QString> keys;
     if (model_.loading()) {
         for (int i = 0; i < model_.placeholderCount(); ++i)
             made.push_back(Tile{{}, {}, {}, false, true, false});
+        keys.resize(made.size());
     } else {
-        for (const NativeConnector& app : model_.visibleConnectors())
+        for (const NativeConnector& app : model_.visibleConnectors()) {
             made.push_back(Tile{app.id, app.name, {}, false, false, model_.reconnectNeeded(app.id)});
-        for (const CustomMCPConnection& c : model_.visibleCustomConnections())
+            keys.push_back(QStringLiteral("app:") + app.id);
+        }
+        for (const CustomMCPConnection& c : model_.visibleCustomConnections()) {
             made.push_back(Tile{{}, c.name, {}, true, false, false});
+            keys.push_back(QStringLiteral("mcp:") + c.id.toString());
+        }
     }
     for (size_t i = 0; i < made.size(); ++i) {
         const int row = static_cast<int>(i) / columns;
@@ -192,6 +229,10 @@ void NativeLauncherGrid::relayout()
         made[i].frame = QRect(column * cellWidth, row * cellHeight, cellWidth, cellHeight);
     }
     tiles_ = std::move(made);
+    current_ = findAgain(keys_, current_, keys);
+    keys_ = std::move(keys);
+    // Only a grid with a tile to open is a stop of the Tab order.
+    setFocusPolicy(opens(0) ? Qt::StrongFocus : Qt::NoFocus);
     hovered_ = -1;
     fade_.stop();
     pressed_ = -1;
@@ -201,13 +242,15 @@ void NativeLauncherGrid::relayout()
         QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reorder);
     }
+    // The tiles were made anew: the one with the keys is told again.
+    reportFocus();
     updateGeometry();
     update();
 }
 
 int NativeLauncherGrid::heightForWidth(int width) const
 {
-    const int columns = std::max(4, std::min(std::max(1, width), 1120) / columnWidth);
+    const int columns = columnsFor(width);
     const int rows = (static_cast<int>(tiles_.size()) + columns - 1) / columns;
     return rows * (width < 390 ? 100 : 112) + 28;
 }
@@ -230,6 +273,93 @@ int NativeLauncherGrid::tileAt(const QPoint& point) const
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool NativeLauncherGrid::opens(int index) const
+{
+    return index >= 0 && index < static_cast<int>(tiles_.size()) && !tiles_[size_t(index)].placeholder;
+}
+
+void NativeLauncherGrid::setCurrent(int index)
+{
+    if (!opens(index))
+        return;
+    if (opens(current_))
+        update(tiles_[size_t(current_)].frame);
+    current_ = index;
+    update(tiles_[size_t(index)].frame);
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(this); // by the cursor rectangle: the current tile
+            break;
+        }
+    }
+    // Told again when an arrow met the grid's edge: the key was heard, the keys stayed.
+    reportFocus();
+}
+
+void NativeLauncherGrid::reportFocus()
+{
+    if (!hasFocus() || !opens(current_))
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current_);
+    QAccessible::updateAccessibility(&focus);
+}
+
+QVariant NativeLauncherGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle && opens(current_))
+        return tiles_[size_t(current_)].frame;
+    return QWidget::inputMethodQuery(query);
+}
+
+void NativeLauncherGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!opens(current_))
+        current_ = opens(0) ? 0 : -1;
+    if (opens(current_))
+        update(tiles_[size_t(current_)].frame);
+    // After the grid's own focus news, which the toolkit sends once this returns.
+    QMetaObject::invokeMethod(this, &NativeLauncherGrid::reportFocus, Qt::QueuedConnection);
+}
+
+void NativeLauncherGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (!opens(current_) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int count = static_cast<int>(tiles_.size());
+    const int columns = columnsFor(std::max(1, width()));
+    const int row = current_ / columns;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        KitFocusRing::keyed(this);
+        int next = current_;
+        if (event->key() == Qt::Key_Left)
+            next = std::max(0, current_ - 1);
+        else if (event->key() == Qt::Key_Right)
+            next = std::min(count - 1, current_ + 1);
+        else if (event->key() == Qt::Key_Up)
+            next = current_ >= columns ? current_ - columns : current_;
+        else if (row < (count - 1) / columns) // a shorter last row takes Down on its last tile
+            next = std::min(count - 1, current_ + columns);
+        setCurrent(next);
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            activate(current_);
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
 }
 
 void NativeLauncherGrid::mouseMoveEvent(QMouseEvent* event)
@@ -256,6 +386,13 @@ void NativeLauncherGrid::mousePressEvent(QMouseEvent* event)
     const int index = tileAt(event->position().toPoint());
     if (index < 0 || event->button() != Qt::LeftButton || tiles_[index].placeholder || !isEnabled())
         return;
+    // The keys stand on the tile pressed, as they do on a button clicked.
+    if (index != current_) {
+        if (opens(current_))
+            update(tiles_[size_t(current_)].frame);
+        current_ = index;
+        reportFocus();
+    }
     // Pressing darkens at once.
     fade_.stop();
     if (pressed_ >= 0 && pressed_ != index)
@@ -304,9 +441,13 @@ void NativeLauncherGrid::activate(int index)
 
 void NativeLauncherGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int index = tileAt(event->pos());
-    if (index >= 0 && !tiles_[index].custom && !tiles_[index].placeholder)
-        emit contextRequested(tiles_[index].id, event->globalPos());
+    // The menu key opens the menu of the tile the keys stand on, at the tile.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const int index = keyboard ? current_ : tileAt(event->pos());
+    if (!opens(index) || tiles_[size_t(index)].custom)
+        return;
+    emit contextRequested(tiles_[size_t(index)].id,
+                          keyboard ? mapToGlobal(tiles_[size_t(index)].frame.center()) : event->globalPos());
 }
 
 void NativeLauncherGrid::paintEvent(QPaintEvent* event)
@@ -344,6 +485,11 @@ void NativeLauncherGrid::paintTile(QPainter& painter, const Tile& tile, bool hov
         painter.fillPath(shape, QColor(0, 0, 0, 24));
     if (&tile - tiles_.data() == pressed_ && pressShade_ > 0)
         painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.34 * pressShade_));
+    // The ring stands round the icon, as round a button, under the badge.
+    if (&tile - tiles_.data() == current_ && KitFocusRing::shows(this)) {
+        const double room = KitFocusRing::room;
+        KitFocusRing::paint(painter, icon.adjusted(-room, -room, room, room), MiniAppIconArt::radius(side) + room);
+    }
     if (tile.reconnect) {
         const QRectF badge(icon.right() - 9, icon.top() - 9, 18, 18);
         painter.setBrush(Qt::white);
@@ -422,6 +568,8 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
         row->setContentsMargins(13, 0, text.isEmpty() ? 13 : 0, 0);
     });
     row->addWidget(clearSearch);
+    // The search, its clear button while it shows, then the tiles.
+    QWidget::setTabOrder(search_, clearSearch);
     searchPadding->addWidget(searchBox);
     column->addWidget(readableWidth(searchHolder, MiniDesignPageLayout::collection));
 
@@ -444,6 +592,9 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
                 model_->rememberCount();
                 grid_->relayout();
                 grid_->setEnabled(!model_->disconnecting());
+                // A grid left with no tile to open gives the keys back to the search.
+                if (grid_->hasFocus() && grid_->focusPolicy() == Qt::NoFocus)
+                    search_->setFocus(Qt::OtherFocusReason);
                 refreshFooter();
                 confirmDisconnect();
                 reportFailure();

@@ -27,7 +27,9 @@ class NativeLauncherModel;
 
 // The grid of app tiles, painted in one pass: each tile's icon (watercolour art, catalogue artwork
 // on its palette, else its glyph tile) with the name under it. Hovering and pressing repaint only
-// the tiles they touch.
+// the tiles they touch. It takes the keyboard as one stop of the Tab order: the arrows move the current
+// tile through the grid, Return and Space open it as a click does, and the kit's ring marks it while the
+// keys came by the keyboard.
 class NativeLauncherGrid : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,8 @@ public:
     int pressedTile() const { return pressed_; }
     double pressShade() const { return pressShade_; }
     bool fading() const { return fade_.state() == QAbstractAnimation::Running; }
+    // The tile the keys stand on while the grid has them, and stand on again when they come back; -1 when none.
+    int currentTile() const { return current_; }
     void relayout();
     // Activates the tile as a click does; assistive technologies press tiles through it.
     void activate(int index);
@@ -57,6 +61,9 @@ public:
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The current tile's frame as the cursor rectangle: the scroll area brings it into view and the menu key
+    // opens its menu there.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     void tileActivated(const QString& id);
@@ -71,9 +78,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int tileAt(const QPoint& point) const;
+    bool opens(int index) const;
+    // Moves the keys to the tile: repaints both, scrolls it into view and tells assistive technologies.
+    void setCurrent(int index);
+    void reportFocus();
     void dropAccessibleTiles();
     void release();
     void paintTile(QPainter& painter, const Tile& tile, bool hovered);
@@ -82,6 +95,8 @@ private:
     ConnectorArtworkCache& artwork_;
     ConnectorIconSource icons_;
     std::vector<Tile> tiles_;
+    std::vector<QString> keys_; // what each tile opens, to find the current tile again after a relayout
+    int current_ = -1;
     int hovered_ = -1;
     int pressed_ = -1;
     double pressShade_ = 0; // 1 while pressed, fading to 0 after the release
