@@ -38,9 +38,9 @@ protected:
     // The launcher on screen and active, its tiles loaded.
     std::unique_ptr<NativeLauncherView> show(int width, int height = 700)
     {
-        auto view = std::make_unique<NativeLauncherView>(
-            new NativeLauncherModel(*store, [this] { return current; }), artwork,
-            [this](const NativeConnectorDestination& d) { opened.push_back(d); });
+        auto view =
+            std::make_unique<NativeLauncherView>(new NativeLauncherModel(*store, [this] { return current; }), artwork,
+                                                 [this](const NativeConnectorDestination& d) { opened.push_back(d); });
         view->resize(width, height);
         view->show();
         view->activateWindow();
@@ -90,8 +90,7 @@ TEST_F(LauncherKeys, TheArrowsWalkTheGridAsItReads)
     ASSERT_TRUE(page);
     const auto inView = [&](int index) {
         const QRect frame = grid->tiles()[size_t(index)].frame;
-        return page->viewport()->rect().contains(
-            QRect(grid->mapTo(page->viewport(), frame.topLeft()), frame.size()));
+        return page->viewport()->rect().contains(QRect(grid->mapTo(page->viewport(), frame.topLeft()), frame.size()));
     };
     const auto& tiles = grid->tiles();
     ASSERT_TRUE(waitUntil([&] { return tiles.size() == 14u; })) << "the built-in apps and one server";
@@ -107,11 +106,10 @@ TEST_F(LauncherKeys, TheArrowsWalkTheGridAsItReads)
     const struct {
         Qt::Key key;
         int to;
-    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 5},  {Qt::Key_Left, 4},   {Qt::Key_Up, 0},
-                 {Qt::Key_Left, 0},  {Qt::Key_Up, 0},    {Qt::Key_Down, 4},   {Qt::Key_Down, 8},
-                 {Qt::Key_Right, 9}, {Qt::Key_Right, 10}, {Qt::Key_Right, 11}, {Qt::Key_Right, 12},
-                 {Qt::Key_Up, 8},    {Qt::Key_Right, 9},  {Qt::Key_Right, 10}, {Qt::Key_Right, 11},
-                 {Qt::Key_Down, 13}, {Qt::Key_Down, 13},  {Qt::Key_Right, 13}, {Qt::Key_Up, 9}};
+    } steps[] = {{Qt::Key_Right, 1},  {Qt::Key_Down, 5},   {Qt::Key_Left, 4},  {Qt::Key_Up, 0},     {Qt::Key_Left, 0},
+                 {Qt::Key_Up, 0},     {Qt::Key_Down, 4},   {Qt::Key_Down, 8},  {Qt::Key_Right, 9},  {Qt::Key_Right, 10},
+                 {Qt::Key_Right, 11}, {Qt::Key_Right, 12}, {Qt::Key_Up, 8},    {Qt::Key_Right, 9},  {Qt::Key_Right, 10},
+                 {Qt::Key_Right, 11}, {Qt::Key_Down, 13},  {Qt::Key_Down, 13}, {Qt::Key_Right, 13}, {Qt::Key_Up, 9}};
     for (const auto& step : steps) {
         SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
         QTest::keyClick(grid, step.key);
@@ -308,10 +306,9 @@ TEST_F(LauncherKeys, TheKeysStayOnATileThroughSearchesAndLeaveAnEmptyGrid)
         const char* search;
         const char* keys;
     } cases[] = {
-        {"i", "Files"},  // it stays
+        {"i", "Files"}, // it stays
         {"tr", "Trips"}, // it goes: the nearest after it that stays
-        {"", "Trips"},
-        {"em", "Email"}, // none after it stays: the nearest before it
+        {"", "Trips"},   {"em", "Email"}, // none after it stays: the nearest before it
         {"", "Email"},
     };
     search->setFocus(Qt::MouseFocusReason);

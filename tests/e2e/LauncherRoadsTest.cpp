@@ -67,13 +67,6 @@ TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
     EXPECT_TRUE(app.running());
 }
 
-// The kit's accent in the light appearance: the ring's colour.
-bool ringInk(QRgb pixel)
-{
-    const QColor c(pixel);
-    return std::abs(c.red() - 0x18) + std::abs(c.green() - 0x2F) + std::abs(c.blue() - 0x3A) < 60;
-}
-
 // The ring round a tile's icon: the accent above the icon, in the tile's top margin, and on both sides of
 // it, between the tile's edges and the icon's light edge (the icon stands 6 below the tile's top, at least
 // 72 square).
@@ -81,7 +74,7 @@ bool ringOnTile(const QImage& screen, const QRect& tile)
 {
     const auto inked = [&](QPoint from, QPoint step, int count) {
         for (int i = 0; i < count; ++i, from += step)
-            if (screen.rect().contains(from) && ringInk(screen.pixel(from)))
+            if (screen.rect().contains(from) && nearRingInk(screen.pixel(from)))
                 return true;
         return false;
     };

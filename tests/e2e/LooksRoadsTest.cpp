@@ -6,21 +6,8 @@
 
 #include "StandInBackend/modules/ContactsModule.h"
 
-#include <QColor>
-
 namespace tessary::e2e {
 namespace {
-
-// The kit's accent in the light appearance: the ring's colour.
-const QColor ringInk(QStringLiteral("#182F3A"));
-
-bool nearRingInk(QRgb pixel)
-{
-    const QColor c(pixel);
-    return std::abs(c.red() - ringInk.red()) + std::abs(c.green() - ringInk.green())
-               + std::abs(c.blue() - ringInk.blue())
-           < 60;
-}
 
 // The ring round a control: the accent a few pixels outside the middle of each of its sides.
 bool ringRound(const QImage& screen, const QRect& control)

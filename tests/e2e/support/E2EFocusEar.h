@@ -23,9 +23,8 @@ public slots:
         if (message.service() != service_ || args.size() < 2 || args[0].toString() != u"focused"
             || args[1].toInt() != 1)
             return;
-        QDBusMessage ask = QDBusMessage::createMethodCall(service_, message.path(),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            service_, message.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         ask.setArguments({QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
         const QDBusMessage answer = bus_.call(ask, QDBus::Block, 5000);
         names << (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()

@@ -13,6 +13,7 @@
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "tests/support/TestCertificate.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -251,6 +252,13 @@ protected:
     std::unique_ptr<Desktop> desktop;
     std::vector<std::unique_ptr<App>> apps;
 };
+
+// Whether a pixel is the kit's accent in the light appearance, the focus ring's colour.
+inline bool nearRingInk(QRgb pixel)
+{
+    const QColor c(pixel);
+    return std::abs(c.red() - 0x18) + std::abs(c.green() - 0x2F) + std::abs(c.blue() - 0x3A) < 60;
+}
 
 // A road whose window opens as wide as its screen (1280×900 unless it says otherwise), less a band at the
 // bottom: the size a user left it at, as the desktop keeps it.
