@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <cmath>
 #include <limits>
 
@@ -547,14 +548,16 @@ QString sql(const char* text)
     return QString::fromLatin1(text).replace(QLatin1String("NEVER"), QString::number(never));
 }
 
-// Who shows an identifier in a version: the first of its records, in installation order, then upload
-// order, live there. The version is bound four times.
-const char* const firstLive =
-    "phone_directory_records.live_from <= ? AND ? < phone_directory_records.live_until AND NOT EXISTS"
-    " (SELECT 1 FROM phone_directory_records e INDEXED BY phone_directory_records_by_identifier"
-    " WHERE e.account = phone_directory_records.account AND e.identifier = phone_directory_records.identifier"
-    " AND e.live_from <= ? AND ? < e.live_until"
-    " AND (e.source_order, e.position) < (phone_directory_records.source_order, phone_directory_records.position))";
+// The first of an identifier's rows, in installation order, then upload order, among those whose life
+// ends as `live` says, as a statement that takes the account. While a change is written the rows it
+// replaces end at the account's next version, and those live there, only they, have no end; the index
+// leads to the first of each kind at once.
+QString firstRow(const QString& columns, const QString& identifier, const QString& live)
+{
+    return sql("SELECT %1 FROM phone_directory_records INDEXED BY phone_directory_records_by_identifier"
+               " WHERE account = ? AND identifier = %2 AND live_until %3 ORDER BY source_order, position LIMIT 1")
+        .arg(columns, identifier, live);
+}
 
 const char* const createRecords =
     "CREATE TABLE IF NOT EXISTS phone_directory_records ("
@@ -638,7 +641,7 @@ void PhoneContactsModule::install(StandInServer& server)
     // The lookups by identifier name this index: without statistics the planner takes the account's
     // whole directory for a few rows.
     db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS phone_directory_records_by_identifier"
-                          " ON phone_directory_records(account, identifier, source_order, position)"));
+                          " ON phone_directory_records(account, identifier, live_until, source_order, position)"));
     db.run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS phone_directory_bodies (id INTEGER PRIMARY KEY, json BLOB NOT NULL)"));
     migrate();
@@ -741,9 +744,10 @@ void PhoneContactsModule::migrate()
     for (const auto& [user, account] : accounts) {
         int shown = 0;
         (void)db.write(sql("UPDATE phone_directory_records SET shown_from = 0, shown_until = NEVER WHERE account = ?"
-                           " AND ")
-                           + QString::fromLatin1(firstLive),
-                       {account, 0, 0, 0, 0}, &shown);
+                           " AND NOT EXISTS (SELECT 1 FROM phone_directory_records e WHERE e.account = ?"
+                           " AND e.identifier = phone_directory_records.identifier AND (e.source_order, e.position)"
+                           " < (phone_directory_records.source_order, phone_directory_records.position))"),
+                       {account, account}, &shown);
         db.run(QStringLiteral("UPDATE phone_directory_accounts SET count = ? WHERE id = ?"), {shown, account});
     }
     db.run(QStringLiteral("DROP TABLE phone_contact_sources"));
@@ -1061,33 +1065,68 @@ void PhoneContactsModule::touch(Staging& s, qint64 from, qint64 to)
 void PhoneContactsModule::markShown(Staging& s)
 {
     const StandInDatabase& db = server_->database();
-    const QByteArray list = '[' + s.identifiers[s.marked++] + ']';
     const qint64 account = s.account.id;
-    const qint64 now = s.account.version;
     const qint64 next = s.version();
-    // Of these identifiers, how many the directory shows now and how many in the next version.
-    QSqlQuery counted = db.run(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM json_each(CAST(? AS TEXT)) j WHERE EXISTS (SELECT 1 FROM"
-                       " phone_directory_records r INDEXED BY phone_directory_records_by_identifier WHERE r.account = ?"
-                       " AND r.identifier = j.value AND r.live_from <= ? AND ? < r.live_until)),"
-                       " (SELECT COUNT(*) FROM json_each(CAST(? AS TEXT)) j WHERE EXISTS (SELECT 1 FROM"
-                       " phone_directory_records r INDEXED BY phone_directory_records_by_identifier WHERE r.account = ?"
-                       " AND r.identifier = j.value AND r.live_from <= ? AND ? < r.live_until))"),
-        {list, account, now, now, list, account, next, next});
-    if (counted.next())
-        s.shownChange += counted.value(1).toLongLong() - counted.value(0).toLongLong();
-    counted.finish();
-    // A row shown now that is not its identifier's first in the next version stops showing there; the
-    // first starts there, unless it shows already.
-    const QString touched =
-        QStringLiteral("UPDATE phone_directory_records INDEXED BY phone_directory_records_by_identifier SET %1"
-                       " WHERE account = ? AND identifier IN (SELECT value FROM json_each(CAST(? AS TEXT)))"
-                       " AND %2 (shown_from <= ? AND ? < shown_until) AND %3 (")
-        + QString::fromLatin1(firstLive) + u')';
-    db.run(touched.arg(QStringLiteral("shown_until = ?"), QString(), QStringLiteral("NOT")),
-           {next, account, list, now, now, next, next, next, next});
-    db.run(touched.arg(sql("shown_from = ?, shown_until = NEVER"), QStringLiteral("NOT"), QString()),
-           {next, account, list, now, now, next, next, next, next});
+    // Of each identifier the places of three rows: the first the change replaces and the first it keeps,
+    // live now both, and the first live in the next version.
+    QString firsts = QStringLiteral("SELECT ");
+    QVariantList values;
+    const std::pair<const char*, QVariantList> kinds[] = {
+        {"= ?", {account, next}}, {"= NEVER AND live_from <= ?", {account, s.account.version}}, {"= NEVER", {account}}};
+    for (const auto& [live, bound] : kinds) {
+        for (const char* column : {"source_order", "position", "live_from"}) {
+            if (!values.isEmpty())
+                firsts += u',';
+            firsts += u'(' + firstRow(QLatin1String(column), QStringLiteral("j.value"), sql(live)) + u')';
+            values += bound;
+        }
+    }
+    QSqlQuery found = db.run(firsts + QStringLiteral(" FROM json_each(CAST(? AS TEXT)) j"),
+                             values << '[' + s.identifiers[s.marked++] + ']');
+    // The identifier's row shown now is its first live now; the first live in the next version shows there.
+    struct Place {
+        QByteArray order;
+        qint64 position = 0;
+        qint64 from = 0;
+    };
+    const auto place = [&](int at) -> std::optional<Place> {
+        if (found.value(at).isNull())
+            return std::nullopt;
+        return Place{found.value(at).toByteArray(), found.value(at + 1).toLongLong(), found.value(at + 2).toLongLong()};
+    };
+    const auto before = [](const Place& a, const Place& b) {
+        return std::tie(a.order, a.position) < std::tie(b.order, b.position);
+    };
+    // The places whose rows stop and start showing, by their source and version, as lists of positions.
+    std::map<std::pair<QByteArray, qint64>, QByteArray> stop;
+    std::map<std::pair<QByteArray, qint64>, QByteArray> start;
+    const auto add = [](auto& into, const Place& place) {
+        QByteArray& list = into[{place.order, place.from}];
+        list += (list.isEmpty() ? '[' : ',') + QByteArray::number(place.position);
+    };
+    while (found.next()) {
+        const auto replaced = place(0);
+        const auto kept = place(3);
+        const auto shown = replaced && (!kept || before(*replaced, *kept)) ? replaced : kept;
+        const auto first = place(6);
+        s.shownChange += int(first.has_value()) - int(shown.has_value());
+        if (shown && first && shown->order == first->order && shown->position == first->position
+            && shown->from == first->from)
+            continue;
+        if (shown)
+            add(stop, *shown);
+        if (first)
+            add(start, *first);
+    }
+    found.finish();
+    const QString rows = QStringLiteral(" WHERE account = ? AND source_order = ? AND live_from = ?"
+                                        " AND position IN (SELECT value FROM json_each(CAST(? AS TEXT)))");
+    for (const auto& [where, positions] : stop)
+        db.run(QStringLiteral("UPDATE phone_directory_records SET shown_until = ?") + rows,
+               {next, account, where.first, where.second, positions + ']'});
+    for (const auto& [where, positions] : start)
+        db.run(sql("UPDATE phone_directory_records SET shown_from = ?, shown_until = NEVER") + rows,
+               {next, account, where.first, where.second, positions + ']'});
 }
 
 void PhoneContactsModule::land(const std::shared_ptr<Staging>& staging)
@@ -1149,6 +1188,8 @@ void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
     Staging& s = *staging;
     const StandInDatabase& db = server_->database();
     const qint64 account = s.account.id;
+    // What is read here belongs to the transaction too: a read that fails deletes nothing.
+    StandInTransaction transaction(db);
     QSqlQuery at = db.run(QStringLiteral("SELECT version FROM phone_directory_accounts WHERE id = ?"), {account});
     const std::optional<qint64> version = at.next() ? std::optional(at.value(0).toLongLong()) : std::nullopt;
     at.finish();
@@ -1158,7 +1199,6 @@ void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
         upTo = keyAfter(account, std::nullopt, s.cleaned, recordsPerSlice);
         const auto [where, values] = rowsOf(account, std::nullopt, s.cleaned, upTo);
         const QVariantList bound = values + QVariantList{*version};
-        StandInTransaction transaction(db);
         db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM"
                               " phone_directory_records WHERE ")
                    + where + QStringLiteral(" AND live_from > ?)"),
@@ -1170,14 +1210,14 @@ void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
             db.run(sql("UPDATE phone_directory_records SET %1 = NEVER WHERE ").arg(QLatin1String(column)) + where
                        + sql(" AND %1 > ? AND %1 < NEVER").arg(QLatin1String(column)),
                    bound);
-        if (const auto failure = transaction.commit()) {
-            // It stays for the account's next change, or the next open, to take back.
-            qWarning("[StandIn] What a change to the directory wrote was not taken back: %s",
-                     qPrintable(failure->error.text()));
-            if (s.cleanFirst && !std::exchange(s.answered, true) && s.later.wanted())
-                s.later.send(writeFailed(*failure));
-            return finish(staging);
-        }
+    }
+    if (const auto failure = transaction.commit()) {
+        // It stays for the account's next change, or the next open, to take back.
+        qWarning("[StandIn] What a change to the directory wrote was not taken back: %s",
+                 qPrintable(failure->error.text()));
+        if (s.cleanFirst && !std::exchange(s.answered, true) && s.later.wanted())
+            s.later.send(writeFailed(*failure));
+        return finish(staging);
     }
     if (version && upTo) {
         s.cleaned = upTo;
@@ -1207,13 +1247,14 @@ void PhoneContactsModule::purgeSlice()
 {
     Purge& purge = purges_.front();
     const StandInDatabase& db = server_->database();
+    // What is read here belongs to the transaction too: a read that fails deletes nothing.
+    StandInTransaction transaction(db);
     QSqlQuery at = db.run(QStringLiteral("SELECT version FROM phone_directory_accounts WHERE id = ?"), {purge.account});
     // Of an account that is gone every row is dead; of one that stays, those no longer live at its version.
     const QString dead = at.next() ? QStringLiteral(" AND live_until <= %1").arg(at.value(0).toLongLong()) : QString();
     at.finish();
     const auto upTo = keyAfter(purge.account, purge.order, purge.done, recordsPerSlice);
     const auto [where, values] = rowsOf(purge.account, purge.order, purge.done, upTo);
-    StandInTransaction transaction(db);
     db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM phone_directory_records"
                           " WHERE ")
                + where + dead + u')',
@@ -1487,13 +1528,16 @@ Response PhoneContactsModule::contact(const Request& request)
         return Response::unauthenticated(request);
     const QString id = request.params.value(QStringLiteral("id"));
     if (const auto account = directoryOf(*user)) {
-        // An identifier's first record is the one the directory shows.
+        // An identifier's first record live now is the one the directory shows: the first of those a change
+        // being written replaces, or of the others.
+        const QString columns = QStringLiteral("source_order, position, body");
+        const QString identifier = QStringLiteral("?");
         QSqlQuery q = server_->database().run(
-            QStringLiteral(
-                "SELECT b.json FROM phone_directory_records r INDEXED BY phone_directory_records_by_identifier"
-                " JOIN phone_directory_bodies b ON b.id = r.body"
-                " WHERE r.account = ? AND r.identifier = ? AND r.shown_from <= ? AND ? < r.shown_until"),
-            {account->id, id, account->version, account->version});
+            QStringLiteral("SELECT b.json FROM (SELECT * FROM (") + firstRow(columns, identifier, QStringLiteral("= ?"))
+                + QStringLiteral(") UNION ALL SELECT * FROM (")
+                + firstRow(columns, identifier, sql("= NEVER AND live_from <= ?"))
+                + QStringLiteral(") ORDER BY 1, 2 LIMIT 1) f JOIN phone_directory_bodies b ON b.id = f.body"),
+            {account->id, id, account->version + 1, account->id, id, account->version});
         if (q.next())
             return jsonText(q.value(0).toByteArray());
     }
