@@ -7,6 +7,7 @@
 #include "StandInBackend/modules/ContactSearch.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHashFunctions>
 #include <QJsonDocument>
 #include <QPointer>
@@ -732,7 +733,7 @@ void PhoneContactsModule::migrate()
         const QByteArray order = orderOf(QUuid(old.value(0).toString()));
         // Read as the list of a snapshot; the records up to the first one of another shape are kept.
         const QByteArray text = "{\"contacts\":" + old.value(6).toByteArray() + '}';
-        const RecordTexts records = SnapshotReader::read(text, {}, recordsPerSlice).written;
+        const RecordTexts records = SnapshotReader::read(text, {}, recordsPerChunk).written;
         for (const RecordTexts::Chunk& chunk : records.chunks)
             insertRows(account->second, order, chunk.bodies, chunk.rows, 0);
         db.run(QStringLiteral("INSERT INTO phone_directory_sources (account, installation, source_order, generation,"
@@ -874,18 +875,24 @@ std::pair<QString, QVariantList> PhoneContactsModule::rowsOf(qint64 account, con
 {
     QString where = QStringLiteral("account = ?");
     QVariantList values{account};
+    // Within one source the key that follows is the place and version alone: compared with the source
+    // too, the planner would sort the source's rows to walk them.
+    const QString key =
+        order ? QStringLiteral("(position, live_from)") : QStringLiteral("(source_order, position, live_from)");
+    const auto bound = [&](const RowKey& row) {
+        if (!order)
+            values << row.order;
+        values << row.position << row.from;
+        return order ? QStringLiteral("(?, ?)") : QStringLiteral("(?, ?, ?)");
+    };
     if (order) {
         where += QStringLiteral(" AND source_order = ?");
         values << *order;
     }
-    if (after) {
-        where += QStringLiteral(" AND (source_order, position, live_from) > (?, ?, ?)");
-        values << after->order << after->position << after->from;
-    }
-    if (upTo) {
-        where += QStringLiteral(" AND (source_order, position, live_from) <= (?, ?, ?)");
-        values << upTo->order << upTo->position << upTo->from;
-    }
+    if (after)
+        where += QStringLiteral(" AND ") + key + QStringLiteral(" > ") + bound(*after);
+    if (upTo)
+        where += QStringLiteral(" AND ") + key + QStringLiteral(" <= ") + bound(*upTo);
     return {where, values};
 }
 
@@ -895,12 +902,12 @@ std::optional<PhoneContactsModule::RowKey> PhoneContactsModule::keyAfter(qint64 
                                                                          int count) const
 {
     auto [where, values] = rowsOf(account, order, after, std::nullopt);
-    QSqlQuery q = server_->database().run(QStringLiteral("SELECT source_order, position, live_from"
-                                                         " FROM phone_directory_records WHERE ")
-                                              + where
-                                              + QStringLiteral(" ORDER BY source_order, position, live_from"
-                                                               " LIMIT 1 OFFSET ?"),
-                                          values << std::max(count, 1) - 1);
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT source_order, position, live_from FROM phone_directory_records WHERE ") + where
+            + (order ? QStringLiteral(" ORDER BY position, live_from")
+                     : QStringLiteral(" ORDER BY source_order, position, live_from"))
+            + QStringLiteral(" LIMIT 1 OFFSET ?"),
+        values << std::max(count, 1) - 1);
     if (!q.next())
         return std::nullopt;
     return RowKey{q.value(0).toByteArray(), q.value(1).toLongLong(), q.value(2).toLongLong()};
@@ -1001,13 +1008,17 @@ void PhoneContactsModule::slice(const std::shared_ptr<Staging>& staging)
         return abandon(staging, Response::unauthenticated(s.request));
     if (step == Step::landing)
         return land(staging);
+    QElapsedTimer clock;
+    clock.start();
     StandInTransaction transaction(server_->database());
-    if (step == Step::shown)
-        markShown(s);
-    else if (s.body && s.written < s.body->written.chunks.size())
-        writeChunk(s, qsizetype(s.written++));
-    else
-        retire(s);
+    do {
+        if (step == Step::shown)
+            markShown(s);
+        else if (s.body && s.written < s.body->written.chunks.size())
+            writeChunk(s, qsizetype(s.written++));
+        else
+            retire(s);
+    } while (s.step() == step && clock.elapsed() < sliceMs && !transaction.failure());
     if (const auto failure = transaction.commit())
         return abandon(staging, writeFailed(*failure));
     s.wrote = true;
@@ -1030,7 +1041,7 @@ void PhoneContactsModule::writeChunk(Staging& s, qsizetype at)
 void PhoneContactsModule::retire(Staging& s)
 {
     const qint64 from = s.retired;
-    const qint64 to = std::min(s.source.count, from + recordsPerSlice);
+    const qint64 to = std::min(s.source.count, from + recordsPerChunk);
     server_->database().run(sql("UPDATE phone_directory_records SET live_until = ? WHERE account = ?"
                                 " AND source_order = ? AND position >= ? AND position < ? AND live_from <= ?"
                                 " AND live_until = NEVER"),
@@ -1042,7 +1053,8 @@ void PhoneContactsModule::retire(Staging& s)
 void PhoneContactsModule::touch(Staging& s, qint64 from, qint64 to)
 {
     QSqlQuery q = server_->database().run(
-        QStringLiteral("SELECT DISTINCT identifier FROM phone_directory_records WHERE account = ? AND source_order = ?"
+        // Not DISTINCT: the planner would walk the account's whole index by identifier for it.
+        QStringLiteral("SELECT identifier FROM phone_directory_records WHERE account = ? AND source_order = ?"
                        " AND position >= ? AND position <= ? AND (live_from = ? OR live_until = ?)"),
         {s.account.id, s.source.order, from, to, s.version(), s.version()});
     while (q.next()) {
@@ -1050,7 +1062,7 @@ void PhoneContactsModule::touch(Staging& s, qint64 from, qint64 to)
         if (s.touched.contains(identifier))
             continue;
         s.touched.insert(identifier);
-        if (s.identifiers.empty() || s.listed >= recordsPerSlice
+        if (s.identifiers.empty() || s.listed >= recordsPerChunk
             || s.identifiers.back().size() >= RecordTexts::maxChunkBytes) {
             s.identifiers.emplace_back();
             s.listed = 0;
@@ -1188,15 +1200,17 @@ void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
     Staging& s = *staging;
     const StandInDatabase& db = server_->database();
     const qint64 account = s.account.id;
+    QElapsedTimer clock;
+    clock.start();
     // What is read here belongs to the transaction too: a read that fails deletes nothing.
     StandInTransaction transaction(db);
     QSqlQuery at = db.run(QStringLiteral("SELECT version FROM phone_directory_accounts WHERE id = ?"), {account});
     const std::optional<qint64> version = at.next() ? std::optional(at.value(0).toLongLong()) : std::nullopt;
     at.finish();
     // Of an account that is gone every row goes anyway.
-    std::optional<RowKey> upTo;
-    if (version) {
-        upTo = keyAfter(account, std::nullopt, s.cleaned, recordsPerSlice);
+    bool through = !version;
+    while (!through) {
+        const auto upTo = keyAfter(account, std::nullopt, s.cleaned, recordsPerChunk);
         const auto [where, values] = rowsOf(account, std::nullopt, s.cleaned, upTo);
         const QVariantList bound = values + QVariantList{*version};
         db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM"
@@ -1210,6 +1224,10 @@ void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
             db.run(sql("UPDATE phone_directory_records SET %1 = NEVER WHERE ").arg(QLatin1String(column)) + where
                        + sql(" AND %1 > ? AND %1 < NEVER").arg(QLatin1String(column)),
                    bound);
+        s.cleaned = upTo;
+        through = !upTo;
+        if (clock.elapsed() >= sliceMs || transaction.failure())
+            break;
     }
     if (const auto failure = transaction.commit()) {
         // It stays for the account's next change, or the next open, to take back.
@@ -1219,10 +1237,8 @@ void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
             s.later.send(writeFailed(*failure));
         return finish(staging);
     }
-    if (version && upTo) {
-        s.cleaned = upTo;
+    if (!through)
         return schedule(staging);
-    }
     residue_.erase(account);
     s.cleaned.reset();
     if (std::exchange(s.cleanFirst, false) && !s.abandoned)
@@ -1247,27 +1263,34 @@ void PhoneContactsModule::purgeSlice()
 {
     Purge& purge = purges_.front();
     const StandInDatabase& db = server_->database();
+    QElapsedTimer clock;
+    clock.start();
     // What is read here belongs to the transaction too: a read that fails deletes nothing.
     StandInTransaction transaction(db);
     QSqlQuery at = db.run(QStringLiteral("SELECT version FROM phone_directory_accounts WHERE id = ?"), {purge.account});
     // Of an account that is gone every row is dead; of one that stays, those no longer live at its version.
     const QString dead = at.next() ? QStringLiteral(" AND live_until <= %1").arg(at.value(0).toLongLong()) : QString();
     at.finish();
-    const auto upTo = keyAfter(purge.account, purge.order, purge.done, recordsPerSlice);
-    const auto [where, values] = rowsOf(purge.account, purge.order, purge.done, upTo);
-    db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM phone_directory_records"
-                          " WHERE ")
-               + where + dead + u')',
-           values);
-    db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE ") + where + dead, values);
+    bool through = false;
+    while (!through) {
+        const auto upTo = keyAfter(purge.account, purge.order, purge.done, recordsPerChunk);
+        const auto [where, values] = rowsOf(purge.account, purge.order, purge.done, upTo);
+        db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM"
+                              " phone_directory_records WHERE ")
+                   + where + dead + u')',
+               values);
+        db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE ") + where + dead, values);
+        purge.done = upTo;
+        through = !upTo;
+        if (clock.elapsed() >= sliceMs || transaction.failure())
+            break;
+    }
     const auto failure = transaction.commit();
     if (failure)
         qWarning("[StandIn] Rows the directory no longer reads were not deleted, until the next open: %s",
                  qPrintable(failure->error.text()));
-    if (failure || !upTo)
+    if (failure || through)
         purges_.pop_front();
-    else
-        purge.done = upTo;
     if (!purges_.empty())
         inSlice([this] { purgeSlice(); });
 }
@@ -1357,7 +1380,7 @@ void PhoneContactsModule::snapshot(const Request& request, Later later)
     // The body is read off this thread; what comes back is written in its turn among the account's
     // changes, against the source as it is then, and only while its client still waits.
     QFuture<SnapshotBody> reading = QtConcurrent::run(
-        &reader_, [body = request.body, before = std::move(before), hook = whileReading, perChunk = recordsPerSlice] {
+        &reader_, [body = request.body, before = std::move(before), hook = whileReading, perChunk = recordsPerChunk] {
             if (hook)
                 hook();
             try {

@@ -84,8 +84,10 @@ public:
     // on once `next` is called. A test holds a change there. Deleting the rows a change replaced goes on
     // regardless.
     std::function<void(Step, std::function<void()> next)> betweenSlices;
-    // How many records, identifiers or rows to delete one slice takes at most.
-    int recordsPerSlice = 128;
+    // How many records, identifiers or rows to delete one step of a slice takes at most, and how long a
+    // slice goes on taking steps: 0 takes one a slice.
+    int recordsPerChunk = 128;
+    int sliceMs = 20;
 
 private:
     // A connected account's row: its number in the directory's tables, how many records it shows, and

@@ -251,7 +251,9 @@ TEST(ContactsStorage, ASnapshotThatIsNotKeptLeavesTheDirectoryAsItWas)
     };
     {
         StandInOnFile first(path);
-        first.directory().recordsPerSlice = 64;
+        // One step a slice: each case stops the write at a slice of its own.
+        first.directory().recordsPerChunk = 64;
+        first.directory().sliceMs = 0;
         int phone = 0;
         for (const Case& c : cases) {
             // An account of its own, holding a snapshot of two.
@@ -368,7 +370,8 @@ TEST(ContactsStorage, ASnapshotKilledWhileItIsWrittenLeavesNothingOfIt)
     EXPECT_EXIT(
         {
             StandInOnFile child(path);
-            child.directory().recordsPerSlice = 64;
+            child.directory().recordsPerChunk = 64;
+            child.directory().sliceMs = 0;
             int marked = 0;
             // Every record written and some of what shows marked: the most a kill can leave behind.
             child.directory().betweenSlices = [&](Step step, std::function<void()> next) {

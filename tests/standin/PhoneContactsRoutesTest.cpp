@@ -219,8 +219,8 @@ TEST_F(PhoneContactsRoutes, SnapshotsUnderNewInstallationsStayWithinTheTotal)
 // the snapshots change, go or come, each page, count and record is that list's.
 TEST_F(PhoneContactsRoutes, TheDirectoryIsTheSnapshotsInOrderEachIdentifierOnce)
 {
-    // Each change written in many slices.
-    module().recordsPerSlice = 7;
+    // Each change written a few records a step, as many steps a slice as fit its time.
+    module().recordsPerChunk = 7;
     const QUuid first = QUuid::fromString(QStringLiteral("{10000000-0000-4000-8000-000000000000}"));
     const QUuid second = QUuid::fromString(QStringLiteral("{20000000-0000-4000-8000-000000000000}"));
     std::map<QUuid, QJsonArray> snapshots;
@@ -635,7 +635,8 @@ TEST_F(PhoneContactsRoutes, SnapshotsSentTogetherLandInOrder)
 // writers too, are answered, and every read sees the directory as it was until the snapshot lands whole.
 TEST_F(PhoneContactsRoutes, OthersAreAnsweredWhileASnapshotIsWritten)
 {
-    module().recordsPerSlice = 2;
+    module().recordsPerChunk = 2;
+    module().sliceMs = 0;
     const QUuid installation = QUuid::createUuid();
     const auto generation = connect(installation);
     ASSERT_TRUE(generation);
@@ -699,7 +700,8 @@ TEST_F(PhoneContactsRoutes, OthersAreAnsweredWhileASnapshotIsWritten)
 // account is deleted meanwhile, lands nothing and leaves nothing of it behind.
 TEST_F(PhoneContactsRoutes, WhatComesWhileASnapshotIsWrittenWaitsItsTurn)
 {
-    module().recordsPerSlice = 2;
+    module().recordsPerChunk = 2;
+    module().sliceMs = 0;
     const QJsonArray first{record("a", "Ada"), record("b", "Bram"), record("c", "Cleo"), record("d", "Dara")};
     const QJsonArray next{record("a", "Ada"), record("e", "Emil")};
     struct Case {
