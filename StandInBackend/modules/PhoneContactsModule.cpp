@@ -9,16 +9,22 @@
 #include "StandInBackend/modules/ContactSearch.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHashFunctions>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSet>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <cmath>
+#include <limits>
 
 namespace tessary::standin {
 
@@ -77,33 +83,60 @@ struct RecordText {
     qsizetype bytes = 0; // what it is counted for
 };
 
-// The records of a snapshot that are to be written, in the stored shape: their texts, and their rows'
-// values (place, identifier, search text, digest, bytes), each as one JSON array; and how many records
-// the snapshot holds and what they all are counted for, those kept as they were among them.
+// The records of a snapshot that are to be written, in the stored shape and in chunks a slice writes at
+// once; and how many records the snapshot holds and what they all are counted for, those kept as they
+// were among them.
 struct RecordTexts {
-    QByteArray bodies = "[";
-    QByteArray rows = "[";
+    // What one chunk holds at most beside its count of records.
+    static constexpr qsizetype maxChunkBytes = 1024 * 1024;
+    // Records written together: their texts, and their rows' values (place, identifier, search text,
+    // digest, bytes), each as one JSON array; and the first and last place among them.
+    struct Chunk {
+        QByteArray bodies = "[";
+        QByteArray rows = "[";
+        qint64 first = 0;
+        qint64 last = 0;
+        int records = 0;
+        bool open = true;
+        void close()
+        {
+            if (!std::exchange(open, false))
+                return;
+            bodies += ']';
+            rows += ']';
+        }
+    };
+    std::vector<Chunk> chunks;
+    int perChunk = 128;
     qint64 count = 0;
     qsizetype bytes = 0;
 
     void add(qint64 position, const RecordText& record, qint64 digest)
     {
-        if (rows.size() > 1) {
-            bodies += ',';
-            rows += ',';
+        if (chunks.empty() || chunks.back().records >= perChunk || chunks.back().bodies.size() >= maxChunkBytes) {
+            close();
+            chunks.emplace_back();
+            chunks.back().first = position;
         }
-        bodies += record.json;
-        rows += '[' + QByteArray::number(position) + ',';
-        rows.append(record.identifier);
-        rows += ',';
-        appendJsonString(rows, record.search);
-        rows += ',' + QByteArray::number(digest) + ',' + QByteArray::number(record.bytes) + ']';
+        Chunk& chunk = chunks.back();
+        if (chunk.records > 0) {
+            chunk.bodies += ',';
+            chunk.rows += ',';
+        }
+        chunk.bodies += record.json;
+        chunk.rows += '[' + QByteArray::number(position) + ',';
+        chunk.rows.append(record.identifier);
+        chunk.rows += ',';
+        appendJsonString(chunk.rows, record.search);
+        chunk.rows += ',' + QByteArray::number(digest) + ',' + QByteArray::number(record.bytes) + ']';
+        chunk.last = position;
+        ++chunk.records;
         bytes += record.bytes;
     }
     void close()
     {
-        bodies += ']';
-        rows += ']';
+        if (!chunks.empty())
+            chunks.back().close();
     }
 };
 
@@ -121,6 +154,12 @@ struct SnapshotBody {
 };
 
 namespace {
+
+// What a source keeps of a snapshot: its records and, beside them, its access.
+qsizetype keptBytes(const SnapshotBody& read)
+{
+    return read.written.bytes + (read.access ? storedBytes(*read.access) : 0);
+}
 
 // "limited", the longest access the application sends.
 constexpr qsizetype maxAccessBytes = 7;
@@ -159,12 +198,13 @@ class SnapshotReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sn
 public:
     static constexpr size_t maxDepth = 512;
 
-    static SnapshotBody read(QByteArrayView text, const KeptRecords& kept)
+    static SnapshotBody read(QByteArrayView text, const KeptRecords& kept, int perChunk)
     {
         // Decoded in place, in a copy: the texts as written are kept from the body itself.
         QByteArray decoded(text.data(), text.size());
         InPlace stream(decoded.data());
         SnapshotReader reader(text, stream, kept);
+        reader.perChunk_ = perChunk;
         rapidjson::Reader parser;
         constexpr unsigned flags =
             rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
@@ -343,6 +383,7 @@ private:
             out_.contacts = kind == Value::array;
             out_.records = out_.contacts;
             out_.written = RecordTexts{};
+            out_.written.perChunk = perChunk_;
             return out_.contacts ? In::contacts : In::skipped;
         }
         return In::skipped;
@@ -485,6 +526,7 @@ private:
     QByteArrayView text_;
     InPlace& stream_;
     const KeptRecords& kept_;
+    int perChunk_ = 128;
     SnapshotBody out_;
     std::vector<In> frames_;
     bool object_ = false;
@@ -512,42 +554,114 @@ Response jsonText(QByteArray body)
     return r;
 }
 
+// The version no account reaches: where a row's life, or its showing, has no end, and where a row that is
+// not shown would start showing.
+constexpr qint64 never = std::numeric_limits<qint64>::max();
+
+// A statement's text with NEVER written as that version.
+QString sql(const char* text)
+{
+    return QString::fromLatin1(text).replace(QLatin1String("NEVER"), QString::number(never));
+}
+
+// The first of an identifier's rows, in installation order, then upload order, among those whose life
+// ends as `live` says, as a statement that takes the account. While a change is written the rows it
+// replaces end at the account's next version, and those live there, only they, have no end; the index
+// leads to the first of each kind at once.
+QString firstRow(const QString& columns, const QString& identifier, const QString& live)
+{
+    return sql("SELECT %1 FROM phone_directory_records INDEXED BY phone_directory_records_by_identifier"
+               " WHERE account = ? AND identifier = %2 AND live_until %3 ORDER BY source_order, position LIMIT 1")
+        .arg(columns, identifier, live);
+}
+
+const char* const createRecords =
+    "CREATE TABLE IF NOT EXISTS phone_directory_records ("
+    " account INTEGER NOT NULL, source_order BLOB NOT NULL, position INTEGER NOT NULL,"
+    " live_from INTEGER NOT NULL, live_until INTEGER NOT NULL, shown_from INTEGER NOT NULL,"
+    " shown_until INTEGER NOT NULL, identifier TEXT NOT NULL, search TEXT NOT NULL, digest INTEGER NOT NULL,"
+    " bytes INTEGER NOT NULL, body INTEGER NOT NULL,"
+    " PRIMARY KEY (account, source_order, position, live_from))"
+    " WITHOUT ROWID";
+
+// A new account's number: past every number a row still carries, so that rows an account left behind
+// while they are deleted never become another's.
+const char* const newAccount = "INSERT INTO phone_directory_accounts (id, user_id, count, version) VALUES"
+                               " (1 + max(COALESCE((SELECT MAX(id) FROM phone_directory_accounts), 0),"
+                               " COALESCE((SELECT MAX(account) FROM phone_directory_records), 0)), ?, 0, 0)";
+
 } // namespace
+
+// A snapshot's records, or a withdraw, written under the account's next version: the rows it brings and
+// the rows it replaces marked as gone there, then which row shows each identifier those touch, then the
+// account moved to that version. Until then every read goes on at the version the account is at.
+struct PhoneContactsModule::Staging {
+    Request request;
+    Later later;
+    std::function<void()> done;
+    QUuid user;
+    Directory account; // as it stood when the change began
+    Kept source; // the same
+    std::shared_ptr<SnapshotBody> body; // none for a withdraw
+    bool cleanFirst = false; // what an earlier change did not land is taken back first
+    bool wrote = false; // a slice of it has landed
+    bool abandoned = false;
+    bool answered = false;
+    size_t written = 0; // chunks of the body
+    qint64 retired = 0; // the next place past the snapshot's end whose record goes
+    QSet<QString> touched;
+    std::vector<QByteArray> identifiers; // the touched ones, as JSON arrays without their brackets
+    int listed = 0; // in the last array
+    size_t marked = 0; // arrays whose rows are marked
+    qint64 shownChange = 0; // how many more identifiers the directory shows with it
+    std::optional<RowKey> cleaned; // how far taking back has come
+
+    qint64 version() const { return account.version + 1; }
+    Step step() const
+    {
+        if (abandoned || cleanFirst)
+            return Step::cleaning;
+        if ((body && written < body->written.chunks.size()) || retired < source.count)
+            return Step::records;
+        if (marked < identifiers.size())
+            return Step::shown;
+        return Step::landing;
+    }
+};
 
 void PhoneContactsModule::install(StandInServer& server)
 {
     server_ = &server;
     // One snapshot is read at a time: each holds a copy of its body while it is.
     reader_.setMaxThreadCount(1);
+    // A moment between slices: what came in meanwhile, which takes the event loop a few turns to answer,
+    // is answered before the next one.
+    slicer_.setSingleShot(true);
+    slicer_.setTimerType(Qt::PreciseTimer);
+    slicer_.setInterval(2);
+    QObject::connect(&slicer_, &QTimer::timeout, &context_, [this] { nextSlice(); });
     StandInDatabase& db = server.database();
     // An account's row says it is connected. A record's row keeps its search text beside its place in
     // the directory, and its text apart, so that walking the directory reads no texts it does not send.
     db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS phone_directory_accounts ("
-                          " id INTEGER PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, count INTEGER NOT NULL)"));
+                          " id INTEGER PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, count INTEGER NOT NULL,"
+                          " version INTEGER NOT NULL DEFAULT 0)"));
     db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS phone_directory_sources ("
                           " account INTEGER NOT NULL, installation TEXT NOT NULL, source_order BLOB NOT NULL,"
                           " generation TEXT NOT NULL, revision INTEGER NOT NULL, access TEXT NOT NULL,"
                           " updated_at TEXT NOT NULL, count INTEGER NOT NULL, bytes INTEGER NOT NULL,"
                           " PRIMARY KEY (account, installation))"));
-    db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS phone_directory_records ("
-                          " account INTEGER NOT NULL, source_order BLOB NOT NULL, position INTEGER NOT NULL,"
-                          " identifier TEXT NOT NULL, shown INTEGER NOT NULL, search TEXT NOT NULL,"
-                          " digest INTEGER NOT NULL, bytes INTEGER NOT NULL, body INTEGER NOT NULL,"
-                          " PRIMARY KEY (account, source_order, position))"
-                          " WITHOUT ROWID"));
+    moveLayout();
+    // A record's row is live, and shown, in the versions of its account from one to another.
+    db.run(QString::fromLatin1(createRecords));
     // The lookups by identifier name this index: without statistics the planner takes the account's
     // whole directory for a few rows.
-    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS phone_directory_by_identifier"
-                          " ON phone_directory_records(account, identifier, shown)"));
+    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS phone_directory_records_by_identifier"
+                          " ON phone_directory_records(account, identifier, live_until, source_order, position)"));
     db.run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS phone_directory_bodies (id INTEGER PRIMARY KEY, json BLOB NOT NULL)"));
-    // While a change is made: the records it brings, and the identifiers it touches.
-    db.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS phone_directory_incoming ("
-                          " position INTEGER PRIMARY KEY, identifier TEXT NOT NULL, search TEXT NOT NULL,"
-                          " digest INTEGER NOT NULL, bytes INTEGER NOT NULL, listed INTEGER NOT NULL)"));
-    db.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS phone_directory_touched ("
-                          " identifier TEXT PRIMARY KEY, old INTEGER NOT NULL)"));
     migrate();
+    settle();
     QSqlQuery total = db.run(QStringLiteral("SELECT (SELECT COUNT(*) FROM phone_directory_accounts),"
                                             " (SELECT COUNT(*) FROM phone_directory_sources),"
                                             " (SELECT COALESCE(SUM(bytes), 0) FROM phone_directory_sources)"));
@@ -559,18 +673,49 @@ void PhoneContactsModule::install(StandInServer& server)
         const auto user = server_->authenticate(r);
         return user ? status(*user) : Response::unauthenticated(r);
     });
-    held.route(server, "POST", QStringLiteral("/api/v1/contacts/connect"),
-               [this](const Request& r) { return connect(r); });
+    held.routeLater(server, "POST", QStringLiteral("/api/v1/contacts/connect"), [this](const Request& r, Later later) {
+        inTurn(r, std::move(later), [this](const Request& r) { return connect(r); });
+    });
     held.routeLater(server, "POST", QStringLiteral("/api/v1/contacts/sources/{installation}/snapshot"),
                     [this](const Request& r, Later later) { snapshot(r, std::move(later)); });
-    held.route(server, "DELETE", QStringLiteral("/api/v1/contacts/sources/{installation}/{generation}"),
-               [this](const Request& r) { return withdraw(r); });
-    held.route(server, "DELETE", QStringLiteral("/api/v1/contacts"),
-               [this](const Request& r) { return disconnect(r); });
+    held.routeLater(server, "DELETE", QStringLiteral("/api/v1/contacts/sources/{installation}/{generation}"),
+                    [this](const Request& r, Later later) { withdraw(r, std::move(later)); });
+    held.routeLater(server, "DELETE", QStringLiteral("/api/v1/contacts"), [this](const Request& r, Later later) {
+        inTurn(r, std::move(later), [this](const Request& r) { return disconnect(r); });
+    });
     held.route(server, "GET", QStringLiteral("/api/v1/contacts/directory"),
                [this](const Request& r) { return directory(r); });
     held.route(server, "GET", QStringLiteral("/api/v1/contacts/directory/{id}"),
                [this](const Request& r) { return contact(r); });
+}
+
+void PhoneContactsModule::moveLayout()
+{
+    const StandInDatabase& db = server_->database();
+    const auto has = [&](const char* table, const char* column) {
+        return db
+            .run(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                 {QString::fromLatin1(table), QString::fromLatin1(column)})
+            .next();
+    };
+    if (!has("phone_directory_accounts", "version")) {
+        if (const auto failure = db.write(
+                QStringLiteral("ALTER TABLE phone_directory_accounts ADD COLUMN version INTEGER NOT NULL DEFAULT 0")))
+            qWarning("[StandIn] The directory's accounts were not moved: %s", qPrintable(failure->error.text()));
+    }
+    // An earlier run kept one flag for what shows: the rows it kept are live, and shown, from version 0.
+    if (!has("phone_directory_records", "shown"))
+        return;
+    StandInTransaction transaction(db);
+    db.run(QStringLiteral("ALTER TABLE phone_directory_records RENAME TO phone_directory_records_shown"));
+    db.run(QString::fromLatin1(createRecords));
+    db.run(sql("INSERT INTO phone_directory_records (account, source_order, position, live_from, live_until,"
+               " shown_from, shown_until, identifier, search, digest, bytes, body)"
+               " SELECT account, source_order, position, 0, NEVER, CASE shown WHEN 1 THEN 0 ELSE NEVER END, NEVER,"
+               " identifier, search, digest, bytes, body FROM phone_directory_records_shown"));
+    db.run(QStringLiteral("DROP TABLE phone_directory_records_shown"));
+    if (const auto failure = transaction.commit())
+        qWarning("[StandIn] The directory of an earlier run was not moved: %s", qPrintable(failure->error.text()));
 }
 
 void PhoneContactsModule::migrate()
@@ -583,8 +728,7 @@ void PhoneContactsModule::migrate()
     std::map<QString, qint64> accounts;
     QSqlQuery users = db.run(QStringLiteral("SELECT user_id FROM phone_contact_accounts"));
     while (users.next()) {
-        const QSqlQuery made = db.run(
-            QStringLiteral("INSERT INTO phone_directory_accounts (user_id, count) VALUES (?, 0)"), {users.value(0)});
+        const QSqlQuery made = db.run(QString::fromLatin1(newAccount), {users.value(0)});
         accounts[users.value(0).toString()] = made.lastInsertId().toLongLong();
     }
     // One snapshot at a time: each is as large as an upload.
@@ -604,12 +748,23 @@ void PhoneContactsModule::migrate()
         const QByteArray order = orderOf(QUuid(old.value(0).toString()));
         // Read as the list of a snapshot; the records up to the first one of another shape are kept.
         const QByteArray text = "{\"contacts\":" + old.value(6).toByteArray() + '}';
-        const RecordTexts records = SnapshotReader::read(text, {}).written;
-        replaceRecords(Directory{account->second, 0}, order, records.bodies, records.rows, records.count);
+        const RecordTexts records = SnapshotReader::read(text, {}, recordsPerChunk).written;
+        for (const RecordTexts::Chunk& chunk : records.chunks)
+            insertRows(account->second, order, chunk.bodies, chunk.rows, 0);
         db.run(QStringLiteral("INSERT INTO phone_directory_sources (account, installation, source_order, generation,"
                               " revision, access, updated_at, count, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {account->second, old.value(0), order, old.value(1), old.value(2), old.value(3), old.value(4),
                 old.value(5), qint64(records.bytes)});
+    }
+    // Each identifier shows its first record.
+    for (const auto& [user, account] : accounts) {
+        int shown = 0;
+        (void)db.write(sql("UPDATE phone_directory_records SET shown_from = 0, shown_until = NEVER WHERE account = ?"
+                           " AND NOT EXISTS (SELECT 1 FROM phone_directory_records e WHERE e.account = ?"
+                           " AND e.identifier = phone_directory_records.identifier AND (e.source_order, e.position)"
+                           " < (phone_directory_records.source_order, phone_directory_records.position))"),
+                       {account, account}, &shown);
+        db.run(QStringLiteral("UPDATE phone_directory_accounts SET count = ? WHERE id = ?"), {shown, account});
     }
     db.run(QStringLiteral("DROP TABLE phone_contact_sources"));
     db.run(QStringLiteral("DROP TABLE phone_contact_accounts"));
@@ -617,13 +772,40 @@ void PhoneContactsModule::migrate()
         qWarning("[StandIn] The directory of an earlier run was not moved: %s", qPrintable(failure->error.text()));
 }
 
+void PhoneContactsModule::settle()
+{
+    const StandInDatabase& db = server_->database();
+    StandInTransaction transaction(db);
+    // A row not live at its account's version goes: one a change replaced, one a change that did not land
+    // wrote, one of an account that is gone.
+    const QString live = QStringLiteral(
+        "EXISTS (SELECT 1 FROM phone_directory_accounts a WHERE a.id = phone_directory_records.account"
+        " AND phone_directory_records.live_from <= a.version AND a.version < phone_directory_records.live_until)");
+    db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN"
+                          " (SELECT body FROM phone_directory_records WHERE NOT ")
+           + live + u')');
+    db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE NOT ") + live);
+    // What such a change marked on the rows that stay is taken back: each is live on.
+    db.run(sql("UPDATE phone_directory_records SET live_until = NEVER WHERE live_until < NEVER"));
+    for (const char* column : {"shown_from", "shown_until"})
+        db.run(sql("UPDATE phone_directory_records SET %1 = NEVER WHERE %1 < NEVER AND %1 >"
+                   " (SELECT version FROM phone_directory_accounts a WHERE a.id = phone_directory_records.account)")
+                   .arg(QLatin1String(column)));
+    if (const auto failure = transaction.commit()) {
+        qWarning("[StandIn] The directory was not settled: %s", qPrintable(failure->error.text()));
+        QSqlQuery all = db.run(QStringLiteral("SELECT id FROM phone_directory_accounts"));
+        while (all.next())
+            residue_.insert(all.value(0).toLongLong());
+    }
+}
+
 std::optional<PhoneContactsModule::Directory> PhoneContactsModule::directoryOf(const QUuid& user) const
 {
     QSqlQuery q = server_->database().run(
-        QStringLiteral("SELECT id, count FROM phone_directory_accounts WHERE user_id = ?"), {uuidLower(user)});
+        QStringLiteral("SELECT id, count, version FROM phone_directory_accounts WHERE user_id = ?"), {uuidLower(user)});
     if (!q.next())
         return std::nullopt;
-    return Directory{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return Directory{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
 }
 
 std::vector<PhoneContactsModule::Kept> PhoneContactsModule::sources(qint64 account) const
@@ -669,8 +851,9 @@ const PhoneContactsModule::Account* PhoneContactsModule::account(const QUuid& us
         QJsonArray contacts;
         QSqlQuery q = server_->database().run(
             QStringLiteral("SELECT b.json FROM phone_directory_records r JOIN phone_directory_bodies b ON b.id = r.body"
-                           " WHERE r.account = ? AND r.source_order = ? ORDER BY r.position"),
-            {directory->id, kept.order});
+                           " WHERE r.account = ? AND r.source_order = ? AND r.live_from <= ? AND ? < r.live_until"
+                           " ORDER BY r.position"),
+            {directory->id, kept.order, directory->version, directory->version});
         while (q.next())
             contacts.append(QJsonDocument::fromJson(q.value(0).toByteArray()).object());
         account.sources[kept.installation] =
@@ -680,80 +863,451 @@ const PhoneContactsModule::Account* PhoneContactsModule::account(const QUuid& us
     return &*read_;
 }
 
-void PhoneContactsModule::replaceRecords(const Directory& account, const QByteArray& order, const QByteArray& bodies,
-                                         const QByteArray& rows, qint64 count)
+void PhoneContactsModule::insertRows(qint64 account, const QByteArray& order, const QByteArray& bodies,
+                                     const QByteArray& rows, qint64 version)
 {
     const StandInDatabase& db = server_->database();
-    const QVariantList here{account.id, order};
-    db.run(QStringLiteral("DELETE FROM temp.phone_directory_incoming"));
-    db.run(QStringLiteral("DELETE FROM temp.phone_directory_touched"));
+    // The bare MAX() is read from the end of the table, not by walking it.
+    QSqlQuery last = db.run(QStringLiteral("SELECT MAX(id) FROM phone_directory_bodies"));
+    const qint64 first = (last.next() ? last.value(0).toLongLong() : 0) + 1;
+    last.finish();
+    db.run(QStringLiteral("INSERT INTO phone_directory_bodies (id, json)"
+                          " SELECT ? + key, CAST(value AS BLOB) FROM json_each(CAST(? AS TEXT))"),
+           {first, bodies});
     // The rows go in as one list that SQLite reads itself: a statement a record would spend more on binding
     // than on writing.
-    db.run(QStringLiteral(
-               "INSERT INTO temp.phone_directory_incoming (position, identifier, search, digest, bytes, listed)"
-               " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'),"
-               " json_extract(value, '$[3]'), json_extract(value, '$[4]'), key FROM json_each(CAST(? AS TEXT))"),
-           {rows});
-    // What is not kept goes: the places written anew, and those past the snapshot's end.
-    const QString gone = QStringLiteral(" account = ? AND source_order = ? AND (position >= ? OR position IN"
-                                        " (SELECT position FROM temp.phone_directory_incoming))");
-    const QVariantList goneValues{account.id, order, count};
-    db.run(QStringLiteral("INSERT OR IGNORE INTO temp.phone_directory_touched (identifier, old)"
-                          " SELECT identifier, 1 FROM phone_directory_records WHERE")
-               + gone,
-           goneValues);
-    db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN"
-                          " (SELECT body FROM phone_directory_records WHERE")
-               + gone + u')',
-           goneValues);
-    db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE") + gone, goneValues);
-    if (rows.size() > 2) {
-        // The bare MAX() is read from the end of the table, not by walking it.
-        QSqlQuery last = db.run(QStringLiteral("SELECT MAX(id) FROM phone_directory_bodies"));
-        const qint64 first = (last.next() ? last.value(0).toLongLong() : 0) + 1;
-        db.run(QStringLiteral("INSERT INTO phone_directory_bodies (id, json)"
-                              " SELECT ? + key, CAST(value AS BLOB) FROM json_each(CAST(? AS TEXT))"),
-               {first, bodies});
-        db.run(QStringLiteral("INSERT INTO phone_directory_records"
-                              " (account, source_order, position, identifier, shown, search, digest, bytes, body)"
-                              " SELECT ?, ?, position, identifier, 0, search, digest, bytes, ? + listed"
-                              " FROM temp.phone_directory_incoming"),
-               {account.id, order, first});
-        db.run(QStringLiteral("INSERT OR IGNORE INTO temp.phone_directory_touched (identifier, old)"
-                              " SELECT identifier, 0 FROM temp.phone_directory_incoming"));
+    db.run(sql("INSERT INTO phone_directory_records (account, source_order, position, live_from, live_until,"
+               " shown_from, shown_until, identifier, search, digest, bytes, body)"
+               " SELECT ?, ?, json_extract(value, '$[0]'), ?, NEVER, NEVER, NEVER, json_extract(value, '$[1]'),"
+               " json_extract(value, '$[2]'), json_extract(value, '$[3]'), json_extract(value, '$[4]'), ? + key"
+               " FROM json_each(CAST(? AS TEXT))"),
+           {account, order, version, first, rows});
+}
+
+std::pair<QString, QVariantList> PhoneContactsModule::rowsOf(qint64 account, const std::optional<QByteArray>& order,
+                                                             const std::optional<RowKey>& after,
+                                                             const std::optional<RowKey>& upTo)
+{
+    QString where = QStringLiteral("account = ?");
+    QVariantList values{account};
+    // Within one source the key that follows is the place and version alone: compared with the source
+    // too, the planner would sort the source's rows to walk them.
+    const QString key =
+        order ? QStringLiteral("(position, live_from)") : QStringLiteral("(source_order, position, live_from)");
+    const auto bound = [&](const RowKey& row) {
+        if (!order)
+            values << row.order;
+        values << row.position << row.from;
+        return order ? QStringLiteral("(?, ?)") : QStringLiteral("(?, ?, ?)");
+    };
+    if (order) {
+        where += QStringLiteral(" AND source_order = ?");
+        values << *order;
     }
-    // Of the identifiers touched, those the directory showed before: all the source had, and the new
-    // ones another source shows (its records' marks still stand).
-    QSqlQuery before =
-        db.run(QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.phone_directory_touched WHERE old = 1)"
-                              " + (SELECT COUNT(*) FROM temp.phone_directory_touched t WHERE t.old = 0 AND EXISTS"
-                              " (SELECT 1 FROM phone_directory_records r INDEXED BY phone_directory_by_identifier"
-                              " WHERE r.account = ? AND r.identifier = t.identifier AND r.shown = 1))"),
-               {account.id});
-    const qint64 shownBefore = before.next() ? before.value(0).toLongLong() : 0;
-    // Each touched identifier is shown by its first record, in installation order, then upload order.
-    db.run(QStringLiteral("UPDATE phone_directory_records INDEXED BY phone_directory_by_identifier SET shown = 0"
-                          " WHERE account = ? AND shown = 1"
-                          " AND identifier IN (SELECT identifier FROM temp.phone_directory_touched)"),
-           {account.id});
-    db.run(QStringLiteral(
-               "UPDATE phone_directory_records INDEXED BY phone_directory_by_identifier SET shown = 1"
-               " WHERE account = ?"
-               " AND identifier IN (SELECT identifier FROM temp.phone_directory_touched)"
-               " AND NOT EXISTS (SELECT 1 FROM phone_directory_records e INDEXED BY phone_directory_by_identifier"
-               " WHERE e.account = phone_directory_records.account"
-               " AND e.identifier = phone_directory_records.identifier"
-               " AND (e.source_order, e.position)"
-               " < (phone_directory_records.source_order, phone_directory_records.position))"),
-           {account.id});
-    QSqlQuery after =
-        db.run(QStringLiteral("SELECT COUNT(*) FROM temp.phone_directory_touched t WHERE EXISTS"
-                              " (SELECT 1 FROM phone_directory_records r INDEXED BY phone_directory_by_identifier"
-                              " WHERE r.account = ? AND r.identifier = t.identifier)"),
-               {account.id});
-    const qint64 shownAfter = after.next() ? after.value(0).toLongLong() : 0;
-    db.run(QStringLiteral("UPDATE phone_directory_accounts SET count = count + ? WHERE id = ?"),
-           {shownAfter - shownBefore, account.id});
+    if (after)
+        where += QStringLiteral(" AND ") + key + QStringLiteral(" > ") + bound(*after);
+    if (upTo)
+        where += QStringLiteral(" AND ") + key + QStringLiteral(" <= ") + bound(*upTo);
+    return {where, values};
+}
+
+std::optional<PhoneContactsModule::RowKey> PhoneContactsModule::keyAfter(qint64 account,
+                                                                         const std::optional<QByteArray>& order,
+                                                                         const std::optional<RowKey>& after,
+                                                                         int count) const
+{
+    auto [where, values] = rowsOf(account, order, after, std::nullopt);
+    QSqlQuery q = server_->database().run(
+        QStringLiteral("SELECT source_order, position, live_from FROM phone_directory_records WHERE ") + where
+            + (order ? QStringLiteral(" ORDER BY position, live_from")
+                     : QStringLiteral(" ORDER BY source_order, position, live_from"))
+            + QStringLiteral(" LIMIT 1 OFFSET ?"),
+        values << std::max(count, 1) - 1);
+    if (!q.next())
+        return std::nullopt;
+    return RowKey{q.value(0).toByteArray(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+}
+
+void PhoneContactsModule::change(const QUuid& user, Change change)
+{
+    std::deque<Change>& queue = changes_[user];
+    queue.push_back(std::move(change));
+    if (queue.size() == 1)
+        nextChange(user);
+}
+
+void PhoneContactsModule::nextChange(const QUuid& user)
+{
+    // The change runs from here; its place stays taken until it is through.
+    const Change change = std::exchange(changes_[user].front(), {});
+    change([this, user, context = QPointer<QObject>(&context_)] {
+        if (!context)
+            return;
+        const auto queue = changes_.find(user);
+        queue->second.pop_front();
+        if (queue->second.empty())
+            changes_.erase(queue);
+        else
+            QTimer::singleShot(0, &context_, [this, user] { nextChange(user); });
+    });
+}
+
+void PhoneContactsModule::inTurn(const Request& request, Later later, std::function<Response(const Request&)> handler)
+{
+    const auto user = server_->authenticate(request);
+    if (!user)
+        return later.send(Response::unauthenticated(request));
+    change(*user, [request, later = std::move(later), handler = std::move(handler)](std::function<void()> done) {
+        // A client gone wants nothing kept for it.
+        if (later.wanted())
+            later.send(handler(request));
+        done();
+    });
+}
+
+void PhoneContactsModule::stage(const Request& request, Later later, std::function<void()> done, const QUuid& user,
+                                const Directory& account, const Kept& source, std::shared_ptr<SnapshotBody> body)
+{
+    auto staging = std::make_shared<Staging>();
+    staging->request = request;
+    staging->later = std::move(later);
+    staging->done = std::move(done);
+    staging->user = user;
+    staging->account = account;
+    staging->source = source;
+    staging->retired = body ? body->written.count : 0;
+    staging->body = std::move(body);
+    staging->cleanFirst = residue_.count(account.id) > 0;
+    schedule(staging);
+}
+
+void PhoneContactsModule::inSlice(std::function<void()> work)
+{
+    slices_.push_back(std::move(work));
+    if (slices_.size() == 1)
+        slicer_.start();
+}
+
+void PhoneContactsModule::nextSlice()
+{
+    // The slice keeps its place while it runs: what it queues waits for the next turn.
+    const auto work = std::exchange(slices_.front(), {});
+    work();
+    slices_.pop_front();
+    if (!slices_.empty())
+        slicer_.start();
+}
+
+void PhoneContactsModule::schedule(const std::shared_ptr<Staging>& staging)
+{
+    auto next = [this, staging, context = QPointer<QObject>(&context_)] {
+        if (context)
+            inSlice([this, staging] { slice(staging); });
+    };
+    if (betweenSlices)
+        betweenSlices(staging->step(), std::move(next));
+    else
+        next();
+}
+
+void PhoneContactsModule::slice(const std::shared_ptr<Staging>& staging)
+{
+    Staging& s = *staging;
+    const Step step = s.step();
+    if (step == Step::cleaning)
+        return clean(staging);
+    // Nothing of it lands for a client gone, or signed out.
+    if (!s.later.wanted())
+        return abandon(staging, std::nullopt);
+    if (!server_->authenticate(s.request))
+        return abandon(staging, Response::unauthenticated(s.request));
+    if (step == Step::landing)
+        return land(staging);
+    QElapsedTimer clock;
+    clock.start();
+    StandInTransaction transaction(server_->database());
+    do {
+        if (step == Step::shown)
+            markShown(s);
+        else if (s.body && s.written < s.body->written.chunks.size())
+            writeChunk(s, qsizetype(s.written++));
+        else
+            retire(s);
+    } while (s.step() == step && clock.elapsed() < sliceMs && !transaction.failure());
+    if (const auto failure = transaction.commit())
+        return abandon(staging, writeFailed(*failure));
+    s.wrote = true;
+    schedule(staging);
+}
+
+void PhoneContactsModule::writeChunk(Staging& s, qsizetype at)
+{
+    const RecordTexts::Chunk& chunk = s.body->written.chunks[size_t(at)];
+    // What the chunk's places hold now is gone in the next version.
+    server_->database().run(
+        sql("UPDATE phone_directory_records SET live_until = ? WHERE account = ? AND source_order = ?"
+            " AND live_from <= ? AND live_until = NEVER"
+            " AND position IN (SELECT json_extract(value, '$[0]') FROM json_each(CAST(? AS TEXT)))"),
+        {s.version(), s.account.id, s.source.order, s.account.version, chunk.rows});
+    insertRows(s.account.id, s.source.order, chunk.bodies, chunk.rows, s.version());
+    touch(s, chunk.first, chunk.last);
+}
+
+void PhoneContactsModule::retire(Staging& s)
+{
+    const qint64 from = s.retired;
+    const qint64 to = std::min(s.source.count, from + recordsPerChunk);
+    server_->database().run(sql("UPDATE phone_directory_records SET live_until = ? WHERE account = ?"
+                                " AND source_order = ? AND position >= ? AND position < ? AND live_from <= ?"
+                                " AND live_until = NEVER"),
+                            {s.version(), s.account.id, s.source.order, from, to, s.account.version});
+    touch(s, from, to - 1);
+    s.retired = to;
+}
+
+void PhoneContactsModule::touch(Staging& s, qint64 from, qint64 to)
+{
+    QSqlQuery q = server_->database().run(
+        // Not DISTINCT: the planner would walk the account's whole index by identifier for it.
+        QStringLiteral("SELECT identifier FROM phone_directory_records WHERE account = ? AND source_order = ?"
+                       " AND position >= ? AND position <= ? AND (live_from = ? OR live_until = ?)"),
+        {s.account.id, s.source.order, from, to, s.version(), s.version()});
+    while (q.next()) {
+        const QString identifier = q.value(0).toString();
+        if (s.touched.contains(identifier))
+            continue;
+        s.touched.insert(identifier);
+        if (s.identifiers.empty() || s.listed >= recordsPerChunk
+            || s.identifiers.back().size() >= RecordTexts::maxChunkBytes) {
+            s.identifiers.emplace_back();
+            s.listed = 0;
+        } else {
+            s.identifiers.back() += ',';
+        }
+        appendJsonString(s.identifiers.back(), identifier.toUtf8());
+        ++s.listed;
+    }
+}
+
+void PhoneContactsModule::markShown(Staging& s)
+{
+    const StandInDatabase& db = server_->database();
+    const qint64 account = s.account.id;
+    const qint64 next = s.version();
+    // Of each identifier the places of three rows: the first the change replaces and the first it keeps,
+    // live now both, and the first live in the next version.
+    QString firsts = QStringLiteral("SELECT ");
+    QVariantList values;
+    const std::pair<const char*, QVariantList> kinds[] = {
+        {"= ?", {account, next}}, {"= NEVER AND live_from <= ?", {account, s.account.version}}, {"= NEVER", {account}}};
+    for (const auto& [live, bound] : kinds) {
+        for (const char* column : {"source_order", "position", "live_from"}) {
+            if (!values.isEmpty())
+                firsts += u',';
+            firsts += u'(' + firstRow(QLatin1String(column), QStringLiteral("j.value"), sql(live)) + u')';
+            values += bound;
+        }
+    }
+    QSqlQuery found = db.run(firsts + QStringLiteral(" FROM json_each(CAST(? AS TEXT)) j"),
+                             values << '[' + s.identifiers[s.marked++] + ']');
+    // The identifier's row shown now is its first live now; the first live in the next version shows there.
+    struct Place {
+        QByteArray order;
+        qint64 position = 0;
+        qint64 from = 0;
+    };
+    const auto place = [&](int at) -> std::optional<Place> {
+        if (found.value(at).isNull())
+            return std::nullopt;
+        return Place{found.value(at).toByteArray(), found.value(at + 1).toLongLong(), found.value(at + 2).toLongLong()};
+    };
+    const auto before = [](const Place& a, const Place& b) {
+        return std::tie(a.order, a.position) < std::tie(b.order, b.position);
+    };
+    // The places whose rows stop and start showing, by their source and version, as lists of positions.
+    std::map<std::pair<QByteArray, qint64>, QByteArray> stop;
+    std::map<std::pair<QByteArray, qint64>, QByteArray> start;
+    const auto add = [](auto& into, const Place& place) {
+        QByteArray& list = into[{place.order, place.from}];
+        list += (list.isEmpty() ? '[' : ',') + QByteArray::number(place.position);
+    };
+    while (found.next()) {
+        const auto replaced = place(0);
+        const auto kept = place(3);
+        const auto shown = replaced && (!kept || before(*replaced, *kept)) ? replaced : kept;
+        const auto first = place(6);
+        s.shownChange += int(first.has_value()) - int(shown.has_value());
+        if (shown && first && shown->order == first->order && shown->position == first->position
+            && shown->from == first->from)
+            continue;
+        if (shown)
+            add(stop, *shown);
+        if (first)
+            add(start, *first);
+    }
+    found.finish();
+    const QString rows = QStringLiteral(" WHERE account = ? AND source_order = ? AND live_from = ?"
+                                        " AND position IN (SELECT value FROM json_each(CAST(? AS TEXT)))");
+    for (const auto& [where, positions] : stop)
+        db.run(QStringLiteral("UPDATE phone_directory_records SET shown_until = ?") + rows,
+               {next, account, where.first, where.second, positions + ']'});
+    for (const auto& [where, positions] : start)
+        db.run(sql("UPDATE phone_directory_records SET shown_from = ?, shown_until = NEVER") + rows,
+               {next, account, where.first, where.second, positions + ']'});
+}
+
+void PhoneContactsModule::land(const std::shared_ptr<Staging>& staging)
+{
+    Staging& s = *staging;
+    const auto account = directoryOf(s.user);
+    const bool same = account && account->id == s.account.id && account->version == s.account.version;
+    const auto kept = same ? source(account->id, s.source.installation) : std::nullopt;
+    if (!kept || kept->generation != s.source.generation)
+        return abandon(staging, Response::error(404, QStringLiteral("No such source.")));
+    if (kept->revision != s.source.revision)
+        return abandon(staging, Response::error(409, QStringLiteral("The revision moved on.")));
+    // Counted against the directory as it stands now.
+    const qsizetype growth = s.body ? keptBytes(*s.body) - kept->bytes : -(rowBytes + kept->bytes);
+    if (s.body) {
+        if (auto refused = noRoom(growth))
+            return abandon(staging, *refused);
+    }
+    const StandInDatabase& db = server_->database();
+    StandInTransaction transaction(db);
+    if (s.body) {
+        db.run(QStringLiteral("UPDATE phone_directory_sources SET revision = ?, access = ?, updated_at = ?, count = ?,"
+                              " bytes = ? WHERE account = ? AND installation = ?"),
+               {kept->revision + 1, *s.body->access,
+                formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds),
+                s.body->written.count, qint64(keptBytes(*s.body)), account->id, uuidLower(kept->installation)});
+    } else {
+        db.run(QStringLiteral("DELETE FROM phone_directory_sources WHERE account = ? AND installation = ?"),
+               {account->id, uuidLower(kept->installation)});
+    }
+    db.run(QStringLiteral("UPDATE phone_directory_accounts SET version = ?, count = count + ? WHERE id = ?"),
+           {s.version(), s.shownChange, account->id});
+    if (const auto failure = transaction.commit())
+        return abandon(staging, writeFailed(*failure));
+    totalBytes_ += growth;
+    if (s.body)
+        ++snapshotsAccepted;
+    if (s.wrote)
+        purge(account->id, kept->order);
+    s.answered = true;
+    s.later.send(status(s.user));
+    finish(staging);
+}
+
+void PhoneContactsModule::abandon(const std::shared_ptr<Staging>& staging, std::optional<Response> answer)
+{
+    Staging& s = *staging;
+    if (answer && !std::exchange(s.answered, true) && s.later.wanted())
+        s.later.send(*answer);
+    if (!s.wrote)
+        return finish(staging);
+    s.abandoned = true;
+    residue_.insert(s.account.id);
+    schedule(staging);
+}
+
+void PhoneContactsModule::clean(const std::shared_ptr<Staging>& staging)
+{
+    Staging& s = *staging;
+    const StandInDatabase& db = server_->database();
+    const qint64 account = s.account.id;
+    QElapsedTimer clock;
+    clock.start();
+    // What is read here belongs to the transaction too: a read that fails deletes nothing.
+    StandInTransaction transaction(db);
+    QSqlQuery at = db.run(QStringLiteral("SELECT version FROM phone_directory_accounts WHERE id = ?"), {account});
+    const std::optional<qint64> version = at.next() ? std::optional(at.value(0).toLongLong()) : std::nullopt;
+    at.finish();
+    // Of an account that is gone every row goes anyway.
+    bool through = !version;
+    while (!through) {
+        const auto upTo = keyAfter(account, std::nullopt, s.cleaned, recordsPerChunk);
+        const auto [where, values] = rowsOf(account, std::nullopt, s.cleaned, upTo);
+        const QVariantList bound = values + QVariantList{*version};
+        db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM"
+                              " phone_directory_records WHERE ")
+                   + where + QStringLiteral(" AND live_from > ?)"),
+               bound);
+        db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE ") + where
+                   + QStringLiteral(" AND live_from > ?"),
+               bound);
+        for (const char* column : {"live_until", "shown_until", "shown_from"})
+            db.run(sql("UPDATE phone_directory_records SET %1 = NEVER WHERE ").arg(QLatin1String(column)) + where
+                       + sql(" AND %1 > ? AND %1 < NEVER").arg(QLatin1String(column)),
+                   bound);
+        s.cleaned = upTo;
+        through = !upTo;
+        if (clock.elapsed() >= sliceMs || transaction.failure())
+            break;
+    }
+    if (const auto failure = transaction.commit()) {
+        // It stays for the account's next change, or the next open, to take back.
+        qWarning("[StandIn] What a change to the directory wrote was not taken back: %s",
+                 qPrintable(failure->error.text()));
+        if (s.cleanFirst && !std::exchange(s.answered, true) && s.later.wanted())
+            s.later.send(writeFailed(*failure));
+        return finish(staging);
+    }
+    if (!through)
+        return schedule(staging);
+    residue_.erase(account);
+    s.cleaned.reset();
+    if (std::exchange(s.cleanFirst, false) && !s.abandoned)
+        return schedule(staging);
+    finish(staging);
+}
+
+void PhoneContactsModule::finish(const std::shared_ptr<Staging>& staging)
+{
+    if (const auto done = std::exchange(staging->done, {}))
+        done();
+}
+
+void PhoneContactsModule::purge(qint64 account, std::optional<QByteArray> order)
+{
+    purges_.push_back(Purge{account, std::move(order), std::nullopt});
+    if (purges_.size() == 1)
+        inSlice([this] { purgeSlice(); });
+}
+
+void PhoneContactsModule::purgeSlice()
+{
+    Purge& purge = purges_.front();
+    const StandInDatabase& db = server_->database();
+    QElapsedTimer clock;
+    clock.start();
+    // What is read here belongs to the transaction too: a read that fails deletes nothing.
+    StandInTransaction transaction(db);
+    QSqlQuery at = db.run(QStringLiteral("SELECT version FROM phone_directory_accounts WHERE id = ?"), {purge.account});
+    // Of an account that is gone every row is dead; of one that stays, those no longer live at its version.
+    const QString dead = at.next() ? QStringLiteral(" AND live_until <= %1").arg(at.value(0).toLongLong()) : QString();
+    at.finish();
+    bool through = false;
+    while (!through) {
+        const auto upTo = keyAfter(purge.account, purge.order, purge.done, recordsPerChunk);
+        const auto [where, values] = rowsOf(purge.account, purge.order, purge.done, upTo);
+        db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN (SELECT body FROM"
+                              " phone_directory_records WHERE ")
+                   + where + dead + u')',
+               values);
+        db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE ") + where + dead, values);
+        purge.done = upTo;
+        through = !upTo;
+        if (clock.elapsed() >= sliceMs || transaction.failure())
+            break;
+    }
+    const auto failure = transaction.commit();
+    if (failure)
+        qWarning("[StandIn] Rows the directory no longer reads were not deleted, until the next open: %s",
+                 qPrintable(failure->error.text()));
+    if (failure || through)
+        purges_.pop_front();
+    if (!purges_.empty())
+        inSlice([this] { purgeSlice(); });
 }
 
 std::optional<Response> PhoneContactsModule::noRoom(qsizetype bytes) const
@@ -798,8 +1352,7 @@ Response PhoneContactsModule::connect(const Request& request)
     StandInTransaction transaction(db);
     qint64 account = known ? known->id : 0;
     if (!known) {
-        const QSqlQuery made = db.run(
-            QStringLiteral("INSERT INTO phone_directory_accounts (user_id, count) VALUES (?, 0)"), {uuidLower(*user)});
+        const QSqlQuery made = db.run(QString::fromLatin1(newAccount), {uuidLower(*user)});
         account = made.lastInsertId().toLongLong();
     }
     if (fresh)
@@ -829,8 +1382,9 @@ void PhoneContactsModule::snapshot(const Request& request, Later later)
     KeptRecords before;
     QSqlQuery stored =
         server_->database().run(QStringLiteral("SELECT position, digest, bytes FROM phone_directory_records"
-                                               " WHERE account = ? AND source_order = ?"),
-                                {account->id, kept->order});
+                                               " WHERE account = ? AND source_order = ? AND live_from <= ?"
+                                               " AND ? < live_until"),
+                                {account->id, kept->order, account->version, account->version});
     while (stored.next()) {
         const auto position = size_t(stored.value(0).toLongLong());
         if (position >= before.size())
@@ -838,98 +1392,93 @@ void PhoneContactsModule::snapshot(const Request& request, Later later)
         before[position] = std::pair(stored.value(1).toLongLong(), qsizetype(stored.value(2).toLongLong()));
     }
     stored.finish();
-    // The body is read off this thread; what comes back is written against the source as it is then,
-    // and only while its client still waits.
-    QFuture<SnapshotBody> reading =
-        QtConcurrent::run(&reader_, [body = request.body, before = std::move(before), hook = whileReading] {
+    // The body is read off this thread; what comes back is written in its turn among the account's
+    // changes, against the source as it is then, and only while its client still waits.
+    QFuture<SnapshotBody> reading = QtConcurrent::run(
+        &reader_, [body = request.body, before = std::move(before), hook = whileReading, perChunk = recordsPerChunk] {
             if (hook)
                 hook();
             try {
-                return SnapshotReader::read(body, before);
+                return SnapshotReader::read(body, before, perChunk);
             } catch (...) {
                 SnapshotBody failed;
                 failed.failed = true;
                 return failed;
             }
         });
-    reading.then(&context_, [this, request, later = std::move(later), installation = *installation,
+    reading.then(&context_, [this, request, later = std::move(later), user = *user, installation = *installation,
                              generation = kept->generation, revision = kept->revision](SnapshotBody read) {
         if (!later.wanted())
             return;
-        if (auto answer = keep(request, installation, generation, revision, read))
-            later.send(*answer);
-        else
-            snapshot(request, later);
+        change(user, [this, request, later, installation, generation, revision,
+                      body = std::make_shared<SnapshotBody>(std::move(read))](std::function<void()> done) {
+            keep(request, later, installation, generation, revision, body, std::move(done));
+        });
     });
 }
 
-std::optional<Response> PhoneContactsModule::keep(const Request& request, const QUuid& installation,
-                                                  const QUuid& generation, qint64 revision, SnapshotBody& read)
+void PhoneContactsModule::keep(const Request& request, Later later, const QUuid& installation, const QUuid& generation,
+                               qint64 revision, std::shared_ptr<SnapshotBody> read, std::function<void()> done)
 {
-    if (read.failed)
-        return Response::error(500, QStringLiteral("The server could not save this."));
+    const auto answer = [&](const Response& response) {
+        later.send(response);
+        done();
+    };
+    if (!later.wanted())
+        return done();
+    if (read->failed)
+        return answer(Response::error(500, QStringLiteral("The server could not save this.")));
     const auto user = server_->authenticate(request);
     if (!user)
-        return Response::unauthenticated(request);
+        return answer(Response::unauthenticated(request));
     const auto account = directoryOf(*user);
     const auto kept = account ? source(account->id, installation) : std::nullopt;
     if (!kept)
-        return Response::error(404, QStringLiteral("No such source."));
-    if (!read.whole || !read.contacts || !read.revisionNumber || !read.access)
-        return Response::error(422, QStringLiteral("generation, revision, access and contacts are required."));
+        return answer(Response::error(404, QStringLiteral("No such source.")));
+    if (!read->whole || !read->contacts || !read->revisionNumber || !read->access)
+        return answer(Response::error(422, QStringLiteral("generation, revision, access and contacts are required.")));
     // What the address book let the application read: it knows no other access.
-    if (*read.access != u"full" && *read.access != u"limited")
-        return Response::error(422, QStringLiteral("access must be \"full\" or \"limited\"."));
-    if (parseUuid(read.generation.value_or(QString())) != kept->generation)
-        return Response::error(409, QStringLiteral("The generation was replaced."));
-    if (read.revision != kept->revision)
-        return Response::error(409, QStringLiteral("The revision moved on."));
-    if (!read.records)
-        return Response::error(422, QStringLiteral("Each contact must be an address-book record."));
+    if (*read->access != u"full" && *read->access != u"limited")
+        return answer(Response::error(422, QStringLiteral("access must be \"full\" or \"limited\".")));
+    if (parseUuid(read->generation.value_or(QString())) != kept->generation)
+        return answer(Response::error(409, QStringLiteral("The generation was replaced.")));
+    if (read->revision != kept->revision)
+        return answer(Response::error(409, QStringLiteral("The revision moved on.")));
+    if (!read->records)
+        return answer(Response::error(422, QStringLiteral("Each contact must be an address-book record.")));
     // Read against the records the source held then, which the same generation at the same revision
     // holds still; a body sent for where the source has moved to since is read again.
-    if (kept->generation != generation || kept->revision != revision)
-        return std::nullopt;
-    RecordTexts& records = read.written;
-    // The source keeps its access beside its records.
-    const qsizetype bytes = records.bytes + storedBytes(*read.access);
-    if (auto refused = noRoom(bytes - kept->bytes))
-        return *refused;
-    const StandInDatabase& db = server_->database();
-    StandInTransaction transaction(db);
-    replaceRecords(*account, kept->order, records.bodies, records.rows, records.count);
-    db.run(QStringLiteral("UPDATE phone_directory_sources SET revision = ?, access = ?, updated_at = ?, count = ?,"
-                          " bytes = ? WHERE account = ? AND installation = ?"),
-           {kept->revision + 1, *read.access,
-            formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds), records.count,
-            qint64(bytes), account->id, uuidLower(installation)});
-    if (const auto failure = transaction.commit())
-        return writeFailed(*failure);
-    totalBytes_ += bytes - kept->bytes;
-    ++snapshotsAccepted;
-    return status(*user);
+    if (kept->generation != generation || kept->revision != revision) {
+        snapshot(request, std::move(later));
+        return done();
+    }
+    if (auto refused = noRoom(keptBytes(*read) - kept->bytes))
+        return answer(*refused);
+    stage(request, std::move(later), std::move(done), *user, *account, *kept, std::move(read));
 }
 
-Response PhoneContactsModule::withdraw(const Request& request)
+void PhoneContactsModule::withdraw(const Request& request, Later later)
 {
     const auto user = server_->authenticate(request);
     if (!user)
-        return Response::unauthenticated(request);
-    const auto installation = parseUuid(request.params.value(QStringLiteral("installation")));
-    const auto generation = parseUuid(request.params.value(QStringLiteral("generation")));
-    const auto account = installation ? directoryOf(*user) : std::nullopt;
-    const auto kept = account ? source(account->id, *installation) : std::nullopt;
-    if (!kept || kept->generation != generation)
-        return Response::error(404, QStringLiteral("No such source."));
-    const StandInDatabase& db = server_->database();
-    StandInTransaction transaction(db);
-    replaceRecords(*account, kept->order, QByteArrayLiteral("[]"), QByteArrayLiteral("[]"), 0);
-    db.run(QStringLiteral("DELETE FROM phone_directory_sources WHERE account = ? AND installation = ?"),
-           {account->id, uuidLower(*installation)});
-    if (const auto failure = transaction.commit())
-        return writeFailed(*failure);
-    totalBytes_ -= rowBytes + kept->bytes;
-    return status(*user);
+        return later.send(Response::unauthenticated(request));
+    change(*user, [this, request, later = std::move(later), user = *user](std::function<void()> done) {
+        const auto answer = [&](const Response& response) {
+            later.send(response);
+            done();
+        };
+        if (!later.wanted())
+            return done();
+        if (!server_->authenticate(request))
+            return answer(Response::unauthenticated(request));
+        const auto installation = parseUuid(request.params.value(QStringLiteral("installation")));
+        const auto generation = parseUuid(request.params.value(QStringLiteral("generation")));
+        const auto account = installation ? directoryOf(user) : std::nullopt;
+        const auto kept = account ? source(account->id, *installation) : std::nullopt;
+        if (!kept || kept->generation != generation)
+            return answer(Response::error(404, QStringLiteral("No such source.")));
+        stage(request, later, std::move(done), user, *account, *kept, nullptr);
+    });
 }
 
 Response PhoneContactsModule::disconnect(const Request& request)
@@ -943,17 +1492,16 @@ Response PhoneContactsModule::disconnect(const Request& request)
     qsizetype freed = rowBytes;
     for (const Kept& kept : sources(account->id))
         freed += rowBytes + kept.bytes;
+    // The account's records go with it at once for every read; their rows are deleted after.
     const StandInDatabase& db = server_->database();
     StandInTransaction transaction(db);
-    db.run(QStringLiteral("DELETE FROM phone_directory_bodies WHERE id IN"
-                          " (SELECT body FROM phone_directory_records WHERE account = ?)"),
-           {account->id});
-    db.run(QStringLiteral("DELETE FROM phone_directory_records WHERE account = ?"), {account->id});
     db.run(QStringLiteral("DELETE FROM phone_directory_sources WHERE account = ?"), {account->id});
     db.run(QStringLiteral("DELETE FROM phone_directory_accounts WHERE id = ?"), {account->id});
     if (const auto failure = transaction.commit())
         return writeFailed(*failure);
     totalBytes_ -= freed;
+    residue_.erase(account->id);
+    purge(account->id, std::nullopt);
     return status(*user);
 }
 
@@ -975,21 +1523,19 @@ Response PhoneContactsModule::directory(const Request& request)
             return q.next() ? q.value(0).toByteArray() : QByteArray();
         };
         const bool all = needle.isEmpty();
-        const QString filter = all ? QString() : QStringLiteral(" AND instr(search, ?) > 0");
-        QVariantList values{account->id};
+        const QString shown = QStringLiteral(" WHERE account = ? AND shown_from <= ? AND ? < shown_until")
+                              + (all ? QString() : QStringLiteral(" AND instr(search, ?) > 0"));
+        QVariantList values{account->id, account->version, account->version};
         if (!all)
             values << needle;
         if (all) {
             count = account->count;
         } else {
-            QSqlQuery q = db.run(
-                QStringLiteral("SELECT COUNT(*) FROM phone_directory_records WHERE account = ? AND shown = 1") + filter,
-                values);
+            QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*) FROM phone_directory_records") + shown, values);
             count = q.next() ? q.value(0).toLongLong() : 0;
         }
-        QSqlQuery q = db.run(QStringLiteral("SELECT body FROM phone_directory_records WHERE account = ?"
-                                            " AND shown = 1")
-                                 + filter + QStringLiteral(" ORDER BY source_order, position LIMIT ? OFFSET ?"),
+        QSqlQuery q = db.run(QStringLiteral("SELECT body FROM phone_directory_records") + shown
+                                 + QStringLiteral(" ORDER BY source_order, position LIMIT ? OFFSET ?"),
                              values + QVariantList{pageSize, offset});
         std::vector<qint64> bodies;
         while (q.next())
@@ -1023,12 +1569,16 @@ Response PhoneContactsModule::contact(const Request& request)
         return Response::unauthenticated(request);
     const QString id = request.params.value(QStringLiteral("id"));
     if (const auto account = directoryOf(*user)) {
-        // An identifier's first record is the one the directory shows.
+        // An identifier's first record live now is the one the directory shows: the first of those a change
+        // being written replaces, or of the others.
+        const QString columns = QStringLiteral("source_order, position, body");
+        const QString identifier = QStringLiteral("?");
         QSqlQuery q = server_->database().run(
-            QStringLiteral("SELECT b.json FROM phone_directory_records r INDEXED BY phone_directory_by_identifier"
-                           " JOIN phone_directory_bodies b ON b.id = r.body"
-                           " WHERE r.account = ? AND r.identifier = ? AND r.shown = 1"),
-            {account->id, id});
+            QStringLiteral("SELECT b.json FROM (SELECT * FROM (") + firstRow(columns, identifier, QStringLiteral("= ?"))
+                + QStringLiteral(") UNION ALL SELECT * FROM (")
+                + firstRow(columns, identifier, sql("= NEVER AND live_from <= ?"))
+                + QStringLiteral(") ORDER BY 1, 2 LIMIT 1) f JOIN phone_directory_bodies b ON b.id = f.body"),
+            {account->id, id, account->version + 1, account->id, id, account->version});
         if (q.next())
             return jsonText(q.value(0).toByteArray());
     }

@@ -9,6 +9,7 @@
 #include "tests/standin/FullDisk.h"
 #include "tests/standin/TestDisk.h"
 #include "tests/support/Http.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,32 @@ struct StandInOnFile {
                     const QByteArray& body = {}) const
     {
         return http(method, QUrl(server->baseUrl().toString() + path), body, headers);
+    }
+    // Connects the installation to the directory: its generation, empty when refused.
+    QString connect(const Headers& headers, const QUuid& installation) const
+    {
+        const auto connected = send(
+            "POST", QStringLiteral("/api/v1/contacts/connect"), headers,
+            QJsonDocument(QJsonObject{{"installation_id", uuidUpper(installation)}}).toJson(QJsonDocument::Compact));
+        for (const QJsonValue& source : connected.json().value("sources").toArray())
+            if (source.toObject().value("installation_id").toString() == uuidUpper(installation))
+                return source.toObject().value("generation").toString();
+        return {};
+    }
+    HttpResult upload(const Headers& headers, const QUuid& installation, const QString& generation,
+                      const QJsonArray& contacts, int revision) const
+    {
+        return send("POST", "/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot", headers,
+                    QJsonDocument(QJsonObject{{"generation", generation},
+                                              {"revision", revision},
+                                              {"access", "full"},
+                                              {"contacts", contacts}})
+                        .toJson(QJsonDocument::Compact));
+    }
+    // The name of the record the directory shows for the identifier.
+    QString shownName(const Headers& headers, const QString& identifier) const
+    {
+        return send("GET", "/api/v1/contacts/directory/" + identifier, headers).json().value("name").toString();
     }
     standin::ContactsModule& contacts() { return server->module<standin::ContactsModule>(); }
     standin::PhoneContactsModule& directory() { return server->module<standin::PhoneContactsModule>(); }
@@ -246,79 +273,232 @@ TEST(ContactsStorage, EachContactIsCountedAsItIsStored)
     }
 }
 
-// A snapshot whose write does not land whole, however far it got, is answered with an error and leaves
-// the directory, its counts and the source's revision as they were, in this run and the next.
+// Rows of the account in the directory's tables: its records, and their texts.
+std::pair<qint64, qint64> directoryRows(const standin::StandInDatabase& db, const QUuid& user)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*), COUNT(b.id) FROM phone_directory_records r"
+                                        " JOIN phone_directory_accounts a ON a.id = r.account"
+                                        " LEFT JOIN phone_directory_bodies b ON b.id = r.body WHERE a.user_id = ?"),
+                         {uuidLower(user)});
+    return q.next() ? std::pair(q.value(0).toLongLong(), q.value(1).toLongLong()) : std::pair(-1LL, -1LL);
+}
+
+qint64 rowsOf(const standin::StandInDatabase& db, const char* table)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// A snapshot whose write does not land whole, at whichever slice it stopped, is answered with an error and
+// leaves the directory, its counts and the source's revision as they were, in this run and the next;
+// what it wrote is taken back by the account's next change at the latest, which lands whole.
 TEST(ContactsStorage, ASnapshotThatIsNotKeptLeavesTheDirectoryAsItWas)
 {
+    using Step = standin::PhoneContactsModule::Step;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
-    Headers headers;
-    const QUuid installation = QUuid::createUuid();
-    QString generation;
     QJsonArray large;
     for (int n = 0; n < 400; ++n)
         large.append(record(QStringLiteral("large/%1").arg(n), QString(1000, u'l')));
-    const auto upload = [&](const StandInOnFile& run, const QJsonArray& contacts, int revision) {
-        return run.send("POST", "/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot", headers,
-                        QJsonDocument(QJsonObject{{"generation", generation},
-                                                  {"revision", revision},
-                                                  {"access", "full"},
-                                                  {"contacts", contacts}})
-                            .toJson(QJsonDocument::Compact));
+    // A small snapshot fits where the first one was: only the last steps find no room.
+    const QJsonArray small{record("large/0", "Cleo"), record("b", "Bram")};
+    struct Case {
+        const char* name;
+        std::function<void(const standin::StandInDatabase&)> fill;
+        std::optional<Step> at = {}; // the fill comes before this slice of the write, not before the upload
+        int nth = 1;
+        QJsonArray contacts = {};
+        int status = 507;
     };
-    QByteArray status;
-    QByteArray directory;
+    const Case cases[] = {
+        {"no room for the records", [](const auto& db) { leaveRoomFor(db, 2); }, {}, 1, large},
+        {"no room halfway through the records", [](const auto& db) { fillDisk(db, "phone_directory_bodies"); },
+         Step::records, 3, large},
+        {"no room while marking what shows", [](const auto& db) { fillDisk(db, "phone_directory_records"); },
+         Step::shown, 2, large},
+        {"no room for the source's change",
+         [](const auto& db) { fillDisk(db, "phone_directory_sources"); },
+         {},
+         1,
+         small},
+        {"no room for the account's count",
+         [](const auto& db) { fillDisk(db, "phone_directory_accounts"); },
+         {},
+         1,
+         small},
+        {"the database refuses writes",
+         [](const auto& db) { db.run(QStringLiteral("PRAGMA query_only = ON")); },
+         {},
+         1,
+         small,
+         500},
+        {"the database refuses writes halfway",
+         [](const auto& db) { db.run(QStringLiteral("PRAGMA query_only = ON")); }, Step::records, 2, large, 500},
+    };
+    struct Account {
+        Headers headers;
+        QUuid user;
+        QUuid installation;
+        QString generation;
+        QByteArray status; // as the last snapshot left it
+        QByteArray directory;
+    };
+    std::vector<Account> accounts;
+    const auto upload = [](const StandInOnFile& run, const Account& account, const QJsonArray& contacts, int revision) {
+        return run.upload(account.headers, account.installation, account.generation, contacts, revision);
+    };
+    const auto read = [](const StandInOnFile& run, Account& account) {
+        account.status = run.send("GET", QStringLiteral("/api/v1/contacts"), account.headers).body;
+        account.directory = run.send("GET", QStringLiteral("/api/v1/contacts/directory"), account.headers).body;
+    };
     {
         StandInOnFile first(path);
-        headers = headersFor(first.server->accounts().signIn(QStringLiteral("+15551240001")));
-        const auto connected = first.send(
-            "POST", QStringLiteral("/api/v1/contacts/connect"), headers,
-            QJsonDocument(QJsonObject{{"installation_id", uuidUpper(installation)}}).toJson(QJsonDocument::Compact));
-        ASSERT_EQ(connected.status, 200);
-        generation = connected.json().value("sources").toArray().first().toObject().value("generation").toString();
-        ASSERT_EQ(upload(first, {record("a", "Ada"), record("b", "Bram")}, 0).status, 200);
-        status = first.send("GET", QStringLiteral("/api/v1/contacts"), headers).body;
-        directory = first.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body;
-        const qsizetype bytes = first.directory().totalBytes();
-        const int accepted = first.directory().snapshotsAccepted;
-
-        // A small snapshot fits where the first one was: only the last steps find no room.
-        const QJsonArray small{record("large/0", "Cleo"), record("b", "Bram")};
-        struct Case {
-            const char* name;
-            std::function<void()> fill;
-            QJsonArray contacts;
-            int status;
-        };
-        const Case cases[] = {
-            {"no room for the records", [&] { leaveRoomFor(first.database(), 2); }, large, 507},
-            {"no room for the source's change", [&] { fillDisk(first.database(), "phone_directory_sources"); }, small,
-             507},
-            {"no room for the account's count", [&] { fillDisk(first.database(), "phone_directory_accounts"); }, small,
-             507},
-            {"the database refuses writes", [&] { first.database().run(QStringLiteral("PRAGMA query_only = ON")); },
-             small, 500},
-        };
+        // One step a slice: each case stops the write at a slice of its own.
+        first.directory().recordsPerChunk = 64;
+        first.directory().sliceMs = 0;
+        int phone = 0;
         for (const Case& c : cases) {
-            c.fill();
-            const auto refused = upload(first, c.contacts, 1);
+            // An account of its own, holding a snapshot of two.
+            Account account;
+            const QString token =
+                first.server->accounts().signIn(QStringLiteral("+155512401%1").arg(phone++, 2, 10, QLatin1Char('0')));
+            account.headers = headersFor(token);
+            account.user = *first.server->accounts().userForToken(token);
+            account.installation = QUuid::createUuid();
+            account.generation = first.connect(account.headers, account.installation);
+            ASSERT_FALSE(account.generation.isEmpty()) << c.name;
+            ASSERT_EQ(upload(first, account, {record("a", "Ada"), record("b", "Bram")}, 0).status, 200) << c.name;
+            read(first, account);
+            const qsizetype bytes = first.directory().totalBytes();
+            const int accepted = first.directory().snapshotsAccepted;
+
+            // What the cases before freed would leave the full disk room.
+            ASSERT_TRUE(first.database().run(QStringLiteral("VACUUM")).isActive());
+            int seen = 0;
+            if (c.at) {
+                first.directory().betweenSlices = [&](Step step, std::function<void()> next) {
+                    if (step == *c.at && ++seen == c.nth)
+                        c.fill(first.database());
+                    next();
+                };
+            } else {
+                c.fill(first.database());
+            }
+            const auto refused = upload(first, account, c.contacts, 1);
             EXPECT_EQ(refused.status, c.status) << c.name << ": " << refused.body.toStdString();
+            EXPECT_EQ(seen >= c.nth, c.at.has_value()) << c.name << ": stopped before the slice";
+            first.directory().betweenSlices = {};
+            // What it wrote is taken back, or stays where the disk has no room for that either.
+            ASSERT_TRUE(waitUntil([&] { return !first.directory().writing(); })) << c.name;
             clearDisk(first.database());
-            EXPECT_EQ(first.send("GET", QStringLiteral("/api/v1/contacts"), headers).body, status) << c.name;
-            EXPECT_EQ(first.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body, directory)
+            EXPECT_EQ(first.send("GET", QStringLiteral("/api/v1/contacts"), account.headers).body, account.status)
                 << c.name;
-            EXPECT_EQ(first.send("GET", QStringLiteral("/api/v1/contacts/directory/large%2F0"), headers).status, 404)
+            EXPECT_EQ(first.send("GET", QStringLiteral("/api/v1/contacts/directory"), account.headers).body,
+                      account.directory)
+                << c.name;
+            EXPECT_EQ(first.send("GET", QStringLiteral("/api/v1/contacts/directory/large%2F0"), account.headers).status,
+                      404)
                 << c.name;
             EXPECT_EQ(first.directory().totalBytes(), bytes) << c.name;
             EXPECT_EQ(first.directory().snapshotsAccepted, accepted) << c.name;
+
+            // With room again the next snapshot lands whole, and only its rows stay.
+            ASSERT_EQ(upload(first, account, small, 1).status, 200) << c.name;
+            const QJsonObject page =
+                first.send("GET", QStringLiteral("/api/v1/contacts/directory"), account.headers).json();
+            EXPECT_EQ(page.value("contacts").toArray(), small) << c.name;
+            EXPECT_EQ(page.value("count").toInteger(), 2) << c.name;
+            EXPECT_TRUE(waitUntil([&] { return directoryRows(first.database(), account.user) == std::pair(2LL, 2LL); }))
+                << c.name;
+            read(first, account);
+            accounts.push_back(account);
         }
     }
     StandInOnFile second(path);
-    EXPECT_EQ(second.send("GET", QStringLiteral("/api/v1/contacts"), headers).body, status);
-    EXPECT_EQ(second.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body, directory);
-    const auto taken = upload(second, large, 1);
+    for (const Account& account : accounts) {
+        EXPECT_EQ(second.send("GET", QStringLiteral("/api/v1/contacts"), account.headers).body, account.status);
+        EXPECT_EQ(second.send("GET", QStringLiteral("/api/v1/contacts/directory"), account.headers).body,
+                  account.directory);
+    }
+    EXPECT_EQ(rowsOf(second.database(), "phone_directory_records"), qint64(2 * accounts.size()));
+    EXPECT_EQ(rowsOf(second.database(), "phone_directory_bodies"), qint64(2 * accounts.size()));
+    const auto taken = upload(second, accounts.front(), large, 2);
     ASSERT_EQ(taken.status, 200);
     EXPECT_EQ(taken.json().value("count").toInteger(), 400);
+}
+
+// The child run of the kill test below finds the database, the session and the source its parent made.
+constexpr const char* killedSnapshot = "TESSARY_TEST_KILLED_SNAPSHOT";
+
+// A snapshot killed while it is written leaves nothing of it: the next run reads the directory, its counts
+// and the source as they were, holds no row of what was written, and takes the next snapshot whole.
+TEST(ContactsStorage, ASnapshotKilledWhileItIsWrittenLeavesNothingOfIt)
+{
+    using Step = standin::PhoneContactsModule::Step;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    const QStringList given = qEnvironmentVariable(killedSnapshot).split(u'\n');
+    QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    Headers headers;
+    QUuid installation;
+    QString generation;
+    QByteArray status;
+    QByteArray directory;
+    qsizetype bytes = 0;
+    QJsonArray large{record("b", "Bram, written again")};
+    for (int n = 0; n < 400; ++n)
+        large.append(record(QStringLiteral("large/%1").arg(n), QString(100, u'l')));
+    const auto upload = [&](const StandInOnFile& run, const QJsonArray& contacts, int revision) {
+        return run.upload(headers, installation, generation, contacts, revision);
+    };
+    if (given.size() == 4) {
+        path = given[0];
+        headers = headersFor(given[1]);
+        installation = QUuid(given[2]);
+        generation = given[3];
+    } else {
+        StandInOnFile first(path);
+        const QString token = first.server->accounts().signIn(QStringLiteral("+15551240004"));
+        headers = headersFor(token);
+        installation = QUuid::createUuid();
+        generation = first.connect(headers, installation);
+        ASSERT_FALSE(generation.isEmpty());
+        ASSERT_EQ(upload(first, {record("a", "Ada"), record("b", "Bram")}, 0).status, 200);
+        status = first.send("GET", QStringLiteral("/api/v1/contacts"), headers).body;
+        directory = first.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body;
+        bytes = first.directory().totalBytes();
+        qputenv(killedSnapshot, (path + u'\n' + token + u'\n' + installation.toString() + u'\n' + generation).toUtf8());
+    }
+    EXPECT_EXIT(
+        {
+            StandInOnFile child(path);
+            child.directory().recordsPerChunk = 64;
+            child.directory().sliceMs = 0;
+            int marked = 0;
+            // Every record written and some of what shows marked: the most a kill can leave behind.
+            child.directory().betweenSlices = [&](Step step, std::function<void()> next) {
+                if (step == Step::shown && ++marked == 3)
+                    std::raise(SIGKILL);
+                next();
+            };
+            upload(child, large, 1);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(killedSnapshot);
+
+    StandInOnFile after(path);
+    EXPECT_EQ(after.send("GET", QStringLiteral("/api/v1/contacts"), headers).body, status);
+    EXPECT_EQ(after.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body, directory);
+    EXPECT_EQ(after.shownName(headers, QStringLiteral("b")), QStringLiteral("Bram"));
+    EXPECT_EQ(after.directory().totalBytes(), bytes);
+    EXPECT_EQ(rowsOf(after.database(), "phone_directory_records"), 2);
+    EXPECT_EQ(rowsOf(after.database(), "phone_directory_bodies"), 2);
+    const auto taken = upload(after, large, 1);
+    ASSERT_EQ(taken.status, 200);
+    EXPECT_EQ(taken.json().value("count").toInteger(), 401);
+    EXPECT_EQ(after.shownName(headers, QStringLiteral("b")), QStringLiteral("Bram, written again"));
+    EXPECT_EQ(after.send("GET", QStringLiteral("/api/v1/contacts/directory/a"), headers).status, 404);
 }
 
 // The child run of the kill test below finds the database, the session and the contact its parent made.
@@ -474,9 +654,7 @@ TEST(ContactsStorage, AnEarlierRunsLayoutIsMovedOnOpen)
         names << shown.toObject().value("name").toString();
     EXPECT_EQ(names, (QStringList{"Lena", "From the laptop", "Dara"}));
     EXPECT_EQ(directory.value("updated_at").toString(), QStringLiteral("2025-02-02T03:04:05.000Z"));
-    EXPECT_EQ(
-        moved.send("GET", QStringLiteral("/api/v1/contacts/directory/shared"), headers).json().value("name").toString(),
-        QStringLiteral("From the laptop"));
+    EXPECT_EQ(moved.shownName(headers, QStringLiteral("shared")), QStringLiteral("From the laptop"));
     const QJsonObject status = moved.send("GET", QStringLiteral("/api/v1/contacts"), headers).json();
     EXPECT_EQ(status.value("count").toInteger(), 3);
     ASSERT_EQ(status.value("sources").toArray().size(), 2);
@@ -485,6 +663,82 @@ TEST(ContactsStorage, AnEarlierRunsLayoutIsMovedOnOpen)
     EXPECT_FALSE(moved.database()
                      .run(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name IN ('saved_contacts',"
                                          " 'phone_contact_sources', 'phone_contact_accounts')"))
+                     .next());
+}
+
+// The directory as the last layout kept it, one flag a record for whether it shows, is moved on open: it
+// reads, counts and changes as if it had been written now.
+TEST(ContactsStorage, TheLastLayoutOfTheDirectoryIsMovedOnOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    const QUuid laptop = QUuid::fromString(QStringLiteral("{11111111-0000-4000-8000-000000000000}"));
+    const QUuid desktop = QUuid::fromString(QStringLiteral("{22222222-0000-4000-8000-000000000000}"));
+    Headers headers;
+    QByteArray status;
+    QByteArray directory;
+    qsizetype bytes = 0;
+    QString generation; // the laptop's, connected last
+    {
+        StandInOnFile first(path);
+        headers = headersFor(first.server->accounts().signIn(QStringLiteral("+15551240005")));
+        for (const QUuid& installation : {desktop, laptop}) {
+            generation = first.connect(headers, installation);
+            ASSERT_EQ(first
+                          .upload(headers, installation, generation,
+                                  installation == desktop
+                                      ? QJsonArray{record("shared", "From the desktop"), record("d", "Dara")}
+                                      : QJsonArray{record("l", "Lena"), record("shared", "From the laptop")},
+                                  0)
+                          .status,
+                      200);
+        }
+        status = first.send("GET", QStringLiteral("/api/v1/contacts"), headers).body;
+        directory = first.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body;
+        bytes = first.directory().totalBytes();
+    }
+    {
+        // The same rows in the last layout, as that run wrote them.
+        standin::StandInDatabase db(path);
+        for (const char* statement : {
+                 "CREATE TABLE old_records (account INTEGER NOT NULL, source_order BLOB NOT NULL,"
+                 " position INTEGER NOT NULL, identifier TEXT NOT NULL, shown INTEGER NOT NULL, search TEXT NOT NULL,"
+                 " digest INTEGER NOT NULL, bytes INTEGER NOT NULL, body INTEGER NOT NULL,"
+                 " PRIMARY KEY (account, source_order, position)) WITHOUT ROWID",
+                 "INSERT INTO old_records SELECT r.account, r.source_order, r.position, r.identifier,"
+                 " r.shown_from <= a.version AND a.version < r.shown_until, r.search, r.digest, r.bytes, r.body"
+                 " FROM phone_directory_records r JOIN phone_directory_accounts a ON a.id = r.account"
+                 " WHERE r.live_from <= a.version AND a.version < r.live_until",
+                 "DROP TABLE phone_directory_records",
+                 "ALTER TABLE old_records RENAME TO phone_directory_records",
+                 "CREATE INDEX phone_directory_by_identifier ON phone_directory_records(account, identifier, shown)",
+                 "CREATE TABLE old_accounts (id INTEGER PRIMARY KEY, user_id TEXT NOT NULL UNIQUE,"
+                 " count INTEGER NOT NULL)",
+                 "INSERT INTO old_accounts SELECT id, user_id, count FROM phone_directory_accounts",
+                 "DROP TABLE phone_directory_accounts",
+                 "ALTER TABLE old_accounts RENAME TO phone_directory_accounts",
+             })
+            ASSERT_TRUE(db.run(QString::fromLatin1(statement)).isActive()) << statement;
+    }
+
+    StandInOnFile moved(path);
+    EXPECT_EQ(moved.send("GET", QStringLiteral("/api/v1/contacts"), headers).body, status);
+    EXPECT_EQ(moved.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).body, directory);
+    EXPECT_EQ(moved.shownName(headers, QStringLiteral("shared")), QStringLiteral("From the laptop"));
+    EXPECT_EQ(moved.directory().totalBytes(), bytes);
+    // Without its shared record the laptop leaves the desktop's to show.
+    const auto taken = moved.upload(headers, laptop, generation, {record("l", "Lena")}, 1);
+    ASSERT_EQ(taken.status, 200) << taken.body.toStdString();
+    EXPECT_EQ(taken.json().value("count").toInteger(), 3);
+    QStringList names;
+    for (const QJsonValue& shown :
+         moved.send("GET", QStringLiteral("/api/v1/contacts/directory"), headers).json().value("contacts").toArray())
+        names << shown.toObject().value("name").toString();
+    EXPECT_EQ(names, (QStringList{"Lena", "From the desktop", "Dara"}));
+    EXPECT_EQ(moved.shownName(headers, QStringLiteral("shared")), QStringLiteral("From the desktop"));
+    EXPECT_FALSE(moved.database()
+                     .run(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name IN ('phone_directory_records_shown',"
+                                         " 'phone_directory_by_identifier')"))
                      .next());
 }
 

@@ -5,6 +5,8 @@
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
+#include "StandInBackend/StandInDatabase.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSemaphore>
@@ -17,10 +19,13 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <deque>
 #include <map>
+#include <set>
 
 using namespace tessary;
 using standin::PhoneContactsModule;
+using Step = PhoneContactsModule::Step;
 using tessary::test::http;
 
 namespace {
@@ -94,8 +99,49 @@ protected:
     }
     PhoneContactsModule& module() { return server->module<PhoneContactsModule>(); }
 
+    // From now on each slice of a change waits, in order, until it is let go.
+    void holdSlices()
+    {
+        module().betweenSlices = [this](Step step, std::function<void()> next) {
+            waiting.emplace_back(step, std::move(next));
+        };
+    }
+    void letGoOne()
+    {
+        auto next = std::move(waiting.front().second);
+        waiting.pop_front();
+        next();
+    }
+    // Lets the slices go, as they come, until `done` holds.
+    bool letGoUntil(const std::function<bool()>& done)
+    {
+        return test::waitUntil([&] {
+            if (done())
+                return true;
+            if (!waiting.empty())
+                letGoOne();
+            return false;
+        });
+    }
+    qint64 rows(const char* table) const
+    {
+        QSqlQuery q = server->database().run(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    std::unique_ptr<QNetworkReply> sendDelete(const QString& path)
+    {
+        QNetworkRequest request(url(path));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        return std::unique_ptr<QNetworkReply>(manager.deleteResource(request));
+    }
+    static int status(const std::unique_ptr<QNetworkReply>& reply)
+    {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
     QString token;
     QNetworkAccessManager manager;
+    std::deque<std::pair<Step, std::function<void()>>> waiting;
 };
 
 // A snapshot is kept in the address-book record's shape: one of any other shape is refused, and what the
@@ -175,6 +221,8 @@ TEST_F(PhoneContactsRoutes, SnapshotsUnderNewInstallationsStayWithinTheTotal)
 // the snapshots change, go or come, each page, count and record is that list's.
 TEST_F(PhoneContactsRoutes, TheDirectoryIsTheSnapshotsInOrderEachIdentifierOnce)
 {
+    // Each change written a few records a step, as many steps a slice as fit its time.
+    module().recordsPerChunk = 7;
     const QUuid first = QUuid::fromString(QStringLiteral("{10000000-0000-4000-8000-000000000000}"));
     const QUuid second = QUuid::fromString(QStringLiteral("{20000000-0000-4000-8000-000000000000}"));
     std::map<QUuid, QJsonArray> snapshots;
@@ -576,9 +624,6 @@ TEST_F(PhoneContactsRoutes, SnapshotsSentTogetherLandInOrder)
         proceed.release();
     }
     ASSERT_TRUE(test::waitUntil([&] { return one->isFinished() && two->isFinished() && three->isFinished(); }));
-    const auto status = [](const std::unique_ptr<QNetworkReply>& reply) {
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    };
     EXPECT_EQ(status(one), 200);
     EXPECT_EQ(status(two), 409);
     EXPECT_EQ(status(three), 200);
@@ -667,6 +712,258 @@ TEST_F(PhoneContactsRoutes, ARecordIsCountedAsItIsStored)
     ASSERT_TRUE(stored.next());
     ASSERT_EQ(stored.value(0).toLongLong(), 2);
     EXPECT_EQ(module().totalBytes() - empty, 2 * PhoneContactsModule::recordBytes + stored.value(1).toLongLong());
+}
+
+// A snapshot is written in slices with the thread free between them: at each, /healthz and other clients,
+// writers too, are answered, and every read sees the directory as it was until the snapshot lands whole.
+TEST_F(PhoneContactsRoutes, OthersAreAnsweredWhileASnapshotIsWritten)
+{
+    module().recordsPerChunk = 2;
+    module().sliceMs = 0;
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    QJsonArray before;
+    QJsonArray after;
+    for (int n = 0; n < 7; ++n) {
+        before.append(record(QStringLiteral("p%1").arg(n), QStringLiteral("Before %1").arg(n)));
+        after.append(record(QStringLiteral("p%1").arg((n + 3) % 8), QStringLiteral("After %1").arg(n)));
+    }
+    ASSERT_EQ(upload(installation, *generation, before).status, 200);
+    const QByteArray directory = get("/api/v1/contacts/directory").body;
+    const QByteArray listed = get("/api/v1/contacts").body;
+    const QByteArray shown = get("/api/v1/contacts/directory/p1").body;
+    const QString other = server->accounts().signIn(QStringLiteral("+15550190001"));
+    const QList<QPair<QByteArray, QByteArray>> otherHeaders{{"Authorization", "Bearer " + other.toUtf8()},
+                                                            {"Content-Type", "application/json"}};
+
+    holdSlices();
+    const auto reply = send(installation, *generation, 1, after);
+    std::map<Step, int> slices;
+    int meanwhile = 0;
+    while (true) {
+        ASSERT_TRUE(test::waitUntil([&] { return !waiting.empty() || reply->isFinished(); }));
+        if (reply->isFinished())
+            break;
+        ++slices[waiting.front().first];
+        EXPECT_EQ(http("GET", url("/healthz")).status, 200);
+        EXPECT_EQ(http("POST", url("/api/v1/contacts/saved"),
+                       QByteArrayLiteral(R"({"name":"Saved meanwhile )") + QByteArray::number(meanwhile++) + "\"}",
+                       otherHeaders)
+                      .status,
+                  201);
+        EXPECT_EQ(http("POST", url("/api/v1/contacts/connect"),
+                       QJsonDocument(QJsonObject{{"installation_id", uuidUpper(QUuid::createUuid())}}).toJson(),
+                       otherHeaders)
+                      .status,
+                  200);
+        EXPECT_EQ(get("/api/v1/contacts/directory").body, directory);
+        EXPECT_EQ(get("/api/v1/contacts").body, listed);
+        EXPECT_EQ(get("/api/v1/contacts/directory/p1").body, shown);
+        EXPECT_EQ(get("/api/v1/contacts/directory/p7").status, 404);
+        EXPECT_FALSE(reply->isFinished());
+        letGoOne();
+    }
+    EXPECT_EQ(status(reply), 200);
+    // Seven records in four chunks, eight identifiers in four lists, and the switch.
+    EXPECT_EQ(slices[Step::records], 4);
+    EXPECT_EQ(slices[Step::shown], 4);
+    EXPECT_EQ(slices[Step::landing], 1);
+    EXPECT_EQ(get("/api/v1/contacts/directory").json().value("contacts").toArray(), after);
+    EXPECT_EQ(get("/api/v1/contacts").json().value("count").toInteger(), 7);
+    EXPECT_EQ(get("/api/v1/contacts/directory/p2").status, 404);
+    EXPECT_EQ(get("/api/v1/contacts/directory/p7").json().value("name").toString(), "After 4");
+    // The rows it replaced are deleted after.
+    ASSERT_TRUE(test::waitUntil([&] { return rows("phone_directory_records") == 7; }));
+    EXPECT_EQ(rows("phone_directory_bodies"), 7);
+}
+
+// What comes for the account while a snapshot is written waits its turn and lands after it, in order: a
+// snapshot for the next revision, a withdraw, a disconnect. A snapshot whose client is gone, or whose
+// account is deleted meanwhile, lands nothing and leaves nothing of it behind.
+TEST_F(PhoneContactsRoutes, WhatComesWhileASnapshotIsWrittenWaitsItsTurn)
+{
+    module().recordsPerChunk = 2;
+    module().sliceMs = 0;
+    const QJsonArray first{record("a", "Ada"), record("b", "Bram"), record("c", "Cleo"), record("d", "Dara")};
+    const QJsonArray next{record("a", "Ada"), record("e", "Emil")};
+    struct Case {
+        const char* name;
+        int after; // slices of the snapshot that land first
+        // Sent, or done, while the snapshot is held at its next slice.
+        std::function<std::unique_ptr<QNetworkReply>(const QUuid& installation, const QString& generation)> meanwhile;
+        int snapshot; // its answer, 0 for none
+        int answer; // the answer to what came meanwhile
+        QJsonArray shown; // what the directory shows after both
+        bool connected;
+        int accepted; // snapshots that landed
+    };
+    std::unique_ptr<QNetworkReply> reply;
+    const Case cases[] = {
+        {"a snapshot for the next revision", 1,
+         [&](const QUuid& installation, const QString& generation) { return send(installation, generation, 1, next); },
+         200, 200, next, true, 2},
+        {"a withdraw",
+         1,
+         [&](const QUuid& installation, const QString& generation) {
+             return sendDelete("/api/v1/contacts/sources/" + uuidUpper(installation) + "/" + generation);
+         },
+         200,
+         200,
+         {},
+         true,
+         1},
+        {"a disconnect",
+         1,
+         [&](const QUuid&, const QString&) { return sendDelete("/api/v1/contacts"); },
+         200,
+         200,
+         {},
+         false,
+         1},
+        {"the client gone",
+         3,
+         [&](const QUuid&, const QString&) {
+             reply->abort();
+             // Once this is answered the stand-in has seen the connection end.
+             EXPECT_EQ(http("GET", url("/healthz")).status, 200);
+             return std::unique_ptr<QNetworkReply>();
+         },
+         0,
+         0,
+         {},
+         true,
+         0},
+        {"the account deleted",
+         3,
+         [&](const QUuid&, const QString&) { return sendDelete("/me"); },
+         401,
+         200,
+         {},
+         true,
+         0},
+    };
+    for (const Case& c : cases) {
+        module().betweenSlices = {};
+        const QUuid installation = QUuid::createUuid();
+        const auto generation = connect(installation);
+        ASSERT_TRUE(generation) << c.name;
+        const int accepted = module().snapshotsAccepted;
+        holdSlices();
+        reply = send(installation, *generation, 0, first);
+        for (int n = 0; n <= c.after; ++n) {
+            ASSERT_TRUE(test::waitUntil([&] { return !waiting.empty(); })) << c.name;
+            if (n < c.after)
+                letGoOne();
+        }
+        const auto other = c.meanwhile(installation, *generation);
+        // Unanswered, the snapshot is through once it has landed or what it wrote is taken back.
+        ASSERT_TRUE(letGoUntil([&] {
+            return reply->isFinished() && (!other || other->isFinished())
+                   && (c.snapshot || module().snapshotsAccepted != accepted || rows("phone_directory_records") == 0);
+        })) << c.name;
+        if (c.snapshot)
+            EXPECT_EQ(status(reply), c.snapshot) << c.name;
+        if (other)
+            EXPECT_EQ(status(other), c.answer) << c.name;
+        EXPECT_EQ(module().snapshotsAccepted - accepted, c.accepted) << c.name;
+        if (c.snapshot == 401)
+            break;
+        const QJsonObject page = get("/api/v1/contacts/directory").json();
+        EXPECT_EQ(page.value("connected").toBool(), c.connected) << c.name;
+        EXPECT_EQ(page.value("contacts").toArray(), c.shown) << c.name;
+        EXPECT_EQ(get("/api/v1/contacts").json().value("count").toInteger(), c.shown.size()) << c.name;
+        // Only what lands stays: no row staged, replaced or left by a disconnect remains.
+        EXPECT_TRUE(letGoUntil([&] { return waiting.empty() && rows("phone_directory_records") == c.shown.size(); }))
+            << c.name;
+        EXPECT_EQ(rows("phone_directory_bodies"), c.shown.size()) << c.name;
+        // The next case starts from nothing.
+        module().betweenSlices = {};
+        ASSERT_EQ(http("DELETE", url("/api/v1/contacts"), {}, headers()).status, 200) << c.name;
+        ASSERT_TRUE(test::waitUntil([&] { return rows("phone_directory_records") == 0; })) << c.name;
+        EXPECT_EQ(module().totalBytes(), 0) << c.name;
+    }
+    // A snapshot of an account deleted meanwhile is counted for nothing and leaves nothing.
+    EXPECT_EQ(module().totalBytes(), 2 * PhoneContactsModule::rowBytes);
+    EXPECT_TRUE(letGoUntil([&] { return waiting.empty() && rows("phone_directory_records") == 0; }));
+    EXPECT_EQ(rows("phone_directory_bodies"), 0);
+}
+
+// The room a snapshot takes is counted as the directory stands when it lands: one that fitted when it came
+// is refused with 413 once another account's snapshot has taken the room meanwhile, and leaves nothing.
+TEST_F(PhoneContactsRoutes, ASnapshotIsCountedAgainstTheRoomLeftWhenItLands)
+{
+    // Few records with long names: nearly the largest body, counted for about twice its size.
+    const auto big = [](const QString& generation, const char* prefix) {
+        QByteArray contacts = "[";
+        const QByteArray name(16 * 1024, 'n');
+        for (int n = 0; contacts.size() < PhoneContactsModule::maxSnapshotBytes - 20 * 1024; ++n) {
+            if (n)
+                contacts += ',';
+            contacts += R"({"identifier":")" + QByteArray(prefix) + QByteArray::number(n) + R"(","name":")" + name
+                        + R"(","given_name":"","family_name":"","nickname":"","company":"","phones":[],"emails":[],)"
+                          R"("addresses":[],"relationships":[]})";
+        }
+        return R"({"generation":")" + generation.toUtf8() + R"(","revision":0,"access":"full","contacts":)" + contacts
+               + "]}";
+    };
+    const auto post = [&](const QString& token, const QUuid& installation, const QByteArray& body) {
+        QNetworkRequest request(url("/api/v1/contacts/sources/" + uuidUpper(installation) + "/snapshot"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        return std::unique_ptr<QNetworkReply>(manager.post(request, body));
+    };
+    // The account holds a snapshot already, a fifth of the room.
+    const QUuid kept = QUuid::createUuid();
+    const auto keptGeneration = connect(kept);
+    ASSERT_TRUE(keptGeneration);
+    QJsonArray some;
+    for (int n = 0; n < 64; ++n)
+        some.append(record(QStringLiteral("k%1").arg(n), QString(100 * 1024, u'k')));
+    ASSERT_EQ(upload(kept, *keptGeneration, some).status, 200);
+    const QUuid installation = QUuid::createUuid();
+    const auto generation = connect(installation);
+    ASSERT_TRUE(generation);
+    const QByteArray listed = get("/api/v1/contacts").body;
+
+    holdSlices();
+    const auto mine = post(token, installation, big(*generation, "m"));
+    ASSERT_TRUE(test::waitUntil([&] { return !waiting.empty(); }));
+    // Another account's, of the same size, comes and lands while the first is held.
+    const QString other = server->accounts().signIn(QStringLiteral("+15550190002"));
+    const QUuid theirs = QUuid::createUuid();
+    const auto connected = http("POST", url("/api/v1/contacts/connect"),
+                                QJsonDocument(QJsonObject{{"installation_id", uuidUpper(theirs)}}).toJson(),
+                                {{"Authorization", "Bearer " + other.toUtf8()}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(connected.status, 200);
+    const auto landed =
+        post(other, theirs,
+             big(connected.json().value("sources").toArray().at(0).toObject().value("generation").toString(), "t"));
+    // Its slices come after the first one's held slice.
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (waiting.size() > 1) {
+            auto next = std::move(waiting[1].second);
+            waiting.erase(waiting.begin() + 1);
+            next();
+        }
+        return landed->isFinished();
+    }));
+    ASSERT_EQ(status(landed), 200);
+    const qsizetype taken = module().totalBytes();
+    ASSERT_LT(taken, PhoneContactsModule::maxTotalBytes);
+
+    ASSERT_TRUE(letGoUntil([&] { return mine->isFinished(); }));
+    EXPECT_EQ(status(mine), 413);
+    EXPECT_EQ(module().totalBytes(), taken);
+    EXPECT_EQ(get("/api/v1/contacts").body, listed);
+    EXPECT_EQ(module().snapshotsAccepted, 2);
+    // Nothing of it stays: the two snapshots' rows and nothing more.
+    const qint64 landedRows = http("GET", url("/api/v1/contacts"), {}, {{"Authorization", "Bearer " + other.toUtf8()}})
+                                  .json()
+                                  .value("count")
+                                  .toInteger();
+    EXPECT_TRUE(letGoUntil([&] { return waiting.empty() && rows("phone_directory_records") == 64 + landedRows; }));
+    EXPECT_EQ(rows("phone_directory_bodies"), 64 + landedRows);
 }
 
 } // namespace
