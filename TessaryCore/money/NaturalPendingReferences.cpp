@@ -91,6 +91,24 @@ std::vector<int> setAsideNumbers(const QByteArray& folder, const QByteArray& ste
     return out;
 }
 
+// Gives a file a new name, never over another file. Where the file system does not know the flag (network
+// file systems refuse it with EINVAL), a second name then the first one gone does the same: the link fails
+// on a name that is taken.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
+        return false;
+    if (::unlink(from.constData()) == 0)
+        return true;
+    // Both names would count: the new one goes again.
+    ::unlink(to.constData());
+    return false;
+}
+
 // Renames the names set aside to the lowest numbers, oldest still first, once the highest is too near the
 // last number (a name planted there), so that the names made next are counted, and trimmed, too.
 std::vector<int> renumbered(const QByteArray& folder, const QByteArray& stem, std::vector<int> taken)
@@ -103,7 +121,7 @@ std::vector<int> renumbered(const QByteArray& folder, const QByteArray& stem, st
             const QByteArray from = folder + '/' + setAsideName(stem, n);
             const QByteArray to = folder + '/' + setAsideName(stem, next);
             // Never over another name: a name made meanwhile stays, and so does this one.
-            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            if (!renameWithoutReplacing(from, to))
                 break;
         }
         ++next;

@@ -9,12 +9,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+
+#include <dlfcn.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +28,22 @@
 
 using namespace tessary;
 using namespace tessary::test;
+
+namespace {
+// Set, the file system refuses RENAME_NOREPLACE, as network file systems do.
+std::atomic<bool> noReplaceRefused{false};
+} // namespace
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    if (noReplaceRefused && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    using Real = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
+    return real(fromFolder, from, toFolder, to, flags);
+}
 
 namespace {
 
@@ -659,64 +681,72 @@ TEST(NaturalPendingReferences, SettingAsideBesideAPlantedHighNumberKeepsForgetti
     };
     const QString key = NaturalMoneyStore::pendingKey(ana, base);
     const int files = int(NaturalPendingReferences::keptSetAside) + 8;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.planted);
-        QTemporaryDir folder;
-        const QString path = folder.filePath("natural-money-pending.json");
-        const auto plant = [](const QString& at, const QByteArray& bytes) {
-            QFile::remove(at);
-            QFile out(at);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
-        };
-        ASSERT_NO_FATAL_FAILURE(plant(folder.filePath(c.planted), "planted"));
-        NaturalPendingReferences references(path);
-        for (int i = 0; i < files; ++i) {
-            ASSERT_NO_FATAL_FAILURE(plant(path, "unreadable " + QByteArray::number(i)));
-            ASSERT_TRUE(references.remove(key)) << "forgetting the file " << i;
-            ASSERT_FALSE(references.saved(key).unreadable) << i;
+    for (const auto& c : cases)
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(c.planted) + (refused ? ", the file system refusing RENAME_NOREPLACE" : ""));
+            noReplaceRefused = refused;
+            const auto restore = qScopeGuard([] { noReplaceRefused = false; });
+            QTemporaryDir folder;
+            const QString path = folder.filePath("natural-money-pending.json");
+            const auto plant = [](const QString& at, const QByteArray& bytes) {
+                QFile::remove(at);
+                QFile out(at);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(bytes);
+            };
+            ASSERT_NO_FATAL_FAILURE(plant(folder.filePath(c.planted), "planted"));
+            NaturalPendingReferences references(path);
+            for (int i = 0; i < files; ++i) {
+                ASSERT_NO_FATAL_FAILURE(plant(path, "unreadable " + QByteArray::number(i)));
+                ASSERT_TRUE(references.remove(key)) << "forgetting the file " << i;
+                ASSERT_FALSE(references.saved(key).unreadable) << i;
+            }
+            QSet<QByteArray> kept;
+            for (const QString& aside : QDir(folder.path()).entryList({QStringLiteral("*.unreadable*")}, QDir::Files))
+                if (aside != QLatin1String(c.planted) || c.counted)
+                    kept.insert(contents(folder.filePath(aside)));
+            QSet<QByteArray> newest;
+            for (int i = files - int(NaturalPendingReferences::keptSetAside); i < files; ++i)
+                newest.insert("unreadable " + QByteArray::number(i));
+            EXPECT_EQ(kept, newest) << "only the newest few are kept, the planted name trimmed as the oldest";
+            EXPECT_EQ(QFileInfo::exists(folder.filePath(c.planted)), !c.counted);
+            if (!c.counted) {
+                EXPECT_EQ(contents(folder.filePath(c.planted)), QByteArray("planted"));
+            }
         }
-        QSet<QByteArray> kept;
-        for (const QString& aside : QDir(folder.path()).entryList({QStringLiteral("*.unreadable*")}, QDir::Files))
-            if (aside != QLatin1String(c.planted) || c.counted)
-                kept.insert(contents(folder.filePath(aside)));
-        QSet<QByteArray> newest;
-        for (int i = files - int(NaturalPendingReferences::keptSetAside); i < files; ++i)
-            newest.insert("unreadable " + QByteArray::number(i));
-        EXPECT_EQ(kept, newest) << "only the newest few are kept, the planted name trimmed as the oldest";
-        EXPECT_EQ(QFileInfo::exists(folder.filePath(c.planted)), !c.counted);
-        if (!c.counted) {
-            EXPECT_EQ(contents(folder.filePath(c.planted)), QByteArray("planted"));
-        }
-    }
 }
 
 // Renumbered beside a name planted at the last number counted: the names set aside are then the plain one,
 // "-2", "-3"…, oldest first, and the file set aside now comes after them.
 TEST(NaturalPendingReferences, RenumberingPutsTheOldestUnderThePlainName)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("natural-money-pending.json");
-    const QString stem = path + QStringLiteral(".unreadable");
-    const auto plant = [](const QString& at, const QByteArray& bytes) {
-        QFile out(at);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    };
-    ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-999999999"), "newest"));
-    ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-4"), "oldest"));
-    ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-999999990"), "older"));
-    ASSERT_NO_FATAL_FAILURE(plant(path, "does not read"));
-    NaturalPendingReferences references(path);
-    ASSERT_TRUE(references.remove(NaturalMoneyStore::pendingKey(ana, base)));
-    QStringList names;
-    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.unreadable*")}, QDir::Files))
-        names << name + u'=' + QString::fromUtf8(contents(folder.filePath(name)));
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"natural-money-pending.json.unreadable-2=older",
-                                  "natural-money-pending.json.unreadable-3=newest",
-                                  "natural-money-pending.json.unreadable-4=does not read",
-                                  "natural-money-pending.json.unreadable=oldest"}));
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the file system refusing RENAME_NOREPLACE" : "");
+        noReplaceRefused = refused;
+        const auto restore = qScopeGuard([] { noReplaceRefused = false; });
+        QTemporaryDir folder;
+        const QString path = folder.filePath("natural-money-pending.json");
+        const QString stem = path + QStringLiteral(".unreadable");
+        const auto plant = [](const QString& at, const QByteArray& bytes) {
+            QFile out(at);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        };
+        ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-999999999"), "newest"));
+        ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-4"), "oldest"));
+        ASSERT_NO_FATAL_FAILURE(plant(stem + QStringLiteral("-999999990"), "older"));
+        ASSERT_NO_FATAL_FAILURE(plant(path, "does not read"));
+        NaturalPendingReferences references(path);
+        ASSERT_TRUE(references.remove(NaturalMoneyStore::pendingKey(ana, base)));
+        QStringList names;
+        for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.unreadable*")}, QDir::Files))
+            names << name + u'=' + QString::fromUtf8(contents(folder.filePath(name)));
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"natural-money-pending.json.unreadable-2=older",
+                                      "natural-money-pending.json.unreadable-3=newest",
+                                      "natural-money-pending.json.unreadable-4=does not read",
+                                      "natural-money-pending.json.unreadable=oldest"}));
+    }
 }
 
 // A hard link planted at the file's name, to a file of the user's own: it is set aside, and that
