@@ -172,8 +172,12 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     list_->addWidget(loadingRow_);
     empty_ = new MiniDesignLabel(QStringLiteral("Give a topic its own space."),
                                  MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), listHost);
-    empty_->setContentsMargins(16, 16, 16, 16);
-    list_->addWidget(empty_);
+    // Beside the list's rows, under "Side chats": the label itself stands there, so a screen reader finds it
+    // where it is read.
+    auto* emptyRow = new QHBoxLayout;
+    emptyRow->setContentsMargins(16, 16, 16, 16);
+    emptyRow->addWidget(empty_);
+    list_->addLayout(emptyRow);
     list_->addStretch(1);
     scroll->setWidget(listHost);
     column->addWidget(scroll, 1);

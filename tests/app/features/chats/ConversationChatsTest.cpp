@@ -110,6 +110,26 @@ TEST_F(ConversationChatsTest, FailuresSayWhatFailedAndKeepWhatWasShown)
     EXPECT_FALSE(busy);
 }
 
+// With no side chat, the note under "Side chats" starts where the heading does, as a widget and in its ink.
+TEST_F(ConversationChatsTest, TheEmptyNoteStandsUnderTheHeading)
+{
+    runTask(drawer->loadChats());
+    ConversationChatDrawer view(drawer.get(), ChatDrawerHost{[] { return std::nullopt; }, [] { return false; },
+                                                             [] { return QStringLiteral("Ada"); }, [] {}, [] {}});
+    view.resize(320, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(view.emptyNote()->isVisibleTo(&view));
+    const MiniDesignLabel* heading = nullptr;
+    for (const MiniDesignLabel* label : view.findChildren<MiniDesignLabel*>())
+        if (label->text() == u"Side chats")
+            heading = label;
+    ASSERT_TRUE(heading);
+    const auto left = [&](const QWidget* label) { return label->mapTo(&view, label->contentsRect().topLeft()).x(); };
+    EXPECT_EQ(view.emptyNote()->mapTo(&view, QPoint(0, 0)).x(), heading->mapTo(&view, QPoint(0, 0)).x());
+    EXPECT_EQ(left(view.emptyNote()), left(heading));
+}
+
 TEST_F(ConversationChatsTest, AChatStartedUnderThePreviousAccountIsNeverSelected)
 {
     standin::Scripted slow;
