@@ -60,6 +60,8 @@ TEST_F(SupportRoads, TheFAQShowsOverTLSFromTheHelpMenu)
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Email support")), 10000)) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     EXPECT_TRUE(app.running()) << app.output().toStdString();
+    // Drawn without a painter's complaint: no widget of the page painted twice at once.
+    EXPECT_FALSE(app.output().contains(QStringLiteral("QPainter::"))) << app.output().toStdString();
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "Tessary/ui/kit/KitLayout.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -175,17 +174,11 @@ void FAQPageView::place()
 void FAQPageView::sync()
 {
     const bool failed = model_->failed();
-    if (web_) {
-        // Hidden by opacity, not by hiding, so a retry's page keeps loading where it is.
-        QWidget* widget = web_->widget();
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(widget);
-            widget->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(failed ? 0.0 : 1.0);
-        widget->setAttribute(Qt::WA_TransparentForMouseEvents, failed);
-    }
+    // The failure view, opaque and above it, hides the page without hiding it, so a page still coming keeps
+    // loading where it is. No graphics effect on it: the engine paints its own widget, and an effect's
+    // painter over it makes the two paint one device at once.
+    if (web_)
+        web_->widget()->setAttribute(Qt::WA_TransparentForMouseEvents, failed);
     failure_->setVisible(failed);
     loading_->setVisible(!failed && model_->isLoading());
     loading_->raise();
