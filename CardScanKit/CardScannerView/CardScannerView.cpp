@@ -342,10 +342,16 @@ void CardScannerView::relayout()
         status_->heightForWidth(width()) > 0 ? status_->heightForWidth(width()) : status_->sizeHint().height();
     const int bottomHeight = bottom_->sizeHint().height();
     const int bottomTop = height() - bottomHeight;
-    // Under the guide; on a screen too short for that, just over the controls rather than under them.
+    // Under the guide; on a screen too short for that, above it, clear of the top's controls and never over
+    // the guide's foot, where what was read shows; failing that, just over the bottom's controls rather than
+    // under them.
     int statusTop = int(guide.bottom() + 8);
-    if (statusTop + statusHeight > bottomTop)
-        statusTop = std::max(int(guide.top()), bottomTop - statusHeight);
+    if (statusTop + statusHeight > bottomTop) {
+        const int topBottom = top_->geometry().bottom() + 1;
+        statusTop = std::max(topBottom, int(guide.top()) - 8 - statusHeight);
+        if (statusTop + statusHeight > detectedTop)
+            statusTop = std::max(int(guide.top()), bottomTop - statusHeight);
+    }
     status_->setGeometry(0, statusTop, width(), statusHeight);
     bottom_->setGeometry(0, bottomTop, width(), bottomHeight);
     for (QWidget* section : {top_, detected_, status_, bottom_})

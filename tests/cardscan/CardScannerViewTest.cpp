@@ -131,7 +131,8 @@ TEST(CardScannerView, ShowsStatusChipsAndControls)
     EXPECT_EQ(run.outcomes[0], ScanOutcome::manualEntryRequested());
 }
 
-// However short the screen, what the scanner says stays in view: not under its controls.
+// However short the screen, what the scanner says stays in view: not under its controls, and not over
+// the foot of the guide, where what was read shows.
 TEST(CardScannerView, TheStatusLineStaysClearOfTheControlsOnAShortScreen)
 {
     // Roomy, and the guide low: the vault's look.
@@ -146,17 +147,33 @@ TEST(CardScannerView, TheStatusLineStaysClearOfTheControlsOnAShortScreen)
                 return QRect(w->mapTo(run.view.get(), QPoint(0, 0)), w->size());
         return QRect();
     };
-    for (const QSize size : {QSize(800, 600), QSize(560, 480), QSize(560, 420)}) {
-        SCOPED_TRACE(size.height());
+    const auto chip = [&](const QString& text) {
+        for (const QLabel* label : run.view->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == text)
+                return QRect(label->mapTo(run.view.get(), QPoint(0, 0)), label->size());
+        return QRect();
+    };
+    run.frame({line(grouped(visa), 0.45, 0.25), line(QStringLiteral("VALID THRU 09/27"), 0.55, 0.25)});
+    ASSERT_EQ(run.view->expiryChip(), QStringLiteral("EXP 09/27"));
+    for (const QSize size : {QSize(800, 600), QSize(800, 520), QSize(560, 480), QSize(560, 420)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         run.view->resize(size);
         QCoreApplication::processEvents();
-        const QRect status = place(QStringLiteral("Hold steady and avoid reflections."));
+        const QRect status = place(run.view->statusText());
         const QRect manual = place(QStringLiteral("Enter details manually"));
         ASSERT_FALSE(status.isEmpty());
         ASSERT_FALSE(manual.isEmpty());
         EXPECT_FALSE(status.intersects(manual)) << "the status line at " << status.top() << " to " << status.bottom()
                                                 << ", the controls from " << manual.top();
         EXPECT_LE(status.bottom(), size.height());
+        EXPECT_FALSE(status.intersects(place(QStringLiteral("Close scanner")))) << "clear of the top's controls";
+        for (const QString& read : {run.view->numberChip(), run.view->expiryChip()}) {
+            const QRect shown = chip(read);
+            ASSERT_FALSE(shown.isEmpty()) << read.toStdString();
+            EXPECT_FALSE(status.intersects(shown))
+                << read.toStdString() << " at " << shown.top() << " to " << shown.bottom() << ", the status line at "
+                << status.top() << " to " << status.bottom();
+        }
     }
 }
 
