@@ -157,14 +157,19 @@ TEST_F(KeyboardRoads, ASessionEndedElsewhereTakesItsSheetAndLeavesTheSignInScree
     desktop->type(QStringLiteral("Rowan"));
     shot(QStringLiteral("keys-contact-typed"));
 
-    // Ended elsewhere: the session the application sends, as the stand-in saw it last.
+    // Ended elsewhere: the session the application sends, as the stand-in saw it last. Save is found first
+    // and pressed right after, and the conversation's events, whose stream the end closes, are held when
+    // the application asks again, so that Save is what finds the session gone.
     QString token;
     for (const auto& request : server->requests())
         if (const QByteArray bearer = request.header("Authorization"); bearer.startsWith("Bearer "))
             token = QString::fromLatin1(bearer.mid(7));
     ASSERT_FALSE(token.isEmpty());
+    const auto save = app.find(Match::button(QStringLiteral("Save")).enabled());
+    ASSERT_TRUE(save) << app.dump().toStdString();
+    server->script("GET", QStringLiteral("/api/v1/conversations/events"), {.delayMs = 120000, .times = -1});
     server->accounts().invalidateSession(token);
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled())) << app.dump().toStdString();
+    desktop->click(save->rect.center());
     // What was typed went out with the save, which found the session gone.
     EXPECT_TRUE(app.waitUntil([&] {
         for (const auto& request : server->requests())
