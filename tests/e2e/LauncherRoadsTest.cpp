@@ -84,17 +84,8 @@ bool ringOnTile(const QImage& screen, const QRect& tile)
            && inked({tile.right() - 1, middle}, {-1, 0}, side);
 }
 
-class LauncherKeysRoads : public LauncherRoads {
+class LauncherKeysRoads : public WideWindowRoad {
 protected:
-    QSize screenSize() const override { return {1280, 900}; }
-    void SetUp() override
-    {
-        LauncherRoads::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        leaveWindowAt(screenSize() - QSize(0, 40));
-    }
-
     // What has the keys now, by its role and name; empty when nothing has.
     static QString keysOn(App& app)
     {
